@@ -60,7 +60,7 @@ std::size_t everyQuery(const WorkSnapshot &snapshot)
     for (EpicColumn column : allEpicColumns())
         seen += snapshot.epicsIn(column).size();
     seen += snapshot.queued().size() + snapshot.epicsInProgress().size() + snapshot.storyList().size()
-            + snapshot.outsideEpics().size() + snapshot.tonight().size() + snapshot.history().size();
+            + snapshot.outsideEpicEntries().size() + snapshot.tonightEntries().size() + snapshot.history().size();
     seen += snapshot.tonightNote().has_value();
     for (const StoryGroup &group : snapshot.plannedGroups())
         seen += group.stories.size();

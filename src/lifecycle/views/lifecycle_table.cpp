@@ -16,6 +16,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -708,14 +709,48 @@ void LifecycleTable::makeVisibleRows()
 {
     if (!isVisible() || m_lines.empty())
         return;
-    QRect visible = rect();
-    if (const QWidget *viewport = m_viewport) {
-        visible = QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size()).intersected(rect());
-        // A screen beyond each edge is made ahead of the scrolling, so a
-        // step of a page shows only rows made, laid out and drawn on the
-        // step before, and each new row is drawn once, out of view.
-        visible.adjust(0, -viewport->height(), 0, viewport->height());
+    const QWidget *viewport = m_viewport;
+    if (!viewport) {
+        makeRowsIn(rect());
+        return;
     }
+    // A screen beyond each edge is made ahead of the scrolling, so a step
+    // of a page shows only rows made and laid out on the step before. The
+    // screen above is made with what shows: its rows' real heights move
+    // the lines below them, which would otherwise jump once drawn. The
+    // screen below moves nothing in view, so it is made once the loop has
+    // turned: making both screens at once held a list's first showing for
+    // twice as long as making what shows. A timer of no interval, not a
+    // queued call, so the events that came meanwhile are handled first.
+    const QRect visible = QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size()).intersected(rect());
+    makeRowsIn(visible.adjusted(0, -viewport->height(), 0, 0));
+    if (m_belowPending || !hasUnmadeRowsIn(visible.adjusted(0, 0, 0, viewport->height())))
+        return;
+    m_belowPending = true;
+    auto *later = new QTimer(this);
+    later->setSingleShot(true);
+    connect(later, &QTimer::timeout, this, [this, later] {
+        later->deleteLater();
+        m_belowPending = false;
+        const QWidget *scrolling = m_viewport;
+        if (!isVisible() || !scrolling)
+            return;
+        const QRect shown = QRect(mapFrom(scrolling, QPoint(0, 0)), scrolling->size()).intersected(rect());
+        makeRowsIn(shown.adjusted(0, -scrolling->height(), 0, scrolling->height()));
+    });
+    later->start(0);
+}
+
+bool LifecycleTable::hasUnmadeRowsIn(const QRect &area) const
+{
+    return std::any_of(m_lines.begin(), m_lines.end(), [this, &area](const Line &line) {
+        return line.kind == Line::Kind::row && !m_made[std::size_t(line.index)] && line.top + line.height >= area.top()
+            && line.top <= area.bottom();
+    });
+}
+
+void LifecycleTable::makeRowsIn(const QRect &area)
+{
     // Made rows take their real heights and move the rest; a few rounds
     // settle it.
     for (int round = 0; round < 4; ++round) {
@@ -723,7 +758,7 @@ void LifecycleTable::makeVisibleRows()
         for (const Line &line : m_lines) {
             if (line.kind != Line::Kind::row || m_made[std::size_t(line.index)])
                 continue;
-            if (line.top + line.height < visible.top() || line.top > visible.bottom())
+            if (line.top + line.height < area.top() || line.top > area.bottom())
                 continue;
             make(line.index);
             madeAny = true;

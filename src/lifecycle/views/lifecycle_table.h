@@ -118,6 +118,8 @@ private:
     bool hasOrderedTabStops() const;
     void repaintMoved(const std::vector<std::pair<double, double>> &before);
     void makeVisibleRows();
+    void makeRowsIn(const QRect &area);
+    bool hasUnmadeRowsIn(const QRect &area) const;
     RowView *make(int index);
     RowView *takeSpare(int index);
     // Puts the row that holds the keyboard focus at its place in the new
@@ -159,6 +161,8 @@ private:
     // apart from the scroll area so its destruction is never looked into.
     QPointer<QWidget> m_viewport;
     QPointer<QObject> m_scrollBar;
+    // The screen below the view is to be made on the loop's next turn.
+    bool m_belowPending = false;
 };
 
 } // namespace quorl

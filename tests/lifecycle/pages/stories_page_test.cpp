@@ -122,10 +122,11 @@ protected:
         auto *stories = qobject_cast<LifecycleStoriesPage *>(&page);
         if (!table || !stories)
             return nullptr;
-        const auto rows = LifecycleStoriesPage::readyRows(*stories->board().snapshot(), stories->query(),
-                                                         stories->currentGrouping());
+        std::vector<QString> folded;
+        const auto rows = LifecycleStoriesPage::readyRows(stories->board().snapshot()->outsideEpicEntries(), folded,
+                                                         stories->query(), stories->currentGrouping());
         for (std::size_t index = 0; index < rows.size(); ++index)
-            if (rows[index].title == title)
+            if (rows[index]->title == title)
                 return table->row(int(index));
         return nullptr;
     }
@@ -315,12 +316,13 @@ TEST_F(StoriesPageTest, RowsAreListItemsNamedByTheirStoryThatTabReachesAndReturn
     // Tab goes on to the next row, and Return opens its story as a click does.
     ASSERT_EQ(tabTowards(rows.front(), rows.back(), 1), rows.back());
     testing::keyClick(rows.back(), Qt::Key_Return);
-    const auto listed = LifecycleStoriesPage::readyRows(*shown->board().snapshot(), QString(),
-                                                        shown->currentGrouping());
+    std::vector<QString> folded;
+    const auto listed = LifecycleStoriesPage::readyRows(shown->board().snapshot()->outsideEpicEntries(), folded,
+                                                        QString(), shown->currentGrouping());
     ASSERT_TRUE(shown->open());
-    EXPECT_EQ(*shown->open(), (WorkOpen{WorkOpen::Kind::story, listed[1].id, {}}));
+    EXPECT_EQ(*shown->open(), (WorkOpen{WorkOpen::Kind::story, listed[1]->id, {}}));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(rows.back())->text(QAccessible::Name),
-              QString::fromStdString(listed[1].title));
+              QString::fromStdString(listed[1]->title));
 }
 
 // Each cell of a ready row stands centred on the row's height, the

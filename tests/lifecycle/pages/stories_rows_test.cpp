@@ -36,6 +36,14 @@ std::vector<std::string> titles(const std::vector<StoryEntry> &stories)
     return result;
 }
 
+std::vector<std::string> titles(const std::vector<const StoryEntry *> &stories)
+{
+    std::vector<std::string> result;
+    for (const StoryEntry *story : stories)
+        result.push_back(story->title);
+    return result;
+}
+
 TEST(StoriesGrouping, StoredTextsReadAsTheirGroupingAndAnythingElseAsNone)
 {
     const std::pair<std::string_view, Stories::Grouping> cases[] = {
@@ -114,9 +122,12 @@ TEST(StoriesRows, ReadyCaptionCountsReadyStoriesAndThoseOnTheirOwn)
         {{StoryColumn::done}, "Ready to build \u00b7 0 stories \u00b7 1 in progress on their own"},
     };
     for (const Case &test : cases) {
-        std::vector<StoryEntry> rows;
+        std::vector<StoryEntry> stories;
         for (StoryColumn column : test.columns)
-            rows.push_back(storyNamed("S", column));
+            stories.push_back(storyNamed("S", column));
+        std::vector<const StoryEntry *> rows;
+        for (const StoryEntry &story : stories)
+            rows.push_back(&story);
         EXPECT_EQ(Stories::readyCaption(rows), test.caption);
     }
 }
@@ -148,8 +159,12 @@ TEST(StoriesRows, ReadySearchFoldsCaseAndAccentsAndGroupsKeepTheSnapshotOrder)
         {QStringLiteral(" menu"), Stories::Grouping::none, {"Café menu"}},
         {QStringLiteral("zzz"), Stories::Grouping::status, {}},
     };
+    // One search's folded titles serve the next, as the page keeps them
+    // while its snapshot stays.
+    const std::vector<const StoryEntry *> outside = snapshot.outsideEpicEntries();
+    std::vector<QString> folded;
     for (const Case &test : cases)
-        EXPECT_EQ(titles(Stories::readyRows(snapshot, test.query, test.grouping)), test.titles)
+        EXPECT_EQ(titles(Stories::readyRows(outside, folded, test.query, test.grouping)), test.titles)
             << test.query.toStdString();
 }
 

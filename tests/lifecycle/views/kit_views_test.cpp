@@ -605,6 +605,10 @@ TEST(LifecycleTable, DrawsEachCellOnceAStepAndOnlyWhereLinesMoved)
         scroller.viewport()->repaint();
         QApplication::processEvents();
         doubled += tally.mostAndReset() > 1 ? 1 : 0;
+        // The screen below the view is made on the turn after the scroll,
+        // and what its making posted to its cells is handled on the next:
+        // the loop turns on while the person reads, before they scroll on.
+        QApplication::processEvents();
     }
     EXPECT_EQ(doubled, 0);
 }
@@ -613,14 +617,16 @@ TEST(LifecycleTable, DrawsEachCellOnceAStepAndOnlyWhereLinesMoved)
 // index and whether it is the row itself or its actions button.
 std::vector<std::pair<int, bool>> tableTabStops(LifecycleTable &table, int rows)
 {
+    // Every row made first: the rows below the view are made on a later
+    // turn of the loop, and Tab reaches each row once it is made.
+    std::map<QWidget *, int> indexOf;
+    for (int index = 0; index < rows; ++index)
+        indexOf[table.row(index)] = index;
     std::vector<QWidget *> chain;
     QWidget *start = table.window();
     for (QWidget *widget = start->nextInFocusChain(); widget != start; widget = widget->nextInFocusChain())
         if ((widget->focusPolicy() & Qt::TabFocus) && table.isAncestorOf(widget) && widget->isVisible())
             chain.push_back(widget);
-    std::map<QWidget *, int> indexOf;
-    for (int index = 0; index < rows; ++index)
-        indexOf[table.row(index)] = index;
     std::vector<std::pair<int, bool>> stops;
     for (QWidget *widget : chain) {
         const bool row = indexOf.contains(widget);

@@ -239,14 +239,6 @@ std::vector<const StoryEntry *> WorkSnapshot::outsideEpicEntries() const
     return list;
 }
 
-std::vector<StoryEntry> WorkSnapshot::outsideEpics() const
-{
-    std::vector<StoryEntry> list;
-    for (const StoryEntry *story : outsideEpicEntries())
-        list.push_back(*story);
-    return list;
-}
-
 // Whether a story goes in tonight's batch, with the epics going tonight
 // found once rather than once for each story.
 static std::function<bool(const StoryEntry &)> goesTonight(const std::vector<EpicEntry> &epics)
@@ -260,11 +252,6 @@ static std::function<bool(const StoryEntry &)> goesTonight(const std::vector<Epi
             return story.readyTonight;
         return story.column == StoryColumn::planned && story.epicID && tonightEpics->contains(*story.epicID);
     };
-}
-
-std::vector<StoryEntry> WorkSnapshot::tonight() const
-{
-    return filtered(stories, goesTonight(epics));
 }
 
 std::vector<const StoryEntry *> WorkSnapshot::tonightEntries() const

@@ -234,11 +234,11 @@ struct WorkSnapshot {
     std::vector<EpicEntry> queued() const;
     std::vector<EpicEntry> epicsInProgress() const;
     std::vector<StoryEntry> storyList() const;
-    std::vector<StoryEntry> outsideEpics() const;
-    // The same entries in the same order, in place: a page that only reads
-    // them need not copy every story's subtasks, tests and body.
+    // The story list's stories of no epic, in its order, in place: a page
+    // that only reads them need not copy every story's subtasks, tests and
+    // body.
     std::vector<const StoryEntry *> outsideEpicEntries() const;
-    std::vector<StoryEntry> tonight() const;
+    // The stories of tonight's batch, in place.
     std::vector<const StoryEntry *> tonightEntries() const;
     std::optional<std::string> tonightNote() const;
     std::vector<StoryEntry> history() const;

@@ -4,7 +4,6 @@
 #include "app/model/app_services.h"
 #include "conversations/lifecycle/lifecycle_time.h"
 #include "conversations/views/transcript/after_change.h"
-#include "core/text/search_fold.h"
 #include "lifecycle/engine/snapshot/work_board_model.h"
 #include "lifecycle/models/work_route.h"
 #include "lifecycle/pages/stories/stories_nothing_yet.h"
@@ -450,7 +449,8 @@ void LifecycleStoriesPage::fillReady(const WorkSnapshot &snapshot)
 {
     // The rows point into the snapshot they hold, which outlives the page's
     // next publication for as long as the table shows them.
-    auto shown = std::make_shared<const StoriesReadyShown>(StoriesReadyShown{m_outsideSnapshot, readyEntries()});
+    auto shown = std::make_shared<const StoriesReadyShown>(
+        StoriesReadyShown{m_outsideSnapshot, readyRows(m_outside, m_outsideFolded, m_query, m_grouping)});
     LifecycleTable::Rows tableRows;
     tableRows.count = static_cast<int>(shown->rows.size());
     tableRows.id = [shown](int row) { return shown->at(row).id.toString(); };
@@ -480,31 +480,6 @@ void LifecycleStoriesPage::fillReady(const WorkSnapshot &snapshot)
         };
     m_readyTable->setRows(std::move(tableRows));
     m_readyList->caption()->setText(QString::fromStdString(readyCaption(shown->rows)));
-}
-
-std::vector<const StoryEntry *> LifecycleStoriesPage::readyEntries()
-{
-    std::vector<const StoryEntry *> rows;
-    if (m_query.isEmpty()) {
-        rows = m_outside;
-    } else {
-        // Each title is folded once per snapshot, not again on every letter typed.
-        if (m_outsideFolded.size() != m_outside.size()) {
-            m_outsideFolded.clear();
-            m_outsideFolded.reserve(m_outside.size());
-            for (const StoryEntry *story : m_outside)
-                m_outsideFolded.push_back(searchFolded(story->title));
-        }
-        const QString query = searchFolded(m_query);
-        for (std::size_t index = 0; index < m_outside.size(); ++index)
-            if (m_outsideFolded[index].contains(query))
-                rows.push_back(m_outside[index]);
-    }
-    if (m_grouping == Grouping::none)
-        return rows;
-    return TableGroups::ordered(rows, [grouping = m_grouping](const StoryEntry *story) {
-        return place(grouping, *story).rank;
-    });
 }
 
 QWidget *LifecycleStoriesPage::historyList(const WorkSnapshot &snapshot)

@@ -86,14 +86,15 @@ public:
     static Place place(Grouping grouping, const StoryEntry &story);
     // "—", "1 part", "3 parts · 2 visual".
     static std::string parts(const StoryEntry &story);
-    // The ready rows: the stories of no epic whose title holds the query,
-    // in their groups' order.
-    static std::vector<StoryEntry> readyRows(const WorkSnapshot &snapshot, const QString &query, Grouping grouping);
-    // The same of the stories of no epic already taken from a snapshot.
-    static std::vector<StoryEntry> readyRows(const std::vector<StoryEntry> &outside, const QString &query,
-                                             Grouping grouping);
+    // The ready rows: of a snapshot's stories of no epic, read in place,
+    // those whose title holds the query, in their groups' order. `folded`
+    // keeps their titles folded for the search, one a story, worked out at
+    // the first search that needs them, so each later letter typed folds
+    // none again; it is emptied whenever `outside` changes.
+    static std::vector<const StoryEntry *> readyRows(const std::vector<const StoryEntry *> &outside,
+                                                     std::vector<QString> &folded, const QString &query,
+                                                     Grouping grouping);
     // "Ready to build · 2 stories · 1 in progress on their own".
-    static std::string readyCaption(const std::vector<StoryEntry> &rows);
     static std::string readyCaption(const std::vector<const StoryEntry *> &rows);
     // The last 30 days of stories on main, or all that match a search.
     static std::vector<StoryEntry> historyRows(const WorkSnapshot &snapshot, const QString &query);
@@ -147,8 +148,6 @@ private:
     // The ready list's rows and caption from the snapshot's stories of no
     // epic, into the table shown.
     void fillReady(const WorkSnapshot &snapshot);
-    // The stories of no epic the search keeps, in their groups' order.
-    std::vector<const StoryEntry *> readyEntries();
     QWidget *historyList(const WorkSnapshot &snapshot);
 
     QPointer<AppModel> m_model;

@@ -29,15 +29,6 @@ std::string storiesJoined(const std::vector<std::string> &parts)
     return joined;
 }
 
-std::string storiesReadyCaption(std::int64_t ready, std::int64_t rows)
-{
-    const auto onTheirOwn = rows - ready;
-    std::vector<std::string> parts{"Ready to build", WorkFormat::count(ready, "story", "stories")};
-    if (onTheirOwn > 0)
-        parts.push_back(std::to_string(onTheirOwn) + " in progress on their own");
-    return storiesJoined(parts);
-}
-
 } // namespace
 
 const char *const LifecycleStoriesPage::groupingKey = "lifecycleStoriesGrouping";
@@ -86,36 +77,39 @@ std::string LifecycleStoriesPage::parts(const StoryEntry &story)
     return text;
 }
 
-std::vector<StoryEntry> LifecycleStoriesPage::readyRows(const WorkSnapshot &snapshot, const QString &query,
-                                                        Grouping grouping)
+std::vector<const StoryEntry *> LifecycleStoriesPage::readyRows(const std::vector<const StoryEntry *> &outside,
+                                                                std::vector<QString> &folded, const QString &query,
+                                                                Grouping grouping)
 {
-    return readyRows(snapshot.outsideEpics(), query, grouping);
-}
-
-std::vector<StoryEntry> LifecycleStoriesPage::readyRows(const std::vector<StoryEntry> &outside, const QString &query,
-                                                        Grouping grouping)
-{
-    std::vector<StoryEntry> rows;
-    for (const StoryEntry &story : outside)
-        if (foldedContains(story.title, query))
-            rows.push_back(story);
+    std::vector<const StoryEntry *> rows;
+    if (query.isEmpty()) {
+        rows = outside;
+    } else {
+        if (folded.size() != outside.size()) {
+            folded.clear();
+            folded.reserve(outside.size());
+            for (const StoryEntry *story : outside)
+                folded.push_back(searchFolded(story->title));
+        }
+        const QString wanted = searchFolded(query);
+        for (std::size_t index = 0; index < outside.size(); ++index)
+            if (folded[index].contains(wanted))
+                rows.push_back(outside[index]);
+    }
     if (grouping == Grouping::none)
         return rows;
-    return TableGroups::ordered(rows, [grouping](const StoryEntry &story) { return place(grouping, story).rank; });
-}
-
-std::string LifecycleStoriesPage::readyCaption(const std::vector<StoryEntry> &rows)
-{
-    const auto ready = std::count_if(rows.begin(), rows.end(),
-                                     [](const StoryEntry &story) { return story.column == StoryColumn::unallocated; });
-    return storiesReadyCaption(ready, std::int64_t(rows.size()));
+    return TableGroups::ordered(rows, [grouping](const StoryEntry *story) { return place(grouping, *story).rank; });
 }
 
 std::string LifecycleStoriesPage::readyCaption(const std::vector<const StoryEntry *> &rows)
 {
     const auto ready = std::count_if(rows.begin(), rows.end(),
                                      [](const StoryEntry *story) { return story->column == StoryColumn::unallocated; });
-    return storiesReadyCaption(ready, std::int64_t(rows.size()));
+    const auto onTheirOwn = std::int64_t(rows.size()) - ready;
+    std::vector<std::string> parts{"Ready to build", WorkFormat::count(ready, "story", "stories")};
+    if (onTheirOwn > 0)
+        parts.push_back(std::to_string(onTheirOwn) + " in progress on their own");
+    return storiesJoined(parts);
 }
 
 std::vector<StoryEntry> LifecycleStoriesPage::historyRows(const WorkSnapshot &snapshot, const QString &query)

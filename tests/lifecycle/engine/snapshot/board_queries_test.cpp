@@ -59,6 +59,14 @@ std::vector<QUuid> ids(const std::vector<StoryEntry> &stories)
     return found;
 }
 
+std::vector<QUuid> ids(const std::vector<const StoryEntry *> &stories)
+{
+    std::vector<QUuid> found;
+    for (const StoryEntry *entry : stories)
+        found.push_back(entry->id);
+    return found;
+}
+
 std::vector<QUuid> ids(const std::vector<EpicEntry> &epics)
 {
     std::vector<QUuid> found;
@@ -166,8 +174,8 @@ TEST_F(BoardQueries, PlannedGroupsHeadEachEpicAndPhase)
                         {"Search \u00B7 phase 1 \u00B7 tonight 23:00", {numberedID(4)}},
                     }));
     EXPECT_EQ(ids(snapshot.storiesIn(StoryColumn::planned)), (std::vector<QUuid>{numberedID(2), numberedID(1), numberedID(3), numberedID(5), numberedID(4)}));
-    EXPECT_EQ(ids(snapshot.outsideEpics()), std::vector<QUuid>{});
-    EXPECT_EQ(ids(snapshot.tonight()), (std::vector<QUuid>{numberedID(4)}));
+    EXPECT_EQ(ids(snapshot.outsideEpicEntries()), std::vector<QUuid>{});
+    EXPECT_EQ(ids(snapshot.tonightEntries()), (std::vector<QUuid>{numberedID(4)}));
     EXPECT_EQ(snapshot.tonightNote(), "Tonight \u00B7 23:00 \u00B7 1 story");
 }
 
@@ -197,7 +205,7 @@ TEST_F(BoardQueries, OutsideEpicsAreTheStoryListsStoriesOfNoEpicInItsOrder)
         if (!listed.epicID)
             expected.push_back(listed.id);
     EXPECT_EQ(expected.size(), 8u);
-    EXPECT_EQ(ids(snapshot.outsideEpics()), expected);
+    EXPECT_EQ(ids(snapshot.outsideEpicEntries()), expected);
 }
 
 TEST_F(BoardQueries, EpicColumnsOrderAndGroupTheQueue)
