@@ -148,13 +148,16 @@ TEST_F(AppModelSessions, ASettingsReadOvertakenByTheSessionDecidesNothing)
     EXPECT_EQ(logged.find("The project's settings could not be read"), std::string::npos) << logged;
 
     // A new project asks for its sheet as it opens, before the read ends:
-    // the file it could not read is still said.
+    // the file it could not read is still said. The knowledge refresh meets
+    // the same file and may say its own sentence first or after, so the log
+    // is where the opening's sentence is looked for.
     auto third = makeRoot();
     AppModel *asking = third->openSession(unreadable);
     ASSERT_NE(asking, nullptr);
     asking->setPendingProjectSheet(true);
-    ASSERT_TRUE(testing::waitUntil([asking] { return asking->issue().has_value(); }));
-    EXPECT_EQ(asking->issue()->rfind("The project's settings could not be read: ", 0), 0u) << *asking->issue();
+    ASSERT_TRUE(testing::waitUntil([asking] { return !asking->projectSetupTask.isActive(); }));
+    const std::string said = third->log().tail(AppLog::memoryLines);
+    EXPECT_NE(said.find("Issue: The project's settings could not be read: "), std::string::npos) << said;
 }
 
 TEST_F(AppModelSessions, CreatesConversationsAtTheFrontWithTheRoleDefaults)

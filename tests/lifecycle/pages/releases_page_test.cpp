@@ -534,10 +534,12 @@ TEST_F(ReleasesPageTest, TheBoardIsBuiltOncePerSnapshotNotOncePerPublication)
     EXPECT_EQ(built, 1);
     EXPECT_EQ(page.findChildren<ReleasesBoard *>().size(), 1);
 
-    // Something new still builds it again.
+    // Something new still builds it again. The new epic and its release are
+    // several commits, and a reload may land between two of them and find
+    // something new too, so the board is built at least once more.
     release({readyEpic("Search").id});
     ASSERT_TRUE(boardShows(page, [](const ReleasesSnapshot &snapshot) { return snapshot.entries.size() == 2; }));
-    EXPECT_EQ(built, 2);
+    EXPECT_GE(built, 2);
 }
 
 } // namespace
