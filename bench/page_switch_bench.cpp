@@ -278,12 +278,15 @@ struct PageArea {
 
 // A switch to `section` from the Home page: the click to the finished
 // page, and the longest stretch the main thread went without turning its
-// loop meanwhile.
-void pageSwitch(benchmark::State &state, PageArea &area, WorkspaceSection section)
+// loop meanwhile. Each switch is printed too, as a slow one among fast
+// ones shows only there: a person's first switch to a page counts as
+// much as the later ones.
+void pageSwitch(benchmark::State &state, PageArea &area, WorkspaceSection section, const char *name)
 {
     MainThreadWork work;
     double longestFinish = 0;
     double longestStep = 0;
+    int switchNumber = 0;
     for (auto _ : state) {
         area.show(WorkspaceSection::home);
         work.settle(300, 10'000);
@@ -291,9 +294,12 @@ void pageSwitch(benchmark::State &state, PageArea &area, WorkspaceSection sectio
         const double clicked = work.now();
         area.show(section);
         const double finished = work.settle(300, 10'000) - clicked;
+        const double step = work.takeLongest();
         longestFinish = std::max(longestFinish, finished);
-        longestStep = std::max(longestStep, work.takeLongest());
+        longestStep = std::max(longestStep, step);
         state.SetIterationTime(finished / 1e3);
+        std::fprintf(stderr, "PageSwitchTo%s switch %d: finished in %.1f ms, longest main-thread step %.1f ms\n",
+                     name, ++switchNumber, finished, step);
     }
     state.counters["longest_finish_ms"] = longestFinish;
     state.counters["longest_main_thread_step_ms"] = longestStep;
@@ -328,8 +334,8 @@ int main(int argc, char **argv)
     };
     for (const auto &[name, section] : sections)
         benchmark::RegisterBenchmark((std::string("PageSwitchTo") + name).c_str(),
-                                     [&area, section](benchmark::State &state) {
-                                         quorl::pageSwitch(state, area, section);
+                                     [&area, section, name](benchmark::State &state) {
+                                         quorl::pageSwitch(state, area, section, name);
                                      })
             ->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
     return benchmarks.run();

@@ -63,12 +63,31 @@ protected:
     }
 };
 
+// The stack of a column's items. A widget whose layout's items have
+// heights that follow their widths hints the height at its preferred
+// width, measuring every item at a width the column never gives them;
+// the column takes its height from the board, not from its items, so the
+// stack hints its preferred width and the items' own hinted heights, and
+// its items are measured only at the width they are shown at.
+class ColumnStack final : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override
+    {
+        const QLayout *list = layout();
+        if (!list)
+            return QWidget::sizeHint();
+        const QMargins margins = contentsMargins();
+        return list->sizeHint() + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+    }
+};
+
 } // namespace
 
 BoardColumn::BoardColumn(const QString &label, std::optional<long long> count, bool attention, bool first,
                          std::vector<QWidget *> items, QWidget *parent)
     : QWidget(parent), m_first(first), m_header(new ColumnHeader(this)), m_items(new QScrollArea(this)),
-      m_stack(new QWidget), m_list(new QVBoxLayout(m_stack))
+      m_stack(new ColumnStack), m_list(new QVBoxLayout(m_stack))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto *column = new QVBoxLayout(this);
@@ -94,10 +113,15 @@ BoardColumn::BoardColumn(const QString &label, std::optional<long long> count, b
     m_stack->setAutoFillBackground(false);
     m_list->setContentsMargins(px(9.6), px(9.6), px(9.6), px(9.6));
     m_list->setSpacing(px(itemSpacing));
-    for (QWidget *item : items)
-        m_list->addWidget(item);
     m_list->addStretch(1);
+    // The stack goes into its scroller empty: a scroller measures what it
+    // is given at the width it has then, a new widget's default one, and
+    // items measured there would be measured again once the column has its
+    // width. Coming in afterwards, they are measured when the column is
+    // first laid out.
     m_items->setWidget(m_stack);
+    for (QWidget *item : items)
+        m_list->insertWidget(m_list->count() - 1, item);
     column->addWidget(m_items, 1);
 }
 

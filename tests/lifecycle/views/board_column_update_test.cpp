@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
+#include <set>
 
 namespace quorl::testing {
 namespace {
@@ -117,6 +120,65 @@ TEST(BoardColumnUpdate, TheCountChangesAndComesAndGoes)
     column.setCount(0, false);
     EXPECT_EQ(text(), "0");
     EXPECT_EQ(column.header().findChildren<QWidget *>(QStringLiteral("columnCount")).size(), 1);
+}
+
+// An item whose height follows its width, as a card's wrapping text does;
+// it notes every width it is asked its height at.
+class BoardColumnMeasuredItem final : public QWidget {
+public:
+    explicit BoardColumnMeasuredItem(std::set<int> &widths) : m_widths(widths)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    QSize sizeHint() const override { return {120, 40}; }
+    QSize minimumSizeHint() const override { return {60, 20}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        m_widths.insert(width);
+        return 20 + 4'000 / std::max(width, 1);
+    }
+
+private:
+    std::set<int> &m_widths;
+};
+
+TEST(BoardColumnUpdate, ItemsAreMeasuredOnlyAtTheWidthTheColumnShowsThemAt)
+{
+    // A column's items are measured at the width it gives them, not first
+    // at widths the column never has (a new scroller's, their preferred
+    // one): measuring every card of a board over again was a third of
+    // making it. Items given at the start and items that come in later
+    // alike.
+    for (const bool atTheStart : {true, false}) {
+        std::set<int> widths;
+        std::vector<QWidget *> items;
+        for (int index = 0; index < 5; ++index)
+            items.push_back(new BoardColumnMeasuredItem(widths));
+        auto *column = new BoardColumn(QStringLiteral("Released"), 5, false, false,
+                                       atTheStart ? items : std::vector<QWidget *>{});
+        auto *other = new BoardColumn(QStringLiteral("Planned"), 0, false, true, {});
+        LifecycleBoard board(288, 2, {other, column});
+        board.resize(800, 600);
+        board.show();
+        if (!atTheStart)
+            column->setItems(items);
+        QApplication::processEvents();
+
+        ASSERT_EQ(column->shownItems().size(), 5U) << atTheStart;
+        const int shownWidth = items.front()->width();
+        EXPECT_GT(shownWidth, 288 / 2) << atTheStart;
+        // The scroller also asks whether they would fit beside its scroll
+        // bar: that width, or the shown one.
+        const int besideTheBar = shownWidth - column->items().verticalScrollBar()->sizeHint().width();
+        for (const int width : widths)
+            EXPECT_TRUE(width == shownWidth || width == besideTheBar)
+                << (atTheStart ? "given at the start" : "come in later") << ": measured at " << width << ", shown at "
+                << shownWidth;
+        EXPECT_EQ(items.back()->height(), 20 + 4'000 / shownWidth) << atTheStart;
+    }
 }
 
 } // namespace
