@@ -147,6 +147,33 @@ std::deque<CastShadow> &castShadows()
     return kept;
 }
 
+// The papers laid so far, each with its shadow, its washes and its fold.
+// Their antialiased outlines were most of a page of cards' paint, and the
+// cards of one size, state and colours lie the same, so each is laid once
+// for all of them and only the words are drawn per card. A paper is laid
+// on the page's canvas at the fraction of a pixel where it lies, in the
+// order the card would draw it there, so that the copy puts down the very
+// pixels the card would have drawn.
+struct LaidPaper {
+    QSizeF paper;
+    QPointF phase;
+    bool hovered = false;
+    bool down = false;
+    double ratio = 1;
+    QRgb canvas = 0;
+    QRgb card = 0;
+    QRgb tone = 0;
+    QRgb ink = 0;
+    QImage image;
+};
+constexpr std::size_t keptPapers = 16;
+
+std::deque<LaidPaper> &laidPapers()
+{
+    static std::deque<LaidPaper> kept;
+    return kept;
+}
+
 } // namespace
 
 GovernancePaperCard::GovernancePaperCard(GovernanceItem item, RegistryLibrary *registry, bool compact, Action action,
@@ -436,6 +463,55 @@ QImage GovernancePaperCard::shadow(const QSizeF &paper) const
     return image;
 }
 
+QImage GovernancePaperCard::laid(const QRectF &paper, QPointF &at) const
+{
+    const double ratio = devicePixelRatioF();
+    const bool down = isDown();
+    const QColor canvas = QuorlTheme::canvas.in(palette());
+    const QColor card = QuorlTheme::card.in(palette());
+    const QColor tone = governanceKindTone(m_item.kind).in(palette());
+    const QColor ink = QuorlTheme::ink.in(palette());
+    // The image starts on a whole device pixel `pad` or a little more above
+    // and left of the paper, its shadow `pad` wider all round, a little
+    // lower; the paper lies `pad` and `phase` in.
+    const double pad = m_hovered ? 8 : 4;
+    const QPointF corner = paper.topLeft() - QPointF(pad, pad);
+    at = QPointF(std::floor(corner.x() * ratio) / ratio, std::floor(corner.y() * ratio) / ratio);
+    const QPointF phase = corner - at;
+    std::deque<LaidPaper> &kept = laidPapers();
+    for (const LaidPaper &laid : kept)
+        if (laid.paper == paper.size() && laid.phase == phase && laid.hovered == m_hovered && laid.down == down
+            && laid.ratio == ratio && laid.canvas == canvas.rgba() && laid.card == card.rgba()
+            && laid.tone == tone.rgba() && laid.ink == ink.rgba())
+            return laid.image;
+    const QSizeF whole(paper.width() + 2 * pad + 1, paper.height() + 2 * pad + paperShadowOffset + 1);
+    QImage image((whole * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(canvas);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.drawImage(phase + QPointF(0, paperShadowOffset), shadow(paper.size()));
+        const QRectF place(phase + QPointF(pad, pad), paper.size());
+        const QPainterPath outline = GovernancePaperShape::path(place);
+        QColor wash = tone;
+        wash.setAlphaF(0.16f);
+        painter.fillPath(outline, card);
+        painter.fillPath(outline, wash);
+        if (down) {
+            QColor pressed = ink;
+            pressed.setAlphaF(0.05f);
+            painter.fillPath(outline, pressed);
+        }
+        painter.fillPath(GovernancePaperShape::fold(place), tone);
+    }
+    if (kept.size() == keptPapers)
+        kept.pop_front();
+    kept.push_back({paper.size(), phase, m_hovered, down, ratio, canvas.rgba(), card.rgba(), tone.rgba(), ink.rgba(),
+                    image});
+    return image;
+}
+
 void GovernancePaperCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -443,22 +519,9 @@ void GovernancePaperCard::paintEvent(QPaintEvent *)
     const Arrangement &parts = arranged(width());
     const QRectF paper = paperRect();
     const double lift = m_hovered ? -1 : 0;
-    const QImage cast = shadow(paper.size());
-    const double pad = m_hovered ? 8 : 4;
-    painter.drawImage(paper.topLeft() + QPointF(-pad, -pad + paperShadowOffset), cast);
-
-    const QPainterPath outline = GovernancePaperShape::path(paper);
-    const QColor tone = governanceKindTone(m_item.kind).in(palette());
-    QColor wash = tone;
-    wash.setAlphaF(0.16f);
-    painter.fillPath(outline, QuorlTheme::card.in(palette()));
-    painter.fillPath(outline, wash);
-    if (isDown()) {
-        QColor pressed = QuorlTheme::ink.in(palette());
-        pressed.setAlphaF(0.05f);
-        painter.fillPath(outline, pressed);
-    }
-    painter.fillPath(GovernancePaperShape::fold(paper), tone);
+    QPointF at;
+    const QImage face = laid(paper, at);
+    painter.drawImage(at, face);
     if (m_keyboardFocus && hasFocus()) {
         painter.setPen(QPen(SystemColours::blue.in(palette()), 2));
         painter.drawPath(GovernancePaperShape::path(paper.adjusted(1, 1, -1, -1)));

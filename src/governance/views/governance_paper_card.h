@@ -21,7 +21,8 @@ class RegistrySyncBadge;
 // with its top-right corner folded down, washed in the kind's tone. It only
 // shows the document and reports a click: the page decides what a click
 // does, and what one with Ctrl held does. A pattern's sync badge follows
-// the registry library as its cached copies change. Main thread.
+// the registry library as its cached copies change. It stands on the page's
+// canvas, over which its paper and shadow are laid. Main thread.
 class GovernancePaperCard final : public QAbstractButton {
     Q_OBJECT
 
@@ -107,6 +108,9 @@ private:
     const Arrangement &arranged(int width) const;
     void forgetArrangements();
     QImage shadow(const QSizeF &paper) const;
+    // The paper with its shadow, washes and fold over the page's canvas, for
+    // the card's state and colours, and where its top left goes.
+    QImage laid(const QRectF &paper, QPointF &at) const;
 
     GovernanceItem m_item;
     QPointer<RegistryLibrary> m_registry;

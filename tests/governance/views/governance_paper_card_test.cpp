@@ -1,6 +1,8 @@
 #include "core/processes/cancellation_token.h"
 #include "governance/views/governance_paper_card.h"
 #include "governance/views/governance_paper_shape.h"
+#include "platform/theme/appearance.h"
+#include "platform/theme/colour_scheme.h"
 #include "registry/registry_library.h"
 #include "registry/registry_library_fixture.h"
 #include "registry/views/registry_sync_badge.h"
@@ -217,6 +219,48 @@ TEST(GovernancePaperCardTest, HoverLiftsThePaperAndDeepensItsShadowAtOnce)
     EXPECT_FALSE(card->hovered());
     EXPECT_EQ(card->paperRect(), rest);
     EXPECT_EQ(card->syncBadge()->y(), badgeTop + 1);
+    EXPECT_EQ(card->grab().toImage(), before);
+}
+
+// Cards of one look share one laid paper: each state, kind and scheme
+// must still draw its own, and a card that comes back to a state draws it
+// as before.
+TEST(GovernancePaperCardTest, EachLookDrawsItsOwnPaperThoughCardsShareThem)
+{
+    struct Look {
+        const char *name;
+        GovernanceKind kind;
+        bool down;
+        ColourScheme scheme;
+    };
+    const Look looks[] = {
+        {"pressed", GovernanceKind::patterns, true, ColourScheme::light},
+        {"a principle", GovernanceKind::principles, false, ColourScheme::light},
+        {"dark", GovernanceKind::patterns, false, ColourScheme::dark},
+    };
+    const auto drawn = [](const Look &look) {
+        const auto card = paperCard(paperItem(look.kind));
+        card->setPalette(Appearance::palette(look.scheme));
+        card->setDown(look.down);
+        return card->grab().toImage();
+    };
+    const Look rest{"at rest", GovernanceKind::patterns, false, ColourScheme::light};
+    const QImage resting = drawn(rest);
+    for (const Look &look : looks) {
+        SCOPED_TRACE(look.name);
+        const QImage first = drawn(look);
+        EXPECT_NE(first, resting);
+        EXPECT_EQ(drawn(look), first);
+        EXPECT_EQ(drawn(rest), resting);
+    }
+
+    // One card pressed and let go.
+    const auto card = paperCard(paperItem());
+    card->setPalette(Appearance::palette(ColourScheme::light));
+    const QImage before = card->grab().toImage();
+    card->setDown(true);
+    EXPECT_NE(card->grab().toImage(), before);
+    card->setDown(false);
     EXPECT_EQ(card->grab().toImage(), before);
 }
 
