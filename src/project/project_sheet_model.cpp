@@ -188,17 +188,11 @@ bool ProjectSheetModel::advance()
 
 void ProjectSheetModel::advanced(Page from, const ProjectProfile &profile, std::optional<std::string> failure)
 {
-    if (failure) {
-        setError(std::move(failure));
-        return;
-    }
-    m_saved = profile;
-    m_error.reset();
     // The file holds the page's part whichever page shows by now; only the
     // page the write was asked from moves on.
-    if (m_page == from && from != Page::setup)
+    if (!failure && m_page == from)
         m_page = from == Page::name ? Page::conventions : Page::setup;
-    Q_EMIT changed();
+    written(profile, std::move(failure));
 }
 
 void ProjectSheetModel::back()

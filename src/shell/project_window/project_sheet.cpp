@@ -369,6 +369,10 @@ QCoro::Task<void> ProjectSheet::continued(QPointer<ProjectSheet> sheet, QPointer
         co_return;
     const std::filesystem::path project = sheet->m_sheet->project();
     const ProjectProfile previous = sheet->m_sheet->saved();
+    // What is typed or picked while the part is on its way would show but
+    // never be written: the next page writes only its own part. The page
+    // takes no edits until the write lands.
+    sheet->m_body->setEnabled(false);
     auto failure = std::make_shared<std::optional<std::string>>();
     auto writing = runInBackground(
         [project, profile = *next, previous, failure] { *failure = ProjectSheetModel::save(project, profile, previous); });
@@ -377,6 +381,7 @@ QCoro::Task<void> ProjectSheet::continued(QPointer<ProjectSheet> sheet, QPointer
     // show it, so the window's name follows it either way.
     const bool written = !*failure;
     if (sheet) {
+        sheet->m_body->setEnabled(true);
         sheet->m_sheet->advanced(from, *next, std::move(*failure));
         // The failure shows under the page, which stays.
         if (!written)

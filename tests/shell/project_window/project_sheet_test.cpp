@@ -325,6 +325,50 @@ TEST_F(ProjectSheetTest, APageWriteStillLandsWhenTheSheetClosesWhileItIsOnItsWay
     ASSERT_TRUE(testing::waitUntil([&] { return ProjectProfile::load(folder).name == "harbour"; }));
 }
 
+TEST_F(ProjectSheetTest, ThePageTakesNoEditsWhileItsPartIsOnItsWay)
+{
+    // What was typed after Continue would show in the header but never
+    // reach the file, since the next page writes only its own part.
+    write(folder / ".quorl" / "project.json", "{}\n");
+    open();
+    auto *field = sheet->findChild<QLineEdit *>(QStringLiteral("nameField"));
+    ASSERT_NE(field, nullptr);
+    {
+        sheet->setUpdatesEnabled(false);
+        testing::PoolHold pool;
+        QPushButton *continuing = button("continue");
+        ASSERT_NE(continuing, nullptr);
+        testing::mouseClick(continuing, Qt::LeftButton);
+        settleSheet();
+        ASSERT_TRUE(sheet->busy());
+        EXPECT_FALSE(field->isEnabled());
+        testing::keyClicks(field, QStringLiteral("typed late"));
+        EXPECT_EQ(sheet->sheet().name(), "harbour");
+    }
+    sheet->setUpdatesEnabled(true);
+    ASSERT_TRUE(testing::waitUntil([&] { return !sheet->busy(); }));
+    settleSheet();
+    EXPECT_EQ(sheet->sheet().page(), Page::conventions);
+    EXPECT_EQ(ProjectProfile::load(folder).name, "harbour");
+
+    // A write that fails gives the page back to edit, its sentence under it.
+    sheet.reset();
+    open();
+    fs::remove(folder / ".quorl" / "project.json");
+    fs::create_directories(folder / ".quorl" / "project.json");
+    press("continue");
+    ASSERT_TRUE(testing::waitUntil([&] { return !sheet->busy(); }));
+    settleSheet();
+    EXPECT_EQ(sheet->sheet().page(), Page::name);
+    ASSERT_TRUE(sheet->sheet().error());
+    QLineEdit *shown = nullptr;
+    for (QLineEdit *found : sheet->findChildren<QLineEdit *>(QStringLiteral("nameField")))
+        if (found->isVisible())
+            shown = found;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isEnabled());
+}
+
 TEST_F(ProjectSheetTest, AFailedWriteSaysWhatTheSheetAlwaysSaidAndKeepsThePage)
 {
     write(folder / ".quorl" / "project.json", R"({"name": "Harbour"})");
