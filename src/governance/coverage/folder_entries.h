@@ -10,12 +10,12 @@
 
 namespace quorl {
 
-enum class FolderEntryKind { folder, file, other, vanished };
+enum class FolderEntryKind { folder, file, other };
 
 // Calls `visit(name, kind)` for each entry of an open folder but "." and
 // "..", until it returns false. The kind is the entry's own, never a link's
 // target; the listing gives most entries' kind, so they cost no stat, and
-// an entry whose kind cannot be read is `vanished`. Returns the errno of a
+// an entry whose kind cannot be read is `other`. Returns the errno of a
 // failed read, 0 when the folder was read to its end or `visit` stopped.
 template <typename Visit>
 int visitFolderEntries(DIR *directory, Visit &&visit)
@@ -33,7 +33,7 @@ int visitFolderEntries(DIR *directory, Visit &&visit)
                                                          : FolderEntryKind::other;
         if (entry->d_type == DT_UNKNOWN) {
             struct stat own {};
-            kind = ::fstatat(::dirfd(directory), name, &own, AT_SYMLINK_NOFOLLOW) != 0 ? FolderEntryKind::vanished
+            kind = ::fstatat(::dirfd(directory), name, &own, AT_SYMLINK_NOFOLLOW) != 0 ? FolderEntryKind::other
                    : S_ISDIR(own.st_mode)                                               ? FolderEntryKind::folder
                    : S_ISREG(own.st_mode)                                               ? FolderEntryKind::file
                                                                                         : FolderEntryKind::other;

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <thread>
 
+#include <dirent.h>
+
 namespace quorl {
 namespace fs = std::filesystem;
 
