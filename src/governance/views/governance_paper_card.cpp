@@ -155,15 +155,19 @@ std::deque<CastShadow> &castShadows()
 // order the card would draw it there, so that the copy puts down the very
 // pixels the card would have drawn.
 struct LaidPaper {
-    QSizeF paper;
-    QPointF phase;
-    bool hovered = false;
-    bool down = false;
-    double ratio = 1;
-    QRgb canvas = 0;
-    QRgb card = 0;
-    QRgb tone = 0;
-    QRgb ink = 0;
+    struct Look {
+        QSizeF paper;
+        QPointF phase;
+        bool hovered = false;
+        bool down = false;
+        double ratio = 1;
+        QRgb canvas = 0;
+        QRgb card = 0;
+        QRgb tone = 0;
+        QRgb ink = 0;
+        bool operator==(const Look &) const = default;
+    };
+    Look look;
     QImage image;
 };
 constexpr std::size_t keptPapers = 16;
@@ -478,11 +482,11 @@ QImage GovernancePaperCard::laid(const QRectF &paper, QPointF &at) const
     const QPointF corner = paper.topLeft() - QPointF(pad, pad);
     at = QPointF(std::floor(corner.x() * ratio) / ratio, std::floor(corner.y() * ratio) / ratio);
     const QPointF phase = corner - at;
+    const LaidPaper::Look look{paper.size(), phase,        m_hovered,   down,       ratio,
+                               canvas.rgba(), card.rgba(), tone.rgba(), ink.rgba()};
     std::deque<LaidPaper> &kept = laidPapers();
     for (const LaidPaper &laid : kept)
-        if (laid.paper == paper.size() && laid.phase == phase && laid.hovered == m_hovered && laid.down == down
-            && laid.ratio == ratio && laid.canvas == canvas.rgba() && laid.card == card.rgba()
-            && laid.tone == tone.rgba() && laid.ink == ink.rgba())
+        if (laid.look == look)
             return laid.image;
     const QSizeF whole(paper.width() + 2 * pad + 1, paper.height() + 2 * pad + paperShadowOffset + 1);
     QImage image((whole * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -507,8 +511,7 @@ QImage GovernancePaperCard::laid(const QRectF &paper, QPointF &at) const
     }
     if (kept.size() == keptPapers)
         kept.pop_front();
-    kept.push_back({paper.size(), phase, m_hovered, down, ratio, canvas.rgba(), card.rgba(), tone.rgba(), ink.rgba(),
-                    image});
+    kept.push_back({look, image});
     return image;
 }
 

@@ -72,14 +72,7 @@ protected:
 class ColumnStack final : public QWidget {
 public:
     using QWidget::QWidget;
-    QSize sizeHint() const override
-    {
-        const QLayout *list = layout();
-        if (!list)
-            return QWidget::sizeHint();
-        const QMargins margins = contentsMargins();
-        return list->sizeHint() + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
-    }
+    QSize sizeHint() const override { return layout()->sizeHint(); }
 };
 
 } // namespace

@@ -307,6 +307,12 @@ LifecycleTable::LifecycleTable(std::vector<LifecycleColumn> columns, bool intera
     m_headerHeight = header.height() + 2 * headerPadding;
     m_groupHeight = QFontMetricsF(groupFont(true)).height() + 2 * groupPadding;
     m_widths = headerWidths();
+    // A timer of no interval, not a queued call, so that the events that
+    // came meanwhile, a paint among them, are handled first.
+    m_below = new QTimer(this);
+    m_below->setSingleShot(true);
+    m_below->setInterval(0);
+    connect(m_below, &QTimer::timeout, this, &LifecycleTable::makeRowsBelow);
     rebuildLines();
 }
 
@@ -620,12 +626,14 @@ void LifecycleTable::keepFocused(RowView &view)
         delete &view;
         return;
     }
-    // A keyed row that shows the same is shown as it is.
-    if (m_rows.key && m_rows.key(index) == view.key())
+    // A keyed row that shows the same is shown as it is; its widths were
+    // learnt when it was made.
+    if (m_rows.key && m_rows.key(index) == view.key()) {
         view.move(index);
-    else
+    } else {
         view.refill(index);
-    measure(view);
+        measure(view);
+    }
     m_made[std::size_t(index)] = &view;
     m_untabbed.push_back(index);
 }
@@ -709,8 +717,7 @@ void LifecycleTable::makeVisibleRows()
 {
     if (!isVisible() || m_lines.empty())
         return;
-    const QWidget *viewport = m_viewport;
-    if (!viewport) {
+    if (!m_viewport) {
         makeRowsIn(rect());
         return;
     }
@@ -720,33 +727,37 @@ void LifecycleTable::makeVisibleRows()
     // the lines below them, which would otherwise jump once drawn. The
     // screen below moves nothing in view, so it is made once the loop has
     // turned: making both screens at once held a list's first showing for
-    // twice as long as making what shows. A timer of no interval, not a
-    // queued call, so the events that came meanwhile are handled first.
-    const QRect visible = QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size()).intersected(rect());
-    makeRowsIn(visible.adjusted(0, -viewport->height(), 0, 0));
-    if (m_belowPending || !hasUnmadeRowsIn(visible.adjusted(0, 0, 0, viewport->height())))
+    // twice as long as making what shows.
+    const QRect visible = shownArea();
+    const int screen = m_viewport->height();
+    makeRowsIn(visible.adjusted(0, -screen, 0, 0));
+    if (!m_below->isActive() && hasUnmadeRowsIn(visible.adjusted(0, 0, 0, screen)))
+        m_below->start();
+}
+
+void LifecycleTable::makeRowsBelow()
+{
+    if (!isVisible() || !m_viewport)
         return;
-    m_belowPending = true;
-    auto *later = new QTimer(this);
-    later->setSingleShot(true);
-    connect(later, &QTimer::timeout, this, [this, later] {
-        later->deleteLater();
-        m_belowPending = false;
-        const QWidget *scrolling = m_viewport;
-        if (!isVisible() || !scrolling)
-            return;
-        const QRect shown = QRect(mapFrom(scrolling, QPoint(0, 0)), scrolling->size()).intersected(rect());
-        makeRowsIn(shown.adjusted(0, -scrolling->height(), 0, scrolling->height()));
-    });
-    later->start(0);
+    const int screen = m_viewport->height();
+    makeRowsIn(shownArea().adjusted(0, -screen, 0, screen));
+}
+
+QRect LifecycleTable::shownArea() const
+{
+    return QRect(mapFrom(m_viewport, QPoint(0, 0)), m_viewport->size()).intersected(rect());
+}
+
+bool LifecycleTable::unmadeIn(const Line &line, const QRect &area) const
+{
+    return line.kind == Line::Kind::row && !m_made[std::size_t(line.index)] && line.top + line.height >= area.top()
+        && line.top <= area.bottom();
 }
 
 bool LifecycleTable::hasUnmadeRowsIn(const QRect &area) const
 {
-    return std::any_of(m_lines.begin(), m_lines.end(), [this, &area](const Line &line) {
-        return line.kind == Line::Kind::row && !m_made[std::size_t(line.index)] && line.top + line.height >= area.top()
-            && line.top <= area.bottom();
-    });
+    return std::any_of(m_lines.begin(), m_lines.end(),
+                       [this, &area](const Line &line) { return unmadeIn(line, area); });
 }
 
 void LifecycleTable::makeRowsIn(const QRect &area)
@@ -756,9 +767,7 @@ void LifecycleTable::makeRowsIn(const QRect &area)
     for (int round = 0; round < 4; ++round) {
         bool madeAny = false;
         for (const Line &line : m_lines) {
-            if (line.kind != Line::Kind::row || m_made[std::size_t(line.index)])
-                continue;
-            if (line.top + line.height < area.top() || line.top > area.bottom())
+            if (!unmadeIn(line, area))
                 continue;
             make(line.index);
             madeAny = true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QMenu;
+class QTimer;
 
 namespace quorl {
 
@@ -118,7 +119,12 @@ private:
     bool hasOrderedTabStops() const;
     void repaintMoved(const std::vector<std::pair<double, double>> &before);
     void makeVisibleRows();
+    // The screen below the view and the one above, a turn after what shows.
+    void makeRowsBelow();
     void makeRowsIn(const QRect &area);
+    // The part of the table its scroll area shows.
+    QRect shownArea() const;
+    bool unmadeIn(const Line &line, const QRect &area) const;
     bool hasUnmadeRowsIn(const QRect &area) const;
     RowView *make(int index);
     RowView *takeSpare(int index);
@@ -162,7 +168,7 @@ private:
     QPointer<QWidget> m_viewport;
     QPointer<QObject> m_scrollBar;
     // The screen below the view is to be made on the loop's next turn.
-    bool m_belowPending = false;
+    QTimer *m_below = nullptr;
 };
 
 } // namespace quorl

@@ -29,8 +29,8 @@
 #include "widgets/style/focus_ring.h"
 #include "widgets/text/themed_label.h"
 #include "window_kit/unavailable_content.h"
-#include "workspace_kit/workspace_navigation.h"
 #include "workspace_kit/workspace_catalog_page.h"
+#include "workspace_kit/workspace_navigation.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -482,9 +482,8 @@ void WorkspaceView::focusSection(WorkspaceSection section)
     // names the new section in the header, as a tab chosen there keeps it.
     QWidget *names = m_header->navigation() ? m_header->navigation()->tab(section) : nullptr;
     if (!names)
-        for (HeaderIconButton *button : m_header->findChildren<HeaderIconButton *>())
-            if (button->section() == section && button->isVisibleTo(m_header))
-                names = button;
+        if (HeaderIconButton *button = m_header->iconButton(section); button && button->isVisibleTo(m_header))
+            names = button;
     if (names)
         names->setFocus(Qt::TabFocusReason);
 }

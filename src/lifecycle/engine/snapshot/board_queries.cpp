@@ -9,7 +9,6 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <memory>
 #include <set>
@@ -241,16 +240,16 @@ std::vector<const StoryEntry *> WorkSnapshot::outsideEpicEntries() const
 
 // Whether a story goes in tonight's batch, with the epics going tonight
 // found once rather than once for each story.
-static std::function<bool(const StoryEntry &)> goesTonight(const std::vector<EpicEntry> &epics)
+static auto goesTonight(const std::vector<EpicEntry> &epics)
 {
-    auto tonightEpics = std::make_shared<std::set<QUuid>>();
+    std::set<QUuid> tonightEpics;
     for (const EpicEntry &entry : epics)
         if (entry.tonight)
-            tonightEpics->insert(entry.id);
-    return [tonightEpics](const StoryEntry &story) {
+            tonightEpics.insert(entry.id);
+    return [tonightEpics = std::move(tonightEpics)](const StoryEntry &story) {
         if (story.column == StoryColumn::unallocated)
             return story.readyTonight;
-        return story.column == StoryColumn::planned && story.epicID && tonightEpics->contains(*story.epicID);
+        return story.column == StoryColumn::planned && story.epicID && tonightEpics.contains(*story.epicID);
     };
 }
 
