@@ -1,11 +1,10 @@
 #include "core/files/project_file.h"
 #include "core/quorl_error.h"
 #include "project/project_readme.h"
+#include "support/pool_hold.h"
 #include "support/run_task.h"
 
-#include <QSemaphore>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <fstream>
@@ -73,34 +72,6 @@ TEST_F(ReadmeFolder, RefusesTextThatIsNotUTF8)
     EXPECT_EQ(failureOfRead(), (project / "README.md").string() + " is not UTF-8 text, so it was not read.");
 }
 
-// Holds every thread of the shared pool until released, so a read that
-// runs there cannot end before the main thread's timer has fired.
-class HeldPool {
-public:
-    HeldPool() : m_saved(QThreadPool::globalInstance()->maxThreadCount())
-    {
-        QThreadPool::globalInstance()->setMaxThreadCount(1);
-        QThreadPool::globalInstance()->start([this] { m_gate.acquire(); });
-    }
-    ~HeldPool()
-    {
-        release();
-        QThreadPool::globalInstance()->waitForDone();
-        QThreadPool::globalInstance()->setMaxThreadCount(m_saved);
-    }
-    void release()
-    {
-        if (!m_released)
-            m_gate.release();
-        m_released = true;
-    }
-
-private:
-    int m_saved;
-    QSemaphore m_gate;
-    bool m_released = false;
-};
-
 struct HostileReadme {
     const char *name;
     std::function<void(const fs::path &project, const fs::path &outside)> place;
@@ -114,7 +85,7 @@ class HostileReadmes : public ReadmeFolder, public ::testing::WithParamInterface
 TEST_P(HostileReadmes, EndInASentenceWhileTheMainThreadRuns)
 {
     GetParam().place(project, outside);
-    HeldPool pool;
+    testing::PoolHold pool;
     int ticks = 0;
     QTimer timer;
     timer.setInterval(0);
