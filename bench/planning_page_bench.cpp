@@ -1,6 +1,7 @@
 #include "lifecycle/models/planning_snapshot.h"
 #include "lifecycle/pages/planning/planning_table_cells.h"
 #include "lifecycle/views/lifecycle_table.h"
+#include "main_thread_probe.h"
 #include "record/project_store.h"
 #include "record/store_session.h"
 #include "record/types/item.h"
@@ -87,7 +88,8 @@ void planningLoad(benchmark::State &state, LargeProject &project)
 
 // One record change as the page meets it: an item renamed, the snapshot
 // read again, and the table rebuilt from it; the rebuild is what the
-// person waits for on the main thread.
+// person waits for on the main thread, and its longest step is how long
+// the window could not answer.
 void planningRebuild(benchmark::State &state, LargeProject &project)
 {
     PlanningList list;
@@ -95,6 +97,7 @@ void planningRebuild(benchmark::State &state, LargeProject &project)
     list.fill(QCoro::waitFor(std::move(first)));
     int round = 0;
     double longest = 0;
+    double longestStep = 0;
     for (auto _ : state) {
         auto renaming = project.store->transaction([round](StoreSession &session) {
             std::vector<Item> open = session.list<Item>();
@@ -108,14 +111,22 @@ void planningRebuild(benchmark::State &state, LargeProject &project)
         QCoro::waitFor(std::move(renaming));
         auto load = PlanningSnapshot::load(project.store, project.store->now());
         const PlanningSnapshot snapshot = QCoro::waitFor(std::move(load));
+        const MainThreadProbe probe;
         const auto start = std::chrono::steady_clock::now();
         list.fill(snapshot);
         const double rebuilt = millisecondsSince(start);
         longest = std::max(longest, rebuilt);
         state.SetIterationTime(rebuilt / 1e3);
+        // The rebuild may leave work for later turns (the rows below the
+        // view): the loop turns a while so that the probe meets them too.
+        const auto turning = std::chrono::steady_clock::now();
+        while (millisecondsSince(turning) < 100)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        longestStep = std::max(longestStep, probe.longest());
         ++round;
     }
     state.counters["longest_rebuild_ms"] = longest;
+    state.counters["longest_main_thread_step_ms"] = longestStep;
 }
 
 } // namespace
