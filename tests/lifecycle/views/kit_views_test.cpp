@@ -696,21 +696,42 @@ TEST(LifecycleTable, TabReachesEachRowAndItsActionsInTheOrderTheLinesShow)
 // A page fills its table after the window's other parts exist: its rows
 // and their actions stand between the controls around the table, and
 // Shift+Tab walks the same way back.
+// A window of a button, a one-column table in its scroll area and, when
+// asked, a button after it, shown.
+struct TableBetweenButtons {
+    explicit TableBetweenButtons(bool withAfter)
+    {
+        auto *column = new QVBoxLayout(&window);
+        before = new QPushButton(QStringLiteral("Before"));
+        column->addWidget(before);
+        scroller = new QScrollArea;
+        scroller->setWidgetResizable(true);
+        table = new LifecycleTable({{QStringLiteral("Name"), Qt::AlignLeft | Qt::AlignVCenter, true}}, true);
+        scroller->setWidget(table);
+        column->addWidget(scroller);
+        if (withAfter) {
+            after = new QPushButton(QStringLiteral("After"));
+            column->addWidget(after);
+        }
+        window.resize(600, 400);
+        window.show();
+    }
+
+    QWidget window;
+    QPushButton *before = nullptr;
+    QScrollArea *scroller = nullptr;
+    LifecycleTable *table = nullptr;
+    QPushButton *after = nullptr;
+};
+
 TEST(LifecycleTable, RowsMadeAfterTheWindowsOtherPartsStandWhereTheTableDoes)
 {
-    QWidget window;
-    auto *column = new QVBoxLayout(&window);
-    auto *before = new QPushButton(QStringLiteral("Before"));
-    column->addWidget(before);
-    auto *scroller = new QScrollArea;
-    scroller->setWidgetResizable(true);
-    auto *table = new LifecycleTable({{QStringLiteral("Name"), Qt::AlignLeft | Qt::AlignVCenter, true}}, true);
-    scroller->setWidget(table);
-    column->addWidget(scroller);
-    auto *after = new QPushButton(QStringLiteral("After"));
-    column->addWidget(after);
-    window.resize(600, 400);
-    window.show();
+    TableBetweenButtons shown(true);
+    QWidget &window = shown.window;
+    LifecycleTable *table = shown.table;
+    QWidget *before = shown.before;
+    QWidget *scroller = shown.scroller;
+    QWidget *after = shown.after;
     table->setRows(namedRowsWithActions(2));
     QApplication::processEvents();
     ASSERT_TRUE(table->row(0) && table->row(1));
@@ -761,17 +782,9 @@ TEST(LifecycleTable, ANewListKeepsTheFocusOnTheRowItWasOnShowingWhatItNowSays)
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
-        QWidget window;
-        auto *column = new QVBoxLayout(&window);
-        auto *before = new QPushButton(QStringLiteral("Before"));
-        column->addWidget(before);
-        auto *scroller = new QScrollArea;
-        scroller->setWidgetResizable(true);
-        auto *table = new LifecycleTable({{QStringLiteral("Name"), Qt::AlignLeft | Qt::AlignVCenter, true}}, true);
-        scroller->setWidget(table);
-        column->addWidget(scroller);
-        window.resize(600, 400);
-        window.show();
+        TableBetweenButtons shown(false);
+        QWidget &window = shown.window;
+        LifecycleTable *table = shown.table;
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(testing::waitForWindowActive(&window));
         const auto text = [](const char *latin) { return QString::fromLatin1(latin); };
