@@ -2,7 +2,6 @@
 #include "app/model/app_model.h"
 #include "core/processes/background_work.h"
 #include "core/quorl_error.h"
-#include "lifecycle/engine/environments/housekeeping_pass.h"
 #include "lifecycle/engine/environments/prototype_roots.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/record/record_lookups.h"
@@ -112,6 +111,7 @@ QCoro::Task<JSONValue> LifecycleEngine::recordPrototype(LifecycleCaller caller, 
 {
     const QUuid item = itemID(caller, "record_prototype");
     const std::shared_ptr<ProjectStore> store = m_store;
+    const std::shared_ptr<bool> alive = m_alive;
     auto finding = surface(arguments.text("surface"));
     const Surface shownOn = co_await std::move(finding);
     const PrototypeMode mode = arguments.choice<PrototypeMode>("mode");
@@ -120,7 +120,10 @@ QCoro::Task<JSONValue> LifecycleEngine::recordPrototype(LifecycleCaller caller, 
     const QUuid by = caller.id;
     const QUuid surfaceID = shownOn.id;
     if (mode == PrototypeMode::scratch) {
-        const std::shared_ptr<bool> alive = m_alive;
+        // The scratch folder is checked against the engine's project and
+        // state folder, which went with the engine if the record closed
+        // while the surface was looked up.
+        requireOpen(alive);
         const fs::path project = m_project;
         std::optional<fs::path> stateDirectory;
         if (AppModel *model = m_model.data())
@@ -128,7 +131,7 @@ QCoro::Task<JSONValue> LifecycleEngine::recordPrototype(LifecycleCaller caller, 
         auto checking = runInBackground(
             [path, project, stateDirectory] { requireScratchFolder(path, project, stateDirectory); });
         co_await std::move(checking);
-        requireEngine(alive);
+        requireOpen(alive);
     }
     auto recording = store->perform([item, mode, path, surfaceID, settled, by](StoreSession &session) {
         return quorl::recordPrototype(session, item, mode, path, surfaceID, settled, by);

@@ -81,6 +81,8 @@ TEST_F(EngineClosedMidCall, ACallThatStillNeedsTheEngineEndsSayingTheRecordClose
          R"({"epic": {"title": "Sync", "paragraph": "p"}, "phases": [{"name": "One", "proves": "p"}],
              "stories": [], "tests": []})"},
         {"submit_plan", about(ConversationAboutKind::epic, "e91c"), R"({})"},
+        {"record_prototype", about(ConversationAboutKind::item, "1de0"),
+         R"({"surface": "Web", "mode": "scratch", "path": "p", "settled": "s"})"},
     };
     for (const auto &call : cases) {
         engine = std::make_unique<LifecycleEngine>(store, projectRoot, nullptr, WorkspaceWorktrees::shared(),
