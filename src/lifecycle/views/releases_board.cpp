@@ -5,6 +5,9 @@
 #include "lifecycle/views/cards/card_frame.h"
 #include "lifecycle/views/cards/release_cards.h"
 #include "lifecycle/views/lifecycle_board.h"
+#include "widgets/style/focus_place.h"
+
+#include <QApplication>
 
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -56,12 +59,15 @@ ReleasesBoard::ReleasesBoard(const ReleasesSnapshot &snapshot, Matches matches,
             continue;
         ++readyShown;
         const double seconds = std::chrono::duration<double>(snapshot.now - epic.readySince).count();
-        readyItems.push_back(readyEpicCard(QString::fromStdString(epic.title),
-                                           QString::fromStdString(LifecycleClock::span(seconds, false)),
-                                           [release, id = epic.id] {
-                                               if (release)
-                                                   release(id);
-                                           }));
+        QWidget *card = readyEpicCard(QString::fromStdString(epic.title),
+                                      QString::fromStdString(LifecycleClock::span(seconds, false)),
+                                      [release, id = epic.id] {
+                                          if (release)
+                                              release(id);
+                                      });
+        m_cardsByID.insert(epic.id, card);
+        m_idsByCard.insert(card, epic.id);
+        readyItems.push_back(card);
     }
     if (readyShown == 0)
         readyItems.insert(readyItems.begin(), new ColumnNote(QStringLiteral("No ready epic is waiting for a release.")));
@@ -78,10 +84,13 @@ ReleasesBoard::ReleasesBoard(const ReleasesSnapshot &snapshot, Matches matches,
         for (const ReleasesSnapshot::Entry &entry : snapshot.entriesIn(spec.column)) {
             if (!shows(entry, matches))
                 continue;
-            items.push_back(releaseCard(entry, ReleaseViewRules::names(snapshot, entry), [open, entry] {
+            QWidget *card = releaseCard(entry, ReleaseViewRules::names(snapshot, entry), [open, entry] {
                 if (open)
                     open(entry);
-            }));
+            });
+            m_cardsByID.insert(entry.id, card);
+            m_idsByCard.insert(card, entry.id);
+            items.push_back(card);
         }
         const long long shown = static_cast<long long>(items.size());
         if (shown == 0 && spec.note)
@@ -89,6 +98,7 @@ ReleasesBoard::ReleasesBoard(const ReleasesSnapshot &snapshot, Matches matches,
         columns.push_back(new BoardColumn(QString::fromLatin1(spec.label), shown, false, false, items));
     }
 
+    m_columns = columns;
     m_board = new LifecycleBoard(minColumnWidth, 4, columns, this);
     // The page's ground shows through the sideways scroller.
     m_board->scroller().viewport()->setAutoFillBackground(false);
@@ -96,6 +106,51 @@ ReleasesBoard::ReleasesBoard(const ReleasesSnapshot &snapshot, Matches matches,
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_board);
+}
+
+std::optional<ReleasesBoard::Focus> ReleasesBoard::focus() const
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || !isAncestorOf(focused))
+        return std::nullopt;
+    Focus at;
+    for (std::size_t column = 0; column < m_columns.size(); ++column)
+        if (m_columns[column]->isAncestorOf(focused))
+            at.column = int(column);
+    for (const QWidget *widget = focused; widget && widget != this; widget = widget->parentWidget()) {
+        const auto found = m_idsByCard.constFind(widget);
+        if (found == m_idsByCard.cend())
+            continue;
+        at.card = *found;
+        if (widget != focused)
+            at.place = focusedPlace(*widget);
+        break;
+    }
+    return at;
+}
+
+void ReleasesBoard::takeFocus(const Focus &focus)
+{
+    if (QWidget *same = focus.card ? card(*focus.card) : nullptr) {
+        if (focus.place)
+            focusAtPlace(*same, *focus.place);
+        else
+            same->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (focus.column >= 0 && std::size_t(focus.column) < m_columns.size()) {
+        // The column's first card, else whatever of it takes the keyboard.
+        BoardColumn &column = *m_columns[std::size_t(focus.column)];
+        for (QWidget *item : column.shownItems())
+            if (m_idsByCard.contains(item)) {
+                item->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        if (focusFirstControl(column))
+            return;
+    }
+    if (!focusFirstControl(*this))
+        m_board->scroller().setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace quorl

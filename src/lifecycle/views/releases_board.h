@@ -2,12 +2,17 @@
 
 #include "lifecycle/engine/releases/releases_snapshot.h"
 
+#include <QHash>
+#include <QUuid>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace quorl {
 
+class BoardColumn;
 class LifecycleBoard;
 
 // The four columns of the Releases page: the ready epics waiting for a
@@ -32,8 +37,30 @@ public:
 
     LifecycleBoard &board() const { return *m_board; }
 
+    // Where the keyboard focus stands on the board: the card that holds it
+    // (a release's or a ready epic's, by its id), the control's place in
+    // that card (none for the card itself) and the card's column.
+    struct Focus {
+        std::optional<QUuid> card;
+        std::optional<int> place;
+        int column = 0;
+    };
+    // None while the focus is off the board.
+    std::optional<Focus> focus() const;
+    // Puts the focus where it stood on a board this one replaces: on the
+    // same card, else on the first card of its column (or what of the
+    // column takes the keyboard), else on the board's first control.
+    void takeFocus(const Focus &focus);
+
+    // The card of a release or a ready epic; null while the board does not
+    // show it.
+    QWidget *card(const QUuid &id) const { return m_cardsByID.value(id); }
+
 private:
     LifecycleBoard *m_board;
+    std::vector<BoardColumn *> m_columns;
+    QHash<QUuid, QWidget *> m_cardsByID;
+    QHash<const QWidget *, QUuid> m_idsByCard;
 };
 
 } // namespace quorl

@@ -20,6 +20,17 @@ std::vector<QWidget *> placedControls(const QWidget &part)
     return controls;
 }
 
+// Shown, or shown on the loop's next turn: a part put into the layout of a
+// shown part is shown a turn later, and Qt gives it the focus it was given
+// meanwhile once it shows.
+bool placedShowsOrIsAboutTo(const QWidget &widget, const QWidget &window)
+{
+    for (const QWidget *at = &widget; at && at != &window; at = at->parentWidget())
+        if (at->isHidden() && at->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return false;
+    return true;
+}
+
 } // namespace
 
 std::optional<int> focusedPlace(const QWidget &part)
@@ -37,6 +48,20 @@ void focusAtPlace(QWidget &part, int place)
     if (controls.empty())
         return;
     controls[std::size_t(std::clamp(place, 0, int(controls.size()) - 1))]->setFocus(Qt::OtherFocusReason);
+}
+
+bool focusFirstControl(QWidget &part)
+{
+    QWidget *window = part.window();
+    for (QWidget *widget = window->nextInFocusChain(); widget && widget != window;
+         widget = widget->nextInFocusChain()) {
+        if (!part.isAncestorOf(widget) || widget->focusProxy() || !widget->isEnabled()
+            || !(widget->focusPolicy() & Qt::TabFocus) || !placedShowsOrIsAboutTo(*widget, *window))
+            continue;
+        widget->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return false;
 }
 
 } // namespace quorl

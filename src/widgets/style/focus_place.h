@@ -17,5 +17,9 @@ std::optional<int> focusedPlace(const QWidget &part);
 // Puts the focus on the shown control at `place` in `part`, or on its last
 // where it has fewer now.
 void focusAtPlace(QWidget &part, int place);
+// Puts the focus on the first control in `part` that Tab reaches, in the
+// window's Tab order, counting the controls about to show with a part just
+// put into a shown layout. Whether there was one.
+bool focusFirstControl(QWidget &part);
 
 } // namespace quorl

@@ -29,12 +29,15 @@
 #include "support/views/conversation_view_fixture.h"
 #include "support/wait_until.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+
+#include <algorithm>
 
 namespace quorl::testing {
 namespace {
@@ -452,6 +455,40 @@ TEST_F(ConversationViewTest, StopInterruptsTheRunningTurn)
     EXPECT_EQ(runtime->stopRevision, revision + 1);
     ASSERT_TRUE(waitUntil([&] { return !bridge.received("turn/interrupt").empty(); }));
     EXPECT_EQ(bridge.onlyParams("turn/interrupt")["conversationId"], JSONValue(uppercaseUUID(runtime->id())));
+}
+
+// From the message, Tab walks the composer's controls: the clock that
+// schedules the draft is one of them, reached before Send and opened with
+// Space. The provider's pill only names the conversation's agent and takes
+// no stop.
+TEST_F(ConversationViewTest, TabReachesTheScheduleButtonBeforeSendAndSpaceOpensIt)
+{
+    make();
+    view->activateWindow();
+    ASSERT_TRUE(testing::waitForWindowActive(view.get()));
+    editor()->setFocus(Qt::TabFocusReason);
+    editor()->insertPlainText(QStringLiteral("Refactor everything"));
+    settle();
+    auto *schedule = named<QPushButton>("schedule");
+    ASSERT_TRUE(schedule);
+    ASSERT_TRUE(schedule->isEnabled()) << "a written draft can be scheduled";
+    std::vector<QWidget *> reached;
+    QWidget *at = editor();
+    for (int press = 0; press < 12 && at != named("send"); ++press) {
+        testing::keyClick(at, Qt::Key_Tab);
+        at = QApplication::focusWidget();
+        ASSERT_TRUE(at) << "Tab leaves the keyboard on nothing after " << reached.size() << " stops";
+        reached.push_back(at);
+    }
+    ASSERT_EQ(at, named("send"));
+    EXPECT_NE(std::find(reached.begin(), reached.end(), schedule), reached.end());
+    EXPECT_EQ(std::find(reached.begin(), reached.end(), named("providerPill")), reached.end());
+
+    auto *owner = qobject_cast<ConversationScheduleButton *>(schedule->parentWidget());
+    ASSERT_TRUE(owner);
+    schedule->setFocus(Qt::TabFocusReason);
+    testing::keyClick(schedule, Qt::Key_Space);
+    EXPECT_TRUE(waitUntil([&] { return owner->showing(); }));
 }
 
 TEST_F(ConversationViewTest, TheHandleResizesTheEditorWithinItsLimitsAndASecondDragStartsWhereTheFirstLeft)

@@ -11,6 +11,7 @@
 #include "record/types/epic.h"
 #include "record_builders.h"
 #include "support/run_task.h"
+#include "support/user_input.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
@@ -323,6 +324,57 @@ TEST_F(EpicsBoardUpdateTest, ThePageKeepsItsBoardAndMovesTheDroppedCardWhenTheRe
     page.setPane(LifecycleEpicsPage::Pane::history);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(board.isNull()) << "the history pane takes the board's place";
+}
+
+// The page on screen over a real record, reloaded after each change: the
+// card that holds the keyboard focus keeps it, by its epic, and a card that
+// leaves the board hands it to its column, never to nothing.
+TEST_F(EpicsBoardUpdateTest, ThePageKeepsTheFocusOnTheSameEpicsCardOrElseOnItsColumn)
+{
+    queuedEpic("A", 1);
+    const Epic b = queuedEpic("B", 2);
+    const Epic c = queuedEpic("C", 3);
+    LifecycleEpicsPage page(*session, LifecycleEpicsPage::Pane::board);
+    page.resize(1300, 860);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(waitForWindowActive(&page));
+    const auto queued = [&]() -> BoardColumn * {
+        EpicsBoard *board = page.findChild<EpicsBoard *>();
+        return board && epicsUpdateColumns(*board).size() == 4 ? epicsUpdateColumns(*board)[1] : nullptr;
+    };
+    const auto card = [&](const QUuid &epic) -> CardFrame * {
+        if (BoardColumn *column = queued())
+            for (CardFrame *each : epicsUpdateCards(*column))
+                if (each->property("epicID").toUuid() == epic)
+                    return each;
+        return nullptr;
+    };
+    const auto reload = [&] { runTask(page.board().load(session->record(), session->project())); };
+    reload();
+    ASSERT_TRUE(waitUntil([&] { return card(b.id) && card(c.id); }));
+
+    card(b.id)->setFocus(Qt::TabFocusReason);
+    runTask(store().perform([id = b.id](StoreSession &write) {
+        Epic epic = write.require<Epic>(id);
+        epic.title = "B renamed";
+        return write.update(epic);
+    }));
+    reload();
+    ASSERT_TRUE(waitUntil([&] { return card(b.id) && card(b.id)->accessibleName() == QStringLiteral("B renamed"); }));
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == card(b.id); })) << "the renamed epic's card";
+
+    card(c.id)->setFocus(Qt::TabFocusReason);
+    runTask(store().perform([id = c.id](StoreSession &write) {
+        write.remove<Epic>(id);
+        return true;
+    }));
+    reload();
+    ASSERT_TRUE(waitUntil([&] { return queued() && !card(c.id); }));
+    EXPECT_TRUE(waitUntil([&] {
+        const std::vector<CardFrame *> left = epicsUpdateCards(*queued());
+        return !left.empty() && QApplication::focusWidget() == left.front();
+    })) << "the first card of the column the card was in";
 }
 
 TEST_F(EpicsBoardUpdateTest, AColumnMakesCardsOnlyNearItsViewAndMoreAsItIsScrolled)

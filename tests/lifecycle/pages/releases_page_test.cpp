@@ -7,7 +7,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -540,6 +542,81 @@ TEST_F(ReleasesPageTest, TheBoardIsBuiltOncePerSnapshotNotOncePerPublication)
     release({readyEpic("Search").id});
     ASSERT_TRUE(boardShows(page, [](const ReleasesSnapshot &snapshot) { return snapshot.entries.size() == 2; }));
     EXPECT_GE(built, 2);
+}
+
+// The board is made anew for every new snapshot. The keyboard focus on a
+// card (or on a control of one) stays on that card, found by its release or
+// epic, and on its column when the card is gone: never on nothing, nor on
+// whatever follows the board.
+TEST_F(ReleasesPageTest, AReloadKeepsTheFocusOnTheSameCardOrElseItsColumn)
+{
+    open();
+    const Release checkout = release({readyEpic("Checkout").id});
+    const Release search = release({readyEpic("Search").id}, ReleaseKind::maintenance);
+    const Epic billing = readyEpic("Billing");
+    auto page = shownPage();
+    ASSERT_TRUE(boardShows(*page, [](const ReleasesSnapshot &s) { return s.entries.size() == 2 && s.ready.size() == 1; }));
+    page->activateWindow();
+    ASSERT_TRUE(waitForWindowActive(page.get()));
+    const auto shownBoard = [&]() -> ReleasesBoard * {
+        for (ReleasesBoard *board : page->findChildren<ReleasesBoard *>())
+            if (!board->isHidden())
+                return board;
+        return nullptr;
+    };
+    // Waits for a board made after `old`, once the snapshot passes `test`.
+    const auto redrawn = [&](ReleasesBoard *old, const std::function<bool(const ReleasesSnapshot &)> &test) {
+        const QPointer<ReleasesBoard> before(old);
+        return boardShows(*page, test) && waitUntil([&] { return shownBoard() && shownBoard() != before; });
+    };
+    int ready = 1;
+    const auto oneMoreReady = [&](const std::string &title) {
+        readyEpic(title);
+        const std::size_t count = std::size_t(++ready);
+        return [count](const ReleasesSnapshot &s) { return s.ready.size() == count; };
+    };
+
+    // A release's card.
+    ReleasesBoard *board = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        board = shownBoard();
+        return board && board->card(search.id) && board->card(billing.id);
+    })) << "the board of the last publication";
+    board->card(search.id)->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(redrawn(board, oneMoreReady("Docs")));
+    // A reload may follow for each of the epic's writes: the board shown
+    // last holds the focus.
+    const auto focusOn = [&](const std::function<QWidget *(ReleasesBoard &)> &control) {
+        return waitUntil([&] {
+            ReleasesBoard *shown = shownBoard();
+            return shown && control(*shown) && QApplication::focusWidget() == control(*shown);
+        });
+    };
+    EXPECT_TRUE(focusOn([&](ReleasesBoard &shown) { return shown.card(search.id); })) << "the same release's card";
+
+    // The "Release" button on a ready epic's card.
+    board = shownBoard();
+    const auto billingButton = [&](ReleasesBoard &shown) -> QWidget * {
+        QWidget *card = shown.card(billing.id);
+        return card ? card->findChild<QPushButton *>() : nullptr;
+    };
+    ASSERT_TRUE(billingButton(*board));
+    billingButton(*board)->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(redrawn(board, oneMoreReady("Export")));
+    EXPECT_TRUE(focusOn(billingButton)) << "the same epic's button";
+
+    // A card that leaves the board hands the focus to its column: the other
+    // planned release.
+    board = shownBoard();
+    board->card(checkout.id)->setFocus(Qt::TabFocusReason);
+    runTask(store().perform([id = checkout.id](StoreSession &session) {
+        deleteRelease(session, id);
+        return true;
+    }));
+    ASSERT_TRUE(redrawn(board, [](const ReleasesSnapshot &s) { return s.entries.size() == 1; }));
+    EXPECT_FALSE(shownBoard()->card(checkout.id));
+    EXPECT_TRUE(focusOn([&](ReleasesBoard &shown) { return shown.card(search.id); }))
+        << "the first card of the column it was in";
 }
 
 } // namespace

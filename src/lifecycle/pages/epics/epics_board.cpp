@@ -9,6 +9,7 @@
 #include "lifecycle/views/cards/story_cards.h"
 #include "lifecycle/views/lifecycle_blocks.h"
 #include "lifecycle/views/lifecycle_board.h"
+#include "widgets/style/focus_place.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -286,10 +287,14 @@ void EpicsBoard::present(std::shared_ptr<const WorkSnapshot> shown)
     // The focused card's epic, to give the focus back to its card.
     const QPointer<QWidget> focus = window()->focusWidget();
     std::optional<QUuid> focused;
+    std::size_t focusedColumn = 0;
     if (focus)
         for (auto at = m_cards.cbegin(); at != m_cards.cend(); ++at)
             if (at->frame == focus || at->frame->isAncestorOf(focus))
                 focused = at.key();
+    for (std::size_t at = 0; focused && at < m_columns.size(); ++at)
+        if (m_columns[at] && m_columns[at]->isAncestorOf(focus))
+            focusedColumn = at;
     m_moving.clear();
 
     // A card's lines find their stories by id, not by a search of the
@@ -375,11 +380,32 @@ void EpicsBoard::present(std::shared_ptr<const WorkSnapshot> shown)
             focus->setFocus(Qt::OtherFocusReason);
         else if (const auto found = m_cards.constFind(*focused); found != m_cards.cend())
             found->frame->setFocus(Qt::OtherFocusReason);
+        // The epic has left the board (or the search): its column's first
+        // card, or the column, or the board keeps the keyboard rather
+        // than nothing.
+        else
+            focusColumn(focusedColumn);
     }
     // A timer of its own, not a posted call: the loop delivers every
     // posted event, those posted meanwhile too, before it turns again.
     if (std::find(m_waiting.begin(), m_waiting.end(), true) != m_waiting.end())
         m_columnTurn->start();
+}
+
+void EpicsBoard::focusColumn(std::size_t at)
+{
+    if (BoardColumn *column = m_columns[at]) {
+        for (QWidget *item : column->shownItems())
+            for (const Card &card : std::as_const(m_cards))
+                if (card.frame == item) {
+                    item->setFocus(Qt::OtherFocusReason);
+                    return;
+                }
+        if (focusFirstControl(*column))
+            return;
+    }
+    if (!focusFirstControl(*this))
+        setFocus(Qt::OtherFocusReason);
 }
 
 std::size_t EpicsBoard::firstItems(std::size_t column, std::size_t shown) const

@@ -105,6 +105,9 @@ private:
     // The items from the column's top that hold its first cards, and at
     // least `shown`.
     std::size_t firstItems(std::size_t column, std::size_t shown) const;
+    // Puts the focus on the first card of column `at`, else on what of
+    // the column or the board takes the keyboard.
+    void focusColumn(std::size_t at);
 
     AppModel &m_model;
     SceneRegistry *m_scenes;

@@ -145,6 +145,11 @@ void LifecycleReleasesPage::rebuildLiveNote()
 
 void LifecycleReleasesPage::rebuildContent()
 {
+    // The board is made anew for each snapshot: the focus on a card of the
+    // old one would go with it, handed on to whatever follows the board,
+    // and is put on the same card of the new one instead.
+    const std::optional<ReleasesBoard::Focus> focus = m_shownBoard ? m_shownBoard->focus() : std::nullopt;
+    m_shownBoard = nullptr;
     emptyLayoutLater(*m_content);
     if (const std::optional<std::string> &issue = m_board->issue()) {
         m_content->addWidget(new LifecycleRecordIssue(QString::fromStdString(*issue)));
@@ -156,10 +161,13 @@ void LifecycleReleasesPage::rebuildContent()
         m_content->addStretch(1);
         return;
     }
-    m_content->addWidget(new ReleasesBoard(
+    m_shownBoard = new ReleasesBoard(
         *snapshot, [this](const std::string &text) { return matches(text); },
         [this](const ReleasesSnapshot::Entry &entry) { openEntry(entry.id, entry.started); },
-        [this](const QUuid &epic) { requestRelease(epic); }));
+        [this](const QUuid &epic) { requestRelease(epic); });
+    m_content->addWidget(m_shownBoard);
+    if (focus)
+        m_shownBoard->takeFocus(*focus);
 }
 
 void LifecycleReleasesPage::openEntry(const QUuid &release, bool started)

@@ -18,6 +18,7 @@ namespace quorl {
 class AppModel;
 class DeploymentPopout;
 class NewReleaseDialog;
+class ReleasesBoard;
 class ReleasesBoardModel;
 class ReleaseWindow;
 class SceneRegistry;
@@ -95,6 +96,7 @@ private:
     QWidget *m_liveNote = nullptr;
     int m_liveNoteIndex = 0;
     QVBoxLayout *m_content = nullptr;
+    QPointer<ReleasesBoard> m_shownBoard;
     WorkPeek *m_releasePeek = nullptr;
     WorkPeek *m_deploymentPeek = nullptr;
     QPointer<ReleaseWindow> m_releaseWindow;

@@ -15,6 +15,7 @@
 #include "lifecycle/windows/item/item_brief_parts.h"
 #include "platform/theme/symbols.h"
 #include "widgets/buttons/button_looks.h"
+#include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/themed_label.h"
 
@@ -234,13 +235,24 @@ void ItemBrief::buildNextStep()
     }
     auto *bar = new NextStepBar(std::move(content), button);
     bar->setObjectName(QStringLiteral("briefNextStep"));
+    // The bar is made anew with every reload: its control that held the
+    // focus hands it to the one at its place in the new bar, rather than
+    // taking it away with it to leave it on nothing.
+    std::optional<int> focus;
     if (m_nextStep) {
+        focus = focusedPlace(*m_nextStep);
         delete m_layout->replaceWidget(m_nextStep, bar);
         delete m_nextStep;
     } else {
         m_layout->addWidget(bar);
     }
     m_nextStep = bar;
+    if (focus) {
+        focusAtPlace(*bar, *focus);
+        // A step with no control left: the brief's first control.
+        if (!bar->isAncestorOf(window()->focusWidget()))
+            focusFirstControl(*this);
+    }
 }
 
 void ItemBrief::buildSections()

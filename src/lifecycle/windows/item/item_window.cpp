@@ -21,6 +21,7 @@
 #include "record/project_store.h"
 #include "widgets/buttons/more_menu.h"
 #include "widgets/layout/heads.h"
+#include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/themed_label.h"
 #include "window_kit/window_trail.h"
@@ -198,10 +199,15 @@ QWidget *ItemWindow::head()
 
 void ItemWindow::rebuild()
 {
+    // The head is made anew with every load: a control of it that held the
+    // focus hands it to the same place in the new head.
+    const std::optional<int> headFocus = focusedPlace(*m_head);
     QWidget *head = this->head();
     delete m_layout->replaceWidget(m_head, head);
     delete m_head;
     m_head = head;
+    if (headFocus)
+        focusAtPlace(*m_head, *headFocus);
 
     m_issue->setVisible(m_detail && m_error);
     m_issue->setText(m_detail && m_error ? QString::fromStdString(*m_error) : QString());
@@ -222,6 +228,14 @@ void ItemWindow::rebuild()
     m_brief = new ItemBrief(*m_model, *m_detail, QuestionDrafts::shared(), ItemSectionRequest::shared(),
                             m_hooks.conversations);
     m_leftLayout->addWidget(m_brief);
+    // The window opens on its loading line, with nothing the keyboard can
+    // stand on but the head: the brief, once there, takes the focus, so
+    // that its first control (a new item's "Start discussion") answers the
+    // keyboard at once. A focus already in the conversation beside it (its
+    // composer takes it as it shows) stays there.
+    QWidget *focused = window()->focusWidget();
+    if (!focused || focused == window() || m_head->isAncestorOf(focused))
+        focusFirstControl(*m_brief);
 }
 
 void ItemWindow::fail(std::string sentence)

@@ -5,17 +5,22 @@
 #include "lifecycle/windows/item/item_window.h"
 #include "record/operations/planning_operations.h"
 #include "record/project_store.h"
+#include "support/user_input.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
 #include "widgets/buttons/more_menu.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace quorl {
 namespace {
@@ -107,6 +112,57 @@ TEST_F(ItemWindowTest, DeletingClosesTheWindowOnlyOnceTheItemIsGone)
     confirm();
     ASSERT_TRUE(testing::waitUntil([&] { return closes == 1; }));
     EXPECT_EQ(stored(item.id).resolution, Resolution::wontDo) << "a deleted item leaves Planning as won't do";
+}
+
+// A window opened for a new item, from the keyboard, is one the person
+// goes on with from the keyboard: its brief's first control holds the focus
+// once the item is loaded, not nothing, nor the head above it.
+TEST_F(ItemWindowTest, ANewItemsWindowOpensWithTheFocusOnItsBriefsFirstControl)
+{
+    const Item item = addItem("Login page");
+    auto window = std::make_unique<ItemWindow>(model, store, item.id,
+                                               ItemWindow::Hooks{[this] { ++closes; }, nullptr, &defaults});
+    window->resize(1190, 1037);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(testing::waitForWindowActive(window.get()));
+    ASSERT_TRUE(testing::waitUntil([&] { return window->brief() && QApplication::focusWidget(); }));
+    auto *start = window->brief()->findChild<QPushButton *>(QStringLiteral("nextStepAction"));
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->text(), QStringLiteral("Start discussion"));
+    EXPECT_EQ(QApplication::focusWidget(), start);
+}
+
+// Each load makes the window's head and the brief's next step anew; the
+// control of either that held the focus hands it to its counterpart in the
+// new one, so a record change never leaves the keyboard on nothing.
+TEST_F(ItemWindowTest, AReloadKeepsTheFocusOnTheControlThatHeldIt)
+{
+    const Item item = addItem("Login page");
+    const auto window = shown(item.id);
+    window->activateWindow();
+    ASSERT_TRUE(testing::waitForWindowActive(window.get()));
+    const struct {
+        const char *name;
+        std::function<QWidget *()> control;
+    } cases[] = {
+        {"the head's actions", [&]() -> QWidget * {
+             return window->findChild<LifecycleParts::MoreMenu *>(QStringLiteral("itemActions"));
+         }},
+        {"the next step's action", [&]() -> QWidget * {
+             return window->brief()->findChild<QPushButton *>(QStringLiteral("nextStepAction"));
+         }},
+    };
+    for (const auto &each : cases) {
+        QWidget *before = each.control();
+        ASSERT_TRUE(before) << each.name;
+        before->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), before) << each.name;
+        const QPointer<QWidget> old(before);
+        announce();
+        ASSERT_TRUE(testing::waitUntil([&] { return !old; })) << each.name << " is made anew by the reload";
+        EXPECT_EQ(QApplication::focusWidget(), each.control()) << each.name;
+    }
 }
 
 } // namespace
