@@ -31,6 +31,21 @@ bool placedShowsOrIsAboutTo(const QWidget &widget, const QWidget &window)
     return true;
 }
 
+// Qt gives a control given the focus while hidden the focus as it shows
+// only if no other focus change came between, which a part drawn anew
+// makes likely: the window then stays on nothing. What the layout would
+// show on the next turn is shown now, so the control takes it at once.
+void focusNow(QWidget &control)
+{
+    std::vector<QWidget *> unshown;
+    for (QWidget *at = &control; at && !at->isWindow(); at = at->parentWidget())
+        if (at->isHidden() && !at->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            unshown.push_back(at);
+    for (auto at = unshown.rbegin(); at != unshown.rend(); ++at)
+        (*at)->show();
+    control.setFocus(Qt::OtherFocusReason);
+}
+
 } // namespace
 
 std::optional<int> focusedPlace(const QWidget &part)
@@ -47,7 +62,7 @@ void focusAtPlace(QWidget &part, int place)
     const std::vector<QWidget *> controls = placedControls(part);
     if (controls.empty())
         return;
-    controls[std::size_t(std::clamp(place, 0, int(controls.size()) - 1))]->setFocus(Qt::OtherFocusReason);
+    focusNow(*controls[std::size_t(std::clamp(place, 0, int(controls.size()) - 1))]);
 }
 
 bool focusFirstControl(QWidget &part)
@@ -58,7 +73,7 @@ bool focusFirstControl(QWidget &part)
         if (!part.isAncestorOf(widget) || widget->focusProxy() || !widget->isEnabled()
             || !(widget->focusPolicy() & Qt::TabFocus) || !placedShowsOrIsAboutTo(*widget, *window))
             continue;
-        widget->setFocus(Qt::OtherFocusReason);
+        focusNow(*widget);
         return true;
     }
     return false;
