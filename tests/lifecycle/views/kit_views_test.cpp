@@ -818,6 +818,71 @@ TEST(LifecycleTable, ANewListKeepsTheFocusOnTheRowItWasOnShowingWhatItNowSays)
     }
 }
 
+// A row that holds the keyboard focus and leaves the list, deleted or
+// filtered out, hands the focus to the row now at its place, else to the
+// row above it, else to the table: Shift+Tab then goes on from there and
+// not to the window's last control.
+TEST(LifecycleTable, ARowThatLeavesTheListWithTheFocusHandsItToTheRowAtItsPlace)
+{
+    const auto named = [](std::vector<QString> ids) {
+        auto shown = std::make_shared<std::vector<QString>>(std::move(ids));
+        LifecycleTable::Rows made = namedRowsWithActions(int(shown->size()));
+        made.id = [shown](int row) { return (*shown)[std::size_t(row)]; };
+        made.name = [shown](int row) { return (*shown)[std::size_t(row)]; };
+        made.cells = [shown](int row) -> std::vector<QWidget *> {
+            return {new TableTitle((*shown)[std::size_t(row)], std::nullopt, QFont::Medium)};
+        };
+        return made;
+    };
+    const auto ids = [](std::initializer_list<const char *> latin) {
+        std::vector<QString> all;
+        for (const char *id : latin)
+            all.push_back(QString::fromLatin1(id));
+        return all;
+    };
+    struct Case {
+        const char *name;
+        bool onActions;
+        std::vector<QString> after;
+        // The row that takes the focus, by its id; none for the table.
+        std::optional<QString> focused;
+    };
+    const Case cases[] = {
+        {"the row below moves up to its place", false, ids({"alpha", "charlie"}), QStringLiteral("charlie")},
+        {"from its actions button", true, ids({"alpha", "charlie"}), QStringLiteral("charlie")},
+        {"a new row at its place", false, ids({"alpha", "delta", "charlie"}), QStringLiteral("delta")},
+        {"the last row left: the one above", false, ids({"alpha"}), QStringLiteral("alpha")},
+        {"no row left", false, {}, std::nullopt},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        TableBetweenButtons shown(true);
+        QWidget &window = shown.window;
+        LifecycleTable *table = shown.table;
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(testing::waitForWindowActive(&window));
+        table->setRows(named(ids({"alpha", "bravo", "charlie"})));
+        QApplication::processEvents();
+        QWidget *bravo = table->row(1);
+        ASSERT_NE(bravo, nullptr);
+        (test.onActions ? bravo->findChild<LifecycleParts::MoreMenu *>() : bravo)->setFocus(Qt::TabFocusReason);
+        const QPointer<QWidget> left = bravo;
+
+        table->setRows(named(test.after));
+        QApplication::processEvents();
+        EXPECT_FALSE(left) << "the row that left is gone";
+        QWidget *expected = table;
+        for (int index = 0; test.focused && index < int(test.after.size()); ++index)
+            if (test.after[std::size_t(index)] == *test.focused)
+                expected = table->row(index);
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+        testing::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QWidget *back = QApplication::focusWidget();
+        EXPECT_NE(back, shown.after) << "Shift+Tab stays near the table";
+        EXPECT_TRUE(back && (table->isAncestorOf(back) || back == shown.scroller || back == shown.before));
+    }
+}
+
 TEST(LifecycleBoard, ColumnsShareTheWidthUntilTheRowMustScroll)
 {
     EXPECT_EQ(LifecycleBoard::contentWidth(1400, 288, 4), 1400);
