@@ -633,6 +633,7 @@ LifecycleTable::RowView *LifecycleTable::make(int index)
     RowView *view = takeSpare(index);
     if (!view) {
         view = new RowView(*this, index);
+        dropSpares(view->id());
         // A spare row's widths were learnt when it was made.
         measure(*view);
     }
@@ -678,6 +679,22 @@ LifecycleTable::RowView *LifecycleTable::takeSpare(int index)
     m_spare.erase(std::next(found).base());
     view->move(index);
     return view;
+}
+
+void LifecycleTable::dropSpares(const QString &id)
+{
+    // A kept row of an earlier list that now shows otherwise would only
+    // come back if the row went back to what it was: it goes now, so that
+    // no hidden widget shows what the row no longer says.
+    if (!m_rows.id)
+        return;
+    const auto stale = std::remove_if(m_spare.begin(), m_spare.end(), [&id](RowView *view) {
+        if (view->id() != id)
+            return false;
+        delete view;
+        return true;
+    });
+    m_spare.erase(stale, m_spare.end());
 }
 
 void LifecycleTable::keepSpare(RowView *view)

@@ -134,6 +134,8 @@ private:
     // Gives the keyboard focus to the row at the line, or near it.
     void focusLine(int line);
     void keepSpare(RowView *view);
+    // Deletes the kept rows of that identity.
+    void dropSpares(const QString &id);
     void measure(RowView &view);
     void measureEveryRow();
     ColumnWidths headerWidths() const;

@@ -818,6 +818,46 @@ TEST(LifecycleTable, ANewListKeepsTheFocusOnTheRowItWasOnShowingWhatItNowSays)
     }
 }
 
+// A keyed row kept from an earlier list shows again when its key comes
+// back; once its row is made anew to show something else, the old one
+// goes, and no hidden widget under the table says what the row no longer
+// does.
+TEST(LifecycleTable, AKeptRowGoesOnceItsRowIsMadeAnewToShowSomethingElse)
+{
+    const auto keyed = [](std::vector<QString> titles) {
+        auto shown = std::make_shared<std::vector<QString>>(std::move(titles));
+        LifecycleTable::Rows made = namedRowsWithActions(int(shown->size()));
+        made.id = [](int row) { return QString::number(row); };
+        made.cells = [shown](int row) -> std::vector<QWidget *> {
+            return {new TableTitle((*shown)[std::size_t(row)], std::nullopt, QFont::Medium)};
+        };
+        made.key = [shown](int row) { return (*shown)[std::size_t(row)]; };
+        return made;
+    };
+    const auto titlesUnder = [](LifecycleTable &table) {
+        QStringList titles;
+        for (const TableTitle *title : table.findChildren<TableTitle *>())
+            titles.push_back(title->text());
+        titles.sort();
+        return titles;
+    };
+    QWidget window;
+    auto *table = new LifecycleTable({{QStringLiteral("Name"), Qt::AlignLeft | Qt::AlignVCenter, true}}, true,
+                                     &window);
+    table->resize(600, 300);
+    window.show();
+    table->setRows(keyed({QStringLiteral("Alpha"), QStringLiteral("Bravo")}));
+    const QPointer<QWidget> bravo = table->row(1);
+    table->setRows(keyed({QStringLiteral("Alpha")}));
+    table->setRows(keyed({QStringLiteral("Alpha"), QStringLiteral("Bravo")}));
+    EXPECT_EQ(table->row(1), bravo.data()) << "the kept row shows again";
+
+    table->setRows(keyed({QStringLiteral("Alpha"), QStringLiteral("Bravo, renamed")}));
+    QApplication::processEvents();
+    EXPECT_FALSE(bravo);
+    EXPECT_EQ(titlesUnder(*table), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Bravo, renamed")}));
+}
+
 // A row that holds the keyboard focus and leaves the list, deleted or
 // filtered out, hands the focus to the row now at its place, else to the
 // row above it, else to the table: Shift+Tab then goes on from there and
