@@ -48,7 +48,7 @@ void addPlanningItems(ProjectStore &store)
 struct PlanningList {
     QScrollArea scroller;
     LifecycleTable *table;
-    std::shared_ptr<std::vector<PlanningRow>> shown;
+    std::shared_ptr<const std::vector<PlanningRow>> shown;
 
     PlanningList()
     {
@@ -61,13 +61,9 @@ struct PlanningList {
 
     void fill(const PlanningSnapshot &snapshot)
     {
-        shown = std::make_shared<std::vector<PlanningRow>>(snapshot.rows);
-        LifecycleTable::Rows rows;
-        rows.count = int(shown->size());
-        auto held = shown;
-        rows.id = [held](int row) { return (*held)[std::size_t(row)].id.toString(); };
-        rows.cells = [held](int row) { return planningCells((*held)[std::size_t(row)]); };
-        rows.muted = [](int) { return false; };
+        shown = std::make_shared<const std::vector<PlanningRow>>(snapshot.rows);
+        // The page's own rows, with a click and a menu that do nothing.
+        LifecycleTable::Rows rows = planningTableRows(shown);
         rows.select = [](int) {};
         rows.menu = [](int, QMenu &) {};
         table->setRows(std::move(rows));

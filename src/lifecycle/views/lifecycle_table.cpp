@@ -338,6 +338,7 @@ void LifecycleTable::setRows(Rows rows)
         for (RowView *view : m_made)
             if (view && (view == focus || view->isAncestorOf(focus)))
                 focused = view;
+    const int focusedLine = focused ? m_lineOfRow[std::size_t(focused->index())] : -1;
     const bool keyed = m_rows.key && rows.key;
     for (RowView *view : m_made)
         if (!view || view == focused)
@@ -358,8 +359,9 @@ void LifecycleTable::setRows(Rows rows)
     m_made.assign(std::size_t(std::max(0, m_rows.count)), nullptr);
     if (m_rows.look)
         measureEveryRow();
-    if (focused)
-        keepFocused(*focused);
+    // A focused row the new list leaves out goes once the focus is on the
+    // row now at its place.
+    RowView *leaving = focused && !keepFocused(*focused) ? focused : nullptr;
     // Outside a scroll area the first screenful is made at once, whether
     // or not it shows yet; inside one, what comes into view.
     watchScrolling();
@@ -369,6 +371,32 @@ void LifecycleTable::setRows(Rows rows)
                 make(index);
     rebuildLines();
     makeVisibleRows();
+    if (leaving) {
+        focusLine(focusedLine);
+        delete leaving;
+    }
+}
+
+void LifecycleTable::focusLine(int at)
+{
+    // The row at that line or the first below it, else the last above it;
+    // with no row left, the table itself, from where Tab and Shift+Tab go
+    // on to the controls around it.
+    const Line *found = nullptr;
+    for (const Line &line : m_lines)
+        if (line.kind == Line::Kind::row && (!found || &line - m_lines.data() <= at))
+            found = &line;
+    for (std::size_t line = std::size_t(std::max(0, at)); line < m_lines.size() && found; ++line)
+        if (m_lines[line].kind == Line::Kind::row) {
+            found = &m_lines[line];
+            break;
+        }
+    const int index = found ? found->index : -1;
+    RowView *view = index >= 0 ? static_cast<RowView *>(row(index)) : nullptr;
+    if (view && !view->tabStops().empty())
+        view->tabStops().front()->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 ColumnWidths LifecycleTable::allocated() const
@@ -605,6 +633,7 @@ LifecycleTable::RowView *LifecycleTable::make(int index)
     RowView *view = takeSpare(index);
     if (!view) {
         view = new RowView(*this, index);
+        dropSpares(view->id());
         // A spare row's widths were learnt when it was made.
         measure(*view);
     }
@@ -613,7 +642,7 @@ LifecycleTable::RowView *LifecycleTable::make(int index)
     return view;
 }
 
-void LifecycleTable::keepFocused(RowView &view)
+bool LifecycleTable::keepFocused(RowView &view)
 {
     int index = 0;
     if (m_rows.id) {
@@ -622,10 +651,8 @@ void LifecycleTable::keepFocused(RowView &view)
     } else {
         index = view.index();
     }
-    if (index >= m_rows.count) {
-        delete &view;
-        return;
-    }
+    if (index >= m_rows.count)
+        return false;
     // A keyed row that shows the same is shown as it is; its widths were
     // learnt when it was made.
     if (m_rows.key && m_rows.key(index) == view.key()) {
@@ -636,6 +663,7 @@ void LifecycleTable::keepFocused(RowView &view)
     }
     m_made[std::size_t(index)] = &view;
     m_untabbed.push_back(index);
+    return true;
 }
 
 LifecycleTable::RowView *LifecycleTable::takeSpare(int index)
@@ -651,6 +679,22 @@ LifecycleTable::RowView *LifecycleTable::takeSpare(int index)
     m_spare.erase(std::next(found).base());
     view->move(index);
     return view;
+}
+
+void LifecycleTable::dropSpares(const QString &id)
+{
+    // A kept row of an earlier list that now shows otherwise would only
+    // come back if the row went back to what it was: it goes now, so that
+    // no hidden widget shows what the row no longer says.
+    if (!m_rows.id)
+        return;
+    const auto stale = std::remove_if(m_spare.begin(), m_spare.end(), [&id](RowView *view) {
+        if (view->id() != id)
+            return false;
+        delete view;
+        return true;
+    });
+    m_spare.erase(stale, m_spare.end());
 }
 
 void LifecycleTable::keepSpare(RowView *view)

@@ -129,9 +129,13 @@ private:
     RowView *make(int index);
     RowView *takeSpare(int index);
     // Puts the row that holds the keyboard focus at its place in the new
-    // rows, showing what they say of it; deletes it when they leave it out.
-    void keepFocused(RowView &view);
+    // rows, showing what they say of it; false when they leave it out.
+    bool keepFocused(RowView &view);
+    // Gives the keyboard focus to the row at the line, or near it.
+    void focusLine(int line);
     void keepSpare(RowView *view);
+    // Deletes the kept rows of that identity.
+    void dropSpares(const QString &id);
     void measure(RowView &view);
     void measureEveryRow();
     ColumnWidths headerWidths() const;

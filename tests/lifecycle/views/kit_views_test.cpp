@@ -818,6 +818,111 @@ TEST(LifecycleTable, ANewListKeepsTheFocusOnTheRowItWasOnShowingWhatItNowSays)
     }
 }
 
+// A keyed row kept from an earlier list shows again when its key comes
+// back; once its row is made anew to show something else, the old one
+// goes, and no hidden widget under the table says what the row no longer
+// does.
+TEST(LifecycleTable, AKeptRowGoesOnceItsRowIsMadeAnewToShowSomethingElse)
+{
+    const auto keyed = [](std::vector<QString> titles) {
+        auto shown = std::make_shared<std::vector<QString>>(std::move(titles));
+        LifecycleTable::Rows made = namedRowsWithActions(int(shown->size()));
+        made.id = [](int row) { return QString::number(row); };
+        made.cells = [shown](int row) -> std::vector<QWidget *> {
+            return {new TableTitle((*shown)[std::size_t(row)], std::nullopt, QFont::Medium)};
+        };
+        made.key = [shown](int row) { return (*shown)[std::size_t(row)]; };
+        return made;
+    };
+    const auto titlesUnder = [](LifecycleTable &table) {
+        QStringList titles;
+        for (const TableTitle *title : table.findChildren<TableTitle *>())
+            titles.push_back(title->text());
+        titles.sort();
+        return titles;
+    };
+    QWidget window;
+    auto *table = new LifecycleTable({{QStringLiteral("Name"), Qt::AlignLeft | Qt::AlignVCenter, true}}, true,
+                                     &window);
+    table->resize(600, 300);
+    window.show();
+    table->setRows(keyed({QStringLiteral("Alpha"), QStringLiteral("Bravo")}));
+    const QPointer<QWidget> bravo = table->row(1);
+    table->setRows(keyed({QStringLiteral("Alpha")}));
+    table->setRows(keyed({QStringLiteral("Alpha"), QStringLiteral("Bravo")}));
+    EXPECT_EQ(table->row(1), bravo.data()) << "the kept row shows again";
+
+    table->setRows(keyed({QStringLiteral("Alpha"), QStringLiteral("Bravo, renamed")}));
+    QApplication::processEvents();
+    EXPECT_FALSE(bravo);
+    EXPECT_EQ(titlesUnder(*table), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Bravo, renamed")}));
+}
+
+// A row that holds the keyboard focus and leaves the list, deleted or
+// filtered out, hands the focus to the row now at its place, else to the
+// row above it, else to the table: Shift+Tab then goes on from there and
+// not to the window's last control.
+TEST(LifecycleTable, ARowThatLeavesTheListWithTheFocusHandsItToTheRowAtItsPlace)
+{
+    const auto named = [](std::vector<QString> ids) {
+        auto shown = std::make_shared<std::vector<QString>>(std::move(ids));
+        LifecycleTable::Rows made = namedRowsWithActions(int(shown->size()));
+        made.id = [shown](int row) { return (*shown)[std::size_t(row)]; };
+        made.name = [shown](int row) { return (*shown)[std::size_t(row)]; };
+        made.cells = [shown](int row) -> std::vector<QWidget *> {
+            return {new TableTitle((*shown)[std::size_t(row)], std::nullopt, QFont::Medium)};
+        };
+        return made;
+    };
+    const auto ids = [](std::initializer_list<const char *> latin) {
+        std::vector<QString> all;
+        for (const char *id : latin)
+            all.push_back(QString::fromLatin1(id));
+        return all;
+    };
+    struct Case {
+        const char *name;
+        bool onActions;
+        std::vector<QString> after;
+        // The row that takes the focus, by its id; none for the table.
+        std::optional<QString> focused;
+    };
+    const Case cases[] = {
+        {"the row below moves up to its place", false, ids({"alpha", "charlie"}), QStringLiteral("charlie")},
+        {"from its actions button", true, ids({"alpha", "charlie"}), QStringLiteral("charlie")},
+        {"a new row at its place", false, ids({"alpha", "delta", "charlie"}), QStringLiteral("delta")},
+        {"the last row left: the one above", false, ids({"alpha"}), QStringLiteral("alpha")},
+        {"no row left", false, {}, std::nullopt},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        TableBetweenButtons shown(true);
+        QWidget &window = shown.window;
+        LifecycleTable *table = shown.table;
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(testing::waitForWindowActive(&window));
+        table->setRows(named(ids({"alpha", "bravo", "charlie"})));
+        QApplication::processEvents();
+        QWidget *bravo = table->row(1);
+        ASSERT_NE(bravo, nullptr);
+        (test.onActions ? bravo->findChild<LifecycleParts::MoreMenu *>() : bravo)->setFocus(Qt::TabFocusReason);
+        const QPointer<QWidget> left = bravo;
+
+        table->setRows(named(test.after));
+        QApplication::processEvents();
+        EXPECT_FALSE(left) << "the row that left is gone";
+        QWidget *expected = table;
+        for (int index = 0; test.focused && index < int(test.after.size()); ++index)
+            if (test.after[std::size_t(index)] == *test.focused)
+                expected = table->row(index);
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+        testing::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QWidget *back = QApplication::focusWidget();
+        EXPECT_NE(back, shown.after) << "Shift+Tab stays near the table";
+        EXPECT_TRUE(back && (table->isAncestorOf(back) || back == shown.scroller || back == shown.before));
+    }
+}
+
 TEST(LifecycleBoard, ColumnsShareTheWidthUntilTheRowMustScroll)
 {
     EXPECT_EQ(LifecycleBoard::contentWidth(1400, 288, 4), 1400);

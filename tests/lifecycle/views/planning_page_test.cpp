@@ -6,6 +6,7 @@
 #include "lifecycle/pages/planning/item_menu.h"
 #include "lifecycle/pages/planning/lifecycle_planning_page.h"
 #include "lifecycle/pages/planning/new_item_popup.h"
+#include "lifecycle/pages/planning/planning_table_cells.h"
 #include "lifecycle/views/lifecycle_table.h"
 #include "record/project_store.h"
 #include "record/sql_value.h"
@@ -16,12 +17,18 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -477,6 +484,199 @@ TEST_F(PlanningPageTest, DeletingAsksWithTheTitleInTypographicQuotes)
     page->remove(login.id);
     ASSERT_TRUE(waitUntil([&] { return session->issue().has_value(); }));
     EXPECT_EQ(*session->issue(), "No project record is open.");
+}
+
+// What a made row shows: its picture, and its name with every text and
+// tooltip of its parts.
+struct PlanningRowShown {
+    QImage picture;
+    QStringList words;
+};
+
+PlanningRowShown planningRowShown(QWidget &row)
+{
+    QStringList words{row.accessibleName()};
+    for (const QWidget *part : row.findChildren<QWidget *>()) {
+        words.push_back(part->toolTip());
+        if (const auto *label = qobject_cast<const QLabel *>(part))
+            words.push_back(label->text());
+    }
+    return {row.grab().toImage(), words};
+}
+
+// Every part of a made row, followed so that its deletion shows.
+std::vector<QPointer<QWidget>> planningRowParts(QWidget &row)
+{
+    std::vector<QPointer<QWidget>> parts;
+    for (QWidget *part : row.findChildren<QWidget *>())
+        parts.emplace_back(part);
+    return parts;
+}
+
+// None of the parts was deleted, and they are all the row has.
+bool planningPartsKept(const std::vector<QPointer<QWidget>> &parts, QWidget &row)
+{
+    return std::all_of(parts.begin(), parts.end(), [](const QPointer<QWidget> &part) { return !part.isNull(); })
+        && row.findChildren<QWidget *>().size() == qsizetype(parts.size());
+}
+
+// Two open items as the page lists them, the first with no marks.
+std::vector<PlanningRow> planningSampleRows()
+{
+    const auto sample = [](const char *title, ItemPriority priority) {
+        PlanningRow row;
+        row.id = QUuid::createUuid();
+        row.title = title;
+        row.priority = priority;
+        row.rank = 0;
+        row.source = {"person", "You", "Added by you \u00b7 7 Mar"};
+        row.sourceKind = ItemSourceKind::person;
+        row.stage = {{"Discuss", SegmentState::current, std::nullopt, true},
+                     {"Questions", SegmentState::todo, std::nullopt, false},
+                     {"Sign-off", SegmentState::todo, std::nullopt, false},
+                     {"Write-up", SegmentState::todo, std::nullopt, false}};
+        row.outcome = "Story";
+        return row;
+    };
+    return {sample("Login page", ItemPriority::normal), sample("Dark mode", ItemPriority::high)};
+}
+
+// The Planning rows in a window of the page's width, as the page fills its
+// table.
+struct PlanningTableWindow {
+    PlanningTableWindow()
+    {
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        table = new LifecycleTable(planningColumns(), true);
+        column->addWidget(table);
+        column->addStretch(1);
+        window.resize(1140, 400);
+        window.show();
+    }
+    void fill(std::vector<PlanningRow> rows)
+    {
+        LifecycleTable::Rows made = planningTableRows(std::make_shared<const std::vector<PlanningRow>>(std::move(rows)));
+        made.select = [](int) {};
+        made.menu = [](int, QMenu &) {};
+        table->setRows(std::move(made));
+        QApplication::processEvents();
+    }
+
+    QWidget window;
+    LifecycleTable *table = nullptr;
+};
+
+// A reload whose rows show what they showed makes none of them anew; a row
+// one of whose shown fields changed is made anew and shows as a row made
+// from the new list at once would, while the row beside it stays.
+TEST(PlanningTable, AReloadMakesAnewOnlyTheRowsWhoseShownFieldsChanged)
+{
+    struct Case {
+        const char *field;
+        std::function<void(PlanningRow &)> change;
+    };
+    const Case cases[] = {
+        {"title", [](PlanningRow &row) { row.title = "Login page, renamed"; }},
+        {"priority", [](PlanningRow &row) { row.priority = ItemPriority::low; }},
+        {"mark", [](PlanningRow &row) { row.mark = StatusMark::run; }},
+        {"the mark's help",
+         [](PlanningRow &row) {
+             row.mark = StatusMark::you;
+             row.markHelp = "Waiting on you";
+         }},
+        {"waiting on", [](PlanningRow &row) { row.waiting = InputChipModel{InputKind::look, std::string("Shop"), std::nullopt, false, std::nullopt}; }},
+        {"the waiting's surface",
+         [](PlanningRow &row) { row.waiting = InputChipModel{InputKind::direction, std::string("Checkout"), std::nullopt, false, std::nullopt}; }},
+        {"the waiting's help",
+         [](PlanningRow &row) {
+             row.waiting = InputChipModel{InputKind::answer, std::nullopt, std::nullopt, false, std::nullopt};
+             row.waitingHelp = "A question for you";
+         }},
+        {"a proof of concept",
+         [](PlanningRow &row) { row.location = ItemLocation{ItemLocation::ProofOfConcept{"Made in a scratch folder"}}; }},
+        {"the source's words", [](PlanningRow &row) { row.source.list = "Errors · 3 times"; }},
+        {"the source's symbol", [](PlanningRow &row) { row.source.symbol = "exclamationmark.triangle"; }},
+        {"the source's help", [](PlanningRow &row) { row.source.help = "Seen 3 times this week"; }},
+        {"the stage reached",
+         [](PlanningRow &row) {
+             row.stage[0].state = SegmentState::done;
+             row.stage[0].isCurrent = false;
+             row.stage[1].state = SegmentState::current;
+             row.stage[1].isCurrent = true;
+         }},
+        {"the stage's label", [](PlanningRow &row) { row.stage[0].label = "Discussing"; }},
+        {"outcome", [](PlanningRow &row) { row.outcome = "Epic \u00b7 4 stories"; }},
+        {"the planner's failed start",
+         [](PlanningRow &row) { row.startFailure = PlannerStartFailure{QUuid::createUuid(), "node is missing"}; }},
+    };
+    const std::vector<PlanningRow> before = planningSampleRows();
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.field);
+        PlanningTableWindow reloaded;
+        reloaded.fill(before);
+        ASSERT_NE(reloaded.table->row(0), nullptr);
+        const PlanningRowShown was = planningRowShown(*reloaded.table->row(0));
+        const QPointer<QWidget> beside = reloaded.table->row(1);
+        const std::vector<QPointer<QWidget>> besideParts = planningRowParts(*beside);
+
+        // The same list again: no row is made anew.
+        const QPointer<QWidget> first = reloaded.table->row(0);
+        const std::vector<QPointer<QWidget>> firstParts = planningRowParts(*first);
+        reloaded.fill(before);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(reloaded.table->row(0), first.data());
+        EXPECT_TRUE(planningPartsKept(firstParts, *first));
+
+        std::vector<PlanningRow> after = before;
+        test.change(after[0]);
+        reloaded.fill(after);
+        PlanningTableWindow fresh;
+        fresh.fill(after);
+        const PlanningRowShown now = planningRowShown(*reloaded.table->row(0));
+        const PlanningRowShown wanted = planningRowShown(*fresh.table->row(0));
+        EXPECT_TRUE(wanted.picture != was.picture || wanted.words != was.words) << "the field shows";
+        EXPECT_EQ(now.words, wanted.words);
+        EXPECT_TRUE(now.picture == wanted.picture) << "the row shows the changed field";
+        ASSERT_TRUE(beside) << "the row beside is kept";
+        EXPECT_EQ(reloaded.table->row(1), beside.data());
+        EXPECT_TRUE(planningPartsKept(besideParts, *beside));
+    }
+}
+
+// Through the page and its record: a renamed item's row shows its new title
+// and every other row is the one shown before; a new grouping and a search
+// that keeps them all show them again too.
+TEST_F(PlanningPageTest, AReloadShowsAgainTheRowsOfItemsThatDidNotChange)
+{
+    const Item login = item("Login page", ItemPriority::high, 0);
+    item("Dark mode", ItemPriority::high, 1);
+    item("Night shift", ItemPriority::low, 0);
+    auto page = shownPage();
+    ASSERT_TRUE(rowsAre(*page, 3));
+    std::vector<QPointer<QWidget>> made;
+    for (int index = 0; index < 3; ++index)
+        made.emplace_back(page->table()->row(index));
+    ASSERT_TRUE(made[0] && made[1] && made[2]);
+    const auto titleOf = [](QWidget *row) {
+        const auto *title = row->findChild<QLabel *>(QStringLiteral("itemTitle"));
+        return title ? title->text() : QString();
+    };
+    ASSERT_EQ(titleOf(made[0]), QStringLiteral("Login page"));
+
+    Item renamed = login;
+    renamed.title = "Login page, renamed";
+    runTask(record().update(renamed));
+    ASSERT_TRUE(waitUntil([&] { return !page->rows().empty() && page->rows()[0].title == renamed.title; }));
+    EXPECT_EQ(titleOf(page->table()->row(0)), QStringLiteral("Login page, renamed"));
+    EXPECT_EQ(page->table()->row(1), made[1].data());
+    EXPECT_EQ(page->table()->row(2), made[2].data());
+
+    const QPointer<QWidget> renamedRow = page->table()->row(0);
+    page->setGrouping(Grouping::priority);
+    page->setSearch(QStringLiteral("  "));
+    for (int index = 0; index < 3; ++index)
+        EXPECT_EQ(page->table()->row(index), index == 0 ? renamedRow.data() : made[std::size_t(index)].data()) << index;
 }
 
 } // namespace

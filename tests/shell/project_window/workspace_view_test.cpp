@@ -676,7 +676,7 @@ TEST_F(WorkspaceViewTest, ThePlanningRowTheKeyboardIsOnKeepsTheFocusThroughARelo
         ASSERT_TRUE(testing::waitUntil([&] { return published > before; }));
         ASSERT_TRUE(rowsShown(reload.titles));
         settle();
-        EXPECT_FALSE(other) << "the other rows are made anew";
+        EXPECT_TRUE(other) << "the other rows, which show the same, are shown again";
         EXPECT_EQ(QApplication::focusWidget(), actions) << "the focus stays on the actions";
         EXPECT_EQ(ring.ringed(), actions);
     }

@@ -534,15 +534,11 @@ void LifecyclePlanningPage::rebuildContent()
         return;
     }
     m_scroll->show();
-    auto shown = std::make_shared<std::vector<PlanningRow>>(rows());
+    auto shown = std::make_shared<const std::vector<PlanningRow>>(rows());
     m_caption->setText(captionFor(shown->size()));
-    LifecycleTable::Rows table;
-    table.count = int(shown->size());
-    table.id = [shown](int row) { return (*shown)[std::size_t(row)].id.toString(); };
-    table.cells = [shown](int row) { return planningCells((*shown)[std::size_t(row)]); };
-    table.look = [shown](int row, int column) { return planningLook((*shown)[std::size_t(row)], column); };
-    table.muted = [](int) { return false; };
-    table.name = [shown](int row) { return QString::fromStdString((*shown)[std::size_t(row)].title); };
+    // Keyed by all a row shows, so a reload that changed nothing makes no
+    // row anew: the record is read again every few seconds.
+    LifecycleTable::Rows table = planningTableRows(shown);
     QPointer<LifecyclePlanningPage> page(this);
     table.select = [page, shown](int row) {
         if (page)

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <variant>
 
 namespace quorl {
 namespace {
@@ -168,6 +170,71 @@ std::vector<QWidget *> planningCells(const PlanningRow &row)
             planningWaitingCell(row)};
 }
 
+namespace {
+
+// Each part of a key ends with a mark no text of the record holds, so that
+// no two rows' parts run together into one key.
+void planningKeyPart(QString &key, const std::string &text)
+{
+    key += QString::fromStdString(text);
+    key += QChar(0x1f);
+}
+
+void planningKeyPart(QString &key, const std::optional<std::string> &text)
+{
+    planningKeyPart(key, text ? "+" + *text : std::string());
+}
+
+void planningKeyPart(QString &key, long long number)
+{
+    planningKeyPart(key, std::to_string(number));
+}
+
+} // namespace
+
+QString planningKey(const PlanningRow &row)
+{
+    // Every field the cells, their tooltips and the row's name read; the
+    // rank and the source's kind order and group the rows but show in none.
+    QString key = row.id.toString(QUuid::WithoutBraces);
+    key += QChar(0x1f);
+    planningKeyPart(key, row.title);
+    planningKeyPart(key, int(row.priority));
+    planningKeyPart(key, row.mark ? int(*row.mark) : -1);
+    planningKeyPart(key, row.markHelp);
+    planningKeyPart(key, row.waiting ? int(row.waiting->kind) : -1);
+    if (row.waiting) {
+        planningKeyPart(key, row.waiting->surface);
+        planningKeyPart(key, row.waiting->input ? row.waiting->input->toString().toStdString() : std::string());
+        planningKeyPart(key, int(row.waiting->soon));
+        planningKeyPart(key, row.waiting->word);
+    }
+    planningKeyPart(key, row.waitingHelp);
+    planningKeyPart(key, row.location ? int(row.location->place.index()) : -1);
+    if (row.location) {
+        if (const auto *proof = std::get_if<ItemLocation::ProofOfConcept>(&row.location->place)) {
+            planningKeyPart(key, proof->help);
+        } else if (const auto *surface = std::get_if<ItemLocation::OnSurface>(&row.location->place)) {
+            planningKeyPart(key, surface->name);
+            planningKeyPart(key, int(surface->kind));
+            planningKeyPart(key, surface->help);
+        }
+    }
+    planningKeyPart(key, row.source.symbol);
+    planningKeyPart(key, row.source.list);
+    planningKeyPart(key, row.source.help);
+    planningKeyPart(key, (long long)row.stage.size());
+    for (const PlanningStageSegment &segment : row.stage) {
+        planningKeyPart(key, segment.name);
+        planningKeyPart(key, int(segment.state));
+        planningKeyPart(key, segment.label);
+        planningKeyPart(key, int(segment.isCurrent));
+    }
+    planningKeyPart(key, row.outcome);
+    planningKeyPart(key, row.startFailure ? std::optional(row.startFailure->cause) : std::nullopt);
+    return key;
+}
+
 QString planningLook(const PlanningRow &row, int column)
 {
     switch (column) {
@@ -193,6 +260,19 @@ QString planningLook(const PlanningRow &row, int column)
         // The priority's box is of one size.
         return QString();
     }
+}
+
+LifecycleTable::Rows planningTableRows(std::shared_ptr<const std::vector<PlanningRow>> shown)
+{
+    LifecycleTable::Rows table;
+    table.count = int(shown->size());
+    table.id = [shown](int row) { return (*shown)[std::size_t(row)].id.toString(); };
+    table.cells = [shown](int row) { return planningCells((*shown)[std::size_t(row)]); };
+    table.look = [shown](int row, int column) { return planningLook((*shown)[std::size_t(row)], column); };
+    table.key = [shown](int row) { return planningKey((*shown)[std::size_t(row)]); };
+    table.muted = [](int) { return false; };
+    table.name = [shown](int row) { return QString::fromStdString((*shown)[std::size_t(row)].title); };
+    return table;
 }
 
 } // namespace quorl
