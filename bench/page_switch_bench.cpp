@@ -184,17 +184,24 @@ public:
         return longest;
     }
 
-    // Turns the loop until the record's worker is idle and no event has
-    // come for `quiet` milliseconds, or `limit` have passed; when the last
-    // one's handling ended. A read's end resumes its reader on the main
-    // thread, so the last read counts through the event that lands it.
+    // Turns the loop until the record's worker has been idle and no event
+    // has come for `quiet` milliseconds, or `limit` have passed; when the
+    // last one's handling ended. A read's end resumes its reader on the main
+    // thread; the quiet is counted from the worker's idling too, so the tick
+    // after that landing has come and marked it before the wait ends.
     double settle(double quiet, double limit)
     {
         const double start = now();
         m_lastWork = start;
         m_handled = false;
-        while ((now() - m_lastWork < quiet || SerialExecutor::jobsInFlight() > 0) && now() - start < limit)
+        double idleSince = start;
+        for (;;) {
+            if (SerialExecutor::jobsInFlight() > 0)
+                idleSince = now();
+            if (now() - std::max(m_lastWork, idleSince) >= quiet || now() - start >= limit)
+                break;
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
         return m_lastWork;
     }
 
