@@ -187,8 +187,9 @@ public:
     // Turns the loop until the record's worker has been idle and no event
     // has come for `quiet` milliseconds, or `limit` have passed; when the
     // last one's handling ended. A read's end resumes its reader on the main
-    // thread; the quiet is counted from the worker's idling too, so the tick
-    // after that landing has come and marked it before the wait ends.
+    // thread; the quiet is counted from the worker's idling too, and an
+    // event is waited on until the tick after it has marked its end, so
+    // neither a landing read nor a step longer than the quiet is missed.
     double settle(double quiet, double limit)
     {
         const double start = now();
@@ -198,7 +199,7 @@ public:
         for (;;) {
             if (SerialExecutor::jobsInFlight() > 0)
                 idleSince = now();
-            if (now() - std::max(m_lastWork, idleSince) >= quiet || now() - start >= limit)
+            if ((!m_handled && now() - std::max(m_lastWork, idleSince) >= quiet) || now() - start >= limit)
                 break;
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
