@@ -4,6 +4,7 @@
 #include "app/model/app_model.h"
 #include "app/workspace_catalog.h"
 #include "core/files/file_access.h"
+#include "core/processes/serial_executor.h"
 #include "core/workspace_section.h"
 #include "governance/governance_updates.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
@@ -144,8 +145,11 @@ void writePatterns(const fs::path &project)
 }
 
 // When the main thread last did work of its own: a page is finished once
-// its loads have landed and it is drawn, that is once no event but this
-// watch's own tick has come for a while. The tick after an event marks
+// its loads have landed and it is drawn, that is once the record's worker
+// has no read left and no event but this watch's own tick has come for a
+// while. Quiet alone is not enough: a read that outlasts the quiet lands in
+// a later switch, after its page has gone, and that switch then counts the
+// other page's wait. The tick after an event marks
 // when its handling ended; the longest gap between two ticks is the
 // longest stretch the main thread went without turning its loop, as
 // MainThreadProbe measures it.
@@ -180,15 +184,25 @@ public:
         return longest;
     }
 
-    // Turns the loop until no event has come for `quiet` milliseconds, or
-    // `limit` have passed; when the last one's handling ended.
+    // Turns the loop until the record's worker has been idle and no event
+    // has come for `quiet` milliseconds, or `limit` have passed; when the
+    // last one's handling ended. A read's end resumes its reader on the main
+    // thread; the quiet is counted from the worker's idling too, and an
+    // event is waited on until the tick after it has marked its end, so
+    // neither a landing read nor a step longer than the quiet is missed.
     double settle(double quiet, double limit)
     {
         const double start = now();
         m_lastWork = start;
         m_handled = false;
-        while (now() - m_lastWork < quiet && now() - start < limit)
+        double idleSince = start;
+        for (;;) {
+            if (SerialExecutor::jobsInFlight() > 0)
+                idleSince = now();
+            if ((!m_handled && now() - std::max(m_lastWork, idleSince) >= quiet) || now() - start >= limit)
+                break;
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
         return m_lastWork;
     }
 
@@ -289,11 +303,11 @@ void pageSwitch(benchmark::State &state, PageArea &area, WorkspaceSection sectio
     int switchNumber = 0;
     for (auto _ : state) {
         area.show(WorkspaceSection::home);
-        work.settle(300, 10'000);
+        work.settle(300, 60'000);
         work.takeLongest();
         const double clicked = work.now();
         area.show(section);
-        const double finished = work.settle(300, 10'000) - clicked;
+        const double finished = work.settle(300, 60'000) - clicked;
         const double step = work.takeLongest();
         longestFinish = std::max(longestFinish, finished);
         longestStep = std::max(longestStep, step);

@@ -74,10 +74,26 @@ ServicesSection::ServicesSection(Actions actions, QWidget *parent) : QWidget(par
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(20, 20, 20, 20);
     m_column->setSpacing(10);
-    show({}, std::nullopt, Date{}, QColor());
+    draw({}, std::nullopt, Date{}, QColor());
 }
 
 void ServicesSection::show(const std::vector<ServiceRow> &rows, const std::optional<std::string> &error, Date now,
+                           QColor projectDot)
+{
+    // With nothing running the body is its heading, its note and the error
+    // alone, none of which the time or the project's colour touch: a redraw
+    // that leaves them as they are keeps the body it has. A new one lays its
+    // wrapped text out afresh, which the page's first turn (made, shown,
+    // its first refresh) and every 2-second redraw would otherwise pay.
+    if (rows.empty() && m_rows.empty() && error == m_error) {
+        m_now = now;
+        m_projectDot = projectDot;
+        return;
+    }
+    draw(rows, error, now, projectDot);
+}
+
+void ServicesSection::draw(const std::vector<ServiceRow> &rows, const std::optional<std::string> &error, Date now,
                            QColor projectDot)
 {
     m_rows = rows;
@@ -155,7 +171,7 @@ void ServicesSection::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     // The links carry their colour in their text.
     if (event->type() == QEvent::PaletteChange)
-        show(std::vector<ServiceRow>(m_rows), std::optional<std::string>(m_error), m_now, m_projectDot);
+        draw(std::vector<ServiceRow>(m_rows), std::optional<std::string>(m_error), m_now, m_projectDot);
 }
 
 std::vector<QWidget *> ServicesSection::rowCells(const ServiceRow &row, Date now, QColor projectDot)

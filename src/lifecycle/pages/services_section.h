@@ -49,6 +49,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Makes the body anew from these.
+    void draw(const std::vector<ServiceRow> &rows, const std::optional<std::string> &error, Date now,
+              QColor projectDot);
     // One widget per column, in the table's order.
     std::vector<QWidget *> rowCells(const ServiceRow &row, Date now, QColor projectDot);
 

@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -262,6 +263,41 @@ TEST_F(ServicesPageTest, RowsShowTheirStopTheirLinkAndTheirUptime)
     section.show({}, std::nullopt, now, Qt::gray);
     EXPECT_EQ(section.findChild<QLabel *>(QStringLiteral("count"))->text().toStdString(), "nothing running");
     EXPECT_NE(section.findChild<QLabel *>(QStringLiteral("empty")), nullptr);
+    EXPECT_EQ(section.findChild<QWidget *>(QStringLiteral("table")), nullptr);
+}
+
+TEST_F(ServicesPageTest, AnEmptyBoardRedrawnAsItWasKeepsItsBodyAndAnyChangeRemakesIt)
+{
+    const Date now = Date(std::chrono::seconds(1'800'000'000));
+    ServicesSection section({});
+    section.show({}, std::nullopt, now, Qt::gray);
+    const QPointer<QLabel> empty = section.findChild<QLabel *>(QStringLiteral("empty"));
+    ASSERT_NE(empty, nullptr);
+
+    // The time and the project's colour show only in rows.
+    section.show({}, std::nullopt, now + 2s, Qt::red);
+    EXPECT_EQ(section.findChild<QLabel *>(QStringLiteral("empty")), empty.data()) << "nothing shown changed";
+
+    section.show({}, std::string("The record could not be read."), now + 4s, Qt::red);
+    EXPECT_TRUE(empty.isNull()) << "a new error is a new body";
+    ASSERT_NE(section.findChild<QLabel *>(QStringLiteral("error")), nullptr);
+    EXPECT_EQ(section.findChild<QLabel *>(QStringLiteral("error"))->text().toStdString(), "The record could not be read.");
+
+    section.show({}, std::nullopt, now + 6s, Qt::red);
+    EXPECT_EQ(section.findChild<QLabel *>(QStringLiteral("error")), nullptr) << "the error went";
+    ServiceRow row;
+    row.id = QUuid::createUuid();
+    row.name = "web";
+    row.who = "You";
+    row.startedAt = now;
+    section.show({row}, std::nullopt, now + 60s, Qt::red);
+    EXPECT_EQ(section.findChild<QLabel *>(QStringLiteral("count"))->text().toStdString(), "1 running");
+    EXPECT_EQ(section.findChild<QLabel *>(QStringLiteral("uptime:web"))->text().toStdString(), "1m");
+    section.show({row}, std::nullopt, now + 120s, Qt::red);
+    EXPECT_EQ(section.findChild<QLabel *>(QStringLiteral("uptime:web"))->text().toStdString(), "2m")
+        << "rows are drawn again, as their uptime moves on";
+    section.show({}, std::nullopt, now + 180s, Qt::red);
+    EXPECT_EQ(section.findChild<QLabel *>(QStringLiteral("count"))->text().toStdString(), "nothing running");
     EXPECT_EQ(section.findChild<QWidget *>(QStringLiteral("table")), nullptr);
 }
 
