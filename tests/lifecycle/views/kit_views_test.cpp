@@ -717,6 +717,13 @@ struct TableBetweenButtons {
         window.show();
     }
 
+    // Whether the window became the active one, as the focus needs.
+    bool activated()
+    {
+        QApplication::setActiveWindow(&window);
+        return testing::waitForWindowActive(&window);
+    }
+
     QWidget window;
     QPushButton *before = nullptr;
     QScrollArea *scroller = nullptr;
@@ -783,10 +790,8 @@ TEST(LifecycleTable, ANewListKeepsTheFocusOnTheRowItWasOnShowingWhatItNowSays)
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
         TableBetweenButtons shown(false);
-        QWidget &window = shown.window;
         LifecycleTable *table = shown.table;
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(testing::waitForWindowActive(&window));
+        ASSERT_TRUE(shown.activated());
         const auto text = [](const char *latin) { return QString::fromLatin1(latin); };
         table->setRows(titled({{text("a"), text("Alpha")}, {text("b"), text("Bravo")}}, test.keyed));
         QApplication::processEvents();
@@ -897,10 +902,8 @@ TEST(LifecycleTable, ARowThatLeavesTheListWithTheFocusHandsItToTheRowAtItsPlace)
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
         TableBetweenButtons shown(true);
-        QWidget &window = shown.window;
         LifecycleTable *table = shown.table;
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(testing::waitForWindowActive(&window));
+        ASSERT_TRUE(shown.activated());
         table->setRows(named(ids({"alpha", "bravo", "charlie"})));
         QApplication::processEvents();
         QWidget *bravo = table->row(1);
