@@ -25,8 +25,11 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -62,6 +65,29 @@ QCoro::Task<GovernanceListing> gatedListing(std::shared_ptr<bool> gate, std::sha
     co_await std::move(listed);
     co_return std::move(*listing);
 }
+
+// The width each card had whenever it was drawn.
+class GovernanceCardPaints final : public QObject {
+public:
+    GovernanceCardPaints() { qApp->installEventFilter(this); }
+    ~GovernanceCardPaints() override { qApp->removeEventFilter(this); }
+
+    std::vector<std::pair<QPointer<QWidget>, int>> widths;
+
+    bool painted(const QWidget *card) const
+    {
+        return std::any_of(widths.begin(), widths.end(), [card](const auto &drawn) { return drawn.first == card; });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Paint && widget && widget->objectName() == QLatin1String("governancePaperCard"))
+            widths.emplace_back(widget, widget->width());
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 class GovernanceViewTest : public RegistryLibraryTest {
 protected:
@@ -640,6 +666,31 @@ TEST_F(GovernanceViewTest, TwoThousandPatternsAreListedWithOnlyTheCardsNearTheVi
     // Only the cards in and near the view are made.
     EXPECT_LT(view->cards().size(), 200u);
     EXPECT_GT(ticksWhileListing, 0);
+}
+
+TEST_F(GovernanceViewTest, ALibraryPastTheViewIsDrawnOnlyAtTheWidthBesideItsScrollBar)
+{
+    // More cards than the page shows: the scroll bar comes with them.
+    for (int index = 0; index < 60; ++index)
+        write(".quorl/patterns/p" + std::to_string(index) + ".md", patternText("Pattern " + std::to_string(index)));
+    GovernanceCardPaints paints;
+    auto view = std::make_unique<GovernanceView>(*model, project, GovernanceKind::patterns, [] {},
+                                                 GovernanceView::Services{hub, clock, *library, updates, &scenes});
+    view->resize(1000, 700);
+    view->show();
+    auto *scroll = view->findChild<QScrollArea *>(QStringLiteral("libraryScroll"));
+    ASSERT_TRUE(scroll);
+    ASSERT_TRUE(waitUntil([&] {
+        return !view->loading() && scroll->verticalScrollBar()->isVisible() && !view->cards().empty()
+            && paints.painted(view->cards().front());
+    }));
+    const int width = view->cards().front()->width();
+    ASSERT_GT(width, 0);
+    // A card drawn across the whole page first, before the bar narrowed
+    // it, is drawn again: each card is drawn at its one width only.
+    for (const auto &[card, drawn] : paints.widths)
+        if (card)
+            EXPECT_EQ(drawn, card->width());
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "registry/views/registry_sign_in_callout.h"
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/layout/lazy_grid.h"
+#include "widgets/layout/scroll_bar_at_once.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/page_bar.h"
 
@@ -80,6 +81,7 @@ GovernanceView::GovernanceView(AppModel &model, fs::path project, GovernanceKind
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    showScrollBarAtOnce(*m_scroll);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_column = new QWidget;
     m_column->setObjectName(QStringLiteral("libraryContent"));
@@ -502,6 +504,13 @@ void GovernanceView::redrawCards(const GovernanceCollection &shown)
         parts->addWidget(grid);
         m_changing->addWidget(section);
     }
+    // What was just added shows on the loop's next turn, and the column and
+    // its scroll bar follow over the turns after, each drawn: shown and laid
+    // out now, the page is drawn once, as it settles.
+    for (int index = 0; index < m_changing->count(); ++index)
+        if (QWidget *added = m_changing->itemAt(index)->widget())
+            added->show();
+    layOutNow(*m_scroll);
 }
 
 QWidget *GovernanceView::emptyState()
