@@ -460,6 +460,62 @@ TEST_F(EpicsBoardUpdateTest, ABoardMadeAColumnATurnEndsAsOneMadeAtOnce)
     }
 }
 
+// The epic cards of a board made but not yet shown.
+std::vector<CardFrame *> epicsUpdateUnshown(const EpicsBoard &board)
+{
+    std::vector<CardFrame *> unshown;
+    for (CardFrame *card : board.findChildren<CardFrame *>(QStringLiteral("epicCard")))
+        if (!card->isVisible())
+            unshown.push_back(card);
+    return unshown;
+}
+
+TEST_F(EpicsBoardUpdateTest, AColumnsCardsAreMadeOutOfSightBeforeTheyShowAndASnapshotMeanwhileIsShownAsMadeAtOnce)
+{
+    // A turn that made a column's cards and drew them too held the window
+    // for both: they are made and measured on one turn, unseen, so that
+    // nothing is painted with them, and shown on a later one.
+    std::vector<EpicEntry> before{epicsUpdateEntry("P1", EpicColumn::proposals, 1),
+                                  epicsUpdateEntry("P2", EpicColumn::proposals, 2),
+                                  epicsUpdateEntry("Q1", EpicColumn::queued, 3, 1),
+                                  epicsUpdateEntry("I1", EpicColumn::inProgress, 4)};
+    QWidget window;
+    window.resize(1200, 700);
+    auto *board = new EpicsBoard(*session, nullptr, std::make_shared<const WorkSnapshot>(epicsUpdateSnapshot(before)),
+                                 {}, &window, EpicsBoard::Making::columnByColumn);
+    board->resize(window.size());
+    window.show();
+    const std::vector<BoardColumn *> columns = epicsUpdateColumns(*board);
+    ASSERT_EQ(columns.size(), 4u);
+    // Turn by turn, as a wait of its own would pass over the turn between.
+    for (int turn = 0; turn < 50 && epicsUpdateUnshown(*board).empty(); ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_FALSE(epicsUpdateUnshown(*board).empty()) << "the first column's cards are made before they show";
+    const std::vector<CardFrame *> unshown = epicsUpdateUnshown(*board);
+    EXPECT_EQ(unshown.size(), 2u) << "the proposals' two cards, and no other column's yet";
+    EXPECT_TRUE(columns[0]->shownItems().empty()) << "the column holds none of them until they show";
+
+    // A snapshot that comes between the two turns drops what was made of
+    // the one before: the board comes to read as one made at once of it.
+    std::vector<EpicEntry> after = before;
+    epicsUpdateFind(after, "P1").title = "P1 renamed";
+    after.push_back(epicsUpdateEntry("P3", EpicColumn::proposals, 5));
+    std::vector<QPointer<CardFrame>> dropped(unshown.begin(), unshown.end());
+    board->present(epicsUpdateSnapshot(after));
+    EpicsBoard atOnce(*session, nullptr, epicsUpdateSnapshot(after), {});
+    const std::vector<BoardColumn *> whole = epicsUpdateColumns(atOnce);
+    const auto finished = [&] {
+        for (std::size_t at = 0; at < columns.size(); ++at)
+            if (epicsUpdateReading(*columns[at]) != epicsUpdateReading(*whole[at]))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(waitUntil(finished)) << "the columns read as the newer snapshot made at once";
+    EXPECT_TRUE(epicsUpdateUnshown(*board).empty()) << "no card made for the older snapshot is left unseen";
+    for (const QPointer<CardFrame> &card : dropped)
+        EXPECT_TRUE(card.isNull()) << "the cards made of the older snapshot are gone";
+}
+
 TEST_F(EpicsBoardUpdateTest, ALoadsClearedIssueLeavesThePageAsItsSnapshotMadeIt)
 {
     queuedEpic("A", 1);

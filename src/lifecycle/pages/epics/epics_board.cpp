@@ -161,6 +161,13 @@ struct EpicsBoard::Card {
     int column = 0;
 };
 
+struct EpicsBoard::Measured {
+    std::size_t column = 0;
+    std::vector<QWidget *> items;
+    QHash<QUuid, Card> cards;
+    std::vector<std::pair<QString, QWidget *>> headings;
+};
+
 EpicsBoard::EpicsBoard(AppModel &model, SceneRegistry *scenes, const WorkSnapshot &snapshot, Actions actions,
                        QWidget *parent)
     : EpicsBoard(model, scenes, std::make_shared<const WorkSnapshot>(snapshot), std::move(actions), parent)
@@ -334,6 +341,7 @@ void EpicsBoard::present(std::shared_ptr<const WorkSnapshot> shown)
     // counts, and makes their cards on the turns that follow, a column a
     // turn and then its reach below the view; a snapshot that comes
     // meanwhile leaves the columns not yet made to their turns.
+    dropMeasured();
     for (std::size_t at = 0; at < m_waiting.size(); ++at)
         m_waiting[at] = m_waiting[at] && !wanted[at].empty() && m_items[at].empty();
     m_wanted = std::move(wanted);
@@ -431,13 +439,65 @@ void EpicsBoard::makeWaitingColumn()
             m_columnTurn->start();
         return;
     }
+    if (m_measured) {
+        showMeasured();
+        m_columnTurn->start();
+        return;
+    }
     if (!more)
         return;
-    const auto column = std::size_t(std::find(m_waiting.begin(), m_waiting.end(), true) - m_waiting.begin());
-    m_waiting[column] = false;
-    showItems(column, firstItems(column, 0));
-    m_reachNext = column;
+    measureColumn(std::size_t(std::find(m_waiting.begin(), m_waiting.end(), true) - m_waiting.begin()));
     m_columnTurn->start();
+}
+
+void EpicsBoard::measureColumn(std::size_t column)
+{
+    // Made and measured out of sight, the items change nothing on screen,
+    // so no paint of the window joins this turn; shown on the next one,
+    // they are only placed and painted. Either half alone stays within a
+    // frame, where a turn that did both would not.
+    QWidget &stack = *m_columns[column]->items().widget();
+    const QMargins margins = stack.layout()->contentsMargins();
+    const int width = stack.width() - margins.left() - margins.right();
+    std::vector<std::pair<QString, QWidget *>> shownHeadings = std::exchange(m_headings, {});
+    const std::size_t until = firstItems(column, 0);
+    auto measured = std::make_unique<Measured>();
+    measured->column = column;
+    for (std::size_t index = 0; index < until; ++index) {
+        QWidget *made = item(m_wanted[column][index], int(column), measured->cards, measured->headings);
+        made->setParent(&stack);
+        made->ensurePolished();
+        if (made->hasHeightForWidth())
+            made->heightForWidth(width);
+        else
+            made->sizeHint();
+        measured->items.push_back(made);
+    }
+    m_headings = std::move(shownHeadings);
+    m_measured = std::move(measured);
+}
+
+void EpicsBoard::showMeasured()
+{
+    const std::unique_ptr<Measured> measured = std::move(m_measured);
+    m_waiting[measured->column] = false;
+    m_items[measured->column] = std::move(measured->items);
+    m_cards.insert(measured->cards);
+    m_headings.insert(m_headings.end(), measured->headings.begin(), measured->headings.end());
+    m_columns[measured->column]->setItems(m_items[measured->column]);
+    // Already the stack's children, they are shown here and not a turn
+    // later, so the column is painted whole in one go.
+    for (QWidget *made : m_items[measured->column])
+        made->show();
+    m_reachNext = measured->column;
+}
+
+void EpicsBoard::dropMeasured()
+{
+    // A new snapshot may show the column otherwise: its turn comes again.
+    if (const std::unique_ptr<Measured> measured = std::move(m_measured))
+        for (QWidget *made : measured->items)
+            delete made;
 }
 
 void EpicsBoard::reachFurther(std::size_t column)

@@ -102,6 +102,11 @@ private:
     // The reach of the column made last, or else the first cards of the
     // next column still waiting for them.
     void makeWaitingColumn();
+    // The first items of a waiting column, made and measured but not yet
+    // shown: its turn is taken in two.
+    void measureColumn(std::size_t column);
+    void showMeasured();
+    void dropMeasured();
     // The items from the column's top that hold its first cards, and at
     // least `shown`.
     std::size_t firstItems(std::size_t column, std::size_t shown) const;
@@ -127,6 +132,10 @@ private:
     // made on the last one, whose reach below its view comes first.
     QTimer *m_columnTurn = nullptr;
     std::optional<std::size_t> m_reachNext;
+    // A waiting column's first items, made and measured on one turn to be
+    // shown on the next; the column waits until they are.
+    struct Measured;
+    std::unique_ptr<Measured> m_measured;
     QHash<QUuid, Card> m_cards;
     std::vector<std::pair<QString, QWidget *>> m_headings;
     // Kept cards that change columns in the update under way, each with
