@@ -1,6 +1,7 @@
 #include "lifecycle/views/lifecycle_board.h"
 
 #include "platform/theme/contrast.h"
+#include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/heading_font.h"
@@ -125,6 +126,16 @@ std::vector<QWidget *> BoardColumn::shownItems() const
         if (QWidget *item = m_list->itemAt(at)->widget())
             shown.push_back(item);
     return shown;
+}
+
+bool BoardColumn::takeFocus(const std::function<bool(const QWidget *item)> &isCard)
+{
+    for (QWidget *item : shownItems())
+        if (isCard(item)) {
+            item->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    return focusFirstControl(*this);
 }
 
 void BoardColumn::setItems(const std::vector<QWidget *> &items)

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -34,6 +35,11 @@ public:
     // `items` leaves out are deleted. An item taken from another column is
     // released there first.
     void setItems(const std::vector<QWidget *> &items);
+    // Puts the focus on the first of the column's items that `isCard`
+    // names, else on the column's first control Tab reaches; whether one
+    // took it. A board whose focused card has gone hands the keyboard on
+    // so, rather than to nothing.
+    bool takeFocus(const std::function<bool(const QWidget *item)> &isCard);
     // Takes `item` out of the column without deleting it.
     void release(QWidget &item);
     void setCount(std::optional<long long> count, bool attention);

@@ -138,17 +138,10 @@ void ReleasesBoard::takeFocus(const Focus &focus)
             same->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (focus.column >= 0 && std::size_t(focus.column) < m_columns.size()) {
-        // The column's first card, else whatever of it takes the keyboard.
-        BoardColumn &column = *m_columns[std::size_t(focus.column)];
-        for (QWidget *item : column.shownItems())
-            if (m_idsByCard.contains(item)) {
-                item->setFocus(Qt::OtherFocusReason);
-                return;
-            }
-        if (focusFirstControl(column))
-            return;
-    }
+    if (focus.column >= 0 && std::size_t(focus.column) < m_columns.size()
+        && m_columns[std::size_t(focus.column)]->takeFocus(
+            [this](const QWidget *item) { return m_idsByCard.contains(item); }))
+        return;
     if (!focusFirstControl(*this))
         m_board->scroller().setFocus(Qt::OtherFocusReason);
 }

@@ -402,16 +402,11 @@ void EpicsBoard::present(std::shared_ptr<const WorkSnapshot> shown)
 
 void EpicsBoard::focusColumn(std::size_t at)
 {
-    if (BoardColumn *column = m_columns[at]) {
-        for (QWidget *item : column->shownItems())
-            for (const Card &card : std::as_const(m_cards))
-                if (card.frame == item) {
-                    item->setFocus(Qt::OtherFocusReason);
-                    return;
-                }
-        if (focusFirstControl(*column))
-            return;
-    }
+    const auto isCard = [this](const QWidget *item) {
+        return std::any_of(m_cards.cbegin(), m_cards.cend(), [item](const Card &card) { return card.frame == item; });
+    };
+    if (BoardColumn *column = m_columns[at]; column && column->takeFocus(isCard))
+        return;
     if (!focusFirstControl(*this))
         setFocus(Qt::OtherFocusReason);
 }
