@@ -8,6 +8,7 @@
 #include "governance/coverage/coverage_scanner.h"
 #include "governance/governance_item.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <functional>
@@ -49,6 +50,11 @@ std::shared_ptr<const CoverageScan> CoverageModel::shared(CoverageScan scan)
     // lets go, mostly on the main thread while it draws the next scan;
     // the files of a big project take longer than a frame to free.
     return std::shared_ptr<const CoverageScan>(held, [](const CoverageScan *scan) {
+        // With no event loop left to take the worker's end, it goes here.
+        if (!QCoreApplication::instance()) {
+            delete scan;
+            return;
+        }
         std::function<void()> release = [scan] { delete scan; };
         startDetached(runInBackground(std::move(release)));
     });
