@@ -1,13 +1,22 @@
 #include "main_thread_probe.h"
+#include "widget_benchmarks.h"
 
 #include "core/time/clock.h"
+#include "governance/coverage/coverage_model.h"
 #include "governance/coverage/coverage_scanner.h"
+#include "governance/coverage/treemap.h"
 #include "governance/governance_item.h"
 #include "governance/governance_project_library.h"
+#include "governance/views/coverage_bars.h"
+#include "governance/views/coverage_stats.h"
+#include "governance/views/coverage_treemap_view.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <cstdlib>
 #include <fstream>
@@ -53,12 +62,67 @@ bool runGit(const fs::path &folder, const QStringList &arguments)
     return git.waitForFinished(600'000) && git.exitCode() == 0;
 }
 
+// The Coverage page's totals, bars and treemap, as a scan lands on them.
+struct CoverageLanding {
+    QWidget window;
+    quorl::CoverageStats *stats = new quorl::CoverageStats(false);
+    quorl::CoverageBars *bars = new quorl::CoverageBars;
+    std::string root;
+    std::optional<std::string> selected;
+    quorl::CoverageTreemapView *map = new quorl::CoverageTreemapView(
+        quorl::SystemClock::shared(), std::chrono::milliseconds(400),
+        quorl::Binding<std::string>{[this] { return root; }, [this](const std::string &to) { root = to; }},
+        quorl::Binding<std::optional<std::string>>{[this] { return selected; },
+                                                   [this](std::optional<std::string> to) { selected = std::move(to); }});
+
+    CoverageLanding()
+    {
+        auto *column = new QVBoxLayout(&window);
+        auto *totals = new QHBoxLayout;
+        totals->addWidget(stats, 1);
+        totals->addWidget(bars, 1);
+        column->addLayout(totals);
+        column->addWidget(map, 1);
+        window.resize(1180, 760);
+        window.show();
+    }
+
+    // The map shows `cells`, and the keyboard reaches each of them.
+    bool drawn(const std::vector<quorl::TreemapCell> &cells) const
+    {
+        return map->cells() == cells && map->cellItems().size() == cells.size()
+               && (cells.empty() || map->cellItems().back()->geometry() == cells.back().rect.toAlignedRect());
+    }
+
+    void land(const std::shared_ptr<const quorl::CoverageScan> &scan)
+    {
+        stats->setScan(scan);
+        bars->setScan(scan);
+        map->setScan(scan);
+        map->refresh();
+    }
+};
+
+// Turns the event loop until `done` holds, and for a while longer, so work
+// left for later turns is measured too.
+template <typename Done>
+void coverageTurnUntil(Done done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QElapsedTimer turning;
+    turning.start();
+    while (turning.elapsed() < 100)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    quorl::WidgetBenchmarks benchmarks(argc, argv);
+    if (benchmarks.refused())
+        return 1;
     quorl::GovernanceMatcherSetup setup;
     setup.developmentResources = QUORL_RESOURCES_DIR;
     setup.environment["PATH"] = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin";
@@ -93,7 +157,39 @@ int main(int argc, char **argv)
             state.counters["longest_main_thread_ms"] = longest;
         })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
     }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // A scan of the walked tree lands on the page's parts in place of an
+    // earlier one whose files have other line counts, so the map changes:
+    // the longest main-thread step from the scan's arrival to its drawn map
+    // and the earlier scan let go.
+    benchmark::RegisterBenchmark("ScanLandsOnThePage", [walked, library](benchmark::State &state) {
+        const quorl::CoverageScan scanned = QCoro::waitFor(
+            quorl::CoverageScanner::scan(library, quorl::SystemClock::shared(), walked, coverageBenchItems(walked)));
+        quorl::CoverageScan other = scanned;
+        for (quorl::CoverageFile &file : other.files)
+            file.lines += 1 + std::int64_t(file.path.size() % 7);
+        CoverageLanding landing;
+        const QRectF area(0, 0, landing.map->width(), landing.map->height());
+        const std::array<quorl::CoverageScan, 2> scans = {scanned, other};
+        std::array<std::vector<quorl::TreemapCell>, 2> drawn;
+        for (std::size_t index = 0; index < scans.size(); ++index)
+            drawn[index] = quorl::Treemap::cells(quorl::Treemap::tree(scans[index].files, ""), area,
+                                                 quorl::CoverageTreemapView::gap, quorl::CoverageTreemapView::minimum);
+        landing.land(quorl::CoverageModel::shared(scans[1]));
+        coverageTurnUntil([&] { return landing.drawn(drawn[1]); });
+        double longest = 0;
+        std::size_t shown = 0;
+        for (auto _ : state) {
+            shown = 1 - shown;
+            // Made before the probe starts: the scan arrives whole.
+            std::shared_ptr<const quorl::CoverageScan> arriving = quorl::CoverageModel::shared(scans[shown]);
+            const quorl::MainThreadProbe probe;
+            landing.land(arriving);
+            arriving.reset();
+            coverageTurnUntil([&] { return landing.drawn(drawn[shown]); });
+            longest = std::max(longest, probe.longest());
+        }
+        state.counters["cells"] = double(drawn[0].size());
+        state.counters["longest_main_thread_ms"] = longest;
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+    return benchmarks.run();
 }

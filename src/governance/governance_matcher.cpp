@@ -35,15 +35,16 @@ JSONValue matcherGroups(const std::vector<std::vector<std::string>> &groups)
 QCoro::Task<JSONValue> matcherReply(GovernanceMatcherSetup setup, std::function<JSONValue()> request,
                                     std::size_t limit, Duration timeout, std::string key)
 {
-    auto reply = std::make_shared<std::string>();
-    auto pending = runOnThreadOfItsOwn([setup, request = std::move(request), limit, timeout, reply] {
-        *reply = run(setup, request, limit, timeout);
+    // A scan's reply lists tens of thousands of indices: it is read on the
+    // script's own thread, not on the main thread.
+    auto decoded = std::make_shared<JSONValue>();
+    auto pending = runOnThreadOfItsOwn([setup, request = std::move(request), limit, timeout, decoded] {
+        *decoded = JSONValue::decode(run(setup, request, limit, timeout));
     });
     co_await std::move(pending);
-    JSONValue decoded = JSONValue::decode(*reply);
-    if (!decoded.isObject() || decoded[key].kind() != JSONValue::Kind::array)
+    if (!decoded->isObject() || (*decoded)[key].kind() != JSONValue::Kind::array)
         throw JSONError("The project matcher's reply has no " + key + " list.");
-    co_return decoded;
+    co_return std::move(*decoded);
 }
 
 // What a question about files answers when they turn out to be none: the

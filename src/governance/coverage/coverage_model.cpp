@@ -3,11 +3,15 @@
 #include "app/model/app_model.h"
 #include "app/detached_task.h"
 #include "app/model/app_services.h"
+#include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 #include "governance/coverage/coverage_scanner.h"
 #include "governance/governance_item.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+
+#include <functional>
 
 namespace quorl {
 
@@ -34,6 +38,26 @@ void CoverageModel::filesChanged(const std::filesystem::path &project)
     if (scanned == m_scannedItems.end())
         return;
     startDetached(rescan(project, scanned->second));
+}
+
+std::shared_ptr<const CoverageScan> CoverageModel::shared(CoverageScan scan)
+{
+    const bool big = scan.files.size() >= offThreadRelease;
+    auto *held = new CoverageScan(std::move(scan));
+    if (!big)
+        return std::shared_ptr<const CoverageScan>(held);
+    // The last share of a scan goes wherever the last view that drew it
+    // lets go, mostly on the main thread while it draws the next scan;
+    // the files of a big project take longer than a frame to free.
+    return std::shared_ptr<const CoverageScan>(held, [](const CoverageScan *scan) {
+        // With no event loop left to take the worker's end, it goes here.
+        if (!QCoreApplication::instance()) {
+            delete scan;
+            return;
+        }
+        std::function<void()> release = [scan] { delete scan; };
+        startDetached(runInBackground(std::move(release)));
+    });
 }
 
 std::string CoverageModel::projectKey(const std::filesystem::path &project)
@@ -88,7 +112,7 @@ QCoro::Task<void> CoverageModel::rescan(std::filesystem::path project, std::vect
         co_return;
     if (result) {
         Q_EMIT self->willChange();
-        self->m_scans.insert_or_assign(key, std::make_shared<const CoverageScan>(std::move(*result)));
+        self->m_scans.insert_or_assign(key, shared(std::move(*result)));
     } else {
         self->assign(self->m_issue, std::optional<std::string>(failure));
     }

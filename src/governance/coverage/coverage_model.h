@@ -54,6 +54,11 @@ public:
     bool isScanning(const std::optional<std::filesystem::path> &project) const;
 
     static std::string projectKey(const std::filesystem::path &project);
+    // From this many files on, a scan no one holds any longer is freed off
+    // the main thread.
+    static constexpr std::size_t offThreadRelease = 5'000;
+    // The scan as the model keeps it.
+    static std::shared_ptr<const CoverageScan> shared(CoverageScan scan);
 
 private:
     std::shared_ptr<GovernanceLibrary> m_library;

@@ -207,28 +207,39 @@ QCoro::Task<CoverageScan> CoverageScanner::scan(std::shared_ptr<GovernanceLibrar
     names.set_value(std::move(*texts));
     auto counting = runInBackground([inspected] { countLines(*inspected); });
     co_await std::move(counting);
-    const std::vector<std::vector<std::int64_t>> matches = co_await std::move(*classifying);
+    std::vector<std::vector<std::int64_t>> answered = co_await std::move(*classifying);
+    auto matches = std::make_shared<std::vector<std::vector<std::int64_t>>>(std::move(answered));
 
-    std::vector<CoverageFile> &files = inspected->measured.files;
-    const std::size_t paired = std::min(items.size(), matches.size());
-    for (std::size_t group = 0; group < paired; ++group) {
-        const GovernanceItem &item = items[group];
-        for (std::int64_t index : matches[group]) {
-            if (index < 0 || std::size_t(index) >= files.size())
-                continue;
-            CoverageFile &file = files[std::size_t(index)];
-            (item.kind == GovernanceKind::principles ? file.principles : file.patterns).push_back(item.url.string());
+    // Fifty thousand files take tens of thousands of item names between
+    // them, and the listing's own copies of their paths are as many again:
+    // both are worked through off the main thread, which only takes the
+    // finished scan.
+    auto result = std::make_shared<CoverageScan>();
+    auto pairing = runInBackground([result, matches, inspected, listing, items = std::move(items)] {
+        std::vector<CoverageFile> &files = inspected->measured.files;
+        const std::size_t paired = std::min(items.size(), matches->size());
+        for (std::size_t group = 0; group < paired; ++group) {
+            const GovernanceItem &item = items[group];
+            const std::string url = item.url.string();
+            for (std::int64_t index : (*matches)[group]) {
+                if (index < 0 || std::size_t(index) >= files.size())
+                    continue;
+                CoverageFile &file = files[std::size_t(index)];
+                (item.kind == GovernanceKind::principles ? file.principles : file.patterns).push_back(url);
+            }
         }
-    }
-
-    CoverageScan result;
-    result.project = folder;
-    result.files = std::move(files);
-    result.scannedAt = clock.now();
-    result.usedGit = listing->usedGit;
-    result.unread = inspected->measured.unread;
-    result.catalog = CoverageScan::catalogKey(items);
-    co_return result;
+        result->files = std::move(files);
+        result->usedGit = listing->usedGit;
+        result->unread = inspected->measured.unread;
+        result->catalog = CoverageScan::catalogKey(items);
+        std::vector<std::string>().swap(listing->paths);
+        std::vector<std::string>().swap(inspected->readFrom);
+        matches->clear();
+    });
+    co_await std::move(pairing);
+    result->project = folder;
+    result->scannedAt = clock.now();
+    co_return std::move(*result);
 }
 
 } // namespace quorl

@@ -1,10 +1,16 @@
 #include "governance/views/coverage_treemap_view.h"
 
+#include "app/detached_task.h"
+#include "core/processes/background_work.h"
 #include "governance/views/treemap_canvas.h"
 #include "governance/views/treemap_cell_targets.h"
 #include "governance/views/treemap_hover_card.h"
 
 #include <QMouseEvent>
+#include <QPointer>
+
+#include <functional>
+#include <utility>
 
 namespace quorl {
 
@@ -35,6 +41,10 @@ const std::vector<QWidget *> &CoverageTreemapView::cellItems() const
 
 void CoverageTreemapView::setScan(std::shared_ptr<const CoverageScan> scan)
 {
+    // The page hands its scan over on every redraw; one already laid out
+    // for this root and size would only come out the same.
+    if (scan == m_scan && scan == m_laidScan && size() == m_laidSize && m_root.get() == m_laidRoot)
+        return;
     m_scan = std::move(scan);
     layOut();
 }
@@ -55,17 +65,42 @@ void CoverageTreemapView::resizeEvent(QResizeEvent *)
 
 void CoverageTreemapView::layOut()
 {
-    const bool rootChanged = m_root.get() != m_laidRoot;
+    m_rootChangedSincePlaced = m_rootChangedSincePlaced || m_root.get() != m_laidRoot;
     m_laidRoot = m_root.get();
-    std::vector<TreemapCell> cells;
-    if (m_scan) {
-        const TreemapNode tree = Treemap::tree(m_scan->files, m_laidRoot);
-        cells = Treemap::cells(tree, QRectF(0, 0, width(), height()), gap, minimum);
+    m_laidScan = m_scan;
+    m_laidSize = size();
+    const std::uint64_t ticket = ++m_layoutTicket;
+    if (!m_scan) {
+        place({});
+        return;
     }
+    const QRectF area(0, 0, width(), height());
+    if (m_scan->files.size() < offThreadFiles) {
+        place(Treemap::cells(Treemap::tree(m_scan->files, m_laidRoot), area, gap, minimum));
+        return;
+    }
+    // The cells shown meanwhile stay those of the last layout.
+    auto laying = [](QPointer<CoverageTreemapView> view, std::uint64_t ticket,
+                     std::shared_ptr<const CoverageScan> scan, std::string root, QRectF area) -> QCoro::Task<void> {
+        auto cells = std::make_shared<std::vector<TreemapCell>>();
+        std::function<void()> work = [cells, scan = std::move(scan), root = std::move(root), area] {
+            *cells = Treemap::cells(Treemap::tree(scan->files, root), area, gap, minimum);
+        };
+        auto working = runInBackground(std::move(work));
+        co_await std::move(working);
+        if (view && view->m_layoutTicket == ticket)
+            view->place(std::move(*cells));
+    };
+    startDetached(laying(QPointer<CoverageTreemapView>(this), ticket, m_scan, m_laidRoot, area));
+}
+
+void CoverageTreemapView::place(std::vector<TreemapCell> cells)
+{
     m_canvas->draw(std::move(cells), std::nullopt, m_selected.get());
     m_targets->place(m_canvas->cells());
     // A new root clears the hover; otherwise the pointer still lies where
     // it was, over whatever cell is there now.
+    const bool rootChanged = std::exchange(m_rootChangedSincePlaced, false);
     hover(rootChanged ? std::nullopt : m_hoverPoint);
 }
 

@@ -8,6 +8,8 @@
 #include <QWidget>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,11 +31,15 @@ class CoverageTreemapView final : public QWidget {
 public:
     static constexpr double gap = 1.5;
     static constexpr double minimum = 6;
+    // From this many files on, the scan's tree and cells are worked out off
+    // the main thread: for a big project they take longer than a frame.
+    static constexpr std::size_t offThreadFiles = 5'000;
 
     CoverageTreemapView(Clock &clock, std::chrono::milliseconds doubleClickInterval, Binding<std::string> root,
                         Binding<std::optional<std::string>> selected, QWidget *parent = nullptr);
     ~CoverageTreemapView() override;
 
+    // The same scan again lays nothing out anew.
     void setScan(std::shared_ptr<const CoverageScan> scan);
     // Reads the bindings again after the page changed them.
     void refresh();
@@ -57,6 +63,8 @@ protected:
 
 private:
     void layOut();
+    // Shows cells laid out for the current scan, root and size.
+    void place(std::vector<TreemapCell> cells);
     void hover(std::optional<QPointF> point);
     void redraw();
     void zoom(const TreemapCell &cell);
@@ -69,6 +77,14 @@ private:
     Binding<std::optional<std::string>> m_selected;
     std::shared_ptr<const CoverageScan> m_scan;
     std::string m_laidRoot;
+    // The scan and size the cells shown or being worked out are for.
+    std::shared_ptr<const CoverageScan> m_laidScan;
+    QSize m_laidSize;
+    // A layout worked out off the main thread is shown only while no later
+    // one was asked for.
+    std::uint64_t m_layoutTicket = 0;
+    // A root changed since the cells shown: their hover goes.
+    bool m_rootChangedSincePlaced = false;
     TreemapCanvas *m_canvas;
     TreemapHoverCard *m_card;
     std::unique_ptr<TreemapCellTargets> m_targets;

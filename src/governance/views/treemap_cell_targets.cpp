@@ -9,7 +9,13 @@
 
 namespace quorl {
 
-TreemapCellTargets::TreemapCellTargets(QWidget &map, Act act) : m_map(map), m_act(std::move(act)) { }
+TreemapCellTargets::TreemapCellTargets(QWidget &map, Act act)
+    : m_map(map), m_act(std::move(act)), m_placeMore(map, [this] {
+          if (placeSome())
+              m_placeMore.request();
+      })
+{
+}
 
 TreemapCellTargets::~TreemapCellTargets() = default;
 
@@ -25,34 +31,45 @@ QString TreemapCellTargets::name(const TreemapCell &cell, std::int64_t lines)
 void TreemapCellTargets::place(const std::vector<TreemapCell> &cells)
 {
     m_cells = cells;
-    // An item may go while its own key press acts on it.
-    while (m_items.size() > m_cells.size()) {
+    m_lines = std::accumulate(m_cells.begin(), m_cells.end(), std::int64_t(0),
+                              [](std::int64_t sum, const TreemapCell &cell) { return sum + cell.lines; });
+    m_placed = 0;
+    if (placeSome())
+        m_placeMore.request();
+}
+
+bool TreemapCellTargets::placeSome()
+{
+    std::size_t budget = itemsPerTurn;
+    for (; m_placed < m_cells.size() && budget > 0; ++m_placed, --budget) {
+        if (m_placed == m_items.size()) {
+            auto *item = new QWidget(&m_map);
+            announceAsRow(*item, QString(), [this, index = m_items.size()] {
+                if (index >= m_cells.size() || !m_act)
+                    return;
+                // Acting lays the map out again, which replaces the cells.
+                const TreemapCell cell = m_cells[index];
+                m_act(cell);
+            });
+            item->setObjectName(QStringLiteral("treemapCell"));
+            item->setAttribute(Qt::WA_TransparentForMouseEvents);
+            item->setAttribute(Qt::WA_NoSystemBackground);
+            m_items.push_back(item);
+        }
+        QWidget *item = m_items[m_placed];
+        item->setGeometry(m_cells[m_placed].rect.toAlignedRect());
+        item->setAccessibleName(name(m_cells[m_placed], m_lines));
+        item->show();
+    }
+    // The items of cells gone follow; an item may go while its own key
+    // press acts on it.
+    while (m_items.size() > m_cells.size() && budget > 0) {
         m_items.back()->hide();
         m_items.back()->deleteLater();
         m_items.pop_back();
+        --budget;
     }
-    while (m_items.size() < m_cells.size()) {
-        auto *item = new QWidget(&m_map);
-        announceAsRow(*item, QString(), [this, index = m_items.size()] {
-            if (index >= m_cells.size() || !m_act)
-                return;
-            // Acting lays the map out again, which replaces the cells.
-            const TreemapCell cell = m_cells[index];
-            m_act(cell);
-        });
-        item->setObjectName(QStringLiteral("treemapCell"));
-        item->setAttribute(Qt::WA_TransparentForMouseEvents);
-        item->setAttribute(Qt::WA_NoSystemBackground);
-        m_items.push_back(item);
-    }
-    const std::int64_t lines = std::accumulate(m_cells.begin(), m_cells.end(), std::int64_t(0),
-                                               [](std::int64_t sum, const TreemapCell &cell) { return sum + cell.lines; });
-    for (std::size_t index = 0; index < m_cells.size(); ++index) {
-        QWidget *item = m_items[index];
-        item->setGeometry(m_cells[index].rect.toAlignedRect());
-        item->setAccessibleName(name(m_cells[index], lines));
-        item->show();
-    }
+    return m_items.size() > m_cells.size() || m_placed < m_cells.size();
 }
 
 } // namespace quorl

@@ -2,8 +2,11 @@
 
 #include "governance/coverage/treemap.h"
 
+#include "widgets/layout/queued_call.h"
+
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -24,18 +27,29 @@ public:
     ~TreemapCellTargets();
 
     // One item over each cell; the items made before are kept, so the
-    // focus stays on its place when the map is laid out again.
+    // focus stays on its place when the map is laid out again. A map of
+    // more cells than a turn of the event loop makes in a frame gets the
+    // rest of its items on later turns, in the cells' order.
     void place(const std::vector<TreemapCell> &cells);
     const std::vector<QWidget *> &items() const { return m_items; }
 
     // `lines`: those of every cell shown.
     static QString name(const TreemapCell &cell, std::int64_t lines);
 
+    static constexpr std::size_t itemsPerTurn = 400;
+
 private:
+    // Brings the next items up to date; true while some are left.
+    bool placeSome();
+
     QWidget &m_map;
     Act m_act;
     std::vector<TreemapCell> m_cells;
     std::vector<QWidget *> m_items;
+    // The lines of every cell, and how many items match the cells so far.
+    std::int64_t m_lines = 0;
+    std::size_t m_placed = 0;
+    QueuedCall m_placeMore;
 };
 
 } // namespace quorl

@@ -4,7 +4,10 @@
 #include "governance/views/coverage_page_parts.h"
 #include "governance/views/coverage_stats.h"
 #include "governance/views/coverage_treemap_view.h"
+#include "governance/views/treemap_cell_targets.h"
 #include "governance/views/treemap_hover_card.h"
+#include "support/manual_clock.h"
+#include "support/wait_until.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -12,6 +15,75 @@
 
 namespace quorl {
 namespace {
+
+// A project of `count` files in folders of twenty, each with `lines` lines
+// more than its index.
+std::shared_ptr<const CoverageScan> partsScanOf(int count, int lines)
+{
+    auto scan = std::make_shared<CoverageScan>();
+    for (int index = 0; index < count; ++index) {
+        CoverageFile file;
+        file.path = "src/part" + std::to_string(index / 20) + "/file" + std::to_string(index) + ".ts";
+        file.lines = lines + index % 97;
+        if (index % 3 == 0)
+            file.patterns = {"/p"};
+        scan->files.push_back(std::move(file));
+    }
+    return scan;
+}
+
+TEST(CoveragePartsTest, ABigScanIsLaidOutOffTheMainThreadAndOnlyTheLatestIsShown)
+{
+    testing::ManualClock clock;
+    std::string root;
+    std::optional<std::string> selected;
+    CoverageTreemapView map(clock, std::chrono::milliseconds(400),
+                            Binding<std::string>{[&] { return root; }, [&](const std::string &to) { root = to; }},
+                            Binding<std::optional<std::string>>{[&] { return selected; },
+                                                                [&](std::optional<std::string> to) { selected = to; }});
+    map.resize(900, 600);
+    map.show();
+    const auto laidOut = [&map](const std::shared_ptr<const CoverageScan> &scan) {
+        return Treemap::cells(Treemap::tree(scan->files, ""), QRectF(0, 0, map.width(), map.height()),
+                              CoverageTreemapView::gap, CoverageTreemapView::minimum);
+    };
+    const int files = int(CoverageTreemapView::offThreadFiles) + 1'000;
+    const auto first = partsScanOf(files, 1);
+    const auto second = partsScanOf(files, 500);
+    // The second scan arrives while the first is still being laid out: the
+    // first's cells never replace the second's.
+    map.setScan(first);
+    map.setScan(second);
+    const std::vector<TreemapCell> expected = laidOut(second);
+    ASSERT_NE(expected, laidOut(first));
+    ASSERT_TRUE(testing::waitUntil([&] { return map.cells() == expected; }));
+    testing::runPostedEvents(10);
+    EXPECT_EQ(map.cells(), expected);
+
+    // Its keyboard items come over later turns, one over each cell, named
+    // by the cells' share of the lines.
+    ASSERT_GT(expected.size(), TreemapCellTargets::itemsPerTurn);
+    ASSERT_TRUE(testing::waitUntil([&] {
+        return map.cellItems().size() == expected.size()
+               && map.cellItems().back()->geometry() == expected.back().rect.toAlignedRect();
+    }));
+    std::int64_t lines = 0;
+    for (const TreemapCell &cell : expected)
+        lines += cell.lines;
+    for (std::size_t index = 0; index < expected.size(); index += 97) {
+        EXPECT_EQ(map.cellItems()[index]->geometry(), expected[index].rect.toAlignedRect()) << index;
+        EXPECT_EQ(map.cellItems()[index]->accessibleName(), TreemapCellTargets::name(expected[index], lines)) << index;
+    }
+
+    // A small scan is laid out at once, and its items with it; the items
+    // of the cells gone follow.
+    const auto small = partsScanOf(40, 3);
+    map.setScan(small);
+    ASSERT_EQ(map.cells(), laidOut(small));
+    for (std::size_t index = 0; index < map.cells().size(); ++index)
+        EXPECT_EQ(map.cellItems()[index]->geometry(), map.cells()[index].rect.toAlignedRect()) << index;
+    EXPECT_TRUE(testing::waitUntil([&] { return map.cellItems().size() == map.cells().size(); }));
+}
 
 TEST(CoveragePartsTest, TheScanNoteTellsTheAgeOnlyFromAMinuteOn)
 {

@@ -461,6 +461,16 @@ TEST(GitPathTextTest, TakesTwoLinesThenShortensTheMiddle)
     EXPECT_TRUE(shortened.startsWith(QStringLiteral("src/"))) << shortened.toStdString();
     EXPECT_TRUE(shortened.endsWith(QStringLiteral(".ts"))) << shortened.toStdString();
     EXPECT_EQ(text.heightForWidth(width / 3), 2 * line);
+
+    // A larger font breaks the same path at the same width again: what was
+    // worked out for the smaller one no longer holds.
+    GitPathText larger(path, QuorlTheme::ink, QuorlTheme::font(26));
+    ASSERT_EQ(text.heightForWidth(width), 2 * line);
+    text.setFont(QuorlTheme::font(26));
+    EXPECT_EQ(text.shown(width), larger.shown(width));
+    EXPECT_NE(text.shown(width), path) << "two lines of the larger font do not hold it";
+    EXPECT_EQ(text.heightForWidth(width), larger.heightForWidth(width));
+    EXPECT_EQ(text.heightForWidth(width), 2 * larger.fontMetrics().lineSpacing());
 }
 
 TEST(ProjectGitChangeTest, LabelsBySide)

@@ -1,5 +1,6 @@
 #include "lifecycle/pages/git/git_path_text.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -43,8 +44,27 @@ int GitPathText::lineCount(const QString &text, int width) const
     return lines;
 }
 
+const GitPathText::Broken &GitPathText::brokenAt(int width) const
+{
+    if (m_broken.width != width) {
+        m_broken.shown = shown(width);
+        m_broken.lines = lineCount(m_broken.shown, width);
+        m_broken.width = width;
+    }
+    return m_broken;
+}
+
+void GitPathText::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_broken = Broken();
+    QWidget::changeEvent(event);
+}
+
 QString GitPathText::shown(int width) const
 {
+    if (width == m_broken.width)
+        return m_broken.shown;
     if (width <= 0 || lineCount(m_path, width) <= maximumLines)
         return m_path;
     // Two lines hold somewhat less than twice the width once broken.
@@ -71,7 +91,7 @@ QSize GitPathText::minimumSizeHint() const
 
 int GitPathText::heightForWidth(int width) const
 {
-    return QFontMetrics(font()).lineSpacing() * std::min(lineCount(shown(width), width), maximumLines);
+    return QFontMetrics(font()).lineSpacing() * std::min(brokenAt(width).lines, maximumLines);
 }
 
 void GitPathText::paintEvent(QPaintEvent *)
@@ -79,7 +99,7 @@ void GitPathText::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setPen(m_colour.in(palette()));
     painter.setFont(font());
-    QTextLayout layout(shown(width()), font());
+    QTextLayout layout(brokenAt(width()).shown, font());
     layout.setTextOption(anywhere());
     layout.beginLayout();
     qreal top = 0;

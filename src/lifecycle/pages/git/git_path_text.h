@@ -26,12 +26,23 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     int lineCount(const QString &text, int width) const;
+    // The text at `width` and its lines, kept for the last width asked:
+    // the layouts measure a row several times for one width and its paint
+    // draws it at that width, and breaking the text takes a layout of it.
+    struct Broken {
+        int width = -1;
+        QString shown;
+        int lines = 0;
+    };
+    const Broken &brokenAt(int width) const;
 
     QString m_path;
     ThemeColour m_colour;
+    mutable Broken m_broken;
 };
 
 } // namespace quorl
