@@ -6,6 +6,7 @@
 #include "lifecycle/models/input_kind_look.h"
 #include "lifecycle/models/lifecycle_clock.h"
 #include "record/project_store.h"
+#include "record/queries/history_queries.h"
 #include "record/queries/person_queries.h"
 #include "record/queries/progress_queries.h"
 #include "record/queries/stage_completion.h"
@@ -15,6 +16,7 @@
 #include "record/vocabulary/stage_bar_text.h"
 
 #include <algorithm>
+#include <map>
 
 namespace quorl {
 
@@ -103,10 +105,11 @@ void storyRow(const StoryProgress &progress, Date now, LeanStory &row)
 
 } // namespace
 
-LeanStory LeanStories::read(StoreSession &session, const QUuid &subject, const std::optional<QUuid> &id,
-                            const InputChoice &input, Date now)
+namespace {
+
+LeanStory leanRowOf(StoreSession &session, const StoryProgress &progress, const std::optional<QUuid> &id,
+                    const LeanStories::InputChoice &input, Date now)
 {
-    const StoryProgress progress = storyProgress(session, subject);
     std::optional<Input> waiting;
     if (input) {
         waiting = *input;
@@ -132,6 +135,36 @@ LeanStory LeanStories::read(StoreSession &session, const QUuid &subject, const s
     else
         fillPlanningRow(session, progress, waiting.has_value(), now, row);
     return row;
+}
+
+} // namespace
+
+LeanStory LeanStories::read(StoreSession &session, const QUuid &subject, const std::optional<QUuid> &id,
+                            const InputChoice &input, Date now)
+{
+    return leanRowOf(session, storyProgress(session, subject), id, input, now);
+}
+
+std::vector<LeanStory> LeanStories::readAll(StoreSession &session, const std::vector<Wanted> &wanted, Date now)
+{
+    std::vector<QUuid> subjects;
+    subjects.reserve(wanted.size());
+    for (const Wanted &row : wanted)
+        subjects.push_back(row.subject);
+    std::map<QUuid, std::vector<Event>> warnings = latestWarningsOf(session, subjects);
+    std::map<QUuid, StoryProgress> progresses;
+    std::vector<LeanStory> rows;
+    rows.reserve(wanted.size());
+    for (const Wanted &row : wanted) {
+        auto known = progresses.find(row.subject);
+        if (known == progresses.end()) {
+            const auto found = warnings.find(row.subject);
+            std::vector<Event> latest = found == warnings.end() ? std::vector<Event>{} : std::move(found->second);
+            known = progresses.emplace(row.subject, storyProgress(session, row.subject, std::move(latest))).first;
+        }
+        rows.push_back(leanRowOf(session, known->second, row.id, row.input, now));
+    }
+    return rows;
 }
 
 QCoro::Task<LeanStory> LeanStories::make(QUuid subject, std::optional<QUuid> id, InputChoice input,

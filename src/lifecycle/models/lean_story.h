@@ -57,6 +57,16 @@ using InputChoice = std::optional<std::optional<Input>>;
 // after another; a failed read fails it with the store's error.
 LeanStory read(StoreSession &session, const QUuid &subject, const std::optional<QUuid> &id, const InputChoice &input,
                Date now);
+// One row asked of readAll.
+struct Wanted {
+    QUuid subject;
+    std::optional<QUuid> id;
+    InputChoice input;
+};
+// The rows read, in the order asked, each as read() gives it; a story
+// asked for twice is read once, and the warnings of all of them with one
+// look at the history.
+std::vector<LeanStory> readAll(StoreSession &session, const std::vector<Wanted> &wanted, Date now);
 // The same read as one job on the store's executor.
 QCoro::Task<LeanStory> make(QUuid subject, std::optional<QUuid> id, InputChoice input,
                             std::shared_ptr<ProjectStore> store, Date now);

@@ -44,11 +44,13 @@ std::string SurfaceQueue::total(double seconds)
     return LifecycleClock::span(seconds, false);
 }
 
-std::vector<LeanStory> SurfacesSnapshot::lines(StoreSession &session, const std::vector<Show> &shows, bool chips,
-                                               Date now)
+namespace {
+
+// The asks of the rows of `shows`, with their inputs looked up when the
+// rows carry chips.
+void askSurfaceLines(StoreSession &session, const std::vector<Show> &shows, bool chips,
+                     std::vector<LeanStories::Wanted> &wanted)
 {
-    std::vector<LeanStory> rows;
-    rows.reserve(shows.size());
     for (const Show &show : shows) {
         std::optional<Input> input;
         if (chips) {
@@ -56,9 +58,19 @@ std::vector<LeanStory> SurfacesSnapshot::lines(StoreSession &session, const std:
             if (!open.empty())
                 input = std::move(open.front());
         }
-        rows.push_back(LeanStories::read(session, show.storyID, show.id, LeanStories::InputChoice(input), now));
+        wanted.push_back({show.storyID, show.id, LeanStories::InputChoice(std::move(input))});
     }
-    return rows;
+}
+
+} // namespace
+
+std::vector<LeanStory> SurfacesSnapshot::lines(StoreSession &session, const std::vector<Show> &shows, bool chips,
+                                               Date now)
+{
+    std::vector<LeanStories::Wanted> wanted;
+    wanted.reserve(shows.size());
+    askSurfaceLines(session, shows, chips, wanted);
+    return LeanStories::readAll(session, wanted, now);
 }
 
 namespace {
@@ -69,7 +81,11 @@ SurfacesSnapshot readSurfacesSnapshot(StoreSession &session, Date now)
     const Date weekStart = now - std::chrono::seconds(SurfacesSnapshot::weekSeconds);
     double queued = 0;
     std::set<std::string> kinds;
-    for (const SurfaceLoad &load : surfaceLoads(session)) {
+    // Every tile's rows are read together: a story showing on several
+    // surfaces is read once, and all warnings with one look at the history.
+    std::vector<LeanStories::Wanted> wanted;
+    const std::vector<SurfaceLoad> loads = surfaceLoads(session);
+    for (const SurfaceLoad &load : loads) {
         const std::vector<Show> latest = showsOnSurface(session, load.surface.id, SurfacesSnapshot::replayedShows);
         const std::map<QUuid, double> waits = SurfaceQueue::waits(latest, load.surface.slots, now);
         for (const Show &show : latest) {
@@ -84,10 +100,19 @@ SurfacesSnapshot readSurfacesSnapshot(StoreSession &session, Date now)
         tile.kind = load.surface.kind;
         tile.slots = load.surface.slots;
         tile.inUse = load.slotsInUse();
-        tile.showing = SurfacesSnapshot::lines(session, load.showing, true, now);
-        tile.queued = SurfacesSnapshot::lines(session, load.queued, false, now);
+        askSurfaceLines(session, load.showing, true, wanted);
+        askSurfaceLines(session, load.queued, false, wanted);
         kinds.insert(std::string(rawValue(tile.kind)));
         snapshot.tiles.push_back(std::move(tile));
+    }
+    std::vector<LeanStory> rows = LeanStories::readAll(session, wanted, now);
+    auto next = rows.begin();
+    for (std::size_t index = 0; index < loads.size(); ++index) {
+        SurfaceTile &tile = snapshot.tiles[index];
+        const auto showingEnd = next + std::ptrdiff_t(loads[index].showing.size());
+        tile.showing.assign(std::make_move_iterator(next), std::make_move_iterator(showingEnd));
+        next = showingEnd + std::ptrdiff_t(loads[index].queued.size());
+        tile.queued.assign(std::make_move_iterator(showingEnd), std::make_move_iterator(next));
     }
     const std::size_t count = snapshot.tiles.size();
     snapshot.note = std::to_string(count) + " surface" + (count == 1 ? "" : "s") + " \u00b7 " +

@@ -60,6 +60,11 @@ std::vector<Input> openInputs(StoreSession &session, const std::vector<QUuid> &s
 
 StoryProgress storyProgress(StoreSession &session, const QUuid &storyID)
 {
+    return storyProgress(session, storyID, latestWarnings(session, storyID));
+}
+
+StoryProgress storyProgress(StoreSession &session, const QUuid &storyID, std::vector<Event> warnings)
+{
     Item story = session.require<Item>(storyID);
     const auto subjects = storySubjects(session, story);
     auto completions = completionsOf(session, StageSubject::story(storyID), false);
@@ -69,7 +74,6 @@ StoryProgress storyProgress(StoreSession &session, const QUuid &storyID)
     auto gateRun = latestGateRun(session, GateKind::story, storyID);
     const bool working = agentWorking(session, subjects);
     const bool background = backgroundWork(session, subjects);
-    auto warnings = latestWarnings(session, storyID);
     return StoryProgress(std::move(story), std::move(completions), std::move(subtasks), std::move(shows),
                          std::move(inputs), std::move(gateRun), working, background, std::move(warnings));
 }

@@ -17,6 +17,9 @@ class StoreSession;
 // gathered from the record without a transaction: the reads run back to
 // back on the store's executor, so no write lands between them.
 StoryProgress storyProgress(StoreSession &session, const QUuid &storyID);
+// The same with the story's latest warnings already read, as a read of
+// many stories gathers them for all at once.
+StoryProgress storyProgress(StoreSession &session, const QUuid &storyID, std::vector<Event> latestWarnings);
 EpicProgress epicProgress(StoreSession &session, const QUuid &epicID);
 std::vector<StageSegment> segmentsOfStory(StoreSession &session, const QUuid &storyID);
 std::vector<StageSegment> segmentsOfEpic(StoreSession &session, const QUuid &epicID);

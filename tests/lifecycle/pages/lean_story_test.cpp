@@ -3,7 +3,10 @@
 #include "record/project_store.h"
 #include "record/queries/stage_completion.h"
 #include "record/types/event.h"
+#include "record/queries/history_queries.h"
+#include "record/store_session.h"
 #include "record/types/stretch.h"
+#include "record/types/subtask.h"
 #include "record_builders.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +175,69 @@ TEST_F(LeanStoryTest, WarningsWithoutADetailAreLeftOut)
     add(Event(clock.now(), EventKind::warning, EventSubjectKind::story, story.id, {}, {}, std::string("No test ran")));
     add(Event(clock.now(), EventKind::warning, EventSubjectKind::story, story.id));
     EXPECT_EQ(make(story.id).warnings, (std::vector<std::string>{"No test ran"}));
+}
+
+TEST_F(LeanStoryTest, ReadingManyRowsTogetherGivesEachRowAsReadAlone)
+{
+    // Warnings sit on the stories themselves, on their subtasks (a deleted
+    // subtask's too) and repeat a detail; other events and deleted
+    // warnings must stay out of every row, and one story's warnings out of
+    // the other's.
+    const Item checkout = add(itemRecord("Checkout", Resolution::story));
+    const Item search = add(itemRecord("Search", Resolution::story));
+    const Item planned = add(itemRecord("Gift cards"));
+    const Item quiet = add(itemRecord("Quiet", Resolution::story));
+    const Subtask pay = add(subtaskRecord(checkout.id, 0, "pay"));
+    const Subtask gone = add(subtaskRecord(checkout.id, 1, "refund"));
+    const Subtask find = add(subtaskRecord(search.id, 0, "find"));
+    const auto warn = [this](EventSubjectKind kind, const QUuid &subject, const std::string &detail) {
+        clock.advance(1min);
+        return add(Event(clock.now(), EventKind::warning, kind, subject, {}, {}, detail));
+    };
+    warn(EventSubjectKind::story, checkout.id, "No test ran");
+    warn(EventSubjectKind::subtask, pay.id, "Slow page");
+    warn(EventSubjectKind::subtask, gone.id, "Refund broke");
+    warn(EventSubjectKind::story, checkout.id, "No test ran");
+    warn(EventSubjectKind::subtask, find.id, "Nothing found");
+    const Event dropped = warn(EventSubjectKind::story, search.id, "Dropped");
+    remove<Event>(dropped.id);
+    remove<Subtask>(gone.id);
+    warn(EventSubjectKind::item, planned.id, "Unclear");
+    clock.advance(1min);
+    add(Event(clock.now(), EventKind::verdict, EventSubjectKind::story, search.id, {}, {}, std::string("approved")));
+    open(InputKind::look, checkout.id, clock.now());
+
+    const QUuid show = QUuid::createUuid();
+    const std::vector<LeanStories::Wanted> wanted{
+        {checkout.id, std::nullopt, std::nullopt},
+        {search.id, show, LeanStories::InputChoice(std::optional<Input>())},
+        {planned.id, std::nullopt, std::nullopt},
+        {checkout.id, show, LeanStories::InputChoice(std::optional<Input>())},
+        {quiet.id, std::nullopt, std::nullopt},
+    };
+    const Date now = clock.now();
+    const auto [together, alone] = runTask(store->perform([&wanted, now](StoreSession &session) {
+        std::vector<LeanStory> each;
+        for (const LeanStories::Wanted &row : wanted)
+            each.push_back(LeanStories::read(session, row.subject, row.id, row.input, now));
+        return std::pair(LeanStories::readAll(session, wanted, now), each);
+    }));
+    ASSERT_EQ(together.size(), wanted.size());
+    for (std::size_t index = 0; index < wanted.size(); ++index)
+        EXPECT_EQ(together[index], alone[index]) << "row " << index;
+    EXPECT_EQ(together[0].warnings, (std::vector<std::string>{"No test ran", "Refund broke", "Slow page"}));
+    EXPECT_EQ(together[1].warnings, (std::vector<std::string>{"Nothing found"}));
+    EXPECT_EQ(together[3].warnings, together[0].warnings) << "a story asked twice";
+    EXPECT_TRUE(together[4].warnings.empty());
+
+    const auto [batched, single] = runTask(store->perform([&](StoreSession &session) {
+        std::map<QUuid, std::vector<Event>> one;
+        for (const Item &item : {checkout, search, planned, quiet})
+            if (std::vector<Event> found = latestWarnings(session, item.id); !found.empty())
+                one.emplace(item.id, std::move(found));
+        return std::pair(latestWarningsOf(session, {checkout.id, search.id, planned.id, quiet.id, checkout.id}), one);
+    }));
+    EXPECT_EQ(batched, single);
 }
 
 } // namespace

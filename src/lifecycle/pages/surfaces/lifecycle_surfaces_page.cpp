@@ -86,16 +86,52 @@ LifecycleSurfacesPage::LifecycleSurfacesPage(AppModel &model, Services services,
     published();
 }
 
-LifecycleSurfacesPage::~LifecycleSurfacesPage() = default;
+namespace {
+
+// Suspends an ask until the page's running read and the one after it end.
+struct SurfacesReadLanded {
+    std::vector<std::coroutine_handle<>> &waiting;
+    bool await_ready() const { return false; }
+    void await_suspend(std::coroutine_handle<> handle) { waiting.push_back(handle); }
+    void await_resume() {}
+};
+
+} // namespace
+
+LifecycleSurfacesPage::~LifecycleSurfacesPage()
+{
+    *m_alive = false;
+    // The asks end with the page; they touch nothing of it once resumed.
+    for (std::coroutine_handle<> waiting : std::exchange(m_waiting, {}))
+        waiting.resume();
+}
 
 QCoro::Task<void> LifecycleSurfacesPage::reload()
 {
     if (!m_model)
         co_return;
-    auto loading = m_loader.load(m_model->record(), [](std::shared_ptr<ProjectStore> store, Date now) {
-        return SurfacesSnapshot::load(std::move(store), now);
-    });
-    co_await std::move(loading);
+    const std::shared_ptr<bool> alive = m_alive;
+    if (m_reading) {
+        // Every show of the page asks again; reads started side by side
+        // would queue on the store's one worker behind each other, each
+        // as long as the whole record's surfaces.
+        m_readAgain = true;
+        co_await SurfacesReadLanded{m_waiting};
+        co_return;
+    }
+    m_reading = true;
+    do {
+        m_readAgain = false;
+        auto loading = m_loader.load(m_model->record(), [](std::shared_ptr<ProjectStore> store, Date now) {
+            return SurfacesSnapshot::load(std::move(store), now);
+        });
+        co_await std::move(loading);
+    } while (*alive && m_readAgain && m_model);
+    if (!*alive)
+        co_return;
+    m_reading = false;
+    for (std::coroutine_handle<> waiting : std::exchange(m_waiting, {}))
+        waiting.resume();
 }
 
 std::vector<SurfaceTile> LifecycleSurfacesPage::tiles() const

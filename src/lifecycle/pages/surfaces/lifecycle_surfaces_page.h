@@ -9,6 +9,8 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <coroutine>
+#include <memory>
 #include <optional>
 #include <vector>
 class QHBoxLayout;
@@ -49,7 +51,9 @@ public:
     ~LifecycleSurfacesPage() override;
 
     LifecycleLoader<SurfacesSnapshot> &loader() { return m_loader; }
-    // Reads the record now, as the reload does.
+    // Reads the record now, as the reload does. While a read runs, another
+    // is not started beside it: one more read follows it for all the asks
+    // made meanwhile, and each ask ends once that read has landed.
     QCoro::Task<void> reload();
 
     // The snapshot's tiles that the search and the kind filter keep.
@@ -101,6 +105,11 @@ private:
     QPointer<QFrame> m_popover;
     QPointer<SurfaceForm> m_form;
     ShownReload *m_reload = nullptr;
+    bool m_reading = false;
+    bool m_readAgain = false;
+    // The asks waiting for the read after the running one.
+    std::vector<std::coroutine_handle<>> m_waiting;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace quorl

@@ -18,6 +18,7 @@
 #include "platform/views/window_value.h"
 #include "record/operations/show_operations.h"
 #include "record/project_store.h"
+#include "record/store_session.h"
 #include "record/queries/proof_queries.h"
 #include "support/user_input.h"
 #include "support/views/recording_documents.h"
@@ -31,6 +32,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +127,40 @@ TEST_F(SurfacesPageTest, ANewSurfaceIsAddedAndOpensOverItsTile)
 }
 
 // Opened from the keyboard, the form takes what is typed next in its name.
+TEST_F(SurfacesPageTest, AsksWhileAReadRunsShareOneReadAfterIt)
+{
+    // Never shown, the page reads only when asked.
+    LifecycleSurfacesPage page(*session, {});
+    // The store's one worker is held, so the first read waits in its queue
+    // as it would behind a long one.
+    std::promise<void> hold;
+    std::shared_future<void> held = hold.get_future().share();
+    QCoro::Task<int> holding = record->perform([held](StoreSession &) {
+        held.wait();
+        return 0;
+    });
+    const std::int64_t before = page.loader().generation();
+    QCoro::Task<void> first = page.reload();
+    QCoro::Task<Surface> adding = record->insert(
+        Surface("Test phone", SurfaceKind::phone, "device-1", 1, std::nullopt, std::nullopt, false, std::nullopt,
+                std::nullopt));
+    QCoro::Task<void> second = page.reload();
+    QCoro::Task<void> third = page.reload();
+    EXPECT_EQ(page.loader().generation(), before + 1) << "no read starts beside the running one";
+    hold.set_value();
+    runTask(std::move(holding));
+    runTask(std::move(first));
+    runTask(std::move(adding));
+    runTask(std::move(second));
+    runTask(std::move(third));
+    EXPECT_EQ(page.loader().generation(), before + 2) << "the asks made meanwhile share one read after it";
+    ASSERT_EQ(page.tiles().size(), 1u) << "and that read comes after what was written meanwhile";
+    EXPECT_EQ(page.tiles()[0].name, "Test phone");
+
+    runTask(page.reload());
+    EXPECT_EQ(page.loader().generation(), before + 3) << "with no read running an ask reads at once";
+}
+
 TEST_F(SurfacesPageTest, TheNewSurfaceFormOpensWithTheFocusInItsName)
 {
     LifecycleSurfacesPage page(*session, {});
