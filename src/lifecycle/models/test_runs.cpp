@@ -2,7 +2,11 @@
 
 #include "core/quorl_error.h"
 #include "lifecycle/models/lifecycle_clock.h"
+#include "record/database/live_select.h"
+#include "record/database/sqlite_database.h"
+#include "record/queries/backlog_order.h"
 #include "record/queries/proof_queries.h"
+#include "record/row.h"
 #include "record/queries/stage_completion.h"
 #include "record/queries/work_queries.h"
 #include "record/releases/release.h"
@@ -54,15 +58,23 @@ std::set<QUuid> testsCovered(StoreSession &session, const GateRun &gate)
     return tests;
 }
 
-bool qualifies(StoreSession &session, const Item &story)
+// Of each test some live link selects, what storiesSelectingTest gives for
+// it, from two statements in place of one scan of the links for each test:
+// the links are not kept by test.
+std::map<QUuid, std::vector<Item>> storiesSelectingEachTest(StoreSession &session)
 {
-    if (!story.isStory() || !story.developerConversationID)
-        return false;
-    const Stage merged = Stage::story(StoryStage::merged);
-    for (const StageCompletion &completion : completionsOf(session, StageSubject::story(story.id), false))
-        if (completion.stage == merged)
-            return false;
-    return true;
+    std::map<QUuid, std::set<QUuid>> testsOfStory;
+    session.database().forEachRow(
+        "SELECT item_id, test_id FROM story_tests WHERE deleted_at IS NULL AND selected = 1", {}, "story_tests",
+        [&testsOfStory](const Row &row) { testsOfStory[row.uuidAt(0)].insert(row.uuidAt(1)); });
+    std::map<QUuid, std::vector<Item>> storiesOfTest;
+    // The backlog's order is a whole order, so each test's share of the
+    // listing keeps the order of its own listing.
+    for (const Item &story : selectLive<Item>(
+             session, "id IN (SELECT item_id FROM story_tests WHERE selected = 1 AND deleted_at IS NULL)", backlogOrder))
+        for (const QUuid &test : testsOfStory[story.id])
+            storiesOfTest[test].push_back(story);
+    return storiesOfTest;
 }
 
 std::vector<LeanStory> releaseRows(StoreSession &session, Date now)
@@ -135,16 +147,68 @@ std::optional<double> TestRuns::median(const std::vector<Run> &runs)
 
 std::vector<LeanStory> TestRuns::selecting(StoreSession &session, const QUuid &test, Date now)
 {
+    return Selections(session, now).of(test);
+}
+
+TestRuns::Selections::Selections(StoreSession &session, Date now, Asking asking)
+    : m_session(session), m_now(now), m_asking(asking)
+{
+}
+
+void TestRuns::Selections::judge(const std::vector<Item> &candidates)
+{
+    std::vector<QUuid> fresh;
+    for (const Item &story : candidates) {
+        if (m_stories.count(story.id))
+            continue;
+        if (story.isStory() && story.developerConversationID)
+            fresh.push_back(story.id);
+        else
+            m_stories.emplace(story.id, std::nullopt);
+    }
+    // Few enough ids per statement to stay inside SQLite's bound on a
+    // statement's values.
+    constexpr std::size_t perStatement = 500;
+    std::set<QUuid> merged;
+    for (std::size_t begin = 0; begin < fresh.size(); begin += perStatement) {
+        const std::vector<QUuid> part(fresh.begin() + std::ptrdiff_t(begin),
+                                      fresh.begin() + std::ptrdiff_t(std::min(fresh.size(), begin + perStatement)));
+        merged.merge(subjectsWithLiveStage(m_session, Stage::story(StoryStage::merged), part));
+    }
+    for (const QUuid &id : fresh)
+        m_stories.emplace(id, merged.count(id) ? std::nullopt
+                                               : std::optional(LeanStories::read(m_session, id, std::nullopt,
+                                                                                 std::nullopt, m_now)));
+}
+
+std::vector<LeanStory> TestRuns::Selections::of(const QUuid &test)
+{
     std::vector<LeanStory> rows;
-    for (const Item &story : storiesSelectingTest(session, test))
-        if (qualifies(session, story))
-            rows.push_back(LeanStories::read(session, story.id, std::nullopt, std::nullopt, now));
+    static const std::vector<Item> none;
+    std::vector<Item> asked;
+    const std::vector<Item> *selectingStories = &asked;
+    if (m_asking == Asking::fewTests) {
+        asked = storiesSelectingTest(m_session, test);
+    } else {
+        if (!m_storiesOfTest)
+            m_storiesOfTest = storiesSelectingEachTest(m_session);
+        const auto found = m_storiesOfTest->find(test);
+        selectingStories = found == m_storiesOfTest->end() ? &none : &found->second;
+    }
+    const std::vector<Item> &stories = *selectingStories;
+    judge(stories);
+    for (const Item &story : stories)
+        if (const std::optional<LeanStory> &row = m_stories.at(story.id))
+            rows.push_back(*row);
     if (!rows.empty())
         return rows;
-    for (const StoryTest &link : session.list<StoryTest>())
-        if (link.testID == test && link.selected)
-            return rows;
-    return releaseRows(session, now);
+    if (!m_selectedTests)
+        m_selectedTests = testsSomeLinkSelects(m_session);
+    if (m_selectedTests->count(test))
+        return rows;
+    if (!m_releases)
+        m_releases = releaseRows(m_session, m_now);
+    return *m_releases;
 }
 
 std::string TestRuns::subject(StoreSession &session, const GateRun &gate)

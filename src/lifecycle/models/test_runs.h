@@ -4,10 +4,12 @@
 #include "lifecycle/models/lean_story.h"
 #include "record/types/gate_run.h"
 #include "record/types/gate_run_test.h"
+#include "record/types/item.h"
 
 #include <QUuid>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -53,6 +55,38 @@ struct TestRuns {
     // The stories that select the test now, or, when no story selects it at
     // all, the started releases that will run it.
     static std::vector<LeanStory> selecting(StoreSession &session, const QUuid &test, Date now);
+    // What `selecting` gives, for many tests within one store job: a story
+    // selects several tests, and a whole catalogue asks of thousands of
+    // stories, so each story is judged and read once and the releases' rows
+    // are read once, however many tests ask for them. Kept only for the job
+    // that made it: it holds what it read.
+    class Selections {
+    public:
+        // For a few tests, each test's stories are read when it is asked
+        // of; for every test, the links and their stories are read once,
+        // with the first question, and parted in memory.
+        enum class Asking { fewTests, everyTest };
+
+        Selections(StoreSession &session, Date now, Asking asking = Asking::fewTests);
+        std::vector<LeanStory> of(const QUuid &test);
+
+    private:
+        // The qualifying stories of `candidates` not judged yet, found with
+        // one statement for their merged stages.
+        void judge(const std::vector<Item> &candidates);
+
+        StoreSession &m_session;
+        Date m_now;
+        Asking m_asking;
+        // With every test asked: each test's selecting stories, in the
+        // backlog's order.
+        std::optional<std::map<QUuid, std::vector<Item>>> m_storiesOfTest;
+        // A judged story's row, or none when it does not qualify.
+        std::map<QUuid, std::optional<LeanStory>> m_stories;
+        std::optional<std::set<QUuid>> m_selectedTests;
+        std::optional<std::vector<LeanStory>> m_releases;
+    };
+
     // What the gate run was about.
     static std::string subject(StoreSession &session, const GateRun &gate);
     // Who or what started it.

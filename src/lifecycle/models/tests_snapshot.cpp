@@ -29,7 +29,8 @@ const GateRun *coveringGate(const std::vector<TestRuns::Running> &running, const
     return earliest;
 }
 
-TestRow rowOf(StoreSession &session, const ProjectTest &test, const std::vector<TestRuns::Running> &running, Date now)
+TestRow rowOf(StoreSession &session, const ProjectTest &test, const std::vector<TestRuns::Running> &running,
+              TestRuns::Selections &selections, Date now)
 {
     TestRow row;
     row.id = test.id;
@@ -55,7 +56,7 @@ TestRow rowOf(StoreSession &session, const ProjectTest &test, const std::vector<
     for (const Scope &scope : scopesOfTest(session, test.id))
         (scope.kind == ScopeKind::app ? row.apps : row.features).push_back(scope.name);
     if (!row.discovered)
-        row.stories = TestRuns::selecting(session, test.id, now);
+        row.stories = selections.of(test.id);
     return row;
 }
 
@@ -71,12 +72,13 @@ TestsSnapshot readSnapshot(StoreSession &session, Date now)
 {
     TestsSnapshot snapshot;
     const std::vector<TestRuns::Running> running = TestRuns::running(session);
+    TestRuns::Selections selections(session, now, TestRuns::Selections::Asking::everyTest);
     std::vector<TestRow> discovered;
     double fullSet = 0;
     for (const ProjectTest &test : session.list<ProjectTest>()) {
         if (test.status == TestStatus::retired)
             continue;
-        TestRow row = rowOf(session, test, running, now);
+        TestRow row = rowOf(session, test, running, selections, now);
         if (row.discovered) {
             discovered.push_back(std::move(row));
             continue;

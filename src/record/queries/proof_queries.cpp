@@ -123,6 +123,15 @@ std::vector<Item> storiesSelectingTest(StoreSession &session, const QUuid &testI
         backlogOrder, {sqlUUID(testID)});
 }
 
+std::set<QUuid> testsSomeLinkSelects(StoreSession &session)
+{
+    std::set<QUuid> found;
+    session.database().forEachRow(
+        "SELECT DISTINCT test_id FROM story_tests WHERE deleted_at IS NULL AND selected = 1", {}, "story_tests",
+        [&found](const Row &row) { found.insert(row.uuidAt(0)); });
+    return found;
+}
+
 std::vector<GateRun> gateRunsFor(StoreSession &session, const QUuid &subjectID)
 {
     return selectLive<GateRun>(session, "subject_id = ?", "started_at DESC, created_at DESC, rowid DESC",

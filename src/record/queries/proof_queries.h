@@ -49,6 +49,9 @@ std::vector<ProjectTest> candidateTests(StoreSession &session, const std::vector
 std::vector<StoryTest> storyTestsOfStory(StoreSession &session, const QUuid &storyID);
 std::vector<ProjectTest> selectedTestsOfStory(StoreSession &session, const QUuid &storyID);
 std::vector<Item> storiesSelectingTest(StoreSession &session, const QUuid &testID);
+// The tests a live link of some story selects, whatever the story: the
+// ids alone, read in one statement rather than every link whole.
+std::set<QUuid> testsSomeLinkSelects(StoreSession &session);
 
 std::vector<GateRun> gateRunsFor(StoreSession &session, const QUuid &subjectID);
 std::optional<GateRun> latestGateRun(StoreSession &session, GateKind kind, const QUuid &subjectID);

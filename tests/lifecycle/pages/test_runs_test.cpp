@@ -215,6 +215,69 @@ TEST_F(TestRunsTest, ATestNoStorySelectsIsShownAgainstTheStartedReleases)
     EXPECT_EQ(rows[2].time, LifecycleClock::span(86400, false));
 }
 
+// A catalogue's load asks of every test in one job, and most stories select
+// several tests: a story judged or read for one test must give every other
+// test the answer a read of that test alone gives, whichever test asks
+// first.
+TEST_F(TestRunsTest, SelectionsOfOneJobAnswerEachTestAsItsOwnReadDoes)
+{
+    const Release started = addStartedRelease("2.0.0", daysAgo(2));
+    const ProjectTest login = addTest("Login");
+    const ProjectTest cart = addTest("Cart");
+    const ProjectTest trimmed = addTest("Trimmed");
+    const ProjectTest lonely = addTest("Lonely");
+    const ProjectTest mergedOnly = addTest("Merged only");
+    const Item shared = addWorkedStory("Shared");
+    const Item merged = addWorkedStory("Merged");
+    const Item idle = add(itemRecord("Nobody on it", Resolution::story));
+    const Item own = addWorkedStory("Cart only");
+    for (const ProjectTest *test : {&login, &cart, &mergedOnly})
+        select(merged, *test);
+    select(shared, login);
+    select(shared, cart);
+    select(idle, login);
+    select(own, cart);
+    select(shared, trimmed, false);
+    add(StageCompletion(Stage::story(StoryStage::merged), merged.id, now, Party::quorl()));
+    // Neither a deleted link nor a deleted story selects anything.
+    remove<StoryTest>(select(own, login).id);
+    const Item gone = addWorkedStory("Gone");
+    select(gone, login);
+    remove<Item>(gone.id);
+
+    const std::vector<const ProjectTest *> order{&mergedOnly, &cart, &lonely, &login, &trimmed, &cart};
+    std::vector<std::vector<LeanStory>> together;
+    for (const TestRuns::Selections::Asking asking :
+         {TestRuns::Selections::Asking::fewTests, TestRuns::Selections::Asking::everyTest}) {
+        together = read([&order, asking, at = now](StoreSession &session) {
+            TestRuns::Selections selections(session, at, asking);
+            std::vector<std::vector<LeanStory>> answers;
+            for (const ProjectTest *test : order)
+                answers.push_back(selections.of(test->id));
+            return answers;
+        });
+        ASSERT_EQ(together.size(), order.size());
+        for (std::size_t index = 0; index < order.size(); ++index)
+            EXPECT_EQ(together[index], selecting(*order[index]))
+                << order[index]->name << ", asked " << index + 1 << ". of "
+                << (asking == TestRuns::Selections::Asking::everyTest ? "every test" : "a few");
+    }
+
+    auto titles = [](const std::vector<LeanStory> &rows) {
+        std::vector<std::string> found;
+        for (const LeanStory &row : rows)
+            found.push_back(row.title);
+        return found;
+    };
+    EXPECT_EQ(titles(together[1]), (std::vector<std::string>{"Shared", "Cart only"}));
+    EXPECT_EQ(titles(together[3]), (std::vector<std::string>{"Shared"}));
+    EXPECT_TRUE(together[0].empty()) << "its one story is merged";
+    for (const std::size_t released : {std::size_t(2), std::size_t(4)}) {
+        ASSERT_EQ(together[released].size(), 1u) << "no story selects " << order[released]->name;
+        EXPECT_EQ(together[released][0].id, started.id);
+    }
+}
+
 TEST_F(TestRunsTest, SubjectsNameWhatTheGateRanOn)
 {
     const Epic epic = add(epicRecord("Checkout"));
