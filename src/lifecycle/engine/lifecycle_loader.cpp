@@ -1,6 +1,5 @@
 #include "lifecycle/engine/lifecycle_loader.h"
 
-#include "core/quorl_error.h"
 #include "core/time/clock.h"
 #include "record/project_store.h"
 
@@ -30,17 +29,19 @@ QCoro::Task<void> LifecycleLoading::run(std::shared_ptr<ProjectStore> store, Rea
     }
     const std::shared_ptr<bool> alive = m_alive;
     const Date now = m_clock.now();
-    std::exception_ptr failure;
+    std::optional<std::string> failure;
     try {
         auto reading = read(std::move(store), now);
         co_await std::move(reading);
+    } catch (const LifecycleReadIssue &issue) {
+        failure = issue.message();
     } catch (...) {
-        failure = std::current_exception();
+        failure = "The record could not be read: " + errorDescription(std::current_exception());
     }
     if (!*alive || m_generation != own)
         co_return;
     if (failure) {
-        setIssue("The record could not be read: " + errorDescription(failure));
+        setIssue(std::move(failure));
         co_return;
     }
     apply();

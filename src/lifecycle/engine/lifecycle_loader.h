@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/quorl_error.h"
 #include "core/time/date.h"
 
 #include <QCoro/QCoroTask>
@@ -15,6 +16,14 @@ namespace quorl {
 
 class Clock;
 class ProjectStore;
+
+// A read's failure that is not the record's, said in full: a page also reads
+// files of the project, and "the record could not be read" would send the
+// person to the wrong place. The loader shows its sentence as it is.
+class LifecycleReadIssue : public QuorlError {
+public:
+    using QuorlError::QuorlError;
+};
 
 // The part of a page's loader that does not depend on its read model: the
 // generation count that lets only the newest read publish, and the issue.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <coroutine>
 #include <deque>
 
@@ -38,10 +39,12 @@ struct Gate {
     }
 };
 
-// What a read gives: a number, or the error it throws.
+// What a read gives: a number, or the error it throws; `worded` throws it
+// as a failure that is not the record's.
 struct Outcome {
     std::optional<int> value;
     std::string error;
+    bool worded = false;
 };
 
 class LifecycleLoaderTest : public StoreFixture {
@@ -62,6 +65,8 @@ protected:
     {
         seen->push_back({store.get(), now});
         co_await gate->wait();
+        if (!outcome.value && outcome.worded)
+            throw LifecycleReadIssue(outcome.error);
         if (!outcome.value)
             throw QuorlError(outcome.error);
         co_return *outcome.value;
@@ -90,6 +95,8 @@ TEST_F(LifecycleLoaderTest, MovesBetweenEmptyShowingStaleAndFailed)
         {true, {1, ""}, 1, std::nullopt},
         {true, {std::nullopt, "The disk is gone."}, 1, "The record could not be read: The disk is gone."},
         {true, {2, ""}, 2, std::nullopt},
+        {true, {std::nullopt, "The project's settings could not be read: Locked.", true}, 2,
+         "The project's settings could not be read: Locked."},
         {false, {3, ""}, std::nullopt, std::nullopt},
         {true, {std::nullopt, "Locked."}, std::nullopt, "The record could not be read: Locked."},
         {true, {4, ""}, 4, std::nullopt},
@@ -108,8 +115,9 @@ TEST_F(LifecycleLoaderTest, MovesBetweenEmptyShowingStaleAndFailed)
             EXPECT_EQ(seen.back().second, clock.now()) << "the read is given the time it began";
         }
     }
-    EXPECT_EQ(seen.size(), 5u);
-    EXPECT_EQ(loader.generation(), 6);
+    const auto reading = [](const Step &step) { return step.withStore; };
+    EXPECT_EQ(seen.size(), std::size_t(std::count_if(steps.begin(), steps.end(), reading)));
+    EXPECT_EQ(loader.generation(), std::int64_t(steps.size()));
 }
 
 TEST_F(LifecycleLoaderTest, OnlyTheNewestReadPublishesAndAnEqualResultIsNotReassigned)

@@ -24,7 +24,12 @@ QCoro::Task<WorkBoardSnapshot> boardSnapshot(std::shared_ptr<ProjectStore> store
         auto settings = std::make_shared<std::optional<std::string>>();
         auto reading = runInBackground(
             [project = *project, settings] { *settings = ProjectQueueSettings::load(project).tonightAt; });
-        co_await std::move(reading);
+        try {
+            co_await std::move(reading);
+        } catch (...) {
+            throw LifecycleReadIssue("The project's settings could not be read: "
+                                     + errorDescription(std::current_exception()));
+        }
         tonightAt = std::move(*settings);
     }
     std::optional<MarkedWorkSnapshot> earlier;

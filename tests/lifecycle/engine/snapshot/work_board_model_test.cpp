@@ -92,7 +92,7 @@ TEST_F(WorkBoardModelTest, ReadsTheTonightTimeOnlyFromAGivenProjectFolder)
     EXPECT_FALSE(board.issue()) << "the settings were read on the main thread";
     runTask(std::move(loading));
     ASSERT_TRUE(board.issue());
-    EXPECT_TRUE(board.issue()->starts_with("The record could not be read: ")) << *board.issue();
+    EXPECT_TRUE(board.issue()->starts_with("The project's settings could not be read: ")) << *board.issue();
     EXPECT_TRUE(board.snapshot()->epics.empty());
     // Without the folder the same file is never read.
     runTask(board.load(store, std::nullopt));
