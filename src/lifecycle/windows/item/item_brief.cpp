@@ -123,6 +123,10 @@ ItemBrief::ItemBrief(AppModel &model, ItemDetail detail, QuestionDrafts &drafts,
     m_column->setWidgetResizable(true);
     m_column->setFrameShape(QFrame::NoFrame);
     m_column->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The column is no stop of the Tab chain: it would show no focus and do
+    // nothing a control inside it does not (the page keys reach it from
+    // them), and Tab scrolls it to the control it goes to.
+    m_column->setFocusPolicy(Qt::NoFocus);
     auto *body = new ItemBriefColumnBody;
     m_sections = new QVBoxLayout(body);
     m_sections->setContentsMargins(briefPoints(24), briefPoints(9.6), briefPoints(24), briefPoints(9.6));

@@ -9,6 +9,8 @@
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
 #include "widgets/buttons/more_menu.h"
+#include "widgets/style/focus_ring.h"
+#include "widgets/style/reading_tab_order.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -16,11 +18,14 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace quorl {
 namespace {
@@ -163,6 +168,42 @@ TEST_F(ItemWindowTest, AReloadKeepsTheFocusOnTheControlThatHeldIt)
         ASSERT_TRUE(testing::waitUntil([&] { return !old; })) << each.name << " is made anew by the reload";
         EXPECT_EQ(QApplication::focusWidget(), each.control()) << each.name;
     }
+}
+
+// The column of sections scrolls under the brief's controls and is no
+// stop of its own, which would show no focus and do nothing with the keys:
+// Tab goes from the next step's action to the first section's header, and
+// on through every section's controls without resting on the column.
+TEST_F(ItemWindowTest, TabGoesFromTheNextStepIntoTheSectionsWithoutStoppingOnTheirColumn)
+{
+    const ReadingTabOrder readingOrder;
+    const FocusRing ring;
+    const Item item = addItem("Login page");
+    const auto window = shown(item.id);
+    window->activateWindow();
+    ASSERT_TRUE(testing::waitForWindowActive(window.get()));
+    ItemBrief &brief = *window->brief();
+    QScrollArea &column = brief.column();
+    auto *start = brief.findChild<QPushButton *>(QStringLiteral("nextStepAction"));
+    QWidget *settings = brief.findChild<QWidget *>(QString::fromUtf8(rawValue(ItemSection::settings)))
+                            ->findChild<QWidget *>(QStringLiteral("sectionHeader"));
+    ASSERT_TRUE(start && settings);
+    start->setFocus(Qt::TabFocusReason);
+    testing::keyClick(start, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), settings) << "the Settings header follows Start discussion";
+    testing::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), start) << "and Shift+Tab goes back to it";
+
+    std::vector<QWidget *> stops;
+    for (int press = 0; press < 40 && QApplication::focusWidget(); ++press) {
+        testing::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (!column.isAncestorOf(QApplication::focusWidget()) && QApplication::focusWidget() != &column)
+            break;
+        stops.push_back(QApplication::focusWidget());
+    }
+    EXPECT_EQ(std::count(stops.begin(), stops.end(), &column), 0) << "the column took a stop of its own";
+    EXPECT_EQ(std::count(stops.begin(), stops.end(), brief.findChild<QWidget *>(QStringLiteral("priorityChoice"))), 1)
+        << "the controls inside it stay reachable";
 }
 
 } // namespace
