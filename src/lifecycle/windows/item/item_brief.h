@@ -120,6 +120,9 @@ private:
     void fillSettings();
     // Draws the brief's parts anew for a reloaded detail.
     void draw(ItemDetail detail);
+    // Draws a section's contents anew as one of its words fields opens or
+    // closes; an opened field takes the focus that opened it.
+    void refill(ItemSection section, const char *opened = nullptr);
     void jump(ItemSection section);
     void scrollTo(int value);
     void follow();
