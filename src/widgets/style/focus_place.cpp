@@ -10,12 +10,24 @@ namespace quorl {
 
 namespace {
 
+// Shown in `part`, or shown with it on the loop's next turn: a part that
+// keeps its frame and draws its insides anew puts the new ones into its
+// shown layout, which shows them a turn later, and they stand at the
+// places the old ones held.
+bool placedInPart(const QWidget &widget, const QWidget &part)
+{
+    for (const QWidget *at = &widget; at != &part; at = at->parentWidget())
+        if (!at || at->isWindow() || (at->isHidden() && at->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            return false;
+    return true;
+}
+
 std::vector<QWidget *> placedControls(const QWidget &part)
 {
     std::vector<QWidget *> controls;
     for (QWidget *widget : part.findChildren<QWidget *>())
         if ((widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy() && widget->isEnabled()
-            && widget->isVisibleTo(&part))
+            && placedInPart(*widget, part))
             controls.push_back(widget);
     return controls;
 }

@@ -14,8 +14,9 @@ namespace quorl {
 
 // The focused control's place in `part`; none while the focus is elsewhere.
 std::optional<int> focusedPlace(const QWidget &part);
-// Puts the focus on the shown control at `place` in `part`, or on its last
-// where it has fewer now.
+// Puts the focus on the control at `place` in `part`, or on its last where
+// it has fewer now: a control shown, or about to show with insides the
+// part has just drawn anew.
 void focusAtPlace(QWidget &part, int place);
 // Puts the focus on the first control in `part` that Tab reaches, in the
 // window's Tab order, counting the controls about to show with a part just

@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace quorl {
 
@@ -123,6 +124,10 @@ ItemBrief::ItemBrief(AppModel &model, ItemDetail detail, QuestionDrafts &drafts,
     m_column->setWidgetResizable(true);
     m_column->setFrameShape(QFrame::NoFrame);
     m_column->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The column is no stop of the Tab chain: it would show no focus and do
+    // nothing a control inside it does not (the page keys reach it from
+    // them), and Tab scrolls it to the control it goes to.
+    m_column->setFocusPolicy(Qt::NoFocus);
     auto *body = new ItemBriefColumnBody;
     m_sections = new QVBoxLayout(body);
     m_sections->setContentsMargins(briefPoints(24), briefPoints(9.6), briefPoints(24), briefPoints(9.6));
@@ -162,7 +167,17 @@ ItemBrief::ItemBrief(AppModel &model, ItemDetail detail, QuestionDrafts &drafts,
 
 void ItemBrief::act(ItemBriefRunner::Work work, std::function<void()> then)
 {
-    m_runner->act(std::move(work), std::move(then));
+    // A continuation closes what the action was sent from (an editor, a
+    // words field), taking the focus with it.
+    const QPointer<ItemBrief> self(this);
+    m_runner->act(std::move(work), [self, then = std::move(then)] {
+        if (!then)
+            return;
+        if (self)
+            self->keepingFocus(then);
+        else
+            then();
+    });
 }
 
 QWidget *ItemBrief::head()
@@ -235,24 +250,14 @@ void ItemBrief::buildNextStep()
     }
     auto *bar = new NextStepBar(std::move(content), button);
     bar->setObjectName(QStringLiteral("briefNextStep"));
-    // The bar is made anew with every reload: its control that held the
-    // focus hands it to the one at its place in the new bar, rather than
-    // taking it away with it to leave it on nothing.
-    std::optional<int> focus;
+    // Made anew with every reload; the reload keeps the focus (setDetail).
     if (m_nextStep) {
-        focus = focusedPlace(*m_nextStep);
         delete m_layout->replaceWidget(m_nextStep, bar);
         delete m_nextStep;
     } else {
         m_layout->addWidget(bar);
     }
     m_nextStep = bar;
-    if (focus) {
-        focusAtPlace(*bar, *focus);
-        // A step with no control left: the brief's first control.
-        if (!bar->isAncestorOf(window()->focusWidget()))
-            focusFirstControl(*this);
-    }
 }
 
 void ItemBrief::buildSections()
@@ -375,8 +380,12 @@ void ItemBrief::fillContents(ItemSection section, bool always)
 
 void ItemBrief::fillSettings()
 {
-    if (m_settings)
+    // The old grid may hold the choice being made: it goes once that is over.
+    if (m_settings) {
+        m_settings->hide();
+        m_settings->setParent(nullptr);
         m_settings->deleteLater();
+    }
     const QPointer<ItemBrief> self(this);
     m_settings = ItemSettingsGrid::make(m_detail, [self](ItemSettingsChange change) {
         if (self)
@@ -419,6 +428,21 @@ void ItemBrief::redraw(ItemSection section)
 
 void ItemBrief::setDetail(ItemDetail detail)
 {
+    keepingFocus([&] { draw(std::move(detail)); });
+    // Measured once the focus is back: a part drawn anew that takes it
+    // shows at once, the others on the loop's next turn.
+    const std::array<std::size_t, 7> filled = m_detail.filled();
+    if (m_filled && *m_filled != filled) {
+        layout()->activate();
+        m_column->widget()->layout()->activate();
+        scrollTo(m_column->verticalScrollBar()->maximum());
+    }
+    if (m_onScreen)
+        m_filled = filled;
+}
+
+void ItemBrief::draw(ItemDetail detail)
+{
     m_detail = std::move(detail);
     QWidget *head = this->head();
     delete m_layout->replaceWidget(m_head, head);
@@ -434,14 +458,6 @@ void ItemBrief::setDetail(ItemDetail detail)
     m_built = m_detail;
     for (ItemSection section : allItemSections())
         redraw(section);
-    const std::array<std::size_t, 7> filled = m_detail.filled();
-    if (m_filled && *m_filled != filled) {
-        layout()->activate();
-        m_column->widget()->layout()->activate();
-        scrollTo(m_column->verticalScrollBar()->maximum());
-    }
-    if (m_onScreen)
-        m_filled = filled;
 }
 
 std::optional<int> ItemBrief::anchor(ItemSection section) const
@@ -486,10 +502,103 @@ void ItemBrief::scrollTo(int value)
 
 void ItemBrief::follow()
 {
-    setEnabled(!m_runner->sending());
+    // Disabled, the brief lets go of the focus of the control that sent
+    // the action, and Qt leaves it on nothing: the next Tab would start
+    // from the window's first control. It comes back once the action has
+    // ended, unless the person has put it elsewhere meanwhile.
+    const bool sending = m_runner->sending();
+    if (sending && !m_heldFocus)
+        m_heldFocus = focusSpot();
+    setEnabled(!sending);
+    if (!sending && m_heldFocus) {
+        const FocusSpot held = *std::exchange(m_heldFocus, std::nullopt);
+        QWidget *now = window()->focusWidget();
+        if (!now || now == window() || isAncestorOf(now))
+            focusAgain(held);
+    }
     const std::optional<std::string> &issue = m_runner->issue();
     m_issue->setText(issue ? QString::fromStdString(*issue) : QString());
     m_issue->setVisible(issue.has_value());
+}
+
+std::optional<ItemBrief::FocusSpot> ItemBrief::focusSpot() const
+{
+    QWidget *focused = window()->focusWidget();
+    if (!focused || !isAncestorOf(focused))
+        return std::nullopt;
+    FocusSpot spot{focused};
+    if (m_nextStep->isAncestorOf(focused)) {
+        spot.part = FocusSpot::Part::nextStep;
+        spot.place = focusedPlace(*m_nextStep).value_or(0);
+        return spot;
+    }
+    for (const auto &[section, shown] : m_shown) {
+        spot.section = section;
+        if (shown.header == focused) {
+            spot.part = FocusSpot::Part::header;
+            return spot;
+        }
+        if (shown.contents->isAncestorOf(focused)) {
+            spot.part = FocusSpot::Part::contents;
+            spot.place = focusedPlace(*shown.contents).value_or(0);
+            return spot;
+        }
+    }
+    spot.part = FocusSpot::Part::other;
+    return spot;
+}
+
+void ItemBrief::focusAgain(const FocusSpot &spot)
+{
+    if (!isEnabled())
+        return;
+    const auto holds = [this](const QWidget &part) { return part.isAncestorOf(window()->focusWidget()); };
+    QWidget *control = spot.control;
+    if (control && control == window()->focusWidget())
+        return;
+    if (control && isAncestorOf(control) && control->isEnabled() && control->isVisibleTo(this)) {
+        control->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    switch (spot.part) {
+    case FocusSpot::Part::nextStep:
+        focusAtPlace(*m_nextStep, spot.place);
+        if (holds(*m_nextStep))
+            return;
+        break;
+    case FocusSpot::Part::contents: {
+        const Section &shown = m_shown.at(spot.section);
+        if (isOpen(spot.section)) {
+            focusAtPlace(*shown.contents, spot.place);
+            if (holds(*shown.contents))
+                return;
+        }
+        // Nothing left to stand on in the section: its header.
+        if (shown.header->isEnabled() && shown.frame->isVisibleTo(this)) {
+            shown.header->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        break;
+    }
+    case FocusSpot::Part::header:
+    case FocusSpot::Part::other:
+        break;
+    }
+    focusFirstControl(*this);
+}
+
+void ItemBrief::keepingFocus(const std::function<void()> &change)
+{
+    const std::optional<FocusSpot> spot = focusSpot();
+    QScrollBar *bar = m_column->verticalScrollBar();
+    const int top = bar->value();
+    change();
+    if (!spot || (spot->control && window()->focusWidget() == spot->control))
+        return;
+    focusAgain(*spot);
+    // A control hidden with its old copy hands the focus on to the next one,
+    // and the column scrolled to show that one: it goes back.
+    bar->setValue(top);
 }
 
 void ItemBrief::showEvent(QShowEvent *event)

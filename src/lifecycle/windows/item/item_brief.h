@@ -118,9 +118,31 @@ private:
     QWidget *contents(ItemSection section);
     void take();
     void fillSettings();
+    // Draws the brief's parts anew for a reloaded detail.
+    void draw(ItemDetail detail);
+    // Draws a section's contents anew as one of its words fields opens or
+    // closes; an opened field takes the focus that opened it.
+    void refill(ItemSection section, const char *opened = nullptr);
     void jump(ItemSection section);
     void scrollTo(int value);
     void follow();
+
+    // Where the keyboard stands in the brief: the control, and its place in
+    // the part of the brief that outlives it, so that a copy drawn anew, or
+    // the part itself, can take the focus back when the control is gone.
+    struct FocusSpot {
+        enum class Part { nextStep, header, contents, other };
+        QPointer<QWidget> control;
+        Part part = Part::other;
+        ItemSection section = ItemSection::settings;
+        int place = 0;
+    };
+    std::optional<FocusSpot> focusSpot() const;
+    void focusAgain(const FocusSpot &spot);
+    // Runs a change that may draw parts of the brief anew: the focus that
+    // stood on one of their controls goes to the same control of the new
+    // copy, and the column stays where it was.
+    void keepingFocus(const std::function<void()> &change);
 
     AppModel &m_model;
     ItemDetail m_detail;
@@ -148,6 +170,8 @@ private:
     std::optional<Redirecting> m_redirecting;
     std::optional<QString> m_sendingBack;
     QPropertyAnimation *m_scrolling;
+    // Where the focus stood when the running action disabled the brief.
+    std::optional<FocusSpot> m_heldFocus;
 };
 
 } // namespace quorl

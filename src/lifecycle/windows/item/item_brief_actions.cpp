@@ -2,6 +2,7 @@
 // through the brief's one action runner with the session's page actions.
 #include "app/model/app_model.h"
 #include "lifecycle/windows/item/item_brief.h"
+#include "widgets/style/focus_place.h"
 
 namespace quorl {
 
@@ -18,6 +19,16 @@ QCoro::Task<void> itemBriefRun(QPointer<AppModel> model, std::function<QCoro::Ta
 }
 
 } // namespace
+
+void ItemBrief::refill(ItemSection section, const char *opened)
+{
+    const bool focusHere = focusSpot().has_value();
+    keepingFocus([&] { fillContents(section, true); });
+    if (!focusHere || !opened || !m_parts[section])
+        return;
+    if (auto *field = m_parts[section]->findChild<QWidget *>(QString::fromUtf8(opened)))
+        focusFirstControl(*field);
+}
 
 void ItemBrief::perform(Action action, std::function<void()> then)
 {
@@ -45,7 +56,7 @@ void ItemBrief::approveDirection(QUuid input)
 void ItemBrief::startRedirect(QUuid input)
 {
     m_redirecting = Redirecting{input, {}};
-    fillContents(ItemSection::prototype, true);
+    refill(ItemSection::prototype, "redirectField");
 }
 
 void ItemBrief::setRedirectWords(const QString &words)
@@ -72,7 +83,7 @@ void ItemBrief::redirect()
 void ItemBrief::cancelRedirect()
 {
     m_redirecting.reset();
-    fillContents(ItemSection::prototype, true);
+    refill(ItemSection::prototype);
 }
 
 void ItemBrief::signOff()
@@ -83,7 +94,7 @@ void ItemBrief::signOff()
 void ItemBrief::startSendBack()
 {
     m_sendingBack = QString();
-    fillContents(ItemSection::outcome, true);
+    refill(ItemSection::outcome, "sendBackField");
 }
 
 void ItemBrief::setSendBackNote(const QString &note)
@@ -108,7 +119,7 @@ void ItemBrief::sendBack()
 void ItemBrief::cancelSendBack()
 {
     m_sendingBack.reset();
-    fillContents(ItemSection::outcome, true);
+    refill(ItemSection::outcome);
 }
 
 } // namespace quorl

@@ -17,6 +17,7 @@
 #include "widgets/text/words_field.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -434,6 +435,32 @@ TEST_F(ItemBriefContentsTest, SendingBackWithdrawsTheOutcomeAndABlankNoteIsRefus
     reload(*brief, item);
     EXPECT_FALSE(named<QWidget>(*brief, "outcomeCard")) << "the outcome is withdrawn";
     EXPECT_EQ(stored(item).outcome, std::nullopt);
+}
+
+// "Send back…" pressed from the keyboard opens the note with the keyboard
+// in it, ready for the words; its Cancel gives the keyboard back to the
+// button that opened it, not to nothing.
+TEST_F(ItemBriefContentsTest, TheSendBackNoteOpensWithTheKeyboardInItAndCancelGivesItBack)
+{
+    const Item item = proposing(0);
+    const auto brief = shown(item);
+    brief->activateWindow();
+    ASSERT_TRUE(testing::waitForWindowActive(brief.get()));
+    auto *sendBack = named<QPushButton>(*brief, "sendBack");
+    ASSERT_TRUE(sendBack);
+    sendBack->setFocus(Qt::TabFocusReason);
+    testing::keyClick(sendBack, Qt::Key_Space);
+    flush();
+    auto *field = named<LifecycleWordsField>(*brief, "sendBackField");
+    ASSERT_TRUE(field);
+    EXPECT_EQ(QApplication::focusWidget(), &field->field());
+
+    field->cancelButton().setFocus(Qt::TabFocusReason);
+    testing::keyClick(&field->cancelButton(), Qt::Key_Space);
+    flush();
+    EXPECT_EQ(brief->sendingBack(), std::nullopt);
+    ASSERT_TRUE(named<QPushButton>(*brief, "sendBack"));
+    EXPECT_EQ(QApplication::focusWidget(), named<QPushButton>(*brief, "sendBack"));
 }
 
 } // namespace

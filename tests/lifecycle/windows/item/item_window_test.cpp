@@ -2,6 +2,7 @@
 #include "lifecycle/engine/actions/record_only_actions.h"
 #include "lifecycle/pages/planning/item_menu.h"
 #include "lifecycle/windows/item/item_brief.h"
+#include "lifecycle/windows/item/item_brief_description.h"
 #include "lifecycle/windows/item/item_window.h"
 #include "record/operations/planning_operations.h"
 #include "record/project_store.h"
@@ -9,18 +10,24 @@
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
 #include "widgets/buttons/more_menu.h"
+#include "widgets/style/focus_ring.h"
+#include "widgets/style/reading_tab_order.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace quorl {
 namespace {
@@ -152,6 +159,9 @@ TEST_F(ItemWindowTest, AReloadKeepsTheFocusOnTheControlThatHeldIt)
         {"the next step's action", [&]() -> QWidget * {
              return window->brief()->findChild<QPushButton *>(QStringLiteral("nextStepAction"));
          }},
+        {"the settings' priority", [&]() -> QWidget * {
+             return window->brief()->findChild<QWidget *>(QStringLiteral("priorityChoice"));
+         }},
     };
     for (const auto &each : cases) {
         QWidget *before = each.control();
@@ -160,9 +170,107 @@ TEST_F(ItemWindowTest, AReloadKeepsTheFocusOnTheControlThatHeldIt)
         ASSERT_EQ(QApplication::focusWidget(), before) << each.name;
         const QPointer<QWidget> old(before);
         announce();
-        ASSERT_TRUE(testing::waitUntil([&] { return !old; })) << each.name << " is made anew by the reload";
+        ASSERT_TRUE(testing::waitUntil([&] { return !old || each.control() != old; }))
+            << each.name << " is made anew by the reload";
         EXPECT_EQ(QApplication::focusWidget(), each.control()) << each.name;
     }
+}
+
+// The column of sections scrolls under the brief's controls and is no
+// stop of its own, which would show no focus and do nothing with the keys:
+// Tab goes from the next step's action to the first section's header, and
+// on through every section's controls without resting on the column.
+TEST_F(ItemWindowTest, TabGoesFromTheNextStepIntoTheSectionsWithoutStoppingOnTheirColumn)
+{
+    const ReadingTabOrder readingOrder;
+    const FocusRing ring;
+    const Item item = addItem("Login page");
+    const auto window = shown(item.id);
+    window->activateWindow();
+    ASSERT_TRUE(testing::waitForWindowActive(window.get()));
+    ItemBrief &brief = *window->brief();
+    QScrollArea &column = brief.column();
+    auto *start = brief.findChild<QPushButton *>(QStringLiteral("nextStepAction"));
+    QWidget *settings = brief.findChild<QWidget *>(QString::fromUtf8(rawValue(ItemSection::settings)))
+                            ->findChild<QWidget *>(QStringLiteral("sectionHeader"));
+    ASSERT_TRUE(start && settings);
+    start->setFocus(Qt::TabFocusReason);
+    testing::keyClick(start, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), settings) << "the Settings header follows Start discussion";
+    testing::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), start) << "and Shift+Tab goes back to it";
+
+    std::vector<QWidget *> stops;
+    for (int press = 0; press < 40 && QApplication::focusWidget(); ++press) {
+        testing::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (!column.isAncestorOf(QApplication::focusWidget()) && QApplication::focusWidget() != &column)
+            break;
+        stops.push_back(QApplication::focusWidget());
+    }
+    EXPECT_EQ(std::count(stops.begin(), stops.end(), &column), 0) << "the column took a stop of its own";
+    EXPECT_EQ(std::count(stops.begin(), stops.end(), brief.findChild<QWidget *>(QStringLiteral("priorityChoice"))), 1)
+        << "the controls inside it stay reachable";
+}
+
+// Every action of the brief disables it while it runs, which takes the
+// focus from the control that sent it. Once the action has ended, and again
+// once the reload it brings has drawn the brief anew, the keyboard stands
+// on that control, or on its counterpart in the new copy, and Tab goes on
+// from there rather than from the window's first control.
+TEST_F(ItemWindowTest, AfterAnActionTheKeyboardStandsWhereItActed)
+{
+    const ReadingTabOrder readingOrder;
+    const FocusRing ring;
+    const Item item = addItem("Login page");
+    const auto window = shown(item.id);
+    window->activateWindow();
+    ASSERT_TRUE(testing::waitForWindowActive(window.get()));
+    ItemBrief &brief = *window->brief();
+    const auto named = [&](const char *name) { return brief.findChild<QWidget *>(QString::fromUtf8(name)); };
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        testing::keyClick(QApplication::focusWidget(), key, modifiers);
+    };
+    const struct {
+        const char *name;
+        const char *control;
+        std::function<void()> act;
+        const char *after;
+        const char *next;
+    } cases[] = {
+        {"a priority chosen with an arrow key", "priorityChoice", [&] { press(Qt::Key_Right); }, "priorityChoice",
+         "becomesChoice"},
+        {"Start discussion, which fails here", "nextStepAction", [&] { press(Qt::Key_Space); }, "nextStepAction",
+         nullptr},
+        {"the description saved with Ctrl+S", "editDescription",
+         [&] {
+             press(Qt::Key_Space);
+             ASSERT_EQ(QApplication::focusWidget(), named("descriptionEditor"));
+             ASSERT_TRUE(testing::waitUntil([&] { return named("descriptionEditor")->isVisible(); }));
+             testing::keyClicks(QApplication::focusWidget(), QStringLiteral("Sign-ins fail on phones."));
+             press(Qt::Key_S, Qt::ControlModifier);
+         },
+         "editDescription", nullptr},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        QWidget *control = named(each.control);
+        ASSERT_TRUE(control);
+        control->setFocus(Qt::TabFocusReason);
+        each.act();
+        ASSERT_TRUE(testing::waitUntil([&] { return !brief.runner().sending(); }));
+        EXPECT_EQ(QApplication::focusWidget(), named(each.after)) << "once the action has ended";
+        // Every reload makes the settings anew.
+        const QPointer<QWidget> grid(named("settingsGrid"));
+        announce();
+        ASSERT_TRUE(testing::waitUntil([&] { return named("settingsGrid") != grid; }));
+        EXPECT_EQ(QApplication::focusWidget(), named(each.after)) << "once the reload has drawn it anew";
+        if (each.next) {
+            press(Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), named(each.next)) << "Tab goes on from there";
+        }
+    }
+    EXPECT_EQ(stored(item.id).priority, ItemPriority::high);
+    EXPECT_EQ(stored(item.id).body, "Sign-ins fail on phones.");
 }
 
 } // namespace
