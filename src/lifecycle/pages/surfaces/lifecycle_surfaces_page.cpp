@@ -7,6 +7,7 @@
 #include "lifecycle/engine/decision/input_kind_words.h"
 #include "lifecycle/models/lifecycle_detail_target.h"
 #include "lifecycle/pages/surfaces/surface_form.h"
+#include "lifecycle/pages/surfaces/surface_line_stack.h"
 #include "lifecycle/pages/surfaces/surface_popout.h"
 #include "lifecycle/views/cards/lifecycle_tiles.h"
 #include "lifecycle/views/cards/release_cards.h"
@@ -20,6 +21,7 @@
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/peeks/peek.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/view_lengths.h"
 #include "widgets/text/first_field.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/page_bar.h"
@@ -237,8 +239,13 @@ QWidget *LifecycleSurfacesPage::cell(const SurfaceTile &tile)
     head->setCursor(Qt::PointingHandCursor);
     head->setAccessibleName(QString::fromStdString(tile.name));
     new ClickOpens(*head, [this, id = tile.id] { setPeek(id); });
-    std::vector<QWidget *> lines = m_model ? SurfaceLines::rows(*m_model, tile.showing, tile.queued)
-                                           : std::vector<QWidget *>{};
+    // A surface may have thousands of shows queued: its lines are one
+    // stack that makes only those in view, left-aligned as the tile's body
+    // puts its items.
+    std::vector<QWidget *> lines;
+    if (m_model && (!tile.showing.empty() || !tile.queued.empty()))
+        lines.push_back(
+            SurfaceLines::stack(*m_model, tile.showing, tile.queued, px(LifecycleTile::bodySpacing), true));
     auto *made = new LifecycleTile(false, head, std::move(lines));
     made->setObjectName(QStringLiteral("tile.") + tile.id.toString(QUuid::WithoutBraces));
     return made;

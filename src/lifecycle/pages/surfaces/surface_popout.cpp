@@ -10,6 +10,7 @@
 #include "lifecycle/models/work_route.h"
 #include "lifecycle/pages/releases/release_action.h"
 #include "lifecycle/pages/surfaces/surface_form.h"
+#include "lifecycle/pages/surfaces/surface_line_stack.h"
 #include "lifecycle/views/cards/lean_line.h"
 #include "lifecycle/views/cards/lifecycle_chips.h"
 #include "lifecycle/views/cards/release_cards.h"
@@ -62,28 +63,71 @@ void SurfaceLines::open(AppModel &model, const LeanStory &row, const std::functi
         after();
 }
 
+namespace {
+
+QWidget *surfaceLine(AppModel &model, const LeanStory &row, const std::function<void()> &after)
+{
+    auto *widget = new LifecycleParts::LeanLine(row);
+    widget->setObjectName(QStringLiteral("line.") + row.id.toString(QUuid::WithoutBraces));
+    widget->setCursor(Qt::PointingHandCursor);
+    new ClickOpens(*widget, [session = QPointer<AppModel>(&model), row, after] {
+        if (session)
+            SurfaceLines::open(*session, row, after);
+    });
+    return widget;
+}
+
+QWidget *queuedHeading()
+{
+    return new BoardGroupHeading(QStringLiteral("Queued"));
+}
+
+// What sets a line's height: a story's card or an item's pill, and the
+// chips beside the title.
+std::string surfaceLineLook(const LeanStory &row)
+{
+    std::string look = std::to_string(row.bar.index());
+    look += row.input ? 'i' : '-';
+    look += row.warnings.empty() ? '-' : 'w';
+    return look;
+}
+
+} // namespace
+
 std::vector<QWidget *> SurfaceLines::rows(AppModel &model, const std::vector<LeanStory> &showing,
                                           const std::vector<LeanStory> &queued, std::function<void()> after)
 {
     std::vector<QWidget *> made;
-    QPointer<AppModel> session(&model);
-    const auto line = [&](const LeanStory &row) {
-        auto *widget = new LifecycleParts::LeanLine(row);
-        widget->setObjectName(QStringLiteral("line.") + row.id.toString(QUuid::WithoutBraces));
-        widget->setCursor(Qt::PointingHandCursor);
-        new ClickOpens(*widget, [session, row, after] {
-            if (session)
-                open(*session, row, after);
-        });
-        made.push_back(widget);
-    };
     for (const LeanStory &row : showing)
-        line(row);
+        made.push_back(surfaceLine(model, row, after));
     if (!queued.empty())
-        made.push_back(new BoardGroupHeading(QStringLiteral("Queued")));
+        made.push_back(queuedHeading());
     for (const LeanStory &row : queued)
-        line(row);
+        made.push_back(surfaceLine(model, row, after));
     return made;
+}
+
+SurfaceLineStack *SurfaceLines::stack(AppModel &model, std::vector<LeanStory> showing, std::vector<LeanStory> queued,
+                                      int spacing, bool natural, std::function<void()> after)
+{
+    // The heading stands between the showing rows and the queued ones.
+    const int heading = queued.empty() ? -1 : int(showing.size());
+    auto all = std::make_shared<std::vector<LeanStory>>(std::move(showing));
+    all->insert(all->end(), std::make_move_iterator(queued.begin()), std::make_move_iterator(queued.end()));
+    const auto rowOf = [heading](int line) { return heading >= 0 && line > heading ? line - 1 : line; };
+    SurfaceLineStack::Lines lines;
+    lines.count = int(all->size()) + (heading >= 0 ? 1 : 0);
+    lines.spacing = spacing;
+    lines.natural = natural;
+    lines.look = [all, heading, rowOf](int line) {
+        return line == heading ? std::string("heading") : surfaceLineLook((*all)[std::size_t(rowOf(line))]);
+    };
+    lines.make = [session = QPointer<AppModel>(&model), all, heading, rowOf, after](int line) -> QWidget * {
+        if (line == heading || !session)
+            return line == heading ? queuedHeading() : new QWidget;
+        return surfaceLine(*session, (*all)[std::size_t(rowOf(line))], after);
+    };
+    return new SurfaceLineStack(std::move(lines));
 }
 
 std::string SurfacePopout::retireRefusal(const std::string &name)

@@ -23,6 +23,7 @@ namespace quorl {
 class AppModel;
 class ProjectStore;
 class SurfaceFields;
+class SurfaceLineStack;
 struct LeanStory;
 
 // The story rows of a surface: its showing rows, then, when some wait, the
@@ -33,6 +34,10 @@ namespace SurfaceLines {
 
 std::vector<QWidget *> rows(AppModel &model, const std::vector<LeanStory> &showing,
                             const std::vector<LeanStory> &queued, std::function<void()> after = {});
+// The same rows, `spacing` apart, in one stack that makes only the rows in
+// view; each at its own width at the left when `natural`.
+SurfaceLineStack *stack(AppModel &model, std::vector<LeanStory> showing, std::vector<LeanStory> queued, int spacing,
+                        bool natural, std::function<void()> after = {});
 // What pressing one row does.
 void open(AppModel &model, const LeanStory &row, const std::function<void()> &after);
 

@@ -31,7 +31,7 @@ LifecycleTile::LifecycleTile(bool discovered, QWidget *head, std::vector<QWidget
     head->setFixedHeight(px(headHeight));
     column->addWidget(head);
     auto *body = new QVBoxLayout;
-    body->setSpacing(px(4.8));
+    body->setSpacing(px(bodySpacing));
     for (QWidget *item : content)
         body->addWidget(item, 0, Qt::AlignLeft);
     column->addLayout(body);

@@ -19,6 +19,8 @@ class LifecycleTile final : public QWidget {
     Q_OBJECT
 public:
     static constexpr double headHeight = 33.6;
+    // Between the items of the body.
+    static constexpr double bodySpacing = 4.8;
 
     LifecycleTile(bool discovered, QWidget *head, std::vector<QWidget *> content, QWidget *parent = nullptr);
 

@@ -3,11 +3,13 @@
 #include "app/workspace_catalog.h"
 #include "lifecycle/engine/record_builders.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
+#include "lifecycle/models/lean_story.h"
 #include "lifecycle/models/lifecycle_detail_target.h"
 #include "lifecycle/models/work_route.h"
 #include "lifecycle/pages/lifecycle_section_pages.h"
 #include "lifecycle/pages/surfaces/lifecycle_surfaces_page.h"
 #include "lifecycle/pages/surfaces/surface_form.h"
+#include "lifecycle/pages/surfaces/surface_line_stack.h"
 #include "lifecycle/pages/surfaces/surface_popout.h"
 #include "lifecycle/views/cards/lifecycle_tiles.h"
 #include "lifecycle/views/lifecycle_blocks.h"
@@ -24,6 +26,7 @@
 #include "support/views/recording_documents.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
+#include "widgets/style/view_lengths.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,6 +34,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 
 #include <future>
@@ -411,6 +416,125 @@ TEST_F(SurfacesPageTest, SearchLooksAtNamesAndTheFilterAtKinds)
     EXPECT_TRUE(names().empty());
     EXPECT_EQ(page.findChild<LifecycleEmptyState *>(), nullptr) << "a filter that keeps nothing is no empty record";
     EXPECT_NE(page.findChild<LifecycleTileGrid *>(), nullptr);
+}
+
+// The page's tiles stack their lines lazily; drawn, each line must sit
+// where a tile that made them all placed it, at the same width, with the
+// heading between the showing and the queued lines, at any tile width.
+TEST_F(SurfacesPageTest, AStackPlacesItsLinesWhereATileOfThemAllPlacedThem)
+{
+    const auto lean = [](std::string title, bool isStory, std::optional<InputKind> input,
+                         std::vector<std::string> warnings) {
+        LeanStory row;
+        row.id = QUuid::createUuid();
+        row.subject = QUuid::createUuid();
+        row.title = std::move(title);
+        row.input = input;
+        if (input)
+            row.inputHelp = "Waiting for your look";
+        row.time = "12 min";
+        row.timeHelp = "In Build for 12 min";
+        row.isStory = isStory;
+        row.warnings = std::move(warnings);
+        if (isStory)
+            row.bar = std::vector<StageSegment>{
+                {Stage::story(StoryStage::draft), std::nullopt, std::nullopt, SegmentState::done, "Draft", false},
+                {Stage::story(StoryStage::subtasks), std::nullopt, std::nullopt, SegmentState::current, "Subtasks",
+                 true}};
+        else
+            row.bar = LeanStory::Label{"Planning", SegmentState::current};
+        return row;
+    };
+    const std::string longTitle = "Pay by card at checkout, with the saved cards of a returning shopper offered first";
+    struct Case {
+        const char *name;
+        std::vector<LeanStory> showing;
+        std::vector<LeanStory> queued;
+    };
+    const std::vector<Case> cases{
+        {"every look",
+         {lean("Pay by card", true, InputKind::look, {}), lean(longTitle, true, std::nullopt, {"The gate failed"})},
+         {lean("Try a wizard", false, InputKind::direction, {}), lean("Search", true, std::nullopt, {}),
+          lean("Profiles", false, std::nullopt, {}), lean(longTitle, true, InputKind::look, {"Stuck", "Slow"})}},
+        {"showing only", {lean("Pay by card", true, std::nullopt, {}), lean("Wizard", false, InputKind::answer, {})}, {}},
+        {"queued only", {}, {lean(longTitle, false, std::nullopt, {}), lean("Search", true, InputKind::look, {})}},
+    };
+    for (const Case &c : cases)
+        for (const int width : {420, 640, 1000}) {
+            const std::string where = std::string(c.name) + " at " + std::to_string(width);
+            const std::vector<QWidget *> eagerLines = SurfaceLines::rows(*session, c.showing, c.queued);
+            LifecycleTile eager(false, new QWidget, eagerLines);
+            auto *stack = SurfaceLines::stack(*session, c.showing, c.queued, px(LifecycleTile::bodySpacing), true);
+            LifecycleTile lazy(false, new QWidget, {stack});
+            EXPECT_EQ(lazy.heightForWidth(width), eager.heightForWidth(width)) << where << ", before either is shown";
+            for (LifecycleTile *tile : {&eager, &lazy}) {
+                tile->resize(width, tile->heightForWidth(width));
+                tile->show();
+            }
+            ASSERT_TRUE(waitUntil([&] { return stack->madeInOrder().size() == eagerLines.size(); })) << where;
+            EXPECT_EQ(lazy.heightForWidth(width), eager.heightForWidth(width)) << where;
+            ASSERT_EQ(stack->count(), int(eagerLines.size())) << where;
+            for (int line = 0; line < stack->count(); ++line) {
+                QWidget *made = stack->made(line);
+                ASSERT_NE(made, nullptr) << where << ", line " << line;
+                QWidget *expected = eagerLines[std::size_t(line)];
+                EXPECT_EQ(made->objectName(), expected->objectName()) << where << ", line " << line;
+                EXPECT_EQ(QRect(made->mapTo(&lazy, QPoint(0, 0)), made->size()),
+                          QRect(expected->mapTo(&eager, QPoint(0, 0)), expected->size()))
+                    << where << ", line " << line;
+            }
+        }
+}
+
+// A surface with hundreds of shows waiting: the page makes the lines in
+// view and those near, the tile is as tall as all of them, and scrolling
+// to the end makes the last ones where they belong, which open their story.
+TEST_F(SurfacesPageTest, ALongQueueMakesTheLinesInViewAndTheRestAsTheyScrollIn)
+{
+    const Surface web = surface("Web", SurfaceKind::browser, 1);
+    constexpr int shows = 300;
+    runTask(record->transaction([&](StoreSession &s) {
+        for (int index = 0; index < shows; ++index)
+            s.insertRow(Show(story.id, std::nullopt, web.id, developer.id, "abc1234", "the page", std::nullopt,
+                             now - std::chrono::minutes(shows - index)));
+        return 0;
+    }));
+    LifecycleSurfacesPage page(*session, {});
+    page.resize(1180, 820);
+    page.show();
+    runTask(page.reload());
+    // The tiles of an earlier read go once the event loop turns.
+    SurfaceLineStack *stack = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<SurfaceLineStack *> stacks = page.findChildren<SurfaceLineStack *>();
+        stack = stacks.size() == 1 ? stacks.front() : nullptr;
+        return stack && stack->made(0) && stack->made(2);
+    }));
+    // One showing, the heading, the rest queued.
+    ASSERT_EQ(stack->count(), shows + 1);
+    const int spacing = px(LifecycleTile::bodySpacing);
+    const int lineHeight = stack->made(0)->height();
+    EXPECT_EQ(stack->height(), shows * lineHeight + stack->made(1)->height() + shows * spacing)
+        << "every line counts before it is made";
+    EXPECT_LT(stack->madeInOrder().size(), 100u) << "only a few screens of lines are made";
+
+    QScrollArea &scroller = page.findChild<LifecycleTileGrid *>()->scroller();
+    QScrollBar &bar = *scroller.verticalScrollBar();
+    ASSERT_GT(bar.maximum(), 0);
+    bar.setValue(bar.maximum());
+    const int last = stack->count() - 1;
+    ASSERT_TRUE(waitUntil([&] { return stack->made(last) != nullptr; }));
+    QWidget &end = *stack->made(last);
+    EXPECT_EQ(end.geometry().bottom() + 1, stack->height());
+    EXPECT_EQ(end.width(), stack->made(last - 1)->width()) << "lines of one title stand at one width";
+    EXPECT_TRUE(scroller.viewport()->rect().contains(QRect(end.mapTo(scroller.viewport(), QPoint(0, 0)), end.size())));
+    EXPECT_EQ(stack->made(0), nullptr) << "lines far above are dropped";
+    EXPECT_LT(stack->madeInOrder().size(), 100u);
+
+    WorkRoute::shared().setStory(std::nullopt);
+    testing::mouseClick(&end, Qt::LeftButton);
+    EXPECT_EQ(WorkRoute::shared().story(), story.id);
+    EXPECT_EQ(session->section(), WorkspaceSection::stories);
 }
 
 TEST_F(SurfacesPageTest, PoppingASurfaceOutOpensItsWindowAndClosesThePeek)
