@@ -215,6 +215,14 @@ bool GovernanceView::hasFilter() const
     return !m_query.isEmpty() || m_syncFilter.has_value();
 }
 
+bool GovernanceView::awaitingListing() const
+{
+    // Shown, the page reads its folder at once: until the first listing
+    // lands it is loading, and it is drawn so from its first turn rather
+    // than made idle and then made again as loading when it shows.
+    return m_loading || (!m_listing && !m_error);
+}
+
 bool GovernanceView::starting() const
 {
     return m_kind == GovernanceKind::patterns && m_listing && m_listing->items.empty();
@@ -461,8 +469,8 @@ void GovernanceView::redraw()
     const std::vector<GovernanceItem> ordered = shown.ordered();
     // The cards are made again only when what they show changes, so a
     // refresh that finds the same files keeps the page where it was.
-    std::string key = std::to_string(m_listingGeneration) + (starting() ? "|starting" : "|") +
-                      (ordered.empty() ? (m_loading ? "loading" : "idle") : "") + (hasFilter() ? "|filter|" : "|");
+    std::string key = std::to_string(m_listingGeneration) + (starting() ? "|starting" : "|")
+        + (ordered.empty() ? (awaitingListing() ? "loading" : "idle") : "") + (hasFilter() ? "|filter|" : "|");
     for (const GovernanceItem &item : ordered)
         key += item.url.string() + '\n';
     if (key != m_contentKey) {
@@ -506,7 +514,11 @@ void GovernanceView::redrawCards(const GovernanceCollection &shown)
     }
     // What was just added shows on the loop's next turn, and the column and
     // its scroll bar follow over the turns after, each drawn: shown and laid
-    // out now, the page is drawn once, as it settles.
+    // out now, the page is drawn once, as it settles. A page not yet shown
+    // shows them with itself, laid out once at its own size; shown now,
+    // each would be laid out at once at a size it is never drawn at.
+    if (!m_column->isVisible())
+        return;
     for (int index = 0; index < m_changing->count(); ++index)
         if (QWidget *added = m_changing->itemAt(index)->widget())
             added->show();
@@ -518,7 +530,7 @@ QWidget *GovernanceView::emptyState()
     const bool filtering = hasFilter();
     return new GovernanceEmptyState(
         m_kind == GovernanceKind::patterns ? QStringLiteral("doc.text.magnifyingglass") : QStringLiteral("book.closed"),
-        GovernanceViewText::emptyTitle(m_kind, m_loading, filtering),
+        GovernanceViewText::emptyTitle(m_kind, awaitingListing(), filtering),
         GovernanceViewText::emptyDescription(m_kind, filtering), GovernanceViewText::emptyButton(m_kind, filtering),
         [this, filtering] {
             if (!filtering) {
