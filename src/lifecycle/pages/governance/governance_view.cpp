@@ -36,6 +36,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quorl {
 
 namespace fs = std::filesystem;
@@ -465,17 +467,21 @@ void GovernanceView::redraw()
     m_errorLine->setText(m_error ? QString::fromStdString(*m_error) : QString());
     m_errorLine->setVisible(m_error.has_value());
 
+    // The groups are made once a redraw: each is a copy of every listed
+    // document, and the key and the cards both read them.
     const GovernanceCollection shown = collection();
-    const std::vector<GovernanceItem> ordered = shown.ordered();
+    std::vector<GovernanceCollection::Group> groups = shown.groups();
+    const bool none = std::ranges::all_of(groups, [](const auto &group) { return group.items.empty(); });
     // The cards are made again only when what they show changes, so a
     // refresh that finds the same files keeps the page where it was.
     std::string key = std::to_string(m_listingGeneration) + (starting() ? "|starting" : "|")
-        + (ordered.empty() ? (awaitingListing() ? "loading" : "idle") : "") + (hasFilter() ? "|filter|" : "|");
-    for (const GovernanceItem &item : ordered)
-        key += item.url.string() + '\n';
+        + (none ? (awaitingListing() ? "loading" : "idle") : "") + (hasFilter() ? "|filter|" : "|");
+    for (const GovernanceCollection::Group &group : groups)
+        for (const GovernanceItem &item : group.items)
+            key += item.url.string() + '\n';
     if (key != m_contentKey) {
         m_contentKey = std::move(key);
-        redrawCards(shown);
+        redrawCards(shown.grouped(), std::move(groups));
     }
     m_issues->setIssues(m_listing ? m_listing->issues : std::vector<std::string>());
     m_footerName->setText(m_listing ? QString::fromStdString(m_listing->directory.filename().string()) : QString());
@@ -484,7 +490,7 @@ void GovernanceView::redraw()
     Q_EMIT redrawn();
 }
 
-void GovernanceView::redrawCards(const GovernanceCollection &shown)
+void GovernanceView::redrawCards(bool grouped, std::vector<GovernanceCollection::Group> groups)
 {
     emptyLayoutLater(*m_changing);
     m_grids.clear();
@@ -492,11 +498,10 @@ void GovernanceView::redrawCards(const GovernanceCollection &shown)
         auto *starter = new PatternStarterCards(
             m_services.registry.account(), [this] { showNewSheet(); }, [this] { openImport(); }, m_column);
         m_changing->addWidget(starter);
-    } else if (shown.filtered().empty()) {
+    } else if (std::ranges::all_of(groups, [](const auto &group) { return group.items.empty(); })) {
         m_changing->addWidget(emptyState());
     }
-    const bool grouped = shown.grouped();
-    for (const GovernanceCollection::Group &group : shown.groups()) {
+    for (GovernanceCollection::Group &group : groups) {
         if (group.items.empty())
             continue;
         auto *section = new QWidget(m_column);
@@ -506,8 +511,8 @@ void GovernanceView::redrawCards(const GovernanceCollection &shown)
         parts->setSpacing(12);
         if (grouped)
             parts->addWidget(governanceGroupHeader(QString::fromStdString(group.name), group.items.size(), section));
-        LazyGrid *grid
-            = governanceCardGrid(group.items, [this](const GovernanceItem &item) { return makeCard(item); }, section);
+        LazyGrid *grid = governanceCardGrid(
+            std::move(group.items), [this](const GovernanceItem &item) { return makeCard(item); }, section);
         m_grids.emplace_back(grid);
         parts->addWidget(grid);
         m_changing->addWidget(section);

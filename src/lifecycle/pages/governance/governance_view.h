@@ -153,7 +153,7 @@ private:
     void buildSearch();
     void redrawToolbar();
     void redraw();
-    void redrawCards(const GovernanceCollection &shown);
+    void redrawCards(bool grouped, std::vector<GovernanceCollection::Group> groups);
     void redrawQuickLook();
     void watch();
     void startRefresh(bool checkRegistry);
