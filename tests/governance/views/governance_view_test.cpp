@@ -494,6 +494,36 @@ TEST_F(GovernanceViewTest, ARefreshThatFindsTheSameFilesKeepsTheHeroAndTheSummar
     EXPECT_EQ(chips, QStringList{QStringLiteral("2 not published")});
 }
 
+// A page reads its folder as it shows: the loading state it is made with
+// is the one it shows while the listing runs, not an idle one made and
+// thrown away in the same turn.
+TEST_F(GovernanceViewTest, APageIsMadeLoadingAndKeepsThatStateUntilItsFirstListingLands)
+{
+    write(".quorl/patterns/errors.md", patternText("Errors"));
+    auto gate = std::make_shared<bool>(false);
+    auto started = std::make_shared<int>(0);
+    GovernanceView view(
+        *model, project, GovernanceKind::patterns, [] {},
+        GovernanceView::Services{
+            hub, clock, *library, updates, &scenes, reveal, [gate, started](fs::path folder, GovernanceKind kind) {
+                return gatedListing(gate, started, std::move(folder), kind);
+            }});
+    const QPointer<QWidget> empty = view.findChild<QWidget *>(QStringLiteral("libraryEmpty"));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->findChild<QLabel *>(QStringLiteral("emptyTitle"))->text(), QStringLiteral("Loading…"));
+
+    view.resize(1000, 700);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return *started == 1; }));
+    EXPECT_TRUE(view.loading());
+    EXPECT_EQ(shownChild<QWidget>(view, QStringLiteral("libraryEmpty")), empty.data());
+
+    *gate = true;
+    settle(view);
+    EXPECT_EQ(madeCards(view), 1u);
+    EXPECT_EQ(shownChild<QWidget>(view, QStringLiteral("libraryEmpty")), nullptr);
+}
+
 TEST_F(GovernanceViewTest, RemovalMovesTheFileToTheTrashAndAnnouncesIt)
 {
     const QByteArray oldData = qgetenv("XDG_DATA_HOME");

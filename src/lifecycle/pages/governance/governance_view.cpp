@@ -36,6 +36,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quorl {
 
 namespace fs = std::filesystem;
@@ -213,6 +215,14 @@ void GovernanceView::buildSearch()
 bool GovernanceView::hasFilter() const
 {
     return !m_query.isEmpty() || m_syncFilter.has_value();
+}
+
+bool GovernanceView::awaitingListing() const
+{
+    // Shown, the page reads its folder at once: until the first listing
+    // lands it is loading, and it is drawn so from its first turn rather
+    // than made idle and then made again as loading when it shows.
+    return m_loading || (!m_listing && !m_error);
 }
 
 bool GovernanceView::starting() const
@@ -457,17 +467,21 @@ void GovernanceView::redraw()
     m_errorLine->setText(m_error ? QString::fromStdString(*m_error) : QString());
     m_errorLine->setVisible(m_error.has_value());
 
+    // The groups are made once a redraw: each is a copy of every listed
+    // document, and the key and the cards both read them.
     const GovernanceCollection shown = collection();
-    const std::vector<GovernanceItem> ordered = shown.ordered();
+    std::vector<GovernanceCollection::Group> groups = shown.groups();
+    const bool none = std::ranges::all_of(groups, [](const auto &group) { return group.items.empty(); });
     // The cards are made again only when what they show changes, so a
     // refresh that finds the same files keeps the page where it was.
-    std::string key = std::to_string(m_listingGeneration) + (starting() ? "|starting" : "|") +
-                      (ordered.empty() ? (m_loading ? "loading" : "idle") : "") + (hasFilter() ? "|filter|" : "|");
-    for (const GovernanceItem &item : ordered)
-        key += item.url.string() + '\n';
+    std::string key = std::to_string(m_listingGeneration) + (starting() ? "|starting" : "|")
+        + (none ? (awaitingListing() ? "loading" : "idle") : "") + (hasFilter() ? "|filter|" : "|");
+    for (const GovernanceCollection::Group &group : groups)
+        for (const GovernanceItem &item : group.items)
+            key += item.url.string() + '\n';
     if (key != m_contentKey) {
         m_contentKey = std::move(key);
-        redrawCards(shown);
+        redrawCards(shown.grouped(), std::move(groups));
     }
     m_issues->setIssues(m_listing ? m_listing->issues : std::vector<std::string>());
     m_footerName->setText(m_listing ? QString::fromStdString(m_listing->directory.filename().string()) : QString());
@@ -476,7 +490,7 @@ void GovernanceView::redraw()
     Q_EMIT redrawn();
 }
 
-void GovernanceView::redrawCards(const GovernanceCollection &shown)
+void GovernanceView::redrawCards(bool grouped, std::vector<GovernanceCollection::Group> groups)
 {
     emptyLayoutLater(*m_changing);
     m_grids.clear();
@@ -484,11 +498,10 @@ void GovernanceView::redrawCards(const GovernanceCollection &shown)
         auto *starter = new PatternStarterCards(
             m_services.registry.account(), [this] { showNewSheet(); }, [this] { openImport(); }, m_column);
         m_changing->addWidget(starter);
-    } else if (shown.filtered().empty()) {
+    } else if (std::ranges::all_of(groups, [](const auto &group) { return group.items.empty(); })) {
         m_changing->addWidget(emptyState());
     }
-    const bool grouped = shown.grouped();
-    for (const GovernanceCollection::Group &group : shown.groups()) {
+    for (GovernanceCollection::Group &group : groups) {
         if (group.items.empty())
             continue;
         auto *section = new QWidget(m_column);
@@ -498,15 +511,19 @@ void GovernanceView::redrawCards(const GovernanceCollection &shown)
         parts->setSpacing(12);
         if (grouped)
             parts->addWidget(governanceGroupHeader(QString::fromStdString(group.name), group.items.size(), section));
-        LazyGrid *grid
-            = governanceCardGrid(group.items, [this](const GovernanceItem &item) { return makeCard(item); }, section);
+        LazyGrid *grid = governanceCardGrid(
+            std::move(group.items), [this](const GovernanceItem &item) { return makeCard(item); }, section);
         m_grids.emplace_back(grid);
         parts->addWidget(grid);
         m_changing->addWidget(section);
     }
     // What was just added shows on the loop's next turn, and the column and
     // its scroll bar follow over the turns after, each drawn: shown and laid
-    // out now, the page is drawn once, as it settles.
+    // out now, the page is drawn once, as it settles. A page not yet shown
+    // shows them with itself, laid out once at its own size; shown now,
+    // each would be laid out at once at a size it is never drawn at.
+    if (!m_column->isVisible())
+        return;
     for (int index = 0; index < m_changing->count(); ++index)
         if (QWidget *added = m_changing->itemAt(index)->widget())
             added->show();
@@ -518,7 +535,7 @@ QWidget *GovernanceView::emptyState()
     const bool filtering = hasFilter();
     return new GovernanceEmptyState(
         m_kind == GovernanceKind::patterns ? QStringLiteral("doc.text.magnifyingglass") : QStringLiteral("book.closed"),
-        GovernanceViewText::emptyTitle(m_kind, m_loading, filtering),
+        GovernanceViewText::emptyTitle(m_kind, awaitingListing(), filtering),
         GovernanceViewText::emptyDescription(m_kind, filtering), GovernanceViewText::emptyButton(m_kind, filtering),
         [this, filtering] {
             if (!filtering) {

@@ -96,6 +96,8 @@ public:
     bool hasFilter() const;
     // A patterns library that exists and holds nothing yet.
     bool starting() const;
+    // A listing runs, or none has landed or failed yet.
+    bool awaitingListing() const;
     // The listed items narrowed to the sync filter, with the search.
     GovernanceCollection collection() const;
     PatternSyncState syncState(const GovernanceItem &item) const;
@@ -151,7 +153,7 @@ private:
     void buildSearch();
     void redrawToolbar();
     void redraw();
-    void redrawCards(const GovernanceCollection &shown);
+    void redrawCards(bool grouped, std::vector<GovernanceCollection::Group> groups);
     void redrawQuickLook();
     void watch();
     void startRefresh(bool checkRegistry);
