@@ -246,6 +246,15 @@ TEST_F(TestRunsTest, SelectionsOfOneJobAnswerEachTestAsItsOwnReadDoes)
     const Item gone = addWorkedStory("Gone");
     select(gone, login);
     remove<Item>(gone.id);
+    // A merge taken back, voided or deleted, leaves the story selecting.
+    const Item voided = addWorkedStory("Merge voided");
+    const Item unmerged = addWorkedStory("Merge deleted");
+    for (const Item *story : {&voided, &unmerged})
+        select(*story, cart);
+    StageCompletion voidedMerge(Stage::story(StoryStage::merged), voided.id, now, Party::quorl());
+    voidedMerge.voidedAt = now;
+    add(std::move(voidedMerge));
+    remove<StageCompletion>(add(StageCompletion(Stage::story(StoryStage::merged), unmerged.id, now, Party::quorl())).id);
 
     const std::vector<const ProjectTest *> order{&mergedOnly, &cart, &lonely, &login, &trimmed, &cart};
     std::vector<std::vector<LeanStory>> together;
@@ -271,7 +280,7 @@ TEST_F(TestRunsTest, SelectionsOfOneJobAnswerEachTestAsItsOwnReadDoes)
             found.push_back(row.title);
         return found;
     };
-    EXPECT_EQ(titles(together[1]), (std::vector<std::string>{"Shared", "Cart only"}));
+    EXPECT_EQ(titles(together[1]), (std::vector<std::string>{"Shared", "Cart only", "Merge voided", "Merge deleted"}));
     EXPECT_EQ(titles(together[3]), (std::vector<std::string>{"Shared"}));
     EXPECT_TRUE(together[0].empty()) << "its one story is merged";
     for (const std::size_t released : {std::size_t(2), std::size_t(4)}) {
