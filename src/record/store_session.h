@@ -75,6 +75,13 @@ public:
         return m_database.transaction(std::forward<F>(body));
     }
 
+    // One read transaction around `body`; see SQLiteDatabase.
+    template<typename F>
+    std::invoke_result_t<F &> reading(F &&body)
+    {
+        return m_database.reading(std::forward<F>(body));
+    }
+
     // Reads. None opens a transaction; a record that fails to decode fails
     // the whole read.
     //

@@ -207,6 +207,39 @@ TEST_F(LadderFrom, TwentySevenSettlesItemsAndRetiresTriage)
     EXPECT_EQ(text("SELECT kind || '/' || verdict FROM inputs WHERE id = 'n4'"), "investigate/wont_do");
 }
 
+// The step indexes the subtasks by story and the phases by epic, deleted
+// ones with them, and keeps every row as it was.
+TEST_F(LadderFrom, ThirtyTwoIndexesSubtasksAndPhasesByParentAndKeepsTheirRows)
+{
+    startAt(32);
+    insert("items", "i1", "title, body, priority, rank, source_kind, source_count, ready_tonight",
+           "'Story', 'Body', 'normal', 1, 'person', 1, 0");
+    insert("epics", "e1", "title, paragraph, leaves_out, tonight", "'Epic', 'p', 'l', 0");
+    insert("subtasks", "s1", "story_id, position, what, judge, not_judge, prototype", "'i1', 0, 'w', 'j', 'n', 0");
+    insert("subtasks", "s2", "story_id, position, what, judge, not_judge, prototype", "'i1', 0, 'w', 'j', 'n', 0",
+           true);
+    insert("phases", "p1", "epic_id, position, name, proves", "'e1', 0, 'First', 'it starts'");
+    insert("phases", "p2", "epic_id, position, name, proves", "'e1', 0, 'Gone', 'nothing'", true);
+    const std::string rowsBefore = text("SELECT group_concat(id || '/' || story_id || '/' || ifnull(deleted_at, '-'))"
+                                        " FROM (SELECT * FROM subtasks ORDER BY id)")
+                                   + text("SELECT group_concat(id || '/' || epic_id || '/' || ifnull(deleted_at, '-'))"
+                                          " FROM (SELECT * FROM phases ORDER BY id)");
+    testing::migrateToCurrent(*database);
+
+    EXPECT_EQ(database->queryInt("PRAGMA user_version"), 33);
+    EXPECT_EQ(text("SELECT group_concat(id || '/' || story_id || '/' || ifnull(deleted_at, '-'))"
+                   " FROM (SELECT * FROM subtasks ORDER BY id)")
+                  + text("SELECT group_concat(id || '/' || epic_id || '/' || ifnull(deleted_at, '-'))"
+                         " FROM (SELECT * FROM phases ORDER BY id)"),
+              rowsBefore);
+    EXPECT_EQ(text("SELECT group_concat(name) FROM pragma_index_info('subtasks_story')"), "story_id");
+    EXPECT_EQ(text("SELECT group_concat(name) FROM pragma_index_info('phases_epic')"), "epic_id");
+    // The deleted subtask is found through the index as the live one is.
+    EXPECT_EQ(text("SELECT group_concat(id) FROM (SELECT id FROM subtasks INDEXED BY subtasks_story"
+                   " WHERE story_id = 'i1' ORDER BY id)"),
+              "s1,s2");
+}
+
 TEST_F(LadderFrom, NineteenStopsAtADanglingReferenceWithForeignKeysOnAndResumesLater)
 {
     startAt(19);
@@ -224,7 +257,7 @@ TEST_F(LadderFrom, NineteenStopsAtADanglingReferenceWithForeignKeysOnAndResumesL
     database.reset();
     SQLiteDatabase reopened(testing::pathIn(directory));
     testing::migrateToCurrent(reopened);
-    EXPECT_EQ(reopened.queryInt("PRAGMA user_version"), 32);
+    EXPECT_EQ(reopened.queryInt("PRAGMA user_version"), 33);
 }
 
 TEST_F(LadderFrom, TwentyFourRollsBackAStepThatARowRefuses)
@@ -242,10 +275,10 @@ TEST(LadderRunner, RefusesARecordNewerThanItsSteps)
 {
     QTemporaryDir directory;
     SQLiteDatabase database(testing::pathIn(directory));
-    database.execute("PRAGMA user_version=33;");
+    database.execute("PRAGMA user_version=34;");
     EXPECT_EQ(failureOf([&] { testing::migrateToCurrent(database); }),
-              "This project's record was written by a newer Quorl (schema 33; this build knows 32).");
-    EXPECT_EQ(database.queryInt("PRAGMA user_version"), 33);
+              "This project's record was written by a newer Quorl (schema 34; this build knows 33).");
+    EXPECT_EQ(database.queryInt("PRAGMA user_version"), 34);
     EXPECT_EQ(database.queryInt("SELECT count(*) FROM sqlite_master"), 0);
 }
 
@@ -257,8 +290,8 @@ TEST(LadderRunner, AnEarlierLadderRefusesTheRecordThisLadderBuilt)
     const std::vector<std::string> earlier(Schema::migrations().begin(), Schema::migrations().end() - 1);
     const std::string before = testing::schemaDump(*database);
     EXPECT_EQ(failureOf([&] { runMigrations(*database, earlier, Schema::rebuildsReferencedTables); }),
-              "This project's record was written by a newer Quorl (schema 32; this build knows 31).");
-    EXPECT_EQ(database->queryInt("PRAGMA user_version"), 32);
+              "This project's record was written by a newer Quorl (schema 33; this build knows 32).");
+    EXPECT_EQ(database->queryInt("PRAGMA user_version"), 33);
     EXPECT_EQ(testing::schemaDump(*database), before);
 }
 

@@ -12,6 +12,7 @@
 #include "record/releases/release.h"
 #include "record/releases/release_queries.h"
 #include "record/releases/release_stage.h"
+#include "record/store_enum.h"
 #include "record/store_session.h"
 #include "record/types/epic.h"
 #include "record/types/item.h"
@@ -69,9 +70,19 @@ std::map<QUuid, std::vector<Item>> storiesSelectingEachTest(StoreSession &sessio
         [&testsOfStory](const Row &row) { testsOfStory[row.uuidAt(0)].insert(row.uuidAt(1)); });
     std::map<QUuid, std::vector<Item>> storiesOfTest;
     // The backlog's order is a whole order, so each test's share of the
-    // listing keeps the order of its own listing.
+    // listing keeps the order of its own listing. Only the stories that can
+    // give a row are read whole: one with nobody on it or merged gives
+    // none, and on a long-lived record those are most of them. The judging
+    // still decides which do.
+    const Stage merged = Stage::story(StoryStage::merged);
     for (const Item &story : selectLive<Item>(
-             session, "id IN (SELECT item_id FROM story_tests WHERE selected = 1 AND deleted_at IS NULL)", backlogOrder))
+             session,
+             "resolution = ? AND developer_conversation_id IS NOT NULL"
+             " AND id IN (SELECT item_id FROM story_tests WHERE selected = 1 AND deleted_at IS NULL)"
+             " AND id NOT IN (SELECT subject_id FROM stage_completions WHERE deleted_at IS NULL"
+             " AND subject_kind = ? AND stage = ? AND voided_at IS NULL)",
+             backlogOrder,
+             {sql(Resolution::story), sql(merged.subjectKind()), SQLValue(std::string(merged.rawValue()))}))
         for (const QUuid &test : testsOfStory[story.id])
             storiesOfTest[test].push_back(story);
     return storiesOfTest;
@@ -175,10 +186,17 @@ void TestRuns::Selections::judge(const std::vector<Item> &candidates)
                                       fresh.begin() + std::ptrdiff_t(std::min(fresh.size(), begin + perStatement)));
         merged.merge(subjectsWithLiveStage(m_session, Stage::story(StoryStage::merged), part));
     }
+    // The rows are read together, so the stories' histories are looked at
+    // once for all of them rather than once a story.
+    std::vector<LeanStories::Wanted> wanted;
     for (const QUuid &id : fresh)
-        m_stories.emplace(id, merged.count(id) ? std::nullopt
-                                               : std::optional(LeanStories::read(m_session, id, std::nullopt,
-                                                                                 std::nullopt, m_now)));
+        if (!merged.count(id))
+            wanted.push_back({id, std::nullopt, std::nullopt});
+    std::vector<LeanStory> rows = LeanStories::readAll(m_session, wanted, m_now);
+    for (std::size_t index = 0; index < wanted.size(); ++index)
+        m_stories.emplace(wanted[index].subject, std::move(rows[index]));
+    for (const QUuid &id : fresh)
+        m_stories.emplace(id, std::nullopt);
 }
 
 std::vector<LeanStory> TestRuns::Selections::of(const QUuid &test)

@@ -4,6 +4,7 @@
 #include "lifecycle/models/lifecycle_clock.h"
 #include "lifecycle/models/test_runs.h"
 #include "record/project_store.h"
+#include "record/store_session.h"
 #include "record/queries/proof_queries.h"
 #include "record/types/project_test.h"
 #include "record/types/scope.h"
@@ -112,7 +113,11 @@ TestsSnapshot readSnapshot(StoreSession &session, Date now)
 
 QCoro::Task<TestsSnapshot> TestsSnapshot::load(std::shared_ptr<ProjectStore> store, Date now)
 {
-    auto reading = store->perform([now](StoreSession &session) { return readSnapshot(session, now); });
+    // Thousands of small statements, each of which would otherwise take and
+    // drop the file's lock of its own.
+    auto reading = store->perform([now](StoreSession &session) {
+        return session.reading([&session, now] { return readSnapshot(session, now); });
+    });
     co_return co_await std::move(reading);
 }
 

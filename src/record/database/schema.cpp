@@ -54,6 +54,11 @@ const std::vector<std::string> &Schema::migrations()
         // of the running epics; without these both read the whole table.
         "CREATE INDEX events_released ON events (subject_id, at) WHERE kind = 'released' AND deleted_at IS NULL;\n"
         "CREATE INDEX items_epic ON items (epic_id);",
+        // A story's history takes in its subtasks' events and an epic's its
+        // phases', deleted ones too, so the live-only position indexes do
+        // not serve it: without these every such read scans both tables.
+        "CREATE INDEX subtasks_story ON subtasks (story_id);\n"
+        "CREATE INDEX phases_epic ON phases (epic_id);",
     };
     return steps;
 }

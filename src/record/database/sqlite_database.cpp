@@ -267,6 +267,8 @@ ChangeMark SQLiteDatabase::changeMark()
 
 void SQLiteDatabase::runTransaction(const std::function<void()> &body)
 {
+    if (m_reading)
+        throw QuorlError("A change of the record cannot begin inside a read of it.");
     if (m_transactionDepth >= 1)
         runNested(body);
     else
@@ -295,6 +297,30 @@ void SQLiteDatabase::runOutermost(const std::function<void()> &body)
     }
     if (sqlite3_total_changes64(m_handle) - changesBefore > m_rolledBackChanges)
         m_committed();
+}
+
+void SQLiteDatabase::runReading(const std::function<void()> &body)
+{
+    if (m_reading || m_transactionDepth >= 1) {
+        body();
+        return;
+    }
+    execute("BEGIN DEFERRED;");
+    m_reading = true;
+    try {
+        body();
+    } catch (...) {
+        m_reading = false;
+        executeIgnoringFailure("ROLLBACK;");
+        throw;
+    }
+    m_reading = false;
+    try {
+        execute("COMMIT;");
+    } catch (...) {
+        executeIgnoringFailure("ROLLBACK;");
+        throw;
+    }
 }
 
 void SQLiteDatabase::runNested(const std::function<void()> &body)

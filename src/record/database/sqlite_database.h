@@ -79,6 +79,14 @@ public:
     template<typename F>
     std::invoke_result_t<F &> transaction(F &&body);
 
+    // Runs `body` in one read transaction: its statements see one state of
+    // the file and take its shared lock once rather than once each, which
+    // is most of a small statement's cost. Inside an open transaction or
+    // read it just runs. The body only reads: a transaction begun inside it
+    // is refused, as its writes could not be made over that state.
+    template<typename F>
+    std::invoke_result_t<F &> reading(F &&body);
+
     int transactionDepth() const { return m_transactionDepth; }
     // Must return promptly and must not use the connection.
     void setCommitted(std::function<void()> committed) { m_committed = std::move(committed); }
@@ -87,6 +95,7 @@ private:
     class Statement;
 
     void runTransaction(const std::function<void()> &body);
+    void runReading(const std::function<void()> &body);
     void runOutermost(const std::function<void()> &body);
     void runNested(const std::function<void()> &body);
     void executeIgnoringFailure(const std::string &sql);
@@ -95,6 +104,7 @@ private:
     sqlite3 *m_handle = nullptr;
     std::unique_ptr<StatementCache> m_statements;
     int m_transactionDepth = 0;
+    bool m_reading = false;
     // Rows changed inside savepoints that were rolled back: SQLite's running
     // count of changes keeps them, though the commit no longer holds them.
     std::int64_t m_rolledBackChanges = 0;
@@ -110,6 +120,19 @@ std::invoke_result_t<F &> SQLiteDatabase::transaction(F &&body)
     } else {
         std::optional<R> result;
         runTransaction([&body, &result] { result.emplace(body()); });
+        return std::move(*result);
+    }
+}
+
+template<typename F>
+std::invoke_result_t<F &> SQLiteDatabase::reading(F &&body)
+{
+    using R = std::invoke_result_t<F &>;
+    if constexpr (std::is_void_v<R>) {
+        runReading([&body] { body(); });
+    } else {
+        std::optional<R> result;
+        runReading([&body, &result] { result.emplace(body()); });
         return std::move(*result);
     }
 }

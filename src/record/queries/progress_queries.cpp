@@ -20,6 +20,25 @@ bool anyOpenStretch(StoreSession &session, const std::string &kinds, const std::
                 .empty();
 }
 
+// Whether an agent works on the subjects and whether work runs in the
+// background for them, from one look at their open stretches: a page reads
+// both of hundreds of stories.
+std::pair<bool, bool> workingAndBackground(StoreSession &session, const std::vector<QUuid> &subjects)
+{
+    auto [placeholders, values] = StoreSession::list(subjects);
+    bool working = false;
+    bool background = false;
+    for (const Stretch &stretch : selectLive<Stretch>(
+             session,
+             "kind IN ('working', 'background_task', 'running_gate') AND ended_at IS NULL AND subject_id IN ("
+                 + placeholders + ")",
+             "created_at, id", std::move(values))) {
+        working = working || stretch.kind == StretchKind::working;
+        background = background || stretch.kind != StretchKind::working;
+    }
+    return {working, background};
+}
+
 void append(std::vector<SQLValue> &to, const std::vector<SQLValue> &values)
 {
     to.insert(to.end(), values.begin(), values.end());
@@ -72,8 +91,7 @@ StoryProgress storyProgress(StoreSession &session, const QUuid &storyID, std::ve
     auto shows = showsOfStory(session, storyID);
     auto inputs = openInputs(session, subjects, {storyID});
     auto gateRun = latestGateRun(session, GateKind::story, storyID);
-    const bool working = agentWorking(session, subjects);
-    const bool background = backgroundWork(session, subjects);
+    const auto [working, background] = workingAndBackground(session, subjects);
     return StoryProgress(std::move(story), std::move(completions), std::move(subtasks), std::move(shows),
                          std::move(inputs), std::move(gateRun), working, background, std::move(warnings));
 }

@@ -4,6 +4,8 @@
 #include "record/queries/stage_completion.h"
 #include "record/types/epic.h"
 #include "record/types/stage.h"
+#include "record/types/subtask.h"
+#include "record/types/event.h"
 #include "support/failure_of.h"
 #include "test_record_fixture.h"
 
@@ -244,6 +246,15 @@ TEST_F(TestRunsTest, SelectionsOfOneJobAnswerEachTestAsItsOwnReadDoes)
     const Item gone = addWorkedStory("Gone");
     select(gone, login);
     remove<Item>(gone.id);
+    // A merge taken back, voided or deleted, leaves the story selecting.
+    const Item voided = addWorkedStory("Merge voided");
+    const Item unmerged = addWorkedStory("Merge deleted");
+    for (const Item *story : {&voided, &unmerged})
+        select(*story, cart);
+    StageCompletion voidedMerge(Stage::story(StoryStage::merged), voided.id, now, Party::quorl());
+    voidedMerge.voidedAt = now;
+    add(std::move(voidedMerge));
+    remove<StageCompletion>(add(StageCompletion(Stage::story(StoryStage::merged), unmerged.id, now, Party::quorl())).id);
 
     const std::vector<const ProjectTest *> order{&mergedOnly, &cart, &lonely, &login, &trimmed, &cart};
     std::vector<std::vector<LeanStory>> together;
@@ -269,13 +280,47 @@ TEST_F(TestRunsTest, SelectionsOfOneJobAnswerEachTestAsItsOwnReadDoes)
             found.push_back(row.title);
         return found;
     };
-    EXPECT_EQ(titles(together[1]), (std::vector<std::string>{"Shared", "Cart only"}));
+    EXPECT_EQ(titles(together[1]), (std::vector<std::string>{"Shared", "Cart only", "Merge voided", "Merge deleted"}));
     EXPECT_EQ(titles(together[3]), (std::vector<std::string>{"Shared"}));
     EXPECT_TRUE(together[0].empty()) << "its one story is merged";
     for (const std::size_t released : {std::size_t(2), std::size_t(4)}) {
         ASSERT_EQ(together[released].size(), 1u) << "no story selects " << order[released]->name;
         EXPECT_EQ(together[released][0].id, started.id);
     }
+}
+
+// The rows of a whole catalogue are read together; each must be the row
+// the story's own read gives, warnings of its subtasks, deleted ones too,
+// and of the story itself in their order with them.
+TEST_F(TestRunsTest, ASelectingStoryIsTheRowItsOwnReadGives)
+{
+    const ProjectTest test = addTest("Login");
+    const Item warned = addWorkedStory("Warned");
+    const Item quiet = addWorkedStory("Quiet");
+    select(warned, test);
+    select(quiet, test);
+    const Subtask live = add(Subtask(warned.id, 0, "log in", std::nullopt, "it logs in", "nothing", false));
+    const Subtask gone = add(Subtask(warned.id, 1, "log out", std::nullopt, "it logs out", "nothing", false));
+    add(Event(secondsAgo(30), EventKind::warning, EventSubjectKind::subtask, gone.id, {}, {}, std::string("Stale")));
+    remove<Subtask>(gone.id);
+    add(Event(secondsAgo(20), EventKind::warning, EventSubjectKind::subtask, live.id, {}, {}, std::string("Slow")));
+    add(Event(secondsAgo(10), EventKind::warning, EventSubjectKind::story, warned.id, {}, {}, std::string("Late")));
+    add(Event(secondsAgo(5), EventKind::warning, EventSubjectKind::story, quiet.id, {}, {}, std::string("Other")));
+    remove<Event>(add(Event(secondsAgo(4), EventKind::warning, EventSubjectKind::story, quiet.id, {}, {},
+                            std::string("Withdrawn")))
+                      .id);
+
+    const auto [together, alone] = read([test = test.id, warned = warned.id, quiet = quiet.id, at = now](
+                                            StoreSession &session) {
+        TestRuns::Selections selections(session, at, TestRuns::Selections::Asking::everyTest);
+        return std::pair(selections.of(test),
+                         std::vector<LeanStory>{LeanStories::read(session, warned, std::nullopt, std::nullopt, at),
+                                                LeanStories::read(session, quiet, std::nullopt, std::nullopt, at)});
+    });
+    EXPECT_EQ(together, alone);
+    ASSERT_EQ(together.size(), 2u);
+    EXPECT_EQ(together[0].warnings, (std::vector<std::string>{"Late", "Slow", "Stale"}));
+    EXPECT_EQ(together[1].warnings, (std::vector<std::string>{"Other"}));
 }
 
 TEST_F(TestRunsTest, SubjectsNameWhatTheGateRanOn)

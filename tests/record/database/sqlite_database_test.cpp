@@ -431,5 +431,53 @@ TEST_F(Connection, FailedCommitIsRolledBackAndReported)
     EXPECT_EQ(count("t"), 1);
 }
 
+// A read of many statements sees one state of the file: a change another
+// connection commits meanwhile shows only to the next read.
+TEST_F(Connection, AReadSeesOneStateThroughoutAndTheNextOneSeesLaterChanges)
+{
+    database.run("INSERT INTO t VALUES (1, 1)");
+    SQLiteDatabase writer{url};
+    const std::vector<std::int64_t> seen = database.reading([&] {
+        std::vector<std::int64_t> counts{count("t")};
+        writer.transaction([&] { writer.run("INSERT INTO t VALUES (2, 2)"); });
+        counts.push_back(count("t"));
+        // A read inside a read joins it.
+        counts.push_back(database.reading([&] { return count("t"); }));
+        return counts;
+    });
+    EXPECT_EQ(seen, (std::vector<std::int64_t>{1, 1, 1}));
+    EXPECT_EQ(count("t"), 2);
+    EXPECT_EQ(database.reading([&] { return count("t"); }), 2);
+}
+
+// The body of a read only reads; a change begun in it is refused and the
+// connection goes on as before, inside the read and after it, as it does
+// after a read that failed.
+TEST_F(Connection, AReadRefusesAChangeAndAFailedReadLeavesTheConnectionAsItWas)
+{
+    database.reading([&] {
+        EXPECT_EQ(failureOf([&] { database.transaction([&] { database.run("INSERT INTO t VALUES (1, 1)"); }); }),
+                  "A change of the record cannot begin inside a read of it.");
+        EXPECT_EQ(count("t"), 0);
+    });
+    EXPECT_EQ(failureOf([&] {
+                  database.reading([&] {
+                      count("t");
+                      throw QuorlError("read failed");
+                  });
+              }),
+              "read failed");
+    database.transaction([&] { database.run("INSERT INTO t VALUES (2, 2)"); });
+    EXPECT_EQ(count("t"), 1);
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(database.transactionDepth(), 0);
+    // Inside a change a read just runs, and sees the change's own rows.
+    database.transaction([&] {
+        database.run("INSERT INTO t VALUES (3, 3)");
+        EXPECT_EQ(database.reading([&] { return count("t"); }), 2);
+    });
+    EXPECT_EQ(commits, 2);
+}
+
 } // namespace
 } // namespace quorl

@@ -1,4 +1,5 @@
 #include "record/project_store.h"
+#include "record/queries/history_queries.h"
 #include "record/queries/resolution_filter.h"
 #include "record/queries/work_queries.h"
 #include "record/releases/release_queries.h"
@@ -120,6 +121,42 @@ TEST_F(RecordReads, TheTicksReadsOfReleasesAndStoriesGoThroughTheirIndexes)
             EXPECT_NE(plan.find(std::string("INDEX ") + c.index), std::string::npos)
                 << c.read << ": " << statement << "\n" << plan;
         }
+    }
+}
+
+// A story's or an epic's history takes in the events of its subtasks or
+// phases, deleted ones too, and the pages read it of thousands of stories:
+// a scan of the subtasks for each of them is most of such a page's read.
+TEST_F(RecordReads, AHistoryFindsItsSubtasksAndPhasesThroughTheirIndexes)
+{
+    const QUuid story = QUuid::createUuid();
+    const QUuid epic = QUuid::createUuid();
+    struct Case {
+        const char *read;
+        std::function<void()> run;
+        const char *table;
+        const char *index;
+    };
+    const Case cases[] = {
+        {"a story's history", [&] { eventsFor(*session, story); }, "subtasks", "subtasks_story"},
+        {"an epic's history", [&] { eventsFor(*session, epic); }, "phases", "phases_epic"},
+        {"many stories' warnings", [&] { latestWarningsOf(*session, {story, QUuid::createUuid()}); }, "subtasks",
+         "subtasks_story"},
+        {"many epics' warnings", [&] { latestWarningsOf(*session, {epic, QUuid::createUuid()}); }, "phases",
+         "phases_epic"},
+    };
+    for (const Case &c : cases) {
+        const std::vector<std::string> statements = statementsOf(c.run);
+        bool read = false;
+        for (const std::string &statement : statements) {
+            if (statement.find(std::string("FROM ") + c.table) == std::string::npos)
+                continue;
+            read = true;
+            const std::string plan = planOf(statement);
+            EXPECT_NE(plan.find(std::string("INDEX ") + c.index), std::string::npos)
+                << c.read << ": " << statement << "\n" << plan;
+        }
+        EXPECT_TRUE(read) << c.read;
     }
 }
 

@@ -58,6 +58,31 @@ TEST_F(ProgressQueriesTest, ARunningGateIsBackgroundWork)
     EXPECT_FALSE(progress.agentWorking);
 }
 
+// Both flags come from one look at the open stretches: each kind counts
+// for its own flag only, and a closed stretch for neither.
+TEST_F(ProgressQueriesTest, WorkingAndBackgroundWorkAreToldApart)
+{
+    struct Flags {
+        bool working;
+        bool background;
+        bool operator==(const Flags &) const = default;
+    };
+    const auto flags = [this] {
+        const StoryProgress progress = storyProgress(session(), m_story.id);
+        return Flags{progress.agentWorking, progress.backgroundWork};
+    };
+    open(StretchKind::waitingForInput, m_story.id, StretchSubjectKind::story);
+    EXPECT_EQ(flags(), (Flags{false, false}));
+    open(StretchKind::backgroundTask, m_developer.id, StretchSubjectKind::conversation);
+    EXPECT_EQ(flags(), (Flags{false, true}));
+    open(StretchKind::working, m_developer.id, StretchSubjectKind::conversation);
+    EXPECT_EQ(flags(), (Flags{true, true}));
+    closeStretch(session(), StretchKind::backgroundTask, StretchSubjectKind::conversation, m_developer.id);
+    EXPECT_EQ(flags(), (Flags{true, false}));
+    closeStretch(session(), StretchKind::working, StretchSubjectKind::conversation, m_developer.id);
+    EXPECT_EQ(flags(), (Flags{false, false}));
+}
+
 TEST_F(ProgressQueriesTest, OpenInputsAboutShowsAndTheDevelopersQuestions)
 {
     const Show show = addShow(m_story.id, m_surface.id, m_developer.id);
