@@ -2,7 +2,6 @@
 
 #include "widgets/style/tab_order.h"
 
-#include <QAbstractScrollArea>
 #include <QEvent>
 
 #include <algorithm>
@@ -21,12 +20,6 @@ int gridCellHeight(const QWidget &cell, int width)
     return std::clamp(height, cell.minimumHeight(), cell.maximumHeight());
 }
 
-// The last row that starts at or above y.
-int gridRowAt(const std::vector<int> &tops, int y)
-{
-    const auto after = std::upper_bound(tops.begin(), tops.end() - 1, y);
-    return std::max(0, int(after - tops.begin()) - 1);
-}
 
 } // namespace
 
@@ -113,37 +106,16 @@ void LazyGrid::resizeEvent(QResizeEvent *event)
 void LazyGrid::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    followAncestors();
     arrange();
-}
-
-void LazyGrid::followAncestors()
-{
-    // Scrolling moves the scroll area's content, and the parts above the
-    // grid move it within: each of them tells where the grid now shows.
-    for (QWidget *ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
-        ancestor->installEventFilter(this);
-        const auto *area = qobject_cast<QAbstractScrollArea *>(ancestor->parentWidget());
-        if ((area && area->viewport() == ancestor) || ancestor->isWindow()) {
-            m_clip = ancestor;
-            return;
-        }
-    }
-}
-
-bool LazyGrid::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
-        arrange();
-    return QWidget::eventFilter(watched, event);
 }
 
 void LazyGrid::arrange()
 {
-    if (m_arranging || !m_clip || !isVisible())
+    const std::optional<QRect> shown = m_shown.visible();
+    if (m_arranging || !shown || !isVisible())
         return;
     m_arranging = true;
-    const QRect view(mapFrom(m_clip, QPoint(0, 0)), m_clip->size());
+    const QRect view = *shown;
     const int screen = view.height();
     Measure measured = measure(width());
     // The rows that meet the range from `top` to `bottom`, none when the
@@ -152,7 +124,7 @@ void LazyGrid::arrange()
         const int end = measured.tops.back();
         if (measured.tops.size() < 2 || bottom < 0 || top >= end)
             return {0, -1};
-        return {gridRowAt(measured.tops, std::max(0, top)), gridRowAt(measured.tops, std::min(bottom, end - 1))};
+        return {rowStartingAtOrAbove(measured.tops, std::max(0, top)), rowStartingAtOrAbove(measured.tops, std::min(bottom, end - 1))};
     };
     const auto unmade = [this, &measured](int row) {
         const int end = std::min(int(m_made.size()), (row + 1) * measured.columns);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/layout/queued_call.h"
+#include "widgets/layout/shown_part.h"
 
 #include <QMargins>
 #include <QWidget>
@@ -56,7 +57,6 @@ protected:
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Measure {
@@ -67,15 +67,12 @@ private:
     };
 
     Measure measure(int width) const;
-    void followAncestors();
     void arrange();
     void make(int row, const Measure &measure);
     void followInFocusChain(int cell);
 
     Cells m_cells;
     std::vector<QWidget *> m_made;
-    // The part of the window that shows the grid, and what lies between.
-    QWidget *m_clip = nullptr;
     bool m_arranging = false;
     // How many rows near the visible part the current arrangement may make.
     int m_aheadBudget = 0;
@@ -83,6 +80,8 @@ private:
         m_aheadBudget = 1;
         arrange();
     }};
+    // The part of the window that shows the grid.
+    ShownPart m_shown{*this, [this] { arrange(); }};
 };
 
 } // namespace quorl

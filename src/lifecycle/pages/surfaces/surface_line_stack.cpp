@@ -1,6 +1,5 @@
 #include "lifecycle/pages/surfaces/surface_line_stack.h"
 
-#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QWidgetItem>
 
@@ -23,12 +22,6 @@ int stackedLineHeight(const QWidget &line, int width)
     return std::clamp(height, line.minimumHeight(), line.maximumHeight());
 }
 
-// The last line that starts at or above y.
-int stackedLineAt(const std::vector<int> &tops, int y)
-{
-    const auto after = std::upper_bound(tops.begin(), tops.end() - 1, y);
-    return std::max(0, int(after - tops.begin()) - 1);
-}
 
 } // namespace
 
@@ -132,24 +125,11 @@ QSize SurfaceLineStack::minimumSizeHint() const
 
 bool SurfaceLineStack::event(QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::FontChange:
-    case QEvent::StyleChange:
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         // The lines are measured again in the new font or style.
         if (m_lines.count > 0)
             forgetMeasures();
         arrange();
-        break;
-    case QEvent::ParentChange:
-        for (const QPointer<QWidget> &ancestor : std::exchange(m_followed, {}))
-            if (ancestor)
-                ancestor->removeEventFilter(this);
-        m_clip = nullptr;
-        if (isVisible())
-            followAncestors();
-        break;
-    default:
-        break;
     }
     return QWidget::event(event);
 }
@@ -163,31 +143,7 @@ void SurfaceLineStack::resizeEvent(QResizeEvent *event)
 void SurfaceLineStack::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_clip)
-        followAncestors();
     arrange();
-}
-
-void SurfaceLineStack::followAncestors()
-{
-    // Scrolling moves the scroll area's content, and the parts above the
-    // stack move it within: each of them tells where the stack now shows.
-    for (QWidget *ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
-        ancestor->installEventFilter(this);
-        m_followed.push_back(ancestor);
-        const auto *area = qobject_cast<QAbstractScrollArea *>(ancestor->parentWidget());
-        if ((area && area->viewport() == ancestor) || ancestor->isWindow()) {
-            m_clip = ancestor;
-            return;
-        }
-    }
-}
-
-bool SurfaceLineStack::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
-        arrange();
-    return QWidget::eventFilter(watched, event);
 }
 
 void SurfaceLineStack::arrange()
@@ -196,7 +152,7 @@ void SurfaceLineStack::arrange()
         return;
     m_arranging = true;
     const std::vector<int> &lineTops = tops();
-    const QRect view = m_clip ? QRect(mapFrom(m_clip, QPoint(0, 0)), m_clip->size()) : rect();
+    const QRect view = m_shown.visible().value_or(rect());
     const int screen = view.height();
     // The lines that meet the range from `top` to `bottom`, none when it
     // misses the stack.
@@ -204,7 +160,7 @@ void SurfaceLineStack::arrange()
         const int end = lineTops.back();
         if (bottom < 0 || top >= end)
             return {0, -1};
-        return {stackedLineAt(lineTops, std::max(0, top)), stackedLineAt(lineTops, std::min(bottom, end - 1))};
+        return {rowStartingAtOrAbove(lineTops, std::max(0, top)), rowStartingAtOrAbove(lineTops, std::min(bottom, end - 1))};
     };
     const auto [shownFirst, shownLast] = linesIn(view.top(), view.bottom());
     const auto [nearFirst, nearLast] = linesIn(view.top() - screen, view.bottom() + screen);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "widgets/layout/queued_call.h"
+#include "widgets/layout/shown_part.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -50,7 +50,6 @@ protected:
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The tops of the lines and, last, the stack's height; measures the
@@ -58,7 +57,6 @@ private:
     const std::vector<int> &tops() const;
     void forgetMeasures();
     QWidget *madeFor(int line);
-    void followAncestors();
     void arrange();
 
     Lines m_lines;
@@ -75,9 +73,6 @@ private:
     mutable bool m_widthMatters = false;
     mutable int m_measuredWidth = -1;
     std::map<int, QWidget *> m_made;
-    // The part of the window that shows the stack.
-    QWidget *m_clip = nullptr;
-    std::vector<QPointer<QWidget>> m_followed;
     bool m_arranging = false;
     int m_aheadBudget = 0;
     QueuedCall m_makeAhead{*this, [this] {
@@ -85,6 +80,8 @@ private:
         arrange();
     }};
     static constexpr int linesAheadPerTurn = 6;
+    // The part of the window that shows the stack.
+    ShownPart m_shown{*this, [this] { arrange(); }};
 };
 
 } // namespace quorl
