@@ -6,8 +6,42 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quorl {
+
+namespace {
+
+std::size_t treemapFillIndex(CoverageStatus status, bool isDirectory)
+{
+    return std::size_t(status) * 2 + (isDirectory ? 1 : 0);
+}
+
+// The device pixels an image needs to cover `size` points.
+QSize treemapPixels(QSizeF size, qreal ratio)
+{
+    return QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio)));
+}
+
+} // namespace
+
+TreemapFills TreemapFills::of(const QPalette &palette)
+{
+    TreemapFills fills;
+    for (const CoverageStatus status : allCoverageStatuses) {
+        for (const bool isDirectory : {false, true}) {
+            QColor colour = coverageStatusFill(status, palette);
+            colour.setAlphaF(float(isDirectory ? 0.55 : 0.85));
+            fills.colours[treemapFillIndex(status, isDirectory)] = colour;
+        }
+    }
+    return fills;
+}
+
+const QColor &TreemapFills::of(const TreemapCell &cell) const
+{
+    return colours[treemapFillIndex(cell.status, cell.isDirectory)];
+}
 
 TreemapCanvas::TreemapCanvas(QWidget *parent) : QWidget(parent)
 {
@@ -16,27 +50,63 @@ TreemapCanvas::TreemapCanvas(QWidget *parent) : QWidget(parent)
 }
 
 void TreemapCanvas::draw(std::vector<TreemapCell> cells, std::optional<std::string> hovered,
-                         std::optional<std::string> selected)
+                         std::optional<std::string> selected, TreemapPicture picture)
 {
     m_cells = std::move(cells);
+    m_picture = std::move(picture);
+    outline(std::move(hovered), std::move(selected));
+}
+
+void TreemapCanvas::outline(std::optional<std::string> hovered, std::optional<std::string> selected)
+{
     m_hovered = std::move(hovered);
     m_selected = std::move(selected);
     update();
 }
 
-void TreemapCanvas::paintEvent(QPaintEvent *)
+void TreemapCanvas::paintFills(QPainter &painter, const std::vector<TreemapCell> &cells, const TreemapFills &fills)
 {
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    for (const TreemapCell &cell : m_cells) {
+    for (const TreemapCell &cell : cells) {
         const QRectF fill = cell.rect.adjusted(0.5, 0.5, -0.5, -0.5);
         if (fill.width() <= 0 || fill.height() <= 0)
             continue;
-        QColor colour = coverageStatusFill(cell.status, palette());
-        colour.setAlphaF(float(cell.isDirectory ? 0.55 : 0.85));
-        painter.fillRect(fill, colour);
+        painter.fillRect(fill, fills.of(cell));
     }
+}
+
+TreemapPicture TreemapCanvas::picture(const std::vector<TreemapCell> &cells, QSizeF size, qreal ratio,
+                                      const TreemapFills &fills)
+{
+    TreemapPicture made{QImage(treemapPixels(size, ratio), QImage::Format_ARGB32_Premultiplied), fills};
+    if (made.image.isNull())
+        return {};
+    made.image.setDevicePixelRatio(ratio);
+    made.image.fill(Qt::transparent);
+    QPainter painter(&made.image);
+    paintFills(painter, cells, fills);
+    return made;
+}
+
+bool TreemapCanvas::pictureFits() const
+{
+    const qreal ratio = devicePixelRatioF();
+    return !m_picture.image.isNull() && m_picture.image.devicePixelRatio() == ratio
+           && m_picture.image.size() == treemapPixels(QSizeF(size()), ratio) && m_picture.fills == TreemapFills::of(palette());
+}
+
+void TreemapCanvas::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    // A picture for another size or palette is not shown: the fills are
+    // painted as they are now.
+    m_paintedPicture = pictureFits();
+    if (m_paintedPicture)
+        painter.drawImage(QPointF(0, 0), m_picture.image);
+    else
+        paintFills(painter, m_cells, TreemapFills::of(palette()));
+    painter.setRenderHint(QPainter::Antialiasing);
     // The selection goes on top of the hover outline.
     const std::pair<const std::optional<std::string> *, double> outlines[] = {{&m_hovered, 1.5},
                                                                               {&m_selected, 2.0}};

@@ -10,11 +10,26 @@
 namespace quorl {
 
 TreemapCellTargets::TreemapCellTargets(QWidget &map, Act act)
-    : m_map(map), m_act(std::move(act)), m_placeMore(map, [this] {
+    : m_layer(new QWidget(&map)), m_act(std::move(act)), m_placeMore(map, [this] {
           if (placeSome())
               m_placeMore.request();
       })
 {
+    // The items paint nothing, yet each paint of the map visited every one
+    // of them and each move asked for a paint: for twenty thousand cells
+    // that took longer than a frame. Under a layer whose updates are off,
+    // a paint passes them all by and their moves and focus ask for none.
+    m_layer->setObjectName(QStringLiteral("treemapCells"));
+    m_layer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_layer->setAttribute(Qt::WA_NoSystemBackground);
+    m_layer->setUpdatesEnabled(false);
+    m_layer->setGeometry(map.rect());
+    m_layer->show();
+}
+
+void TreemapCellTargets::fit(const QRect &area)
+{
+    m_layer->setGeometry(area);
 }
 
 TreemapCellTargets::~TreemapCellTargets() = default;
@@ -43,7 +58,7 @@ bool TreemapCellTargets::placeSome()
     std::size_t budget = itemsPerTurn;
     for (; m_placed < m_cells.size() && budget > 0; ++m_placed, --budget) {
         if (m_placed == m_items.size()) {
-            auto *item = new QWidget(&m_map);
+            auto *item = new QWidget(m_layer);
             announceAsRow(*item, QString(), [this, index = m_items.size()] {
                 if (index >= m_cells.size() || !m_act)
                     return;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+class QRect;
 class QWidget;
 
 namespace quorl {
@@ -25,6 +26,9 @@ public:
 
     TreemapCellTargets(QWidget &map, Act act);
     ~TreemapCellTargets();
+
+    // The items lie in the map's own points: `area` is the map's rect.
+    void fit(const QRect &area);
 
     // One item over each cell; the items made before are kept, so the
     // focus stays on its place when the map is laid out again. A map of
@@ -42,7 +46,8 @@ private:
     // Brings the next items up to date; true while some are left.
     bool placeSome();
 
-    QWidget &m_map;
+    // The items' parent, over the whole map.
+    QWidget *m_layer;
     Act m_act;
     std::vector<TreemapCell> m_cells;
     std::vector<QWidget *> m_items;
