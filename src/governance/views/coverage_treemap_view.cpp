@@ -60,7 +60,6 @@ void CoverageTreemapView::refresh()
 void CoverageTreemapView::resizeEvent(QResizeEvent *)
 {
     m_canvas->setGeometry(rect());
-    m_targets->fit(rect());
     layOut();
 }
 
@@ -106,7 +105,7 @@ void CoverageTreemapView::layOut()
 void CoverageTreemapView::place(std::vector<TreemapCell> cells, TreemapPicture picture)
 {
     m_canvas->draw(std::move(cells), std::nullopt, m_selected.get(), std::move(picture));
-    m_targets->place(m_canvas->cells());
+    m_targets->place(m_canvas->sharedCells());
     // A new root clears the hover; otherwise the pointer still lies where
     // it was, over whatever cell is there now.
     const bool rootChanged = std::exchange(m_rootChangedSincePlaced, false);

@@ -1,12 +1,17 @@
 #include "governance/views/treemap_canvas.h"
 
+#include "app/detached_task.h"
+#include "core/processes/background_work.h"
 #include "governance/views/coverage_tones.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QPainter>
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace quorl {
 
@@ -21,6 +26,26 @@ std::size_t treemapFillIndex(CoverageStatus status, bool isDirectory)
 QSize treemapPixels(QSizeF size, qreal ratio)
 {
     return QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio)));
+}
+
+// The cells as the canvas keeps them: the last share of a big map's cells
+// goes mostly on the main thread as the next map is shown, so they are
+// freed on a worker.
+std::shared_ptr<const std::vector<TreemapCell>> treemapSharedCells(std::vector<TreemapCell> cells)
+{
+    const bool big = cells.size() >= TreemapCanvas::offThreadRelease;
+    auto *held = new std::vector<TreemapCell>(std::move(cells));
+    if (!big)
+        return std::shared_ptr<const std::vector<TreemapCell>>(held);
+    return std::shared_ptr<const std::vector<TreemapCell>>(held, [](const std::vector<TreemapCell> *cells) {
+        // With no event loop left to take the worker's end, they go here.
+        if (!QCoreApplication::instance()) {
+            delete cells;
+            return;
+        }
+        std::function<void()> release = [cells] { delete cells; };
+        startDetached(runInBackground(std::move(release)));
+    });
 }
 
 } // namespace
@@ -47,13 +72,20 @@ TreemapCanvas::TreemapCanvas(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("treemapCanvas"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_cells = treemapSharedCells({});
 }
 
 void TreemapCanvas::draw(std::vector<TreemapCell> cells, std::optional<std::string> hovered,
                          std::optional<std::string> selected, TreemapPicture picture)
 {
-    m_cells = std::move(cells);
-    m_picture = std::move(picture);
+    const bool big = m_cells->size() >= offThreadRelease;
+    m_cells = treemapSharedCells(std::move(cells));
+    TreemapPicture previous = std::exchange(m_picture, std::move(picture));
+    // A big map's picture is megabytes the main thread need not return.
+    if (big && !previous.image.isNull() && QCoreApplication::instance()) {
+        std::function<void()> release = [image = std::move(previous.image)]() mutable { image = QImage(); };
+        startDetached(runInBackground(std::move(release)));
+    }
     outline(std::move(hovered), std::move(selected));
 }
 
@@ -105,7 +137,7 @@ void TreemapCanvas::paintEvent(QPaintEvent *)
     if (m_paintedPicture)
         painter.drawImage(QPointF(0, 0), m_picture.image);
     else
-        paintFills(painter, m_cells, TreemapFills::of(palette()));
+        paintFills(painter, *m_cells, TreemapFills::of(palette()));
     painter.setRenderHint(QPainter::Antialiasing);
     // The selection goes on top of the hover outline.
     const std::pair<const std::optional<std::string> *, double> outlines[] = {{&m_hovered, 1.5},
@@ -114,9 +146,9 @@ void TreemapCanvas::paintEvent(QPaintEvent *)
         if (!*outlined)
             continue;
         const std::string &wanted = **outlined;
-        const auto found = std::find_if(m_cells.begin(), m_cells.end(),
+        const auto found = std::find_if(m_cells->begin(), m_cells->end(),
                                         [&wanted](const TreemapCell &cell) { return cell.path == wanted; });
-        if (found == m_cells.end())
+        if (found == m_cells->end())
             continue;
         painter.setPen(QPen(LifecycleStyle::foreground.in(palette()), lineWidth));
         painter.setBrush(Qt::NoBrush);

@@ -7,6 +7,8 @@
 #include <QWidget>
 
 #include <array>
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,7 +47,13 @@ public:
               TreemapPicture picture = {});
     // The same cells with other outlines.
     void outline(std::optional<std::string> hovered, std::optional<std::string> selected);
-    const std::vector<TreemapCell> &cells() const { return m_cells; }
+    const std::vector<TreemapCell> &cells() const { return *m_cells; }
+    // The cells shown, for whatever else keeps them while they show.
+    const std::shared_ptr<const std::vector<TreemapCell>> &sharedCells() const { return m_cells; }
+
+    // From this many cells on, the cells and picture let go are freed off
+    // the main thread: a big map's take longer than a frame to free.
+    static constexpr std::size_t offThreadRelease = 2'000;
 
     // Safe on any thread. A canvas of `size` on a screen of `ratio` device
     // pixels to a point shows it in place of painting each fill, while its
@@ -63,7 +71,7 @@ private:
     bool pictureFits() const;
     static void paintFills(QPainter &painter, const std::vector<TreemapCell> &cells, const TreemapFills &fills);
 
-    std::vector<TreemapCell> m_cells;
+    std::shared_ptr<const std::vector<TreemapCell>> m_cells;
     TreemapPicture m_picture;
     std::optional<std::string> m_hovered;
     std::optional<std::string> m_selected;

@@ -16,20 +16,18 @@ TreemapCellTargets::TreemapCellTargets(QWidget &map, Act act)
       })
 {
     // The items paint nothing, yet each paint of the map visited every one
-    // of them and each move asked for a paint: for twenty thousand cells
-    // that took longer than a frame. Under a layer whose updates are off,
-    // a paint passes them all by and their moves and focus ask for none.
+    // of them, and after any of them moved it went over them all again
+    // for the part they cover: for twenty thousand cells that took longer
+    // than a frame. Their layer covers nothing at the map's corner, so the
+    // items keep the map's own points; it paints nothing and says so, and
+    // with its updates off, a paint passes it by, and the items' moves and
+    // focus ask for none.
     m_layer->setObjectName(QStringLiteral("treemapCells"));
     m_layer->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_layer->setAttribute(Qt::WA_NoSystemBackground);
+    m_layer->setAttribute(Qt::WA_OpaquePaintEvent);
     m_layer->setUpdatesEnabled(false);
-    m_layer->setGeometry(map.rect());
+    m_layer->setGeometry(0, 0, 0, 0);
     m_layer->show();
-}
-
-void TreemapCellTargets::fit(const QRect &area)
-{
-    m_layer->setGeometry(area);
 }
 
 TreemapCellTargets::~TreemapCellTargets() = default;
@@ -43,10 +41,10 @@ QString TreemapCellTargets::name(const TreemapCell &cell, std::int64_t lines)
            + QStringLiteral("% of the lines, ") + TreemapHoverCard::counts(cell);
 }
 
-void TreemapCellTargets::place(const std::vector<TreemapCell> &cells)
+void TreemapCellTargets::place(std::shared_ptr<const std::vector<TreemapCell>> cells)
 {
-    m_cells = cells;
-    m_lines = std::accumulate(m_cells.begin(), m_cells.end(), std::int64_t(0),
+    m_cells = std::move(cells);
+    m_lines = std::accumulate(m_cells->begin(), m_cells->end(), std::int64_t(0),
                               [](std::int64_t sum, const TreemapCell &cell) { return sum + cell.lines; });
     m_placed = 0;
     if (placeSome())
@@ -56,14 +54,14 @@ void TreemapCellTargets::place(const std::vector<TreemapCell> &cells)
 bool TreemapCellTargets::placeSome()
 {
     std::size_t budget = itemsPerTurn;
-    for (; m_placed < m_cells.size() && budget > 0; ++m_placed, --budget) {
+    for (; m_placed < m_cells->size() && budget > 0; ++m_placed, --budget) {
         if (m_placed == m_items.size()) {
             auto *item = new QWidget(m_layer);
             announceAsRow(*item, QString(), [this, index = m_items.size()] {
-                if (index >= m_cells.size() || !m_act)
+                if (index >= m_cells->size() || !m_act)
                     return;
                 // Acting lays the map out again, which replaces the cells.
-                const TreemapCell cell = m_cells[index];
+                const TreemapCell cell = (*m_cells)[index];
                 m_act(cell);
             });
             item->setObjectName(QStringLiteral("treemapCell"));
@@ -72,19 +70,19 @@ bool TreemapCellTargets::placeSome()
             m_items.push_back(item);
         }
         QWidget *item = m_items[m_placed];
-        item->setGeometry(m_cells[m_placed].rect.toAlignedRect());
-        item->setAccessibleName(name(m_cells[m_placed], m_lines));
+        item->setGeometry((*m_cells)[m_placed].rect.toAlignedRect());
+        item->setAccessibleName(name((*m_cells)[m_placed], m_lines));
         item->show();
     }
     // The items of cells gone follow; an item may go while its own key
     // press acts on it.
-    while (m_items.size() > m_cells.size() && budget > 0) {
+    while (m_items.size() > m_cells->size() && budget > 0) {
         m_items.back()->hide();
         m_items.back()->deleteLater();
         m_items.pop_back();
         --budget;
     }
-    return m_items.size() > m_cells.size() || m_placed < m_cells.size();
+    return m_items.size() > m_cells->size() || m_placed < m_cells->size();
 }
 
 } // namespace quorl

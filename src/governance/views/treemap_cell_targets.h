@@ -9,9 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
-class QRect;
 class QWidget;
 
 namespace quorl {
@@ -27,14 +27,11 @@ public:
     TreemapCellTargets(QWidget &map, Act act);
     ~TreemapCellTargets();
 
-    // The items lie in the map's own points: `area` is the map's rect.
-    void fit(const QRect &area);
-
     // One item over each cell; the items made before are kept, so the
     // focus stays on its place when the map is laid out again. A map of
     // more cells than a turn of the event loop makes in a frame gets the
     // rest of its items on later turns, in the cells' order.
-    void place(const std::vector<TreemapCell> &cells);
+    void place(std::shared_ptr<const std::vector<TreemapCell>> cells);
     const std::vector<QWidget *> &items() const { return m_items; }
 
     // `lines`: those of every cell shown.
@@ -46,10 +43,11 @@ private:
     // Brings the next items up to date; true while some are left.
     bool placeSome();
 
-    // The items' parent, over the whole map.
+    // The items' parent, at the map's top left corner.
     QWidget *m_layer;
     Act m_act;
-    std::vector<TreemapCell> m_cells;
+    // Those the map shows, kept with it rather than copied.
+    std::shared_ptr<const std::vector<TreemapCell>> m_cells;
     std::vector<QWidget *> m_items;
     // The lines of every cell, and how many items match the cells so far.
     std::int64_t m_lines = 0;

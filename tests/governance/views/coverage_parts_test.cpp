@@ -121,6 +121,15 @@ int coverageLargestDifference(const QImage &first, const QImage &second)
     return largest;
 }
 
+// The widget's own paint alone, on white.
+QImage coveragePaintOf(QWidget &widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    widget.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image;
+}
+
 TEST(CoveragePartsTest, ABigMapPaintsItsFillsFromAPictureAndNeverItsItems)
 {
     testing::ManualClock clock;
@@ -160,9 +169,9 @@ TEST(CoveragePartsTest, ABigMapPaintsItsFillsFromAPictureAndNeverItsItems)
     painted.setPalette(canvas->palette());
     painted.resize(canvas->size());
     painted.draw(canvas->cells(), std::nullopt, selected);
-    const QImage fromPicture = canvas->grab().toImage();
+    const QImage fromPicture = coveragePaintOf(*canvas);
     EXPECT_TRUE(canvas->paintedPicture());
-    const QImage byCell = painted.grab().toImage();
+    const QImage byCell = coveragePaintOf(painted);
     EXPECT_FALSE(painted.paintedPicture());
     ASSERT_EQ(fromPicture.size(), byCell.size());
     EXPECT_LE(coverageLargestDifference(fromPicture, byCell), 2);
@@ -171,9 +180,9 @@ TEST(CoveragePartsTest, ABigMapPaintsItsFillsFromAPictureAndNeverItsItems)
     // painted in its dark fill until a layout makes a picture anew.
     map.setPalette(Appearance::palette(ColourScheme::dark));
     painted.setPalette(Appearance::palette(ColourScheme::dark));
-    const QImage darkCanvas = canvas->grab().toImage();
+    const QImage darkCanvas = coveragePaintOf(*canvas);
     EXPECT_FALSE(canvas->paintedPicture());
-    EXPECT_LE(coverageLargestDifference(darkCanvas, painted.grab().toImage()), 1);
+    EXPECT_LE(coverageLargestDifference(darkCanvas, coveragePaintOf(painted)), 1);
 }
 
 TEST(CoveragePartsTest, TheScanNoteTellsTheAgeOnlyFromAMinuteOn)
