@@ -60,6 +60,7 @@ void CoverageTreemapView::refresh()
 void CoverageTreemapView::resizeEvent(QResizeEvent *)
 {
     m_canvas->setGeometry(rect());
+    m_targets->fit();
     layOut();
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class QObject;
 class QWidget;
 
 namespace quorl {
@@ -26,6 +27,9 @@ public:
 
     TreemapCellTargets(QWidget &map, Act act);
     ~TreemapCellTargets();
+
+    // The map's size changed.
+    void fit();
 
     // One item over each cell; the items made before are kept, so the
     // focus stays on its place when the map is laid out again. A map of
@@ -45,6 +49,8 @@ private:
 
     // The items' parent, at the map's top left corner.
     QWidget *m_layer;
+    QObject *m_focusedPaints;
+    std::function<void()> m_fit;
     Act m_act;
     // Those the map shows, kept with it rather than copied.
     std::shared_ptr<const std::vector<TreemapCell>> m_cells;

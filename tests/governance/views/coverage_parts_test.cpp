@@ -10,9 +10,15 @@
 #include "platform/theme/appearance.h"
 #include "platform/theme/colour_scheme.h"
 #include "support/manual_clock.h"
+#include "support/user_input.h"
+#include "support/views/focus_ring_shown.h"
+#include "widgets/style/focus_ring.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -183,6 +189,62 @@ TEST(CoveragePartsTest, ABigMapPaintsItsFillsFromAPictureAndNeverItsItems)
     const QImage darkCanvas = coveragePaintOf(*canvas);
     EXPECT_FALSE(canvas->paintedPicture());
     EXPECT_LE(coverageLargestDifference(darkCanvas, coveragePaintOf(painted)), 1);
+}
+
+TEST(CoveragePartsTest, TheFocusedCellOfABigMapShowsTheRingAndOnlyWhileItHasTheFocusDoesItPaint)
+{
+    FocusRing focusRing;
+    testing::ManualClock clock;
+    std::string root;
+    std::optional<std::string> selected;
+    QWidget window;
+    window.setPalette(Appearance::palette(ColourScheme::light));
+    auto *column = new QVBoxLayout(&window);
+    auto *before = new QPushButton(QStringLiteral("Before"), &window);
+    column->addWidget(before);
+    auto *map = new CoverageTreemapView(
+        clock, std::chrono::milliseconds(400),
+        Binding<std::string>{[&] { return root; }, [&](const std::string &to) { root = to; }},
+        Binding<std::optional<std::string>>{[&] { return selected; },
+                                            [&](std::optional<std::string> to) { selected = to; }},
+        &window);
+    column->addWidget(map, 1);
+    window.resize(700, 540);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const auto scan = partsScanOf(int(CoverageTreemapView::offThreadFiles) + 400, 7);
+    map->setScan(scan);
+    ASSERT_TRUE(testing::waitUntil([&] {
+        return !map->cells().empty() && map->cellItems().size() == map->cells().size()
+               && map->cellItems().back()->geometry() == map->cells().back().rect.toAlignedRect();
+    }));
+
+    // Each cell Tab reaches carries the ring, over its cell, in sight and
+    // painting on screen.
+    const auto ringShows = [](QWidget &cell) {
+        const auto *frame = cell.findChild<QWidget *>(QStringLiteral("focusRing"), Qt::FindDirectChildrenOnly);
+        return frame && frame->isVisible() && frame->updatesEnabled() && cell.updatesEnabled()
+               && !cell.visibleRegion().isEmpty() && testing::paintsFocusRing(cell);
+    };
+    QWidget *first = map->cellItems()[5];
+    first->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), first);
+    EXPECT_EQ(focusRing.ringed(), first);
+    EXPECT_TRUE(ringShows(*first));
+    testing::keyClick(first, Qt::Key_Tab);
+    QWidget *second = QApplication::focusWidget();
+    EXPECT_EQ(second, map->cellItems()[6]);
+    EXPECT_EQ(focusRing.ringed(), second);
+    EXPECT_TRUE(ringShows(*second));
+
+    // With the focus out of the map, a paint of it reaches none of them.
+    before->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), before);
+    CoveragePaintCount counted;
+    for (QWidget *item : map->cellItems())
+        item->installEventFilter(&counted);
+    window.repaint();
+    EXPECT_EQ(counted.paints, 0);
 }
 
 TEST(CoveragePartsTest, TheScanNoteTellsTheAgeOnlyFromAMinuteOn)
