@@ -60,6 +60,7 @@ void CoverageTreemapView::refresh()
 void CoverageTreemapView::resizeEvent(QResizeEvent *)
 {
     m_canvas->setGeometry(rect());
+    m_targets->fit();
     layOut();
 }
 
@@ -79,25 +80,33 @@ void CoverageTreemapView::layOut()
         place(Treemap::cells(Treemap::tree(m_scan->files, m_laidRoot), area, gap, minimum));
         return;
     }
-    // The cells shown meanwhile stay those of the last layout.
+    // The cells shown meanwhile stay those of the last layout. Their fills
+    // are painted there too, in the palette of now.
+    struct Laid {
+        std::vector<TreemapCell> cells;
+        TreemapPicture picture;
+    };
     auto laying = [](QPointer<CoverageTreemapView> view, std::uint64_t ticket,
-                     std::shared_ptr<const CoverageScan> scan, std::string root, QRectF area) -> QCoro::Task<void> {
-        auto cells = std::make_shared<std::vector<TreemapCell>>();
-        std::function<void()> work = [cells, scan = std::move(scan), root = std::move(root), area] {
-            *cells = Treemap::cells(Treemap::tree(scan->files, root), area, gap, minimum);
+                     std::shared_ptr<const CoverageScan> scan, std::string root, QRectF area, qreal ratio,
+                     TreemapFills fills) -> QCoro::Task<void> {
+        auto laid = std::make_shared<Laid>();
+        std::function<void()> work = [laid, scan = std::move(scan), root = std::move(root), area, ratio, fills] {
+            laid->cells = Treemap::cells(Treemap::tree(scan->files, root), area, gap, minimum);
+            laid->picture = TreemapCanvas::picture(laid->cells, area.size(), ratio, fills);
         };
         auto working = runInBackground(std::move(work));
         co_await std::move(working);
         if (view && view->m_layoutTicket == ticket)
-            view->place(std::move(*cells));
+            view->place(std::move(laid->cells), std::move(laid->picture));
     };
-    startDetached(laying(QPointer<CoverageTreemapView>(this), ticket, m_scan, m_laidRoot, area));
+    startDetached(laying(QPointer<CoverageTreemapView>(this), ticket, m_scan, m_laidRoot, area,
+                         m_canvas->devicePixelRatioF(), TreemapFills::of(m_canvas->palette())));
 }
 
-void CoverageTreemapView::place(std::vector<TreemapCell> cells)
+void CoverageTreemapView::place(std::vector<TreemapCell> cells, TreemapPicture picture)
 {
-    m_canvas->draw(std::move(cells), std::nullopt, m_selected.get());
-    m_targets->place(m_canvas->cells());
+    m_canvas->draw(std::move(cells), std::nullopt, m_selected.get(), std::move(picture));
+    m_targets->place(m_canvas->sharedCells());
     // A new root clears the hover; otherwise the pointer still lies where
     // it was, over whatever cell is there now.
     const bool rootChanged = std::exchange(m_rootChangedSincePlaced, false);
@@ -109,7 +118,7 @@ void CoverageTreemapView::redraw()
     std::optional<std::string> hoveredPath;
     if (m_hovered)
         hoveredPath = m_hovered->path;
-    m_canvas->draw(m_canvas->cells(), hoveredPath, m_selected.get());
+    m_canvas->outline(std::move(hoveredPath), m_selected.get());
 }
 
 void CoverageTreemapView::hover(std::optional<QPointF> point)

@@ -2,6 +2,7 @@
 
 #include "core/time/clock.h"
 #include "governance/coverage/treemap.h"
+#include "governance/views/treemap_canvas.h"
 #include "workspace_kit/binding.h"
 
 #include <QPointF>
@@ -16,7 +17,6 @@
 
 namespace quorl {
 
-class TreemapCanvas;
 class TreemapCellTargets;
 class TreemapHoverCard;
 
@@ -64,7 +64,7 @@ protected:
 private:
     void layOut();
     // Shows cells laid out for the current scan, root and size.
-    void place(std::vector<TreemapCell> cells);
+    void place(std::vector<TreemapCell> cells, TreemapPicture picture = {});
     void hover(std::optional<QPointF> point);
     void redraw();
     void zoom(const TreemapCell &cell);

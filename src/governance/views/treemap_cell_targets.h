@@ -9,8 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
+class QObject;
 class QWidget;
 
 namespace quorl {
@@ -26,11 +28,14 @@ public:
     TreemapCellTargets(QWidget &map, Act act);
     ~TreemapCellTargets();
 
+    // The map's size changed.
+    void fit();
+
     // One item over each cell; the items made before are kept, so the
     // focus stays on its place when the map is laid out again. A map of
     // more cells than a turn of the event loop makes in a frame gets the
     // rest of its items on later turns, in the cells' order.
-    void place(const std::vector<TreemapCell> &cells);
+    void place(std::shared_ptr<const std::vector<TreemapCell>> cells);
     const std::vector<QWidget *> &items() const { return m_items; }
 
     // `lines`: those of every cell shown.
@@ -42,9 +47,13 @@ private:
     // Brings the next items up to date; true while some are left.
     bool placeSome();
 
-    QWidget &m_map;
+    // The items' parent, at the map's top left corner.
+    QWidget *m_layer;
+    QObject *m_focusedPaints;
+    std::function<void()> m_fit;
     Act m_act;
-    std::vector<TreemapCell> m_cells;
+    // Those the map shows, kept with it rather than copied.
+    std::shared_ptr<const std::vector<TreemapCell>> m_cells;
     std::vector<QWidget *> m_items;
     // The lines of every cell, and how many items match the cells so far.
     std::int64_t m_lines = 0;

@@ -4,12 +4,22 @@
 #include "governance/views/coverage_page_parts.h"
 #include "governance/views/coverage_stats.h"
 #include "governance/views/coverage_treemap_view.h"
+#include "governance/views/treemap_canvas.h"
 #include "governance/views/treemap_cell_targets.h"
 #include "governance/views/treemap_hover_card.h"
+#include "platform/theme/appearance.h"
+#include "platform/theme/colour_scheme.h"
 #include "support/manual_clock.h"
+#include "support/user_input.h"
+#include "support/views/focus_ring_shown.h"
+#include "widgets/style/focus_ring.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -83,6 +93,158 @@ TEST(CoveragePartsTest, ABigScanIsLaidOutOffTheMainThreadAndOnlyTheLatestIsShown
     for (std::size_t index = 0; index < map.cells().size(); ++index)
         EXPECT_EQ(map.cellItems()[index]->geometry(), map.cells()[index].rect.toAlignedRect()) << index;
     EXPECT_TRUE(testing::waitUntil([&] { return map.cellItems().size() == map.cells().size(); }));
+}
+
+// Counts the paint events of the widgets it watches.
+class CoveragePaintCount final : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// The largest difference of any channel of any pixel; the images' sizes
+// must match.
+int coverageLargestDifference(const QImage &first, const QImage &second)
+{
+    const QImage one = first.convertToFormat(QImage::Format_ARGB32);
+    const QImage other = second.convertToFormat(QImage::Format_ARGB32);
+    int largest = 0;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) {
+            const QRgb a = one.pixel(x, y);
+            const QRgb b = other.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+        }
+    }
+    return largest;
+}
+
+// The widget's own paint alone, on white.
+QImage coveragePaintOf(QWidget &widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    widget.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image;
+}
+
+TEST(CoveragePartsTest, ABigMapPaintsItsFillsFromAPictureAndNeverItsItems)
+{
+    testing::ManualClock clock;
+    std::string root;
+    std::optional<std::string> selected;
+    CoverageTreemapView map(clock, std::chrono::milliseconds(400),
+                            Binding<std::string>{[&] { return root; }, [&](const std::string &to) { root = to; }},
+                            Binding<std::optional<std::string>>{[&] { return selected; },
+                                                                [&](std::optional<std::string> to) { selected = to; }});
+    map.setPalette(Appearance::palette(ColourScheme::light));
+    map.resize(700, 500);
+    map.show();
+    const auto scan = partsScanOf(int(CoverageTreemapView::offThreadFiles) + 400, 7);
+    const std::vector<TreemapCell> expected = Treemap::cells(
+        Treemap::tree(scan->files, ""), QRectF(0, 0, 700, 500), CoverageTreemapView::gap, CoverageTreemapView::minimum);
+    map.setScan(scan);
+    ASSERT_TRUE(testing::waitUntil([&] {
+        return map.cells() == expected && map.cellItems().size() == expected.size()
+               && map.cellItems().back()->geometry() == expected.back().rect.toAlignedRect();
+    }));
+    auto *canvas = map.findChild<TreemapCanvas *>();
+    ASSERT_NE(canvas, nullptr);
+
+    // The items paint nothing, so a paint of the map never reaches them.
+    CoveragePaintCount counted;
+    for (QWidget *item : map.cellItems())
+        item->installEventFilter(&counted);
+    canvas->installEventFilter(&counted);
+    map.repaint();
+    EXPECT_EQ(counted.paints, 1) << "only the canvas paints";
+    EXPECT_TRUE(canvas->paintedPicture());
+
+    // The picture shows what painting each cell shows, outlines on top.
+    selected = expected[3].path;
+    map.refresh();
+    TreemapCanvas painted;
+    painted.setPalette(canvas->palette());
+    painted.resize(canvas->size());
+    painted.draw(canvas->cells(), std::nullopt, selected);
+    const QImage fromPicture = coveragePaintOf(*canvas);
+    EXPECT_TRUE(canvas->paintedPicture());
+    const QImage byCell = coveragePaintOf(painted);
+    EXPECT_FALSE(painted.paintedPicture());
+    ASSERT_EQ(fromPicture.size(), byCell.size());
+    EXPECT_LE(coverageLargestDifference(fromPicture, byCell), 2);
+
+    // A picture of the light fills is not shown in the dark: each cell is
+    // painted in its dark fill until a layout makes a picture anew.
+    map.setPalette(Appearance::palette(ColourScheme::dark));
+    painted.setPalette(Appearance::palette(ColourScheme::dark));
+    const QImage darkCanvas = coveragePaintOf(*canvas);
+    EXPECT_FALSE(canvas->paintedPicture());
+    EXPECT_LE(coverageLargestDifference(darkCanvas, coveragePaintOf(painted)), 1);
+}
+
+TEST(CoveragePartsTest, TheFocusedCellOfABigMapShowsTheRingAndOnlyWhileItHasTheFocusDoesItPaint)
+{
+    FocusRing focusRing;
+    testing::ManualClock clock;
+    std::string root;
+    std::optional<std::string> selected;
+    QWidget window;
+    window.setPalette(Appearance::palette(ColourScheme::light));
+    auto *column = new QVBoxLayout(&window);
+    auto *before = new QPushButton(QStringLiteral("Before"), &window);
+    column->addWidget(before);
+    auto *map = new CoverageTreemapView(
+        clock, std::chrono::milliseconds(400),
+        Binding<std::string>{[&] { return root; }, [&](const std::string &to) { root = to; }},
+        Binding<std::optional<std::string>>{[&] { return selected; },
+                                            [&](std::optional<std::string> to) { selected = to; }},
+        &window);
+    column->addWidget(map, 1);
+    window.resize(700, 540);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const auto scan = partsScanOf(int(CoverageTreemapView::offThreadFiles) + 400, 7);
+    map->setScan(scan);
+    ASSERT_TRUE(testing::waitUntil([&] {
+        return !map->cells().empty() && map->cellItems().size() == map->cells().size()
+               && map->cellItems().back()->geometry() == map->cells().back().rect.toAlignedRect();
+    }));
+
+    // Each cell Tab reaches carries the ring, over its cell, in sight and
+    // painting on screen.
+    const auto ringShows = [](QWidget &cell) {
+        const auto *frame = cell.findChild<QWidget *>(QStringLiteral("focusRing"), Qt::FindDirectChildrenOnly);
+        return frame && frame->isVisible() && frame->updatesEnabled() && cell.updatesEnabled()
+               && !cell.visibleRegion().isEmpty() && testing::paintsFocusRing(cell);
+    };
+    QWidget *first = map->cellItems()[5];
+    first->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), first);
+    EXPECT_EQ(focusRing.ringed(), first);
+    EXPECT_TRUE(ringShows(*first));
+    testing::keyClick(first, Qt::Key_Tab);
+    QWidget *second = QApplication::focusWidget();
+    EXPECT_EQ(second, map->cellItems()[6]);
+    EXPECT_EQ(focusRing.ringed(), second);
+    EXPECT_TRUE(ringShows(*second));
+
+    // With the focus out of the map, a paint of it reaches none of them.
+    before->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), before);
+    CoveragePaintCount counted;
+    for (QWidget *item : map->cellItems())
+        item->installEventFilter(&counted);
+    window.repaint();
+    EXPECT_EQ(counted.paints, 0);
 }
 
 TEST(CoveragePartsTest, TheScanNoteTellsTheAgeOnlyFromAMinuteOn)
