@@ -142,7 +142,7 @@ protected:
 
 GovernanceHero::GovernanceHero(GovernanceKind kind, int count, std::function<void()> openCoverage,
                                std::function<void()> audit, QWidget *parent)
-    : QWidget(parent)
+    : QWidget(parent), m_kind(kind)
 {
     setObjectName(QStringLiteral("governanceHero"));
     auto *row = new QHBoxLayout(this);
@@ -161,12 +161,12 @@ GovernanceHero::GovernanceHero(GovernanceKind kind, int count, std::function<voi
     what->setWordWrap(true);
     titles->addWidget(what);
     auto *countLine = new QHBoxLayout;
-    auto *number = new ThemedLabel(QString::number(count), heroToneText(kind), QuorlTheme::font(23, QFont::DemiBold));
-    number->setObjectName(QStringLiteral("heroCount"));
-    countLine->addWidget(number, 0, Qt::AlignVCenter);
-    auto *noun = new ThemedLabel(GovernanceHero::noun(kind, count), QuorlTheme::muted, QuorlTheme::font(13));
-    noun->setObjectName(QStringLiteral("heroNoun"));
-    countLine->addWidget(noun, 0, Qt::AlignVCenter);
+    m_number = new ThemedLabel(QString::number(count), heroToneText(kind), QuorlTheme::font(23, QFont::DemiBold));
+    m_number->setObjectName(QStringLiteral("heroCount"));
+    countLine->addWidget(m_number, 0, Qt::AlignVCenter);
+    m_noun = new ThemedLabel(GovernanceHero::noun(kind, count), QuorlTheme::muted, QuorlTheme::font(13));
+    m_noun->setObjectName(QStringLiteral("heroNoun"));
+    countLine->addWidget(m_noun, 0, Qt::AlignVCenter);
     countLine->addStretch(1);
     titles->addLayout(countLine);
     row->addLayout(titles, 1);
@@ -175,6 +175,12 @@ GovernanceHero::GovernanceHero(GovernanceKind kind, int count, std::function<voi
         m_audit = new HeroAuditCard(std::move(audit));
         row->addWidget(m_audit, 0, Qt::AlignVCenter);
     }
+}
+
+void GovernanceHero::setCount(int count)
+{
+    m_number->setText(QString::number(count));
+    m_noun->setText(noun(m_kind, count));
 }
 
 QString GovernanceHero::title(GovernanceKind kind)

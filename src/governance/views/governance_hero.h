@@ -7,13 +7,15 @@
 #include <functional>
 
 class QAbstractButton;
+class QLabel;
 
 namespace quorl {
 
 // The band at the top of the Patterns and Principles pages: a tile that
 // opens the Coverage page, the library's name with what belongs in it and
 // how many documents it holds, and on the Patterns page a card that opens
-// the category audit. It keeps nothing: the page hands it what to show.
+// the category audit. It keeps nothing: the page hands it what to show,
+// and hands it a new count in place as the library's listing changes.
 class GovernanceHero final : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +30,10 @@ public:
     GovernanceHero(GovernanceKind kind, int count, std::function<void()> openCoverage, std::function<void()> audit,
                    QWidget *parent = nullptr);
 
+    // Changes the count line alone: the rest of the band does not depend
+    // on it, and made again it would be laid out and painted again whole.
+    void setCount(int count);
+
     static QString title(GovernanceKind kind);
     static QString subtitle(GovernanceKind kind);
     // "pattern" for exactly one, else "patterns"; likewise principles.
@@ -38,6 +44,9 @@ public:
     QWidget *auditCard() const { return m_audit; }
 
 private:
+    GovernanceKind m_kind;
+    QLabel *m_number = nullptr;
+    QLabel *m_noun = nullptr;
     QAbstractButton *m_tile = nullptr;
     QWidget *m_audit = nullptr;
 };

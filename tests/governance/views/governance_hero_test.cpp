@@ -35,6 +35,13 @@ TEST(GovernanceHeroTest, TheCountLineAndTextsFollowTheKindAndTheCount)
         EXPECT_EQ(heroText(hero, "heroNoun"), QString::fromLatin1(test.noun)) << test.count;
         EXPECT_EQ(heroText(hero, "heroTitle"), test.kind == GovernanceKind::patterns ? QStringLiteral("Reusable Patterns")
                                                                                       : QStringLiteral("Project Principles"));
+        // A hero made for another count and handed this one reads the same.
+        for (const int before : {0, 1, 5}) {
+            GovernanceHero changed(test.kind, before, {}, {});
+            changed.setCount(test.count);
+            EXPECT_EQ(heroText(changed, "heroCount"), QString::number(test.count)) << before;
+            EXPECT_EQ(heroText(changed, "heroNoun"), QString::fromLatin1(test.noun)) << before << " to " << test.count;
+        }
     }
 }
 

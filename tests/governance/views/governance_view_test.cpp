@@ -474,19 +474,26 @@ TEST_F(GovernanceViewTest, ARefreshThatFindsTheSameFilesKeepsTheHeroAndTheSummar
     QPointer<QWidget> summary = shownChild<QWidget>(*view, QStringLiteral("syncSummary"));
     ASSERT_TRUE(hero);
     ASSERT_TRUE(summary);
+    auto heroText = [&](const char *name) {
+        auto *label = hero ? hero->findChild<QLabel *>(QString::fromLatin1(name)) : nullptr;
+        return label && label->isVisibleTo(view.get()) ? label->text() : QString();
+    };
+    EXPECT_EQ(heroText("heroCount"), QStringLiteral("1"));
+    EXPECT_EQ(heroText("heroNoun"), QStringLiteral("pattern"));
     const int listings = view->listings();
     hub.postPath(ProjectFileEvents::changedNotification, project);
     ASSERT_TRUE(waitUntil([&] { return view->listings() > listings && !view->loading(); }));
     EXPECT_EQ(shownChild<QWidget>(*view, QStringLiteral("governanceHero")), hero.data());
     EXPECT_EQ(shownChild<QWidget>(*view, QStringLiteral("syncSummary")), summary.data());
 
-    // A new file changes the count and the summary, and both follow.
+    // A new file changes the count and the summary, and both follow: the
+    // hero shown all along now tells the new count.
     write(".quorl/patterns/loose.md", patternText("Loose"));
     hub.postPath(ProjectFileEvents::changedNotification, project);
     ASSERT_TRUE(waitUntil([&] { return view->listing() && view->listing()->items.size() == 2 && !view->loading(); }));
-    QWidget *newHero = shownChild<QWidget>(*view, QStringLiteral("governanceHero"));
-    ASSERT_NE(newHero, nullptr);
-    EXPECT_NE(newHero, hero.data());
+    EXPECT_EQ(shownChild<QWidget>(*view, QStringLiteral("governanceHero")), hero.data());
+    EXPECT_EQ(heroText("heroCount"), QStringLiteral("2"));
+    EXPECT_EQ(heroText("heroNoun"), QStringLiteral("patterns"));
     QStringList chips;
     for (QAbstractButton *chip : view->content()->findChildren<QAbstractButton *>(QStringLiteral("syncChip")))
         if (chip->isVisibleTo(view.get()))

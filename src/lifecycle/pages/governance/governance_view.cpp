@@ -428,18 +428,19 @@ void GovernanceView::redraw()
 {
     redrawToolbar();
     const int count = m_listing ? int(m_listing->items.size()) : 0;
-    // The hero and the sync summary are made again only when what they
-    // show changes: a page redraws at the start and the end of every
-    // refresh and on every change of the registry's copies, and each part
-    // made again is shown, laid out and painted again.
-    if (!m_hero || m_heroCount != count) {
-        emptyLayoutLater(*m_heroHolder->layout());
+    // The hero is made once and takes a new count in place, and the sync
+    // summary is made again only when what it shows changes: a page redraws
+    // at the start and the end of every refresh and on every change of the
+    // registry's copies, and a part made again is shown, laid out and
+    // painted again whole, in the same step as the first cards.
+    if (!m_hero) {
         std::function<void()> audit;
         if (m_kind == GovernanceKind::patterns)
             audit = [this] { showAudit(); };
         m_hero = new GovernanceHero(m_kind, count, m_openCoverage, std::move(audit), m_heroHolder);
         m_heroHolder->layout()->addWidget(m_hero);
-        m_heroCount = count;
+    } else {
+        m_hero->setCount(count);
     }
 
     if (m_callout)

@@ -31,6 +31,7 @@ namespace quorl {
 class AppModel;
 class Clock;
 class FileReveal;
+class GovernanceHero;
 class GovernanceIssuesDisclosure;
 class GovernanceQuickLook;
 class GovernanceQuickLookLayer;
@@ -204,9 +205,8 @@ private:
     std::string m_lookPath;
     bool m_lookPrevious = false;
     bool m_lookNext = false;
-    QWidget *m_hero = nullptr;
-    // What the hero and the sync summary were last made for.
-    int m_heroCount = 0;
+    GovernanceHero *m_hero = nullptr;
+    // What the sync summary was last made for.
     struct SummaryShown {
         GovernanceSyncSummary summary;
         std::optional<PatternSyncState> filter;
