@@ -1,14 +1,22 @@
 #include "lifecycle/models/lean_story.h"
+#include "lifecycle/pages/tests/test_list.h"
 #include "lifecycle/pages/tests/test_list_cells.h"
 #include "support/user_input.h"
 #include "support/views/assistive_rows.h"
+#include "widgets/style/view_lengths.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
 
 namespace quorl::testing {
 namespace {
@@ -125,6 +133,122 @@ TEST(TestListCellsTest, LastRunTextsTakeTheirTonesColour)
     TestLastRun never({TestLast::Tone::never, "never"});
     EXPECT_EQ(running.textColour(), QColor(0x25, 0x63, 0xeb));
     EXPECT_NE(passed.textColour(), never.textColour());
+}
+
+
+// A list of a thousand plain rows, each with one control, that records
+// which lines it made.
+struct LandingList {
+    QWidget window;
+    TestList *list = new TestList;
+    std::vector<int> made;
+
+    LandingList()
+    {
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(list);
+        window.resize(900, 640);
+    }
+
+    void setLines(int count)
+    {
+        list->setLines(
+            count, [](int line) { return std::to_string(line); },
+            [this](int line, QWidget *parent) {
+                made.push_back(line);
+                auto *row = new QWidget(parent);
+                auto *button = new QPushButton(QString::number(line), row);
+                button->setObjectName(QStringLiteral("line%1").arg(line));
+                return row;
+            });
+    }
+
+    // The lines whose rows meet the part of the list the viewport shows.
+    std::set<int> inView() const
+    {
+        const QScrollArea &scroll = list->scroll();
+        const QRect shown(0, scroll.verticalScrollBar()->value(), scroll.viewport()->width(),
+                          scroll.viewport()->height());
+        std::set<int> lines;
+        for (int line = 0; line < list->lineCount(); ++line)
+            if (QRect(0, int(std::lround(line * TestListRow::rowHeight)), shown.width(), px(TestListRow::rowHeight))
+                    .intersects(shown))
+                lines.insert(line);
+        return lines;
+    }
+
+    std::set<int> madeSet() const { return {made.begin(), made.end()}; }
+
+    static void turn()
+    {
+        for (int round = 0; round < 5; ++round)
+            QCoreApplication::processEvents();
+    }
+};
+
+// The turn a long list lands in makes only the rows in view; the few past
+// its edges follow a turn later, and scrolling or the keyboard makes the
+// rest as they come into view. Landing in a hidden list makes nothing
+// until it shows at its real size.
+TEST(TestListCellsTest, ALongListMakesOnlyTheRowsInViewTheTurnItLandsAndTheRestAsTheyAreReached)
+{
+    struct Case {
+        const char *name;
+        bool shownBeforeTheLines;
+    };
+    for (const Case &landing : {Case{"in a shown list", true}, Case{"in a list shown after", false}}) {
+        SCOPED_TRACE(landing.name);
+        LandingList fixture;
+        if (landing.shownBeforeTheLines) {
+            fixture.window.show();
+            LandingList::turn();
+        }
+        fixture.setLines(1000);
+        if (!landing.shownBeforeTheLines) {
+            EXPECT_TRUE(fixture.made.empty()) << "a hidden list's size is only a guess";
+            fixture.window.show();
+        }
+        const std::set<int> first = fixture.inView();
+        ASSERT_FALSE(first.empty());
+        ASSERT_LT(*first.rbegin(), 100);
+        EXPECT_EQ(fixture.madeSet(), first);
+        EXPECT_EQ(fixture.made.size(), first.size()) << "each row made once";
+
+        LandingList::turn();
+        std::set<int> ahead = first;
+        ahead.insert({*first.rbegin() + 1, *first.rbegin() + 2});
+        EXPECT_EQ(fixture.madeSet(), ahead) << "two lines below follow on a later turn";
+
+        QScrollBar &bar = *fixture.list->scroll().verticalScrollBar();
+        bar.setValue(bar.maximum());
+        const std::set<int> last = fixture.inView();
+        ASSERT_TRUE(last.contains(999));
+        for (int line : last)
+            EXPECT_TRUE(fixture.madeSet().contains(line)) << line;
+        EXPECT_FALSE(fixture.madeSet().contains(*last.begin() - 1)) << "the line above waits a turn";
+        LandingList::turn();
+        EXPECT_TRUE(fixture.madeSet().contains(*last.begin() - 2));
+
+        QApplication::setActiveWindow(&fixture.window);
+        fixture.list->focusLine(500);
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->objectName(), QStringLiteral("line500"));
+        EXPECT_TRUE(fixture.inView().contains(500));
+        // A key pressed comes in after the turn that makes the next row.
+        LandingList::turn();
+        testing::keyClick(focus, Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("line501"));
+
+        // The same lines again keep every row, in view or not.
+        LandingList::turn();
+        const std::size_t before = fixture.made.size();
+        fixture.setLines(1000);
+        LandingList::turn();
+        EXPECT_EQ(fixture.made.size(), before) << "an unchanged reload makes nothing anew";
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorl {
@@ -93,6 +94,11 @@ void TestList::keepSpare(std::map<std::string, QWidget *> &spares, const std::st
         widget->hide();
         widget->deleteLater();
     }
+}
+
+bool TestList::hasSpare(const std::string &rowKey) const
+{
+    return m_spare.contains(rowKey) || m_older.contains(rowKey);
 }
 
 QWidget *TestList::takeSpare(const std::string &rowKey)
@@ -195,17 +201,48 @@ void TestList::placeInTabOrder(int line, QWidget &row)
         placeInTabOrderBefore(*after, row);
 }
 
-void TestList::makeVisible()
+void TestList::makeVisible(bool around)
 {
     if (m_count == 0)
         return;
     const int top = m_scroll->verticalScrollBar()->value();
-    // Before the first layout the viewport has no height of its own yet.
-    const int height = std::max(m_scroll->viewport()->height(), this->height());
-    const int first = std::max(0, int(top / TestListRow::rowHeight) - 2);
-    const int last = std::min(m_count - 1, int((top + height) / TestListRow::rowHeight) + 2);
-    for (int line = first; line <= last; ++line)
+    if (!isVisible()) {
+        // Rows taken back by their keys cost nothing and outlive the next
+        // call only on a line; none is made before the list shows.
+        const int guess = std::max(m_scroll->viewport()->height(), this->height());
+        const int guessFirst = std::max(0, int(top / TestListRow::rowHeight) - 2);
+        const int guessLast = std::min(m_count - 1, int((top + guess) / TestListRow::rowHeight) + 2);
+        for (int line = guessFirst; line <= guessLast && m_key; ++line)
+            if (!m_made.contains(line) && hasSpare(m_key(line)))
+                row(line);
+        return;
+    }
+    const int height = m_scroll->viewport()->height();
+    const int shownFirst = std::clamp(int(top / TestListRow::rowHeight), 0, m_count - 1);
+    const int shownLast = std::clamp(int((top + height - 1) / TestListRow::rowHeight), shownFirst, m_count - 1);
+    for (int line = shownFirst; line <= shownLast; ++line)
         row(line);
+    // A couple of lines each way are made ahead of the scrolling, so a
+    // step of a wheel shows rows already made.
+    const int aroundFirst = std::max(0, shownFirst - 2);
+    const int aroundLast = std::min(m_count - 1, shownLast + 2);
+    bool unmade = false;
+    for (int line = aroundFirst; line <= aroundLast; ++line) {
+        if (line >= shownFirst && line <= shownLast)
+            continue;
+        if (around)
+            row(line);
+        else
+            unmade = unmade || !m_made.contains(line);
+    }
+    if (unmade)
+        m_makeAround.request();
+}
+
+void TestList::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    makeVisible();
 }
 
 bool TestList::eventFilter(QObject *watched, QEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/layout/queued_call.h"
+
 #include <QScrollArea>
 
 #include <functional>
@@ -13,7 +15,12 @@ class TestListRow;
 
 // The Tests page's list: the column head pinned above a scrolling column
 // of rows of one height, of which only those in view are made, so a
-// catalogue of thousands opens or closes a folder within a frame.
+// catalogue of thousands opens or closes a folder within a frame. A hidden
+// list makes none, as its size is a guess until it is laid out, though it
+// takes rows it already had back by their keys. The rows in
+// view are made at once, the few past its edges on the loop's next turn,
+// so the turn a list first shows in makes, lays out and draws no more than
+// what shows.
 class TestList final : public QWidget {
     Q_OBJECT
 public:
@@ -43,15 +50,19 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
-    void makeVisible();
+    // The rows in view, and those past its edges too when `around`, else
+    // on a later turn.
+    void makeVisible(bool around = false);
     // A row made, or moved to its line, after the rows around it takes its
     // place in the Tab order between them.
     void placeInTabOrder(int line, QWidget &row);
     // The made row that holds a widget, or none.
     TestListRow *rowHolding(QWidget *widget) const;
     static void keepSpare(std::map<std::string, QWidget *> &spares, const std::string &rowKey, QWidget *widget);
+    bool hasSpare(const std::string &rowKey) const;
     QWidget *takeSpare(const std::string &rowKey);
 
     QScrollArea *m_scroll;
@@ -67,6 +78,7 @@ private:
     std::map<std::string, QWidget *> m_spare;
     std::map<std::string, QWidget *> m_older;
     QMetaObject::Connection m_followingFocus;
+    QueuedCall m_makeAround{*this, [this] { makeVisible(true); }};
 };
 
 } // namespace quorl
