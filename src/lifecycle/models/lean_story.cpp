@@ -61,9 +61,9 @@ std::string helpOf(StoreSession &session, const Input &input)
     return help;
 }
 
-void fillPlanningRow(StoreSession &session, const StoryProgress &progress, bool waiting, Date now, LeanStory &row)
+void fillPlanningRow(const std::vector<RoleConversation> &conversations, const StoryProgress &progress, bool waiting,
+                     Date now, LeanStory &row)
 {
-    const std::vector<RoleConversation> conversations = conversationsAbout(session, progress.story.id);
     const RoleConversation *latest = conversations.empty() ? nullptr : &conversations.back();
     const std::string label = latest ? std::string(title(latest->role)) : "Planning";
     const SegmentState state = waiting                 ? SegmentState::current
@@ -107,7 +107,10 @@ void storyRow(const StoryProgress &progress, Date now, LeanStory &row)
 
 namespace {
 
-LeanStory leanRowOf(StoreSession &session, const StoryProgress &progress, const std::optional<QUuid> &id,
+// `conversations` are those about the subject, read only for an item still
+// being planned.
+LeanStory leanRowOf(StoreSession &session, const StoryProgress &progress,
+                    const std::vector<RoleConversation> &conversations, const std::optional<QUuid> &id,
                     const LeanStories::InputChoice &input, Date now)
 {
     std::optional<Input> waiting;
@@ -133,7 +136,7 @@ LeanStory leanRowOf(StoreSession &session, const StoryProgress &progress, const 
     if (progress.story.isStory())
         storyRow(progress, now, row);
     else
-        fillPlanningRow(session, progress, waiting.has_value(), now, row);
+        fillPlanningRow(conversations, progress, waiting.has_value(), now, row);
     return row;
 }
 
@@ -142,7 +145,10 @@ LeanStory leanRowOf(StoreSession &session, const StoryProgress &progress, const 
 LeanStory LeanStories::read(StoreSession &session, const QUuid &subject, const std::optional<QUuid> &id,
                             const InputChoice &input, Date now)
 {
-    return leanRowOf(session, storyProgress(session, subject), id, input, now);
+    const StoryProgress progress = storyProgress(session, subject);
+    const std::vector<RoleConversation> conversations
+        = progress.story.isStory() ? std::vector<RoleConversation>{} : conversationsAbout(session, subject);
+    return leanRowOf(session, progress, conversations, id, input, now);
 }
 
 std::vector<LeanStory> LeanStories::readAll(StoreSession &session, const std::vector<Wanted> &wanted, Date now)
@@ -151,18 +157,20 @@ std::vector<LeanStory> LeanStories::readAll(StoreSession &session, const std::ve
     subjects.reserve(wanted.size());
     for (const Wanted &row : wanted)
         subjects.push_back(row.subject);
-    std::map<QUuid, std::vector<Event>> warnings = latestWarningsOf(session, subjects);
-    std::map<QUuid, StoryProgress> progresses;
+    const std::map<QUuid, StoryProgress> progresses
+        = storyProgressOf(session, subjects, latestWarningsOf(session, subjects));
+    std::vector<QUuid> planning;
+    for (const auto &[subject, progress] : progresses)
+        if (!progress.story.isStory())
+            planning.push_back(subject);
+    const std::map<QUuid, std::vector<RoleConversation>> conversations = conversationsAboutEach(session, planning);
+    const std::vector<RoleConversation> none;
     std::vector<LeanStory> rows;
     rows.reserve(wanted.size());
     for (const Wanted &row : wanted) {
-        auto known = progresses.find(row.subject);
-        if (known == progresses.end()) {
-            const auto found = warnings.find(row.subject);
-            std::vector<Event> latest = found == warnings.end() ? std::vector<Event>{} : std::move(found->second);
-            known = progresses.emplace(row.subject, storyProgress(session, row.subject, std::move(latest))).first;
-        }
-        rows.push_back(leanRowOf(session, known->second, row.id, row.input, now));
+        const auto found = conversations.find(row.subject);
+        rows.push_back(leanRowOf(session, progresses.at(row.subject), found == conversations.end() ? none : found->second,
+                                 row.id, row.input, now));
     }
     return rows;
 }

@@ -64,8 +64,8 @@ struct Wanted {
     InputChoice input;
 };
 // The rows read, in the order asked, each as read() gives it; a story
-// asked for twice is read once, and the warnings of all of them with one
-// look at the history.
+// asked for twice is read once, and the progress and warnings of all of
+// them with a few statements for each few hundred stories.
 std::vector<LeanStory> readAll(StoreSession &session, const std::vector<Wanted> &wanted, Date now);
 // The same read as one job on the store's executor.
 QCoro::Task<LeanStory> make(QUuid subject, std::optional<QUuid> id, InputChoice input,

@@ -125,7 +125,11 @@ SurfacesSnapshot readSurfacesSnapshot(StoreSession &session, Date now)
 
 QCoro::Task<SurfacesSnapshot> SurfacesSnapshot::load(std::shared_ptr<ProjectStore> store, Date now)
 {
-    auto reading = store->perform([now](StoreSession &session) { return readSurfacesSnapshot(session, now); });
+    // One read transaction around the whole snapshot: its many statements
+    // then take the database's lock once, and all see the same record.
+    auto reading = store->perform([now](StoreSession &session) {
+        return session.reading([&session, now] { return readSurfacesSnapshot(session, now); });
+    });
     co_return co_await std::move(reading);
 }
 

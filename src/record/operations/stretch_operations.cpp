@@ -64,14 +64,20 @@ void addOnce(std::vector<QUuid> &ids, const QUuid &id)
         ids.push_back(id);
 }
 
-std::vector<QUuid> subjectsOf(StoreSession &session, const QUuid &ownID, const std::optional<QUuid> &leadConversation)
+std::vector<QUuid> subjectsFrom(const QUuid &ownID, const std::vector<RoleConversation> &conversations,
+                                const std::optional<QUuid> &leadConversation)
 {
     std::vector<QUuid> ids{ownID};
-    for (const RoleConversation &conversation : conversationsAbout(session, ownID))
+    for (const RoleConversation &conversation : conversations)
         addOnce(ids, conversation.id);
     if (leadConversation)
         addOnce(ids, *leadConversation);
     return ids;
+}
+
+std::vector<QUuid> subjectsOf(StoreSession &session, const QUuid &ownID, const std::optional<QUuid> &leadConversation)
+{
+    return subjectsFrom(ownID, conversationsAbout(session, ownID), leadConversation);
 }
 
 StretchTotals totalsUpTo(StoreSession &session, const std::vector<QUuid> &subjects, Date asOf)
@@ -171,6 +177,11 @@ StretchTotals stretchTotalsOfEpic(StoreSession &session, const QUuid &epicID, Da
 std::vector<QUuid> storySubjects(StoreSession &session, const Item &story)
 {
     return subjectsOf(session, story.id, story.developerConversationID);
+}
+
+std::vector<QUuid> storySubjects(const Item &story, const std::vector<RoleConversation> &conversations)
+{
+    return subjectsFrom(story.id, conversations, story.developerConversationID);
 }
 
 std::vector<QUuid> epicSubjects(StoreSession &session, const Epic &epic)

@@ -2,6 +2,7 @@
 
 #include "record/types/epic.h"
 #include "record/types/item.h"
+#include "record/types/role_conversation.h"
 #include "record/types/stretch.h"
 #include "record/queries/stretch_totals.h"
 
@@ -43,6 +44,8 @@ StretchTotals stretchTotalsOfEpic(StoreSession &session, const QUuid &epicID, Da
 // The ids whose stretches make up a story's or an epic's time: its own, its
 // role conversations' and its developer's or coordinator's, each once.
 std::vector<QUuid> storySubjects(StoreSession &session, const Item &story);
+// The same from the conversations about the story, already read.
+std::vector<QUuid> storySubjects(const Item &story, const std::vector<RoleConversation> &conversations);
 std::vector<QUuid> epicSubjects(StoreSession &session, const Epic &epic);
 
 } // namespace quorl

@@ -7,10 +7,18 @@
 #include "record/store_session.h"
 #include "record/operations/stretch_operations.h"
 #include "record/queries/work_queries.h"
+#include "record/queries/person_queries.h"
+#include "record/types/role_conversation.h"
+
+#include <algorithm>
+#include <set>
+#include <type_traits>
 
 namespace quorl {
 
 namespace {
+
+constexpr const char *workStretchKinds = "kind IN ('working', 'background_task', 'running_gate') AND ended_at IS NULL";
 
 bool anyOpenStretch(StoreSession &session, const std::string &kinds, const std::vector<QUuid> &subjects)
 {
@@ -20,23 +28,122 @@ bool anyOpenStretch(StoreSession &session, const std::string &kinds, const std::
                 .empty();
 }
 
-// Whether an agent works on the subjects and whether work runs in the
-// background for them, from one look at their open stretches: a page reads
-// both of hundreds of stories.
-std::pair<bool, bool> workingAndBackground(StoreSession &session, const std::vector<QUuid> &subjects)
+// The open working, background and gate stretches of the subjects: whether
+// an agent works on them and whether work runs in the background for them
+// come from one look at these.
+std::vector<Stretch> openWorkStretches(StoreSession &session, const std::vector<QUuid> &subjects)
 {
     auto [placeholders, values] = StoreSession::list(subjects);
+    return selectLive<Stretch>(session, std::string(workStretchKinds) + " AND subject_id IN (" + placeholders + ")",
+                               "created_at, id", std::move(values));
+}
+
+// A story's progress from what was read of it, whether it was read alone
+// or together with many others.
+StoryProgress progressFrom(Item story, std::vector<StageCompletion> completions, std::vector<Subtask> subtasks,
+                           std::vector<Show> shows, std::vector<Input> inputs, std::optional<GateRun> gateRun,
+                           const std::vector<const Stretch *> &openStretches, std::vector<Event> warnings)
+{
     bool working = false;
     bool background = false;
-    for (const Stretch &stretch : selectLive<Stretch>(
-             session,
-             "kind IN ('working', 'background_task', 'running_gate') AND ended_at IS NULL AND subject_id IN ("
-                 + placeholders + ")",
-             "created_at, id", std::move(values))) {
-        working = working || stretch.kind == StretchKind::working;
-        background = background || stretch.kind != StretchKind::working;
+    for (const Stretch *stretch : openStretches) {
+        working = working || stretch->kind == StretchKind::working;
+        background = background || stretch->kind != StretchKind::working;
     }
-    return {working, background};
+    return StoryProgress(std::move(story), std::move(completions), std::move(subtasks), std::move(shows),
+                         std::move(inputs), std::move(gateRun), working, background, std::move(warnings));
+}
+
+// What storyProgressOf reads of one batch of distinct stories, grouped by
+// story.
+void readProgressBatch(StoreSession &session, const std::vector<QUuid> &stories,
+                       std::map<QUuid, std::vector<Event>> &warnings, std::map<QUuid, StoryProgress> &into)
+{
+    std::map<QUuid, Item> items = liveByID<Item>(session, stories);
+    for (const QUuid &id : stories)
+        if (!items.contains(id))
+            static_cast<void>(session.require<Item>(id)); // fails with the store's own error
+    std::map<QUuid, std::vector<RoleConversation>> conversations = conversationsAboutEach(session, stories);
+    // Which stories each subject counts for: a story's own id, its role
+    // conversations and its developer's.
+    std::map<QUuid, std::vector<QUuid>> storiesOfSubject;
+    std::vector<QUuid> subjects;
+    for (const QUuid &id : stories) {
+        const auto found = conversations.find(id);
+        for (const QUuid &subject :
+             storySubjects(items.at(id), found == conversations.end() ? std::vector<RoleConversation>{} : found->second)) {
+            std::vector<QUuid> &owners = storiesOfSubject[subject];
+            if (owners.empty())
+                subjects.push_back(subject);
+            if (std::find(owners.begin(), owners.end(), id) == owners.end())
+                owners.push_back(id);
+        }
+    }
+    std::map<QUuid, std::vector<StageCompletion>> completions
+        = liveCompletionsOfEach(session, StageSubjectKind::story, stories);
+    std::map<QUuid, std::vector<Subtask>> subtasks;
+    {
+        auto [placeholders, values] = StoreSession::list(stories);
+        for (Subtask &subtask :
+             selectLive<Subtask>(session, "story_id IN (" + placeholders + ")", "position", std::move(values)))
+            subtasks[subtask.storyID].push_back(std::move(subtask));
+    }
+    std::map<QUuid, std::vector<Show>> shows = showsOfStories(session, stories);
+    std::map<QUuid, GateRun> gateRuns = latestGateRunsOf(session, GateKind::story, stories);
+    const std::vector<Stretch> stretches = openWorkStretches(session, subjects);
+
+    // An open input counts for a story when it is about one of the story's
+    // subjects, about a live show of the story, or about a live question
+    // one of its subjects asked; each once, in the order read.
+    std::map<QUuid, QUuid> storyOfShow;
+    for (const auto &[story, ofStory] : shows)
+        for (const Show &show : ofStory)
+            storyOfShow.emplace(show.id, story);
+    std::map<QUuid, QUuid> askerOfQuestion;
+    {
+        const auto [placeholders, values] = StoreSession::list(subjects);
+        for (const Row &row : session.database().query("SELECT id, conversation_id FROM questions WHERE "
+                                                       "conversation_id IN ("
+                                                           + placeholders + ") AND deleted_at IS NULL",
+                                                       values, "questions"))
+            askerOfQuestion.emplace(row.uuid("id"), row.uuid("conversation_id"));
+    }
+    std::map<QUuid, std::vector<Input>> inputs;
+    for (Input &input : openInputs(session, subjects, stories)) {
+        std::vector<QUuid> owners;
+        const auto addOwners = [&](const QUuid &subject) {
+            if (const auto found = storiesOfSubject.find(subject); found != storiesOfSubject.end())
+                for (const QUuid &story : found->second)
+                    if (std::find(owners.begin(), owners.end(), story) == owners.end())
+                        owners.push_back(story);
+        };
+        addOwners(input.aboutID);
+        if (const auto show = storyOfShow.find(input.aboutID);
+            show != storyOfShow.end() && std::find(owners.begin(), owners.end(), show->second) == owners.end())
+            owners.push_back(show->second);
+        if (const auto question = askerOfQuestion.find(input.aboutID); question != askerOfQuestion.end())
+            addOwners(question->second);
+        for (const QUuid &story : owners)
+            inputs[story].push_back(input);
+    }
+    std::map<QUuid, std::vector<const Stretch *>> stretchesOf;
+    for (const Stretch &stretch : stretches)
+        for (const QUuid &story : storiesOfSubject.at(stretch.subjectID))
+            stretchesOf[story].push_back(&stretch);
+
+    const auto take = [](auto &grouped, const QUuid &id) {
+        using Value = typename std::remove_reference_t<decltype(grouped)>::mapped_type;
+        const auto found = grouped.find(id);
+        return found == grouped.end() ? Value{} : std::move(found->second);
+    };
+    for (const QUuid &id : stories) {
+        std::optional<GateRun> gateRun;
+        if (const auto found = gateRuns.find(id); found != gateRuns.end())
+            gateRun = std::move(found->second);
+        into.emplace(id, progressFrom(std::move(items.at(id)), take(completions, id), take(subtasks, id),
+                                      take(shows, id), take(inputs, id), std::move(gateRun), take(stretchesOf, id),
+                                      take(warnings, id)));
+    }
 }
 
 void append(std::vector<SQLValue> &to, const std::vector<SQLValue> &values)
@@ -91,9 +198,29 @@ StoryProgress storyProgress(StoreSession &session, const QUuid &storyID, std::ve
     auto shows = showsOfStory(session, storyID);
     auto inputs = openInputs(session, subjects, {storyID});
     auto gateRun = latestGateRun(session, GateKind::story, storyID);
-    const auto [working, background] = workingAndBackground(session, subjects);
-    return StoryProgress(std::move(story), std::move(completions), std::move(subtasks), std::move(shows),
-                         std::move(inputs), std::move(gateRun), working, background, std::move(warnings));
+    const std::vector<Stretch> stretches = openWorkStretches(session, subjects);
+    std::vector<const Stretch *> open;
+    for (const Stretch &stretch : stretches)
+        open.push_back(&stretch);
+    return progressFrom(std::move(story), std::move(completions), std::move(subtasks), std::move(shows),
+                        std::move(inputs), std::move(gateRun), open, std::move(warnings));
+}
+
+std::map<QUuid, StoryProgress> storyProgressOf(StoreSession &session, const std::vector<QUuid> &storyIDs,
+                                               std::map<QUuid, std::vector<Event>> latestWarnings)
+{
+    // Bounded batches keep each statement well under SQLite's count of
+    // parameters: the inputs' statement names every subject twice.
+    constexpr std::size_t perStatement = 200;
+    const std::set<QUuid> unique(storyIDs.begin(), storyIDs.end());
+    const std::vector<QUuid> stories(unique.begin(), unique.end());
+    std::map<QUuid, StoryProgress> progresses;
+    for (std::size_t first = 0; first < stories.size(); first += perStatement) {
+        const std::vector<QUuid> part(stories.begin() + std::ptrdiff_t(first),
+                                      stories.begin() + std::ptrdiff_t(std::min(stories.size(), first + perStatement)));
+        readProgressBatch(session, part, latestWarnings, progresses);
+    }
+    return progresses;
 }
 
 EpicProgress epicProgress(StoreSession &session, const QUuid &epicID)

@@ -7,6 +7,7 @@
 
 #include <QUuid>
 
+#include <map>
 #include <vector>
 
 namespace quorl {
@@ -20,6 +21,13 @@ StoryProgress storyProgress(StoreSession &session, const QUuid &storyID);
 // The same with the story's latest warnings already read, as a read of
 // many stories gathers them for all at once.
 StoryProgress storyProgress(StoreSession &session, const QUuid &storyID, std::vector<Event> latestWarnings);
+// storyProgress of each story, read with a few statements for a few
+// hundred stories at a time rather than a dozen for each: what a page
+// listing thousands of stories reads. Each story asked is in the map, with
+// its warnings from `latestWarnings` (none when it has no entry there); a
+// story missing from the record fails it as storyProgress does.
+std::map<QUuid, StoryProgress> storyProgressOf(StoreSession &session, const std::vector<QUuid> &storyIDs,
+                                               std::map<QUuid, std::vector<Event>> latestWarnings);
 EpicProgress epicProgress(StoreSession &session, const QUuid &epicID);
 std::vector<StageSegment> segmentsOfStory(StoreSession &session, const QUuid &storyID);
 std::vector<StageSegment> segmentsOfEpic(StoreSession &session, const QUuid &epicID);

@@ -30,6 +30,8 @@ struct StoryProgress {
     bool agentWorking;
     bool backgroundWork;
     std::vector<Event> latestWarnings;
+
+    bool operator==(const StoryProgress &) const = default;
 };
 
 } // namespace quorl

@@ -4,12 +4,19 @@
 #include "record/queries/stage_completion.h"
 #include "record/types/event.h"
 #include "record/queries/history_queries.h"
+#include "record/types/question.h"
+#include "record/types/show.h"
+#include "record/types/gate_run.h"
+#include "record/queries/progress_queries.h"
 #include "record/store_session.h"
 #include "record/types/stretch.h"
 #include "record/types/subtask.h"
 #include "record_builders.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <tuple>
 
 namespace quorl::testing {
 namespace {
@@ -238,6 +245,129 @@ TEST_F(LeanStoryTest, ReadingManyRowsTogetherGivesEachRowAsReadAlone)
         return std::pair(latestWarningsOf(session, {checkout.id, search.id, planned.id, quiet.id, checkout.id}), one);
     }));
     EXPECT_EQ(batched, single);
+}
+
+// Every kind of thing a story's progress is read from, one kind to a
+// story, all read together: each story's progress and row must be what a
+// read of that story alone gives, with nothing of one story in another's.
+TEST_F(LeanStoryTest, EachKindOfProgressReadTogetherIsAsReadAlone)
+{
+    const Surface shop = add(surfaceRecord("Shop"));
+    const RoleConversation developer = add(conversationRecord());
+    const auto show = [&](const Item &story) { return add(showRecord(story.id, shop.id, developer.id, "the cart")); };
+    const auto gateRun = [&](const Item &story, std::optional<GateResult> result) {
+        add(GateRun(GateKind::story, story.id, "abc", GateRequester::developer, clock.now() - 5min,
+                    result ? std::optional<Date>(clock.now()) : std::nullopt, result));
+    };
+    const auto stretch = [&](StretchSubjectKind kind, const QUuid &subject, StretchKind what) {
+        return add(Stretch(kind, subject, what, clock.now()));
+    };
+    struct Case {
+        const char *name;
+        bool story;
+        std::function<void(Item &)> give;
+        // Whether what it gives counts for nothing in the progress.
+        bool countsForNothing = false;
+    };
+    const std::vector<Case> cases{
+        {"a completion", true, [&](Item &story) { complete(story, StoryStage::subtasks); }},
+        {"a live and a deleted subtask", true,
+         [&](Item &story) {
+             add(subtaskRecord(story.id, 0, "pay"));
+             remove<Subtask>(add(subtaskRecord(story.id, 1, "refund")).id);
+         }},
+        {"a show waiting", true, [&](Item &story) { show(story); }},
+        {"a show judged", true,
+         [&](Item &story) {
+             Show judged = showRecord(story.id, shop.id, developer.id, "the basket");
+             judged.verdict = ShowVerdict::approved;
+             judged.verdictAt = clock.now();
+             add(std::move(judged));
+         }},
+        {"an open input", true, [&](Item &story) { open(InputKind::direction, story.id, clock.now()); }},
+        {"an input about its show", true, [&](Item &story) { open(InputKind::look, show(story).id, clock.now()); }},
+        {"an input about a question its conversation asked", true,
+         [&](Item &story) {
+             const RoleConversation asker = conversationAbout(story, ConversationRole::developer);
+             open(InputKind::answer, add(questionRecord(asker.id, "Which card?")).id, clock.now());
+         }},
+        {"a gate run passed", true, [&](Item &story) { gateRun(story, GateResult::green); }},
+        {"a gate run failed", true, [&](Item &story) { gateRun(story, GateResult::red); }},
+        {"a gate running", true,
+         [&](Item &story) {
+             gateRun(story, std::nullopt);
+             complete(story, StoryStage::gate);
+         }},
+        {"an agent working", true,
+         [&](Item &story) { stretch(StretchSubjectKind::story, story.id, StretchKind::working); }},
+        {"background work", true,
+         [&](Item &story) { stretch(StretchSubjectKind::story, story.id, StretchKind::backgroundTask); }},
+        {"a gate stretch", true,
+         [&](Item &story) { stretch(StretchSubjectKind::story, story.id, StretchKind::runningGate); }},
+        {"its developer working", true,
+         [&](Item &story) {
+             const RoleConversation own = add(conversationRecord());
+             story.developerConversationID = own.id;
+             runTask(store->update(story));
+             stretch(StretchSubjectKind::conversation, own.id, StretchKind::working);
+         }},
+        {"an ended stretch and one that counts for nothing", true,
+         [&](Item &story) {
+             Stretch ended = stretch(StretchSubjectKind::story, story.id, StretchKind::working);
+             ended.endedAt = clock.now();
+             runTask(store->update(ended));
+             stretch(StretchSubjectKind::story, story.id, StretchKind::waitingForInput);
+         },
+         true},
+        {"a planning item with a conversation", false,
+         [&](Item &item) { conversationAbout(item, ConversationRole::planner); }},
+        {"a planning item waiting", false, [&](Item &item) { open(InputKind::direction, item.id, clock.now()); }},
+        {"nothing", true, [](Item &) {}, true},
+    };
+    std::vector<Item> stories;
+    for (const Case &each : cases) {
+        Item story = add(itemRecord(each.name, each.story ? std::optional(Resolution::story) : std::nullopt));
+        clock.advance(1min);
+        each.give(story);
+        stories.push_back(story);
+    }
+    // Enough plain stories that the read takes more than one batch.
+    std::vector<LeanStories::Wanted> wanted;
+    for (int index = 0; index < 230; ++index)
+        wanted.push_back({add(itemRecord("Plain", Resolution::story)).id, std::nullopt, std::nullopt});
+    for (const Item &story : stories)
+        wanted.push_back({story.id, std::nullopt, std::nullopt});
+    clock.advance(1h);
+    const Date now = clock.now();
+    std::vector<QUuid> ids;
+    for (const LeanStories::Wanted &row : wanted)
+        ids.push_back(row.subject);
+
+    const auto [together, alone, progresses, each] = runTask(store->perform([&](StoreSession &session) {
+        std::vector<LeanStory> rows;
+        std::map<QUuid, StoryProgress> single;
+        for (const LeanStories::Wanted &row : wanted) {
+            rows.push_back(LeanStories::read(session, row.subject, row.id, row.input, now));
+            single.emplace(row.subject, storyProgress(session, row.subject));
+        }
+        return std::tuple(LeanStories::readAll(session, wanted, now), rows,
+                          storyProgressOf(session, ids, latestWarningsOf(session, ids)), single);
+    }));
+    ASSERT_EQ(together.size(), wanted.size());
+    ASSERT_EQ(progresses.size(), each.size());
+    const StoryProgress &empty = each.at(stories.back().id);
+    for (std::size_t index = 0; index < stories.size(); ++index) {
+        SCOPED_TRACE(cases[index].name);
+        const std::size_t row = wanted.size() - stories.size() + index;
+        EXPECT_EQ(together[row], alone[row]);
+        const StoryProgress &single = each.at(stories[index].id);
+        EXPECT_EQ(progresses.at(stories[index].id), single);
+        if (cases[index].story) {
+            StoryProgress bare = single;
+            bare.story = empty.story;
+            EXPECT_EQ(bare == empty, cases[index].countsForNothing) << "what the case gives counts in the progress";
+        }
+    }
 }
 
 } // namespace
