@@ -42,15 +42,23 @@ std::shared_ptr<const CoverageScan> partsScanOf(int count, int lines)
     return scan;
 }
 
-TEST(CoveragePartsTest, ABigScanIsLaidOutOffTheMainThreadAndOnlyTheLatestIsShown)
-{
+// A treemap view whose root and selection live beside it, as they live in
+// the page that binds them.
+struct HeldTreemap {
     testing::ManualClock clock;
     std::string root;
     std::optional<std::string> selected;
-    CoverageTreemapView map(clock, std::chrono::milliseconds(400),
-                            Binding<std::string>{[&] { return root; }, [&](const std::string &to) { root = to; }},
-                            Binding<std::optional<std::string>>{[&] { return selected; },
-                                                                [&](std::optional<std::string> to) { selected = to; }});
+    CoverageTreemapView map{
+        clock, std::chrono::milliseconds(400),
+        Binding<std::string>{[this] { return root; }, [this](const std::string &to) { root = to; }},
+        Binding<std::optional<std::string>>{[this] { return selected; },
+                                            [this](std::optional<std::string> to) { selected = to; }}};
+};
+
+TEST(CoveragePartsTest, ABigScanIsLaidOutOffTheMainThreadAndOnlyTheLatestIsShown)
+{
+    HeldTreemap held;
+    auto &[clock, root, selected, map] = held;
     map.resize(900, 600);
     map.show();
     const auto laidOut = [&map](const std::shared_ptr<const CoverageScan> &scan) {
@@ -138,13 +146,8 @@ QImage coveragePaintOf(QWidget &widget)
 
 TEST(CoveragePartsTest, ABigMapPaintsItsFillsFromAPictureAndNeverItsItems)
 {
-    testing::ManualClock clock;
-    std::string root;
-    std::optional<std::string> selected;
-    CoverageTreemapView map(clock, std::chrono::milliseconds(400),
-                            Binding<std::string>{[&] { return root; }, [&](const std::string &to) { root = to; }},
-                            Binding<std::optional<std::string>>{[&] { return selected; },
-                                                                [&](std::optional<std::string> to) { selected = to; }});
+    HeldTreemap held;
+    auto &[clock, root, selected, map] = held;
     map.setPalette(Appearance::palette(ColourScheme::light));
     map.resize(700, 500);
     map.show();
