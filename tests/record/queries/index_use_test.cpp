@@ -85,6 +85,31 @@ protected:
         return plan;
     }
 
+    struct IndexUse {
+        const char *read;
+        std::function<void()> run;
+        const char *table;
+        const char *index;
+    };
+
+    // Each read reaches its table, and every statement of it on that table
+    // goes through the index.
+    void expectEachReadUsesItsIndex(const std::vector<IndexUse> &uses)
+    {
+        for (const IndexUse &use : uses) {
+            bool reached = false;
+            for (const std::string &statement : statementsOf(use.run)) {
+                if (statement.find(std::string("FROM ") + use.table) == std::string::npos)
+                    continue;
+                reached = true;
+                const std::string plan = planOf(statement);
+                EXPECT_NE(plan.find(std::string("INDEX ") + use.index), std::string::npos)
+                    << use.read << ": " << statement << "\n" << plan;
+            }
+            EXPECT_TRUE(reached) << use.read;
+        }
+    }
+
     QTemporaryDir directory;
     testing::ManualClock clock;
     std::unique_ptr<SQLiteDatabase> database;
@@ -96,13 +121,7 @@ protected:
 TEST_F(RecordReads, TheTicksReadsOfReleasesAndStoriesGoThroughTheirIndexes)
 {
     const QUuid epic = QUuid::createUuid();
-    struct Case {
-        const char *read;
-        std::function<void()> run;
-        const char *table;
-        const char *index;
-    };
-    const Case cases[] = {
+    expectEachReadUsesItsIndex({
         {"every epic's release", [&] { epicReleaseTimes(*session); }, "events", "events_released"},
         {"one epic's release", [&] { epicReleased(*session, epic); }, "events", "events_released"},
         {"the stories of running epics", [&] { storyOutlinesOfEpics(*session, {epic, QUuid::createUuid()}); },
@@ -110,18 +129,7 @@ TEST_F(RecordReads, TheTicksReadsOfReleasesAndStoriesGoThroughTheirIndexes)
         {"the stories of an epic", [&] { storiesOfEpic(*session, epic); }, "items", "items_epic"},
         {"the backlog of an epic", [&] { items(*session, ResolutionFilter::resolved(Resolution::story), epic); },
          "items", "items_epic"},
-    };
-    for (const Case &c : cases) {
-        const std::vector<std::string> statements = statementsOf(c.run);
-        ASSERT_FALSE(statements.empty()) << c.read;
-        for (const std::string &statement : statements) {
-            if (statement.find(std::string("FROM ") + c.table) == std::string::npos)
-                continue;
-            const std::string plan = planOf(statement);
-            EXPECT_NE(plan.find(std::string("INDEX ") + c.index), std::string::npos)
-                << c.read << ": " << statement << "\n" << plan;
-        }
-    }
+    });
 }
 
 // A story's or an epic's history takes in the events of its subtasks or
@@ -131,33 +139,14 @@ TEST_F(RecordReads, AHistoryFindsItsSubtasksAndPhasesThroughTheirIndexes)
 {
     const QUuid story = QUuid::createUuid();
     const QUuid epic = QUuid::createUuid();
-    struct Case {
-        const char *read;
-        std::function<void()> run;
-        const char *table;
-        const char *index;
-    };
-    const Case cases[] = {
+    expectEachReadUsesItsIndex({
         {"a story's history", [&] { eventsFor(*session, story); }, "subtasks", "subtasks_story"},
         {"an epic's history", [&] { eventsFor(*session, epic); }, "phases", "phases_epic"},
         {"many stories' warnings", [&] { latestWarningsOf(*session, {story, QUuid::createUuid()}); }, "subtasks",
          "subtasks_story"},
         {"many epics' warnings", [&] { latestWarningsOf(*session, {epic, QUuid::createUuid()}); }, "phases",
          "phases_epic"},
-    };
-    for (const Case &c : cases) {
-        const std::vector<std::string> statements = statementsOf(c.run);
-        bool read = false;
-        for (const std::string &statement : statements) {
-            if (statement.find(std::string("FROM ") + c.table) == std::string::npos)
-                continue;
-            read = true;
-            const std::string plan = planOf(statement);
-            EXPECT_NE(plan.find(std::string("INDEX ") + c.index), std::string::npos)
-                << c.read << ": " << statement << "\n" << plan;
-        }
-        EXPECT_TRUE(read) << c.read;
-    }
+    });
 }
 
 } // namespace
