@@ -56,10 +56,6 @@ ProjectSheetModel::Read ProjectSheetModel::read(const fs::path &project)
     }
 }
 
-ProjectSheetModel::ProjectSheetModel(fs::path project, QObject *parent)
-    : ProjectSheetModel(project, read(project), parent)
-{
-}
 
 ProjectSheetModel::ProjectSheetModel(fs::path project, Read read, QObject *parent)
     : QObject(parent), m_project(std::move(project))
@@ -175,17 +171,6 @@ std::optional<ProjectProfile> ProjectSheetModel::pageProfile() const
     return std::nullopt;
 }
 
-bool ProjectSheetModel::advance()
-{
-    const std::optional<ProjectProfile> next = pageProfile();
-    if (!next)
-        return false;
-    std::optional<std::string> failure = save(m_project, *next, m_saved);
-    const bool written = !failure;
-    advanced(m_page, *next, std::move(failure));
-    return written;
-}
-
 void ProjectSheetModel::advanced(Page from, const ProjectProfile &profile, std::optional<std::string> failure)
 {
     // The file holds the page's part whichever page shows by now; only the
@@ -201,15 +186,6 @@ void ProjectSheetModel::back()
         return;
     m_page = m_page == Page::setup ? Page::conventions : Page::name;
     Q_EMIT changed();
-}
-
-bool ProjectSheetModel::saveAll()
-{
-    const ProjectProfile whole = wholeProfile();
-    std::optional<std::string> failure = save(m_project, whole, m_saved);
-    const bool saved = !failure;
-    written(whole, std::move(failure));
-    return saved;
 }
 
 ProjectProfile ProjectSheetModel::wholeProfile() const

@@ -16,10 +16,11 @@ struct ConventionGroup;
 
 // The state behind the project setup sheet and the project settings page:
 // the project's name, colour and conventions as the person edits them. It
-// reads the profile once when made and writes it page by page (or all at
-// once), each write changing only what differs from the profile last read
-// or written. The last failure is kept as one sentence shown under the
-// page. Main thread only; changed() follows every change.
+// starts from the profile as read and says what to write page by page (or
+// all at once), each write changing only what differs from the profile
+// last read or written. The last failure is kept as one sentence shown
+// under the page. Main thread only, while the reads and writes run
+// elsewhere; changed() follows every change.
 class ProjectSheetModel final : public QObject {
     Q_OBJECT
 
@@ -45,9 +46,8 @@ public:
     static std::optional<std::string> save(const std::filesystem::path &project, const ProjectProfile &profile,
                                            const ProjectProfile &previous);
 
-    explicit ProjectSheetModel(std::filesystem::path project, QObject *parent = nullptr);
-    // Starts from a profile read elsewhere, for a page that reads it off the
-    // main thread.
+    // Starts from the profile as read(), which the pages do off the main
+    // thread.
     ProjectSheetModel(std::filesystem::path project, Read read, QObject *parent = nullptr);
 
     const std::filesystem::path &project() const { return m_project; }
@@ -76,21 +76,17 @@ public:
     std::string count(const ConventionGroup &group) const;
     void toggle(const std::string &id);
 
-    // Writes the page's part and moves on; false, with the failure in
-    // error(), when the write failed or there is no next page.
-    bool advance();
-    // What advance writes from the page shown, none on the last page: for a
-    // sheet that writes it off the main thread against saved() and hands
-    // the end of the write to advanced().
+    // What the page shown writes before the sheet moves on, none on the
+    // last page: the sheet writes it off the main thread against saved()
+    // and hands the end of the write to advanced().
     std::optional<ProjectProfile> pageProfile() const;
     // The end of a write of `from`'s part: the profile written and the next
     // page, or the failure in error() and the page kept.
     void advanced(Page from, const ProjectProfile &profile, std::optional<std::string> failure);
     void back();
-    // Name, colour and conventions at once; the page stays.
-    bool saveAll();
-    // What saveAll writes, for a page that writes it off the main thread
-    // against saved() and hands the end of the write to written().
+    // Name, colour and conventions at once, for a page that writes them off
+    // the main thread against saved() and hands the end of the write to
+    // written(); the page stays.
     ProjectProfile wholeProfile() const;
     // The profile written, or why writing it failed.
     void written(const ProjectProfile &profile, std::optional<std::string> failure);

@@ -10,7 +10,32 @@ namespace {
 
 using Page = ProjectSheetModel::Page;
 using Ids = std::vector<std::string>;
-using ProjectSheetModelTest = testing::SettingsFileFixture;
+
+class ProjectSheetModelTest : public testing::SettingsFileFixture {
+protected:
+    // The sheet's write of the page shown, done here where the sheet does
+    // it off the main thread; whether it was written.
+    static bool advance(ProjectSheetModel &model)
+    {
+        const std::optional<ProjectProfile> next = model.pageProfile();
+        if (!next)
+            return false;
+        std::optional<std::string> failure = ProjectSheetModel::save(model.project(), *next, model.saved());
+        const bool written = !failure;
+        model.advanced(model.page(), *next, std::move(failure));
+        return written;
+    }
+
+    // The settings page's write of everything at once, done here.
+    static bool saveAll(ProjectSheetModel &model)
+    {
+        const ProjectProfile whole = model.wholeProfile();
+        std::optional<std::string> failure = ProjectSheetModel::save(model.project(), whole, model.saved());
+        const bool written = !failure;
+        model.written(whole, std::move(failure));
+        return written;
+    }
+};
 
 std::set<std::string> allConventionIds()
 {
@@ -78,7 +103,7 @@ TEST_F(ProjectSheetModelTest, OpensFromTheProfileOrFromTheFolder)
             write(*testCase.file);
         else
             std::filesystem::remove(file);
-        const ProjectSheetModel model(project);
+        const ProjectSheetModel model(project, ProjectSheetModel::read(project));
         const std::string what = testCase.file.value_or("no file");
         EXPECT_EQ(model.page(), Page::name) << what;
         EXPECT_EQ(model.existing(), testCase.existing) << what;
@@ -96,13 +121,13 @@ TEST_F(ProjectSheetModelTest, OpensFromTheProfileOrFromTheFolder)
 TEST_F(ProjectSheetModelTest, ContinuingWritesEachPagesPartOnly)
 {
     write("{\n  \"name\": \"Shop\",\n  \"worktreeDirectory\": \"../trees\"\n}\n");
-    ProjectSheetModel model(project);
+    ProjectSheetModel model(project, ProjectSheetModel::read(project));
     ASSERT_TRUE(model.existing());
     model.setName("  Shop floor \n");
     model.setColour("#2563EB");
     // Changed meanwhile, but not the Name page's to write.
     model.toggle("general:dry");
-    ASSERT_TRUE(model.advance());
+    ASSERT_TRUE(advance(model));
     EXPECT_EQ(model.page(), Page::conventions);
     EXPECT_EQ(model.name(), "  Shop floor \n");
     const std::string text = read().value_or("");
@@ -115,12 +140,12 @@ TEST_F(ProjectSheetModelTest, ContinuingWritesEachPagesPartOnly)
     // The Conventions page writes the conventions, in catalogue order.
     model.setConventions({"errors:fail-fast", "general:dry"});
     model.setName("Ignored here");
-    ASSERT_TRUE(model.advance());
+    ASSERT_TRUE(advance(model));
     EXPECT_EQ(model.page(), Page::setup);
     const ProjectProfile written = ProjectProfile::load(project);
     EXPECT_EQ(written.name, "Shop floor");
     EXPECT_EQ(written.conventions, (Ids{"general:dry", "errors:fail-fast"}));
-    EXPECT_FALSE(model.advance());
+    EXPECT_FALSE(advance(model));
     EXPECT_EQ(model.page(), Page::setup);
 
     model.back();
@@ -132,34 +157,34 @@ TEST_F(ProjectSheetModelTest, ContinuingWritesEachPagesPartOnly)
 
 TEST_F(ProjectSheetModelTest, ABlankNameIsWrittenAsTheFolderAndAFailureStaysOnThePage)
 {
-    ProjectSheetModel model(project);
+    ProjectSheetModel model(project, ProjectSheetModel::read(project));
     EXPECT_FALSE(model.existing());
     model.setName(" \n\t ");
     EXPECT_EQ(model.shownName(), project.filename().string());
-    ASSERT_TRUE(model.advance());
+    ASSERT_TRUE(advance(model));
     EXPECT_EQ(ProjectProfile::load(project).name, project.filename().string());
     EXPECT_FALSE(model.existing());
 
     model.back();
     model.setColour("tomato");
     const ProjectProfile before = model.saved();
-    EXPECT_FALSE(model.advance());
+    EXPECT_FALSE(advance(model));
     EXPECT_EQ(model.page(), Page::name);
     EXPECT_EQ(model.error(), "A project colour is a hex colour like #2563eb, not \u2018tomato\u2019.");
     EXPECT_EQ(model.saved(), before);
     model.setColour(std::nullopt);
-    EXPECT_TRUE(model.advance());
+    EXPECT_TRUE(advance(model));
     EXPECT_EQ(model.error(), std::nullopt);
 }
 
 TEST_F(ProjectSheetModelTest, SavingAllWritesEverythingAndKeepsThePage)
 {
     write(R"({"name": "Shop"})");
-    ProjectSheetModel model(project);
+    ProjectSheetModel model(project, ProjectSheetModel::read(project));
     model.setName("Atlas");
     model.setColour("#0d9488");
     model.setConventions(allConventionIds());
-    ASSERT_TRUE(model.saveAll());
+    ASSERT_TRUE(saveAll(model));
     EXPECT_EQ(model.page(), Page::name);
     const ProjectProfile written = ProjectProfile::load(project);
     EXPECT_EQ(written.name, "Atlas");
@@ -171,7 +196,7 @@ TEST_F(ProjectSheetModelTest, SavingAllWritesEverythingAndKeepsThePage)
 
 TEST_F(ProjectSheetModelTest, CountsAndTogglesPerGroup)
 {
-    ProjectSheetModel model(project);
+    ProjectSheetModel model(project, ProjectSheetModel::read(project));
     model.setConventions({});
     const auto group = [](const char *id) {
         for (const ConventionGroup &each : ConventionGroup::all())

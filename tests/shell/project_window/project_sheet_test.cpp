@@ -378,7 +378,9 @@ TEST_F(ProjectSheetTest, AFailedWriteSaysWhatTheSheetAlwaysSaidAndKeepsThePage)
     fs::remove(folder / ".quorl" / "project.json");
     fs::create_directories(folder / ".quorl" / "project.json");
     ProjectSheetModel reference(folder, before);
-    ASSERT_FALSE(reference.advance());
+    const std::optional<ProjectProfile> namePage = reference.pageProfile();
+    ASSERT_TRUE(namePage);
+    reference.advanced(Page::name, *namePage, ProjectSheetModel::save(folder, *namePage, reference.saved()));
     ASSERT_TRUE(reference.error());
     press("continue");
     EXPECT_EQ(sheet->sheet().page(), Page::name);
