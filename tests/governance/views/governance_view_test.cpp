@@ -14,6 +14,7 @@
 #include "platform/views/window_value.h"
 #include "platform/watching/project_file_events.h"
 #include "registry/registry_library_fixture.h"
+#include "registry/views/registry_sign_in_callout.h"
 #include "support/user_input.h"
 #include "support/wait_until.h"
 #include "workspace_kit/workspace_glass_button.h"
@@ -529,6 +530,53 @@ TEST_F(GovernanceViewTest, APageIsMadeLoadingAndKeepsThatStateUntilItsFirstListi
     settle(view);
     EXPECT_EQ(madeCards(view), 1u);
     EXPECT_EQ(shownChild<QWidget>(view, QStringLiteral("libraryEmpty")), nullptr);
+}
+
+// The sign-in callout stands above a library that holds documents: a page
+// still loading, or over an empty library, makes none, and the one made
+// when documents land stands below the hero, before the summary and the
+// cards, and is reached by Tab before the cards.
+TEST_F(GovernanceViewTest, TheSignInCalloutIsMadeOnlyOnceDocumentsLandAndStandsBelowTheHero)
+{
+    {
+        auto empty = page(GovernanceKind::patterns);
+        ASSERT_TRUE(empty->starting());
+        EXPECT_EQ(empty->findChild<QWidget *>(QStringLiteral("registrySignInCallout")), nullptr);
+    }
+
+    write(".quorl/patterns/errors.md", patternText("Errors"));
+    auto gate = std::make_shared<bool>(false);
+    auto started = std::make_shared<int>(0);
+    GovernanceView view(
+        *model, project, GovernanceKind::patterns, [] {},
+        GovernanceView::Services{
+            hub, clock, *library, updates, &scenes, reveal, [gate, started](fs::path folder, GovernanceKind kind) {
+                return gatedListing(gate, started, std::move(folder), kind);
+            }});
+    view.resize(1000, 700);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return *started == 1; }));
+    EXPECT_EQ(view.findChild<QWidget *>(QStringLiteral("registrySignInCallout")), nullptr);
+
+    *gate = true;
+    settle(view);
+    ASSERT_EQ(madeCards(view), 1u);
+    QWidget *callout = shownChild<QWidget>(view, QStringLiteral("registrySignInCallout"));
+    QWidget *hero = shownChild<QWidget>(view, QStringLiteral("governanceHero"));
+    QWidget *summary = shownChild<QWidget>(view, QStringLiteral("syncSummary"));
+    ASSERT_TRUE(callout && hero && summary);
+    const auto top = [&](QWidget *widget) { return widget->mapTo(view.content(), QPoint()).y(); };
+    EXPECT_GE(top(callout), top(hero) + hero->height());
+    EXPECT_LE(top(callout) + callout->height(), top(summary));
+
+    QWidget *signIn = static_cast<RegistrySignInCallout *>(callout)->signInButton();
+    ASSERT_TRUE(signIn->isVisibleTo(&view));
+    QWidget *card = view.cards().front();
+    std::vector<QWidget *> order;
+    for (QWidget *widget = view.nextInFocusChain(); widget && widget != &view; widget = widget->nextInFocusChain())
+        if (widget == signIn || widget == card)
+            order.push_back(widget);
+    EXPECT_EQ(order, (std::vector<QWidget *>{signIn, card}));
 }
 
 TEST_F(GovernanceViewTest, RemovalMovesTheFileToTheTrashAndAnnouncesIt)

@@ -24,6 +24,7 @@
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/layout/lazy_grid.h"
 #include "widgets/layout/scroll_bar_at_once.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/page_bar.h"
 
@@ -97,8 +98,6 @@ GovernanceView::GovernanceView(AppModel &model, fs::path project, GovernanceKind
     heroLayout->setContentsMargins(0, 0, 0, 0);
     m_sections->addWidget(m_heroHolder);
     if (kind == GovernanceKind::patterns) {
-        m_callout = new RegistrySignInCallout(m_services.registry.account(), m_column);
-        m_sections->addWidget(m_callout);
         m_summaryHolder = new QWidget(m_column);
         auto *summaryLayout = new QVBoxLayout(m_summaryHolder);
         summaryLayout->setContentsMargins(0, 0, 0, 0);
@@ -443,6 +442,14 @@ void GovernanceView::redraw()
         m_hero->setCount(count);
     }
 
+    // The sign-in callout shows above a library that holds documents, and
+    // is made the first time one lands: made with the page, it took a good
+    // part of the page's first turn, drawn for none of it.
+    if (m_kind == GovernanceKind::patterns && count > 0 && !m_callout) {
+        m_callout = new RegistrySignInCallout(m_services.registry.account(), m_column);
+        m_sections->insertWidget(m_sections->indexOf(m_heroHolder) + 1, m_callout);
+        placeInTabOrderBefore(*m_summaryHolder, *m_callout);
+    }
     if (m_callout)
         m_callout->setVisible(count > 0);
     if (m_summaryHolder) {
