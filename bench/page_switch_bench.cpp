@@ -41,6 +41,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <typeinfo>
 
 namespace quorl {
 namespace {
@@ -209,12 +211,26 @@ public:
 protected:
     bool eventFilter(QObject *receiver, QEvent *event) override
     {
-        if (receiver != &m_tick)
+        if (receiver != &m_tick && !qtCacheSweep(*receiver, *event))
             m_handled = true;
         return QObject::eventFilter(receiver, event);
     }
 
 private:
+    // Qt's font and pixmap caches sweep themselves on timers of their own,
+    // armed by whatever filled them long before: one often fires a hundred
+    // milliseconds into a switch whose page was drawn in five, with no read
+    // in flight, and would count as that page's finish. Their time still
+    // counts in the longest step. Neither class is public, so they are told
+    // by their type's name.
+    static bool qtCacheSweep(QObject &receiver, const QEvent &event)
+    {
+        if (event.type() != QEvent::Timer)
+            return false;
+        const std::string_view type = typeid(receiver).name();
+        return type.find("QFontCache") != std::string_view::npos || type.find("QPMCache") != std::string_view::npos;
+    }
+
     QElapsedTimer m_clock;
     QTimer m_tick;
     double m_lastWork = 0;
