@@ -11,18 +11,19 @@
 
 namespace quorl {
 
-std::map<QUuid, double> SurfaceQueue::waits(const std::vector<Show> &shows, std::int64_t slots, Date now)
+std::map<QUuid, double> SurfaceQueue::waits(const std::vector<ShowTimes> &shows, std::int64_t slots, Date now)
 {
-    std::vector<const Show *> order;
+    std::vector<const ShowTimes *> order;
     order.reserve(shows.size());
-    for (const Show &show : shows)
+    for (const ShowTimes &show : shows)
         order.push_back(&show);
-    std::stable_sort(order.begin(), order.end(), [](const Show *a, const Show *b) { return a->shownAt < b->shownAt; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const ShowTimes *a, const ShowTimes *b) { return a->shownAt < b->shownAt; });
     const std::size_t capacity = std::size_t(std::max<std::int64_t>(slots, 1));
     // The time each busy slot frees up; max() stands for never.
     std::vector<Date> busy;
     std::map<QUuid, double> result;
-    for (const Show *show : order) {
+    for (const ShowTimes *show : order) {
         const Date arrival = show->shownAt;
         Date start = arrival;
         if (busy.size() >= capacity) {
@@ -86,9 +87,11 @@ SurfacesSnapshot readSurfacesSnapshot(StoreSession &session, Date now)
     std::vector<LeanStories::Wanted> wanted;
     const std::vector<SurfaceLoad> loads = surfaceLoads(session);
     for (const SurfaceLoad &load : loads) {
-        const std::vector<Show> latest = showsOnSurface(session, load.surface.id, SurfacesSnapshot::replayedShows);
+        // Only the times of a long history are read to replay it.
+        const std::vector<ShowTimes> latest
+            = showTimesOnSurface(session, load.surface.id, SurfacesSnapshot::replayedShows);
         const std::map<QUuid, double> waits = SurfaceQueue::waits(latest, load.surface.slots, now);
-        for (const Show &show : latest) {
+        for (const ShowTimes &show : latest) {
             if (show.shownAt < weekStart)
                 continue;
             const auto wait = waits.find(show.id);

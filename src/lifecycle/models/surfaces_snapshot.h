@@ -2,7 +2,7 @@
 
 #include "core/time/date.h"
 #include "lifecycle/models/lean_story.h"
-#include "record/types/show.h"
+#include "record/queries/proof_queries.h"
 #include "record/vocabulary/vocabulary_proof.h"
 
 #include <QCoro/QCoroTask>
@@ -26,7 +26,7 @@ namespace SurfaceQueue {
 // Seconds each show waited, never negative. A show still queued waits up to
 // `now`; a slot frees at the later of its show's start and verdict, never
 // while the show has no verdict. Fewer than one slot counts as one.
-std::map<QUuid, double> waits(const std::vector<Show> &shows, std::int64_t slots, Date now);
+std::map<QUuid, double> waits(const std::vector<ShowTimes> &shows, std::int64_t slots, Date now);
 // "<m> min" under an hour, else the clock's span without seconds.
 std::string total(double seconds);
 

@@ -98,7 +98,11 @@ std::string durationOf(const Show &show, double wait)
 std::vector<LifecycleRunLine> surfaceRunLines(StoreSession &session, const Surface &surface, Date now)
 {
     const std::vector<Show> latest = showsOnSurface(session, surface.id, SurfaceDetail::shownLines);
-    const std::map<QUuid, double> waits = SurfaceQueue::waits(latest, surface.slots, now);
+    std::vector<ShowTimes> times;
+    times.reserve(latest.size());
+    for (const Show &show : latest)
+        times.push_back(ShowTimes::of(show));
+    const std::map<QUuid, double> waits = SurfaceQueue::waits(times, surface.slots, now);
     std::vector<LifecycleRunLine> lines;
     for (const Show &show : latest) {
         const std::optional<Item> story = session.fetch<Item>(show.storyID);

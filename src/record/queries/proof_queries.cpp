@@ -246,6 +246,18 @@ std::vector<Show> showsOnSurface(StoreSession &session, const QUuid &surfaceID, 
     return selectLive<Show>(session, "surface_id = ?", "shown_at DESC, rowid DESC", {sqlUUID(surfaceID)}, limit);
 }
 
+std::vector<ShowTimes> showTimesOnSurface(StoreSession &session, const QUuid &surfaceID, std::int64_t limit)
+{
+    std::vector<ShowTimes> times;
+    session.database().forEachRow("SELECT id, shown_at, verdict_at FROM shows WHERE deleted_at IS NULL AND surface_id = ? "
+                                  "ORDER BY shown_at DESC, rowid DESC LIMIT ?",
+                                  {sqlUUID(surfaceID), SQLValue(std::max<std::int64_t>(limit, 0))}, "shows",
+                                  [&times](const Row &row) {
+                                      times.push_back({row.uuid("id"), row.date("shown_at"), row.optionalDate("verdict_at")});
+                                  });
+    return times;
+}
+
 std::vector<SurfaceLoad> surfaceLoads(StoreSession &session)
 {
     const auto waiting = selectLive<Show>(session, "verdict IS NULL", "shown_at, created_at, rowid");

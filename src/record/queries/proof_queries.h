@@ -33,6 +33,17 @@ struct TestStanding {
     friend bool operator==(const TestStanding &, const TestStanding &) = default;
 };
 
+// When a show was made and judged, all that replaying it through its
+// surface's slots asks.
+struct ShowTimes {
+    QUuid id;
+    Date shownAt;
+    std::optional<Date> verdictAt;
+
+    static ShowTimes of(const Show &show) { return {show.id, show.shownAt, show.verdictAt}; }
+    friend bool operator==(const ShowTimes &, const ShowTimes &) = default;
+};
+
 // Read queries over the proof records. They run on the store's executor and
 // write nothing; the multi-statement ones see no write between their reads.
 
@@ -73,6 +84,9 @@ std::set<QUuid> storiesInstalling(StoreSession &session, const std::vector<QUuid
 // subtask.
 std::optional<Show> latestShow(StoreSession &session, const QUuid &storyID, const std::optional<QUuid> &subtaskID);
 std::vector<Show> showsOnSurface(StoreSession &session, const QUuid &surfaceID, std::int64_t limit);
+// The times of the same shows, in the same order, read in one statement of
+// three columns rather than each show whole.
+std::vector<ShowTimes> showTimesOnSurface(StoreSession &session, const QUuid &surfaceID, std::int64_t limit);
 std::vector<SurfaceLoad> surfaceLoads(StoreSession &session);
 SurfaceLoad surfaceLoad(StoreSession &session, const QUuid &surfaceID);
 

@@ -20,15 +20,9 @@ namespace {
 using namespace std::chrono_literals;
 
 // A show for the replay alone: only its times matter.
-Show replayShow(Date shownAt, std::optional<Date> verdictAt = std::nullopt)
+ShowTimes replayShow(Date shownAt, std::optional<Date> verdictAt = std::nullopt)
 {
-    Show show(QUuid::createUuid(), std::nullopt, QUuid::createUuid(), QUuid::createUuid(), "abc", "it", std::nullopt,
-              shownAt);
-    show.id = QUuid::createUuid();
-    show.verdictAt = verdictAt;
-    if (verdictAt)
-        show.verdict = ShowVerdict::approved;
-    return show;
+    return {QUuid::createUuid(), shownAt, verdictAt};
 }
 
 TEST(SurfaceQueueTest, ReplaysShowsThroughTheSlots)
@@ -55,7 +49,7 @@ TEST(SurfaceQueueTest, ReplaysShowsThroughTheSlots)
          {30 * 60, 0}},
     };
     for (const Case &c : cases) {
-        std::vector<Show> shows;
+        std::vector<ShowTimes> shows;
         for (const auto &[shown, verdict] : c.shows)
             shows.push_back(replayShow(shown, verdict));
         const std::map<QUuid, double> waits = SurfaceQueue::waits(shows, c.slots, now);

@@ -139,6 +139,14 @@ QCoro::Task<void> LifecycleSurfacesPage::reload()
 std::vector<SurfaceTile> LifecycleSurfacesPage::tiles() const
 {
     std::vector<SurfaceTile> kept;
+    for (const SurfaceTile *tile : keptTiles())
+        kept.push_back(*tile);
+    return kept;
+}
+
+std::vector<const SurfaceTile *> LifecycleSurfacesPage::keptTiles() const
+{
+    std::vector<const SurfaceTile *> kept;
     if (!m_loader.value())
         return kept;
     const QString query = trimmedOfSpacesAndTabs(m_search);
@@ -149,7 +157,7 @@ std::vector<SurfaceTile> LifecycleSurfacesPage::tiles() const
             continue;
         if (m_kind && *m_kind != QString::fromStdString(std::string(rawValue(tile.kind))))
             continue;
-        kept.push_back(tile);
+        kept.push_back(&tile);
     }
     return kept;
 }
@@ -220,8 +228,8 @@ void LifecycleSurfacesPage::rebuildContent()
         return;
     }
     std::vector<QWidget *> cells;
-    for (const SurfaceTile &tile : tiles())
-        cells.push_back(cell(tile));
+    for (const SurfaceTile *tile : keptTiles())
+        cells.push_back(cell(*tile));
     auto *grid = new LifecycleTileGrid(std::move(cells));
     grid->setObjectName(QStringLiteral("tiles"));
     m_content->addWidget(grid, 1);

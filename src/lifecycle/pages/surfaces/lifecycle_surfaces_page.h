@@ -79,6 +79,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The same tiles where the snapshot holds them: a tile's rows are many.
+    std::vector<const SurfaceTile *> keptTiles() const;
     void published();
     void rebuildBar();
     void rebuildContent();
