@@ -425,6 +425,19 @@ TEST_F(TestsPageTest, AReloadKeepsTheListItsScrollingAndTheRowsOfTestsThatDidNot
     EXPECT_EQ(rowOf(kept.id), keptRow) << "an unchanged test keeps its row";
     EXPECT_NE(rowOf(renamed.id), renamedRow);
     EXPECT_EQ(shownName(rowOf(renamed.id)), QStringLiteral("test 131 renamed"));
+
+    // Every load publishes, a change or not: one that changed nothing
+    // keeps every row, the folder's too.
+    scrolling.setValue(0);
+    settle();
+    QWidget *folderRow = page->lineRow(0);
+    ASSERT_NE(folderRow, nullptr);
+    ASSERT_NE(folderRow->property("line"), QVariant()) << "the first line is the folder's";
+    keptRow = page->lineRow(1);
+    runTask(page->reload());
+    settle();
+    EXPECT_EQ(page->lineRow(0), folderRow);
+    EXPECT_EQ(page->lineRow(1), keptRow);
 }
 
 TEST_F(TestsPageTest, ATestsRowIsAnItemNamedInTheAccessibilityTreeThatTabReachesAndReturnOpens)

@@ -268,7 +268,7 @@ void LifecycleTestsPage::rebuildLines(Change change)
         m_approveButtons.clear();
     }
     if (change != Change::folders) {
-        ++m_foldersGeneration;
+        bool changed = change == Change::rows;
         for (const auto &[id, row] : m_rows) {
             const auto drawn = m_drawnRows.find(id);
             if (drawn != m_drawnRows.end() && drawn->second == *row)
@@ -276,7 +276,19 @@ void LifecycleTestsPage::rebuildLines(Change change)
             ++m_rowVersions[id];
             m_drawnRows.insert_or_assign(id, *row);
             m_approveButtons.erase(id);
+            changed = true;
         }
+        // A folder's row shows its tests and its scope's paths.
+        if (snapshot && snapshot->paths != m_drawnPaths) {
+            m_drawnPaths = snapshot->paths;
+            changed = true;
+        }
+        if (m_folders != m_drawnFolders) {
+            m_drawnFolders = m_folders;
+            changed = true;
+        }
+        if (changed)
+            ++m_foldersGeneration;
     }
     // Opening or closing a folder changes no row but the folder's own: the
     // list keeps the others and only moves them.

@@ -167,13 +167,17 @@ private:
     QPointer<TestPopout> m_popout;
     std::optional<QUuid> m_popoutFor;
     // Counts the changes that can alter any row's content; a folder's row
-    // also shows its tests', so every new snapshot counts for the folders.
+    // also shows its tests', so a snapshot that changes any test or folder
+    // counts for the folders.
     std::uint64_t m_rowsGeneration = 0;
     std::uint64_t m_foldersGeneration = 0;
-    // Each test's row as last drawn and how often it changed since: a
-    // reload draws anew only the rows of the tests that changed.
+    // Each test's row as last drawn and how often it changed since, and
+    // the folders and paths last drawn: every load publishes, and a reload
+    // draws anew only the rows of what changed.
     std::map<QUuid, TestRow> m_drawnRows;
     std::map<QUuid, std::uint64_t> m_rowVersions;
+    std::vector<TestFolder> m_drawnFolders;
+    std::map<std::string, std::vector<std::string>> m_drawnPaths;
     // The tests whose gate was running at the last snapshot, with the
     // result they had before it.
     std::map<QUuid, std::optional<TestRow::LastRun>> m_runningBefore;
