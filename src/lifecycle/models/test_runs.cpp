@@ -61,13 +61,18 @@ std::set<QUuid> testsCovered(StoreSession &session, const GateRun &gate)
 
 // Of each test some live link selects, what storiesSelectingTest gives for
 // it, from two statements in place of one scan of the links for each test:
-// the links are not kept by test.
-std::map<QUuid, std::vector<Item>> storiesSelectingEachTest(StoreSession &session)
+// the links are not kept by test. What testsSomeLinkSelects gives comes
+// from the same links, into `selected`.
+std::map<QUuid, std::vector<Item>> storiesSelectingEachTest(StoreSession &session, std::set<QUuid> &selected)
 {
     std::map<QUuid, std::set<QUuid>> testsOfStory;
     session.database().forEachRow(
         "SELECT item_id, test_id FROM story_tests WHERE deleted_at IS NULL AND selected = 1", {}, "story_tests",
-        [&testsOfStory](const Row &row) { testsOfStory[row.uuidAt(0)].insert(row.uuidAt(1)); });
+        [&testsOfStory, &selected](const Row &row) {
+            const QUuid test = row.uuidAt(1);
+            testsOfStory[row.uuidAt(0)].insert(test);
+            selected.insert(test);
+        });
     std::map<QUuid, std::vector<Item>> storiesOfTest;
     // The backlog's order is a whole order, so each test's share of the
     // listing keeps the order of its own listing. Only the stories that can
@@ -166,67 +171,126 @@ TestRuns::Selections::Selections(StoreSession &session, Date now, Asking asking)
 {
 }
 
-void TestRuns::Selections::judge(const std::vector<Item> &candidates)
+void TestRuns::Selections::judge(const std::vector<const Item *> &candidates)
 {
     std::vector<QUuid> fresh;
-    for (const Item &story : candidates) {
-        if (m_stories.count(story.id))
+    for (const Item *story : candidates) {
+        if (m_qualifies.count(story->id))
             continue;
-        if (story.isStory() && story.developerConversationID)
-            fresh.push_back(story.id);
-        else
-            m_stories.emplace(story.id, std::nullopt);
+        const bool worked = story->isStory() && story->developerConversationID;
+        m_qualifies.emplace(story->id, worked);
+        if (worked)
+            fresh.push_back(story->id);
     }
     // Few enough ids per statement to stay inside SQLite's bound on a
     // statement's values.
     constexpr std::size_t perStatement = 500;
-    std::set<QUuid> merged;
     for (std::size_t begin = 0; begin < fresh.size(); begin += perStatement) {
         const std::vector<QUuid> part(fresh.begin() + std::ptrdiff_t(begin),
                                       fresh.begin() + std::ptrdiff_t(std::min(fresh.size(), begin + perStatement)));
-        merged.merge(subjectsWithLiveStage(m_session, Stage::story(StoryStage::merged), part));
+        for (const QUuid &merged : subjectsWithLiveStage(m_session, Stage::story(StoryStage::merged), part))
+            m_qualifies[merged] = false;
     }
-    // The rows are read together, so the stories' histories are looked at
-    // once for all of them rather than once a story.
+}
+
+void TestRuns::Selections::readRows(const std::vector<QUuid> &stories)
+{
     std::vector<LeanStories::Wanted> wanted;
-    for (const QUuid &id : fresh)
-        if (!merged.count(id))
+    std::set<QUuid> asked;
+    for (const QUuid &id : stories)
+        if (!m_rows.count(id) && asked.insert(id).second)
             wanted.push_back({id, std::nullopt, std::nullopt});
     std::vector<LeanStory> rows = LeanStories::readAll(m_session, wanted, m_now);
     for (std::size_t index = 0; index < wanted.size(); ++index)
-        m_stories.emplace(wanted[index].subject, std::move(rows[index]));
-    for (const QUuid &id : fresh)
-        m_stories.emplace(id, std::nullopt);
+        m_rows.emplace(wanted[index].subject, std::move(rows[index]));
+}
+
+const std::vector<Item> &TestRuns::Selections::storiesOf(const QUuid &test, std::vector<Item> &asked)
+{
+    static const std::vector<Item> none;
+    if (m_asking == Asking::fewTests) {
+        asked = storiesSelectingTest(m_session, test);
+        return asked;
+    }
+    if (!m_storiesOfTest) {
+        m_selectedTests.emplace();
+        m_storiesOfTest = storiesSelectingEachTest(m_session, *m_selectedTests);
+    }
+    const auto found = m_storiesOfTest->find(test);
+    return found == m_storiesOfTest->end() ? none : found->second;
+}
+
+std::vector<LeanStory> TestRuns::Selections::unselected(const QUuid &test)
+{
+    if (!m_selectedTests)
+        m_selectedTests = testsSomeLinkSelects(m_session);
+    if (m_selectedTests->count(test))
+        return {};
+    if (!m_releases)
+        m_releases = releaseRows(m_session, m_now);
+    return *m_releases;
 }
 
 std::vector<LeanStory> TestRuns::Selections::of(const QUuid &test)
 {
-    std::vector<LeanStory> rows;
-    static const std::vector<Item> none;
     std::vector<Item> asked;
-    const std::vector<Item> *selectingStories = &asked;
-    if (m_asking == Asking::fewTests) {
-        asked = storiesSelectingTest(m_session, test);
-    } else {
-        if (!m_storiesOfTest)
-            m_storiesOfTest = storiesSelectingEachTest(m_session);
-        const auto found = m_storiesOfTest->find(test);
-        selectingStories = found == m_storiesOfTest->end() ? &none : &found->second;
-    }
-    const std::vector<Item> &stories = *selectingStories;
-    judge(stories);
+    const std::vector<Item> &stories = storiesOf(test, asked);
+    std::vector<const Item *> candidates;
     for (const Item &story : stories)
-        if (const std::optional<LeanStory> &row = m_stories.at(story.id))
-            rows.push_back(*row);
-    if (!rows.empty())
-        return rows;
-    if (!m_selectedTests)
-        m_selectedTests = testsSomeLinkSelects(m_session);
-    if (m_selectedTests->count(test))
-        return rows;
-    if (!m_releases)
-        m_releases = releaseRows(m_session, m_now);
-    return *m_releases;
+        candidates.push_back(&story);
+    judge(candidates);
+    std::vector<QUuid> worked;
+    for (const Item &story : stories)
+        if (qualifies(story))
+            worked.push_back(story.id);
+    readRows(worked);
+    std::vector<LeanStory> rows;
+    for (const QUuid &id : worked)
+        rows.push_back(m_rows.at(id));
+    return rows.empty() ? unselected(test) : rows;
+}
+
+std::map<QUuid, std::vector<LeanStory>> TestRuns::Selections::firstOfEach(const std::vector<QUuid> &tests)
+{
+    std::vector<std::vector<Item>> asked(tests.size());
+    std::vector<const std::vector<Item> *> storiesOfEach;
+    std::vector<const Item *> candidates;
+    for (std::size_t index = 0; index < tests.size(); ++index) {
+        storiesOfEach.push_back(&storiesOf(tests[index], asked[index]));
+        for (const Item &story : *storiesOfEach.back())
+            candidates.push_back(&story);
+    }
+    judge(candidates);
+    std::vector<QUuid> firsts;
+    for (const std::vector<Item> *stories : storiesOfEach) {
+        const auto first = std::find_if(stories->begin(), stories->end(),
+                                        [this](const Item &story) { return qualifies(story); });
+        if (first != stories->end())
+            firsts.push_back(first->id);
+    }
+    readRows(firsts);
+    std::map<QUuid, std::vector<LeanStory>> rows;
+    for (std::size_t index = 0; index < tests.size(); ++index) {
+        std::vector<LeanStory> &ofTest = rows[tests[index]];
+        for (const Item &story : *storiesOfEach[index]) {
+            if (!qualifies(story))
+                continue;
+            if (ofTest.empty()) {
+                ofTest.push_back(m_rows.at(story.id));
+                continue;
+            }
+            LeanStory named;
+            named.id = story.id;
+            named.subject = story.id;
+            named.title = story.title;
+            named.isStory = story.isStory();
+            named.epicID = story.epicID;
+            ofTest.push_back(std::move(named));
+        }
+        if (ofTest.empty())
+            ofTest = unselected(tests[index]);
+    }
+    return rows;
 }
 
 std::string TestRuns::subject(StoreSession &session, const GateRun &gate)

@@ -69,11 +69,26 @@ struct TestRuns {
 
         Selections(StoreSession &session, Date now, Asking asking = Asking::fewTests);
         std::vector<LeanStory> of(const QUuid &test);
+        // What `of` gives each of the tests, with only each test's first
+        // story read whole and the others named: their ids, titles and
+        // epics, no bar. A list that draws one story a test and names the
+        // rest reads only the stories it draws, a few dozen of thousands.
+        std::map<QUuid, std::vector<LeanStory>> firstOfEach(const std::vector<QUuid> &tests);
 
     private:
-        // The qualifying stories of `candidates` not judged yet, found with
-        // one statement for their merged stages.
-        void judge(const std::vector<Item> &candidates);
+        // The test's selecting stories, in the backlog's order; `asked`
+        // holds them when they are read for this call alone.
+        const std::vector<Item> &storiesOf(const QUuid &test, std::vector<Item> &asked);
+        // Which of `candidates` not judged yet qualify, found with one
+        // statement for their merged stages.
+        void judge(const std::vector<const Item *> &candidates);
+        bool qualifies(const Item &story) const { return m_qualifies.at(story.id); }
+        // The rows of those of the stories not read yet, read together, so
+        // the stories' histories are looked at once for all of them.
+        void readRows(const std::vector<QUuid> &stories);
+        // A test no qualifying story selects: none when some link selects
+        // it, else the started releases.
+        std::vector<LeanStory> unselected(const QUuid &test);
 
         StoreSession &m_session;
         Date m_now;
@@ -81,8 +96,10 @@ struct TestRuns {
         // With every test asked: each test's selecting stories, in the
         // backlog's order.
         std::optional<std::map<QUuid, std::vector<Item>>> m_storiesOfTest;
-        // A judged story's row, or none when it does not qualify.
-        std::map<QUuid, std::optional<LeanStory>> m_stories;
+        // Whether a judged story qualifies, and the rows read of those that
+        // do.
+        std::map<QUuid, bool> m_qualifies;
+        std::map<QUuid, LeanStory> m_rows;
         std::optional<std::set<QUuid>> m_selectedTests;
         std::optional<std::vector<LeanStory>> m_releases;
     };

@@ -31,7 +31,7 @@ const GateRun *coveringGate(const std::vector<TestRuns::Running> &running, const
 }
 
 TestRow rowOf(StoreSession &session, const ProjectTest &test, const std::vector<TestRuns::Running> &running,
-              TestRuns::Selections &selections, Date now)
+              std::map<QUuid, std::vector<LeanStory>> &storiesOfTest, Date now)
 {
     TestRow row;
     row.id = test.id;
@@ -57,7 +57,7 @@ TestRow rowOf(StoreSession &session, const ProjectTest &test, const std::vector<
     for (const Scope &scope : scopesOfTest(session, test.id))
         (scope.kind == ScopeKind::app ? row.apps : row.features).push_back(scope.name);
     if (!row.discovered)
-        row.stories = selections.of(test.id);
+        row.stories = std::move(storiesOfTest[test.id]);
     return row;
 }
 
@@ -73,13 +73,20 @@ TestsSnapshot readSnapshot(StoreSession &session, Date now)
 {
     TestsSnapshot snapshot;
     const std::vector<TestRuns::Running> running = TestRuns::running(session);
+    const std::vector<ProjectTest> tests = session.list<ProjectTest>();
+    std::vector<QUuid> approved;
+    for (const ProjectTest &test : tests)
+        if (test.status == TestStatus::approved)
+            approved.push_back(test.id);
+    // The list draws a test's first story and names the others.
     TestRuns::Selections selections(session, now, TestRuns::Selections::Asking::everyTest);
+    std::map<QUuid, std::vector<LeanStory>> storiesOfTest = selections.firstOfEach(approved);
     std::vector<TestRow> discovered;
     double fullSet = 0;
-    for (const ProjectTest &test : session.list<ProjectTest>()) {
+    for (const ProjectTest &test : tests) {
         if (test.status == TestStatus::retired)
             continue;
-        TestRow row = rowOf(session, test, running, selections, now);
+        TestRow row = rowOf(session, test, running, storiesOfTest, now);
         if (row.discovered) {
             discovered.push_back(std::move(row));
             continue;

@@ -42,7 +42,9 @@ struct TestRow {
     // How long the earliest-started gate run that covers it has run.
     std::optional<std::string> running;
     std::optional<LastRun> last;
-    // What selects it; always empty for a discovered test.
+    // What selects it: the first whole, the others named only (ids, titles
+    // and epics, no bar), as the list draws one story a test and names the
+    // rest; always empty for a discovered test.
     std::vector<LeanStory> stories;
     // Its app and feature scopes' names, in the record's byte order.
     std::vector<std::string> apps;

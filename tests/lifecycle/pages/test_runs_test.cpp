@@ -289,6 +289,69 @@ TEST_F(TestRunsTest, SelectionsOfOneJobAnswerEachTestAsItsOwnReadDoes)
     }
 }
 
+// The Tests page's list draws one story a test and names the others: each
+// test's first story is the row the test's own read gives, whole, and every
+// other that read's story in its place, named only; a test no story selects
+// still gets the started releases.
+TEST_F(TestRunsTest, FirstOfEachReadsEachTestsFirstStoryWholeAndNamesTheRest)
+{
+    addStartedRelease("2.0.0", daysAgo(2));
+    const ProjectTest login = addTest("Login");
+    const ProjectTest cart = addTest("Cart");
+    const ProjectTest lonely = addTest("Lonely");
+    const ProjectTest mergedOnly = addTest("Merged only");
+    const Epic epic = add(epicRecord("Checkout"));
+    std::vector<Item> worked;
+    for (const char *title : {"Cart only", "Shared", "Cart later"}) {
+        Item story = addWorkedStory(title);
+        story.epicID = epic.id;
+        worked.push_back(runTask(store->update(story)));
+    }
+    const Item merged = addWorkedStory("Merged");
+    const Item idle = add(itemRecord("Nobody on it", Resolution::story));
+    for (const ProjectTest *test : {&login, &cart, &mergedOnly})
+        select(merged, *test);
+    select(worked[1], login);
+    for (const Item &story : worked)
+        select(story, cart);
+    select(idle, cart);
+    add(StageCompletion(Stage::story(StoryStage::merged), merged.id, now, Party::quorl()));
+
+    const std::vector<QUuid> tests{login.id, cart.id, lonely.id, mergedOnly.id};
+    for (const TestRuns::Selections::Asking asking :
+         {TestRuns::Selections::Asking::fewTests, TestRuns::Selections::Asking::everyTest}) {
+        SCOPED_TRACE(asking == TestRuns::Selections::Asking::everyTest ? "every test" : "a few");
+        const std::map<QUuid, std::vector<LeanStory>> firsts = read([&tests, asking, at = now](StoreSession &session) {
+            TestRuns::Selections selections(session, at, asking);
+            return selections.firstOfEach(tests);
+        });
+        ASSERT_EQ(firsts.size(), tests.size());
+        for (const ProjectTest *test : {&login, &cart, &lonely, &mergedOnly}) {
+            const std::vector<LeanStory> whole = selecting(*test);
+            const std::vector<LeanStory> &drawn = firsts.at(test->id);
+            ASSERT_EQ(drawn.size(), whole.size()) << test->name;
+            if (whole.empty())
+                continue;
+            EXPECT_EQ(drawn[0], whole[0]) << test->name << ": its first story is read whole";
+            for (std::size_t index = 1; index < whole.size(); ++index) {
+                LeanStory named;
+                named.id = whole[index].id;
+                named.subject = whole[index].subject;
+                named.title = whole[index].title;
+                named.isStory = whole[index].isStory;
+                named.epicID = whole[index].epicID;
+                EXPECT_EQ(drawn[index], named) << test->name << ", story " << index + 1;
+            }
+        }
+        ASSERT_EQ(firsts.at(cart.id).size(), 3u);
+        EXPECT_EQ(firsts.at(cart.id)[1].title, "Shared") << "the story Login draws whole is named here";
+        EXPECT_EQ(firsts.at(cart.id)[1].epicID, epic.id);
+        EXPECT_TRUE(firsts.at(mergedOnly.id).empty()) << "its one story is merged";
+        ASSERT_EQ(firsts.at(lonely.id).size(), 1u) << "no story selects it";
+        EXPECT_EQ(firsts.at(lonely.id)[0].title, "Release 2.0.0");
+    }
+}
+
 // The rows of a whole catalogue are read together; each must be the row
 // the story's own read gives, warnings of its subtasks, deleted ones too,
 // and of the story itself in their order with them.

@@ -23,6 +23,7 @@
 #include "support/views/fixed_motion.h"
 #include "support/views/page_in_window.h"
 #include "support/wait_until.h"
+#include "widgets/text/elided_label.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -375,6 +376,68 @@ TEST_F(TestsPageTest, TheListShowsFoldersByAppAndAFolderOpensOnToggle)
     page->setGrouping(TestGrouping::feature);
     QSettings defaults(QString::fromStdString(session->shared().userDefaults().string()), QSettings::IniFormat);
     EXPECT_EQ(defaults.value(QStringLiteral("quorl.tests.grouping")).toString(), QStringLiteral("feature"));
+}
+
+// A change in the record reloads the page: the list stays where the person
+// scrolled it, and only the row of the test that changed is drawn anew.
+TEST_F(TestsPageTest, AReloadKeepsTheListItsScrollingAndTheRowsOfTestsThatDidNotChange)
+{
+    std::vector<ProjectTest> made;
+    for (int index = 0; index < 60; ++index)
+        made.push_back(addTest("test " + std::to_string(100 + index), TestStatus::approved));
+    auto page = shownPage();
+    TestList *list = page->list();
+    ASSERT_NE(list, nullptr);
+    settle();
+    QScrollBar &scrolling = *list->scroll().verticalScrollBar();
+    scrolling.setValue(scrolling.maximum() / 2);
+    settle();
+    const int scrolled = scrolling.value();
+    ASSERT_GT(scrolled, 0);
+    const auto rowOf = [&page](const QUuid &test) -> QWidget * {
+        for (QWidget *row : page->findChildren<QWidget *>())
+            if (row->property("test") == QVariant(test) && row->isVisible())
+                return row;
+        return nullptr;
+    };
+    const auto shownName = [](QWidget *row) {
+        auto *name = row ? row->findChild<ElidedLabel *>(QStringLiteral("name")) : nullptr;
+        return name ? name->text() : QString();
+    };
+    const ProjectTest &kept = made[30];
+    ProjectTest renamed = made[31];
+    QWidget *keptRow = rowOf(kept.id);
+    QWidget *renamedRow = rowOf(renamed.id);
+    ASSERT_NE(keptRow, nullptr) << "the middle of the list is in view";
+    ASSERT_NE(renamedRow, nullptr);
+
+    renamed.name = "test 131 renamed";
+    runTask(record().update(renamed));
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<TestsSnapshot> &snapshot = page->loader().value();
+        return snapshot && std::any_of(snapshot->rows.begin(), snapshot->rows.end(), [](const TestRow &row) {
+                   return row.name == "test 131 renamed";
+               });
+    }));
+    settle();
+    ASSERT_EQ(page->list(), list) << "the list is kept";
+    EXPECT_EQ(scrolling.value(), scrolled) << "and where it was scrolled to";
+    EXPECT_EQ(rowOf(kept.id), keptRow) << "an unchanged test keeps its row";
+    EXPECT_NE(rowOf(renamed.id), renamedRow);
+    EXPECT_EQ(shownName(rowOf(renamed.id)), QStringLiteral("test 131 renamed"));
+
+    // Every load publishes, a change or not: one that changed nothing
+    // keeps every row, the folder's too.
+    scrolling.setValue(0);
+    settle();
+    QWidget *folderRow = page->lineRow(0);
+    ASSERT_NE(folderRow, nullptr);
+    ASSERT_NE(folderRow->property("line"), QVariant()) << "the first line is the folder's";
+    keptRow = page->lineRow(1);
+    runTask(page->reload());
+    settle();
+    EXPECT_EQ(page->lineRow(0), folderRow);
+    EXPECT_EQ(page->lineRow(1), keptRow);
 }
 
 TEST_F(TestsPageTest, ATestsRowIsAnItemNamedInTheAccessibilityTreeThatTabReachesAndReturnOpens)

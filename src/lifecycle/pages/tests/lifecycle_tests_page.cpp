@@ -216,16 +216,24 @@ void LifecycleTestsPage::rebuildBar()
 
 void LifecycleTestsPage::rebuildContent()
 {
+    const std::optional<std::string> &issue = m_loader->issue();
+    const std::optional<TestsSnapshot> &snapshot = m_loader->value();
+    const bool empty = snapshot && snapshot->rows.empty();
+    // A reload keeps the list, where it is scrolled to and the rows of the
+    // tests that did not change.
+    if (m_list && !issue && !empty) {
+        rebuildLines(Change::snapshot);
+        return;
+    }
     emptyLayoutLater(*m_content);
     m_list = nullptr;
     m_approveButtons.clear();
-    if (const std::optional<std::string> &issue = m_loader->issue()) {
+    if (issue) {
         m_content->addWidget(new LifecycleRecordIssue(QString::fromStdString(*issue)));
         m_content->addStretch(1);
         return;
     }
-    const std::optional<TestsSnapshot> &snapshot = m_loader->value();
-    if (snapshot && snapshot->rows.empty()) {
+    if (empty) {
         m_content->addWidget(new LifecycleEmptyState(QStringLiteral("checkmark.shield"), QStringLiteral("No tests"),
                                                      QStringLiteral("Ask the project manager to set up tests"),
                                                      SetupPart::tests));
@@ -236,7 +244,7 @@ void LifecycleTestsPage::rebuildContent()
     rebuildLines();
 }
 
-void LifecycleTestsPage::rebuildLines(bool rowsChanged)
+void LifecycleTestsPage::rebuildLines(Change change)
 {
     const std::optional<FocusedLine> focused = focusedLine();
     m_rows.clear();
@@ -255,9 +263,32 @@ void LifecycleTestsPage::rebuildLines(bool rowsChanged)
         });
     if (!m_list)
         return;
-    if (rowsChanged) {
+    if (change == Change::rows) {
         ++m_rowsGeneration;
         m_approveButtons.clear();
+    }
+    if (change != Change::folders) {
+        bool changed = change == Change::rows;
+        for (const auto &[id, row] : m_rows) {
+            const auto drawn = m_drawnRows.find(id);
+            if (drawn != m_drawnRows.end() && drawn->second == *row)
+                continue;
+            ++m_rowVersions[id];
+            m_drawnRows.insert_or_assign(id, *row);
+            m_approveButtons.erase(id);
+            changed = true;
+        }
+        // A folder's row shows its tests and its scope's paths.
+        if (snapshot && snapshot->paths != m_drawnPaths) {
+            m_drawnPaths = snapshot->paths;
+            changed = true;
+        }
+        if (m_folders != m_drawnFolders) {
+            m_drawnFolders = m_folders;
+            changed = true;
+        }
+        if (changed)
+            ++m_foldersGeneration;
     }
     // Opening or closing a folder changes no row but the folder's own: the
     // list keeps the others and only moves them.
@@ -265,8 +296,10 @@ void LifecycleTestsPage::rebuildLines(bool rowsChanged)
         int(m_lines.size()),
         [this](int line) {
             const TestListLine &shown = m_lines[std::size_t(line)];
-            const auto *folder = std::get_if<TestListLine::Folder>(&shown.line);
-            return shown.id() + (folder && folder->open ? "|open|" : "|") + std::to_string(m_rowsGeneration);
+            if (const auto *folder = std::get_if<TestListLine::Folder>(&shown.line))
+                return shown.id() + (folder->open ? "|open|" : "|") + std::to_string(m_foldersGeneration);
+            const QUuid &test = std::get<TestListLine::Test>(shown.line).test;
+            return shown.id() + "|" + std::to_string(m_rowsGeneration) + "." + std::to_string(m_rowVersions[test]);
         },
         [this](int line, QWidget *parent) { return makeLine(line, parent); });
     if (m_approving && m_approvePopover) {
@@ -434,7 +467,7 @@ void LifecycleTestsPage::setGrouping(TestGrouping grouping)
 void LifecycleTestsPage::toggle(const TestFolder &folder, bool open, bool everything)
 {
     m_rules.toggle(folder, open, everything);
-    rebuildLines(false);
+    rebuildLines(Change::folders);
 }
 
 void LifecycleTestsPage::setPeek(std::optional<QUuid> test)

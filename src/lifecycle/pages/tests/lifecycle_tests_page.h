@@ -112,8 +112,11 @@ private:
     void announceFinishedRuns();
     void rebuildBar();
     void rebuildContent();
-    // `rowsChanged` false: only which folders are open changed.
-    void rebuildLines(bool rowsChanged = true);
+    // What changed since the lines were drawn: only which folders are open;
+    // the snapshot, after which a test keeps its row unless its own row
+    // changed; or anything any row shows.
+    enum class Change { folders, snapshot, rows };
+    void rebuildLines(Change change = Change::rows);
     QWidget *makeLine(int index, QWidget *parent);
     // The line of the test, or -1.
     int testLine(const QUuid &test) const;
@@ -163,8 +166,18 @@ private:
     WorkPeek *m_peekCard = nullptr;
     QPointer<TestPopout> m_popout;
     std::optional<QUuid> m_popoutFor;
-    // Counts the changes that can alter any row's content.
+    // Counts the changes that can alter any row's content; a folder's row
+    // also shows its tests', so a snapshot that changes any test or folder
+    // counts for the folders.
     std::uint64_t m_rowsGeneration = 0;
+    std::uint64_t m_foldersGeneration = 0;
+    // Each test's row as last drawn and how often it changed since, and
+    // the folders and paths last drawn: every load publishes, and a reload
+    // draws anew only the rows of what changed.
+    std::map<QUuid, TestRow> m_drawnRows;
+    std::map<QUuid, std::uint64_t> m_rowVersions;
+    std::vector<TestFolder> m_drawnFolders;
+    std::map<std::string, std::vector<std::string>> m_drawnPaths;
     // The tests whose gate was running at the last snapshot, with the
     // result they had before it.
     std::map<QUuid, std::optional<TestRow::LastRun>> m_runningBefore;

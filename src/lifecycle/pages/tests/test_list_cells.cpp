@@ -74,6 +74,16 @@ private:
     TestLast::Tone m_tone;
 };
 
+// A button that draws nothing of its own, its child drawing what it shows:
+// a style sheet of its own would cost every folder row its polishing.
+class CellsBareButton final : public QPushButton {
+public:
+    explicit CellsBareButton(QWidget *parent) : QPushButton(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {}
+};
+
 // The small plain look of a run button, its label blue while it stops.
 class CellsRunLook final : public ButtonPaintStyle {
 public:
@@ -289,12 +299,11 @@ TestNameCell::TestNameCell(bool open, std::function<void(bool everything)> toggl
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(px(5.76));
-    m_disclosure = new QPushButton(this);
+    m_disclosure = new CellsBareButton(this);
     m_disclosure->setObjectName(QStringLiteral("disclosure"));
     m_disclosure->setFlat(true);
     m_disclosure->setFixedSize(14, 14);
     m_disclosure->setCursor(Qt::PointingHandCursor);
-    m_disclosure->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; }"));
     m_disclosure->setToolTip(open ? QStringLiteral("Close · Alt-click closes everything inside")
                                   : QStringLiteral("Open · Alt-click opens everything inside"));
     m_disclosure->setAccessibleName(open ? QStringLiteral("Close") : QStringLiteral("Open"));
