@@ -50,6 +50,7 @@ SegmentFacts factsOf(StageSubjectKind kind, const std::vector<StageCompletion> &
 {
     SegmentFacts facts;
     facts.current = Stage::current(kind, completions);
+    facts.done.reserve(completions.size());
     for (const StageCompletion &completion : completions)
         if (completion.isLive())
             facts.done.push_back(completion.stage);
@@ -145,6 +146,7 @@ void appendSubtaskSegments(std::vector<StageSegment> &segments, const StoryProgr
         return;
     }
     std::vector<const Show *> latest;
+    latest.reserve(subtasks.size());
     std::vector<bool> approved;
     for (const Subtask *subtask : subtasks) {
         latest.push_back(latestShow(progress.shows, subtask->id));
@@ -233,7 +235,10 @@ std::vector<StageSegment> StageSegments::story(const StoryProgress &progress)
     SegmentFacts facts = factsOf(StageSubjectKind::story, progress.completions, progress.agentWorking);
     facts.waitedOn = storyWaitsOnThePerson(progress.openInputs);
     const std::set<QUuid> lookedAt = lookedAtShows(progress.openInputs);
+    // A segment a subtask, or one for none, and one for each later stage:
+    // the bar is made for every story of the record.
     std::vector<StageSegment> segments;
+    segments.reserve(std::max<std::size_t>(progress.subtasks.size(), 1) + 4);
     appendSubtaskSegments(segments, progress, facts, lookedAt);
     for (const StoryStage storyStage : {StoryStage::build, StoryStage::review, StoryStage::gate, StoryStage::merged}) {
         const Stage stage = Stage::story(storyStage);

@@ -137,6 +137,12 @@ public:
         return false;
     }
 
+    std::size_t count(const QUuid &key) const
+    {
+        const Slot *slot = find(key);
+        return slot ? slot->count : 0;
+    }
+
     const std::vector<T> &rows() const { return m_rows; }
 
 private:
@@ -362,8 +368,10 @@ public:
 
     std::vector<TestEntry> selectedTests(const QUuid &storyID) override
     {
+        const std::vector<std::size_t> places = linkedPlaces(m_selected, storyID);
         std::vector<TestEntry> entries;
-        for (const std::size_t place : linkedPlaces(m_selected, storyID)) {
+        entries.reserve(places.size());
+        for (const std::size_t place : places) {
             const ProjectTest &test = m_tests.rows()[place];
             entries.push_back({test.id, test.name, test.expectedMs});
         }
@@ -372,8 +380,10 @@ public:
 
     std::vector<std::string> scopeNames(const QUuid &itemID) override
     {
+        const std::vector<std::size_t> places = linkedPlaces(m_linkedScopes, itemID);
         std::vector<std::string> names;
-        for (const std::size_t place : linkedPlaces(m_linkedScopes, itemID))
+        names.reserve(places.size());
+        for (const std::size_t place : places)
             names.push_back(m_scopes.rows()[place].name);
         return names;
     }
@@ -515,6 +525,7 @@ private:
     static std::vector<std::size_t> linkedPlaces(const Buckets<GatheredLink> &links, const QUuid &key)
     {
         std::vector<std::size_t> places;
+        places.reserve(links.count(key));
         links.each(key, [&places](const GatheredLink &link) { places.push_back(link.place); });
         std::sort(places.begin(), places.end());
         places.erase(std::unique(places.begin(), places.end()), places.end());

@@ -322,6 +322,7 @@ std::vector<SubtaskEntry> subtaskEntries(const StoryProgress &progress, const st
             waitingKinds.try_emplace(input.aboutID, input.kind);
 
     std::vector<const Subtask *> subtasks;
+    subtasks.reserve(progress.subtasks.size());
     for (const Subtask &subtask : progress.subtasks)
         if (!subtask.deletedAt)
             subtasks.push_back(&subtask);
@@ -329,6 +330,7 @@ std::vector<SubtaskEntry> subtaskEntries(const StoryProgress &progress, const st
                      [](const Subtask *a, const Subtask *b) { return a->position < b->position; });
 
     std::vector<SubtaskEntry> entries;
+    entries.reserve(subtasks.size());
     for (std::size_t index = 0; index < subtasks.size(); ++index) {
         const Subtask &subtask = *subtasks[index];
         const Show *latestShow = nullptr;

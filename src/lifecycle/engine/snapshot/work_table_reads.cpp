@@ -259,6 +259,47 @@ std::vector<Event> warningsAndVerdicts(StoreSession &session)
 namespace {
 
 constexpr const char *plannedItems = "epic_id IS NOT NULL OR phase_id IS NOT NULL";
+
+// An item's own columns after the head, in the order its decoder by name
+// reads them.
+constexpr std::string_view itemColumns
+    = "title, body, priority, rank, source_kind, source_count, first_seen_at, last_seen_at, resolution, resolved_at,"
+      " focus, epic_id, phase_id, plan_order, environment_id, developer_conversation_id, ready_tonight, prototype,"
+      " becomes, outcome, outcome_name, outcome_proposed_at, signed_off_at, plan_item_id";
+
+Item itemByPlace(const RowCells &row)
+{
+    std::string title = row.textAt(4);
+    std::string body = row.textAt(5);
+    const auto priority = row.requiredEnumAt<ItemPriority>(6);
+    const std::int64_t rank = row.integerAt(7);
+    const auto sourceKind = row.requiredEnumAt<ItemSourceKind>(8);
+    const std::int64_t sourceCount = row.integerAt(9);
+    const auto firstSeenAt = row.optionalDateAt(10);
+    const auto lastSeenAt = row.optionalDateAt(11);
+    const auto resolution = row.optionalEnumAt<Resolution>(12);
+    const auto resolvedAt = row.optionalDateAt(13);
+    auto focus = row.optionalTextAt(14);
+    const auto epicID = row.optionalUUIDAt(15);
+    const auto phaseID = row.optionalUUIDAt(16);
+    const auto planOrder = row.optionalIntegerAt(17);
+    const auto environmentID = row.optionalUUIDAt(18);
+    const auto developerConversationID = row.optionalUUIDAt(19);
+    const bool readyTonight = row.booleanAt(20);
+    const auto prototype = row.requiredEnumAt<PrototypeWish>(21);
+    const auto becomes = row.optionalEnumAt<ItemShape>(22);
+    const auto outcome = row.optionalEnumAt<ItemShape>(23);
+    auto outcomeName = row.optionalTextAt(24);
+    const auto outcomeProposedAt = row.optionalDateAt(25);
+    const auto signedOffAt = row.optionalDateAt(26);
+    const auto planItemID = row.optionalUUIDAt(27);
+    return stampedFromHead(row, Item(std::move(title), std::move(body), priority, rank, sourceKind, sourceCount,
+                                     firstSeenAt, lastSeenAt, resolution, resolvedAt, std::move(focus), epicID,
+                                     phaseID, planOrder, environmentID, developerConversationID, readyTonight,
+                                     prototype, becomes, outcome, std::move(outcomeName), outcomeProposedAt,
+                                     signedOffAt, planItemID));
+}
+
 // The items of one phase share its position, so in the epics' order they
 // stand in the phases' order.
 constexpr const char *plannedOrder
@@ -277,13 +318,19 @@ GatheredItems itemsInBothOrders(StoreSession &session)
                                     });
     GatheredItems items;
     items.stories.emplace();
-    for (Item &item : selectLive<Item>(session, std::string(plannedItems) + " OR resolution = ?", "rowid",
-                                       {sql(Resolution::story)})) {
-        if (item.resolution == Resolution::story)
-            items.stories->push_back(item);
-        if (item.epicID || item.phaseID)
-            items.planned.push_back(std::move(item));
-    }
+    // Each field by its place: the read by name copied every cell of these
+    // wide rows into a value first.
+    const RecordDecoding decoding;
+    session.database().forEachCells(
+        "SELECT " + std::string(wholeRowHead) + std::string(itemColumns)
+            + " FROM items WHERE deleted_at IS NULL AND (" + plannedItems + " OR resolution = ?) ORDER BY rowid",
+        {sql(Resolution::story)}, "items", [&items](const RowCells &row) {
+            Item item = itemByPlace(row);
+            if (item.resolution == Resolution::story)
+                items.stories->push_back(item);
+            if (item.epicID || item.phaseID)
+                items.planned.push_back(std::move(item));
+        });
     putInKeyOrder(items.planned, [&positions](const Item &item) {
         std::optional<std::int64_t> position;
         if (item.phaseID)

@@ -1,7 +1,10 @@
 #include "work_record_fixture.h"
 
 #include "../../../bench/work_record_generator.h"
+#include "../store_work_reads.h"
 #include "lifecycle/engine/snapshot/work_reads.h"
+#include "record/store_session.h"
+#include "record/types/environment.h"
 #include "record/types/event.h"
 #include "record/types/subtask.h"
 
@@ -461,6 +464,34 @@ TEST_F(Load, WarningsAboutSubtasksAndPhasesStayWithTheirStoryAndEpic)
               (std::vector<std::string>{"About the deleted phase", "About the kept phase"}));
     EXPECT_EQ(storyIn(snapshot, story.id).warnings,
               (std::vector<std::string>{"About the deleted subtask", "About the kept subtask"}));
+}
+
+// The gathered reads take an item's fields by their places in the
+// statement; a story with every field set, each to a value of its own,
+// comes out as the store's read by name gives it.
+TEST_F(Load, GatheredStoriesHoldEveryFieldTheStoreReads)
+{
+    const Epic epic = addStartedEpic("Checkout", true);
+    const Phase phase = addPhase(epic.id, 2);
+    const Item plan = addStory("The plan it came from");
+    const Environment environment = add(Environment(1, EnvironmentMode::worktree, "/work/trees/1", "story/full",
+                                                    std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                                    std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                                    std::nullopt, EnvironmentStatus::up));
+    const QUuid developer = addConversation(ConversationRole::developer, std::nullopt).id;
+    const Date seen = clock.now() - std::chrono::hours(30);
+    add(Item("Every field", "A body of its own", ItemPriority::high, 7, ItemSourceKind::feedback, 3, seen,
+             seen + std::chrono::hours(2), Resolution::story, seen + std::chrono::hours(3), "the focus", epic.id,
+             phase.id, 4, environment.id, developer, true, PrototypeWish::required, ItemShape::epic, ItemShape::story,
+             "Outcome name", seen + std::chrono::hours(4), seen + std::chrono::hours(5), plan.id));
+    addStory("Nothing more", epic.id);
+
+    perform([](StoreSession &session) {
+        const std::vector<Item> gathered = gatheredWorkReads(session)->stories();
+        EXPECT_EQ(gathered.size(), 3u);
+        EXPECT_EQ(gathered, storeWorkReads(session)->stories());
+        return 0;
+    });
 }
 
 TEST_F(Load, GatheredReadsMatchTheStoreOnAGeneratedRecord)
