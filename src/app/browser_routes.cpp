@@ -2,7 +2,7 @@
 
 #include "app/detached_task.h"
 #include "record/project_store.h"
-#include "record/types/surface.h"
+#include "record/setup/surface.h"
 
 #include <QString>
 

@@ -3,8 +3,8 @@
 #include "conversations/lifecycle/lifecycle_acting.h"
 #include "core/rpc/agent_tool_call.h"
 #include "core/time/date.h"
-#include "record/types/finding.h"
-#include "record/types/setup_part.h"
+#include "record/setup/finding.h"
+#include "record/setup/setup_part.h"
 #include "record/types/token_count.h"
 
 #include <QCoro/QCoroTask>

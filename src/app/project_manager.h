@@ -2,7 +2,7 @@
 
 #include "app/model/observable_model.h"
 #include "core/conversations/conversation_role.h"
-#include "record/types/setup_part.h"
+#include "record/setup/setup_part.h"
 
 #include <functional>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "app/model/app_shared.h"
 #include "governance/governance_library.h"
 #include "project/project_readme.h"
-#include "record/types/finding.h"
+#include "record/setup/finding.h"
 #include "workspace/environment_disk.h"
 
 #include <array>

@@ -1,10 +1,10 @@
 #include "conversations/show_place.h"
 
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
+#include "record/setup/surface.h"
+#include "record/store_session.h"
 #include "record/types/item.h"
 #include "record/types/show.h"
-#include "record/store_session.h"
-#include "record/types/surface.h"
 #include "record/vocabulary/text_trimming.h"
 
 #include <QDir>

@@ -9,10 +9,10 @@
 #include "record/project_store.h"
 #include "record/releases/deployment.h"
 #include "record/releases/release_queries.h"
-#include "record/types/finding.h"
-#include "record/types/project_test.h"
-#include "record/types/scope.h"
-#include "record/types/surface.h"
+#include "record/setup/finding.h"
+#include "record/setup/project_test.h"
+#include "record/setup/scope.h"
+#include "record/setup/surface.h"
 
 #include <algorithm>
 #include <cctype>

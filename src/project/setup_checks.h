@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/time/date.h"
-#include "record/types/setup_part.h"
+#include "record/setup/setup_part.h"
 
 #include <QCoro/QCoroTask>
 

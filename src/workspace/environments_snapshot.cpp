@@ -1,7 +1,7 @@
 #include "workspace/environment_disk.h"
 
-#include "record/types/finding.h"
 #include "record/project_store.h"
+#include "record/setup/finding.h"
 
 namespace quorl {
 

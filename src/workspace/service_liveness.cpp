@@ -2,7 +2,7 @@
 
 #include "core/processes/background_work.h"
 #include "core/time/clock_wait.h"
-#include "record/types/service.h"
+#include "record/setup/service.h"
 
 #include <cerrno>
 #include <csignal>

@@ -5,7 +5,7 @@
 #include "app_model_fixture.h"
 #include "core/notification_hub.h"
 #include "record/project_store.h"
-#include "record/types/surface.h"
+#include "record/setup/surface.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 

@@ -10,7 +10,7 @@
 #include "project/project_queue_settings.h"
 #include "project/project_readme.h"
 #include "record/project_store.h"
-#include "record/types/finding.h"
+#include "record/setup/finding.h"
 #include "registry/registry_http.h"
 #include "registry/shared_registry.h"
 #include "support/failure_of.h"

@@ -3,7 +3,8 @@
 #include "conversations/lifecycle/conversation_lifecycle.h"
 #include "core/conversations/conversation.h"
 #include "record/record_test_support.h"
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
+#include "record/setup/surface.h"
 #include "record/types/epic.h"
 #include "record/types/event.h"
 #include "record/types/input.h"
@@ -13,7 +14,6 @@
 #include "record/types/show.h"
 #include "record/types/stretch.h"
 #include "record/types/subtask.h"
-#include "record/types/surface.h"
 #include "support/run_task.h"
 
 #include <QTimeZone>

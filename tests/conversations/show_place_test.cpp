@@ -1,11 +1,11 @@
 #include "lifecycle_record_fixture.h"
 
 #include "conversations/show_place.h"
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
+#include "record/setup/surface.h"
+#include "record/store_session.h"
 #include "record/types/item.h"
 #include "record/types/show.h"
-#include "record/store_session.h"
-#include "record/types/surface.h"
 
 #include <QDir>
 

@@ -1,9 +1,9 @@
 #include "app/model/app_model.h"
 #include "core/files/file_access.h"
 #include "end_to_end/lifecycle_fixture.h"
+#include "record/setup/scope.h"
+#include "record/setup/scope_path.h"
 #include "record/types/item_scope.h"
-#include "record/types/scope.h"
-#include "record/types/scope_path.h"
 #include "shell/start/application_wiring.h"
 #include "support/run_task.h"
 

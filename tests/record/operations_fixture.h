@@ -1,17 +1,17 @@
 #pragma once
 
 #include "core/quorl_error.h"
+#include "record/row.h"
+#include "record/setup/surface.h"
+#include "record/store_session.h"
 #include "record/types/epic.h"
 #include "record/types/event.h"
 #include "record/types/input.h"
 #include "record/types/item.h"
 #include "record/types/question.h"
 #include "record/types/role_conversation.h"
-#include "record/row.h"
 #include "record/types/show.h"
-#include "record/store_session.h"
 #include "record/types/subtask.h"
-#include "record/types/surface.h"
 #include "support/manual_clock.h"
 
 #include <gtest/gtest.h>

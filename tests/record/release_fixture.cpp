@@ -1,12 +1,12 @@
 #include "release_fixture.h"
 
-#include "record/releases/deployment_operations.h"
-#include "record/types/environment.h"
 #include "record/operations/environment_operations.h"
+#include "record/operations/stage_completion_operations.h"
+#include "record/releases/deployment_operations.h"
 #include "record/releases/release_composition_operations.h"
 #include "record/releases/release_progression_operations.h"
 #include "record/releases/release_queries.h"
-#include "record/operations/stage_completion_operations.h"
+#include "record/setup/environment.h"
 
 namespace quorl::testing {
 

@@ -2,9 +2,9 @@
 
 #include "operations_fixture.h"
 
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
+#include "record/setup/project_test.h"
 #include "record/types/phase.h"
-#include "record/types/project_test.h"
 #include "record/types/question.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "record/types/setup_part.h"
+#include "record/setup/setup_part.h"
 #include "record/types/stage.h"
 #include "record/vocabulary/vocabulary_conversations.h"
 #include "record/vocabulary/vocabulary_history.h"

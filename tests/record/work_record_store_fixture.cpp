@@ -1,8 +1,8 @@
 #include "work_record_store_fixture.h"
 
 #include "record/database/project_row.h"
+#include "record/setup/surface.h"
 #include "record/types/role_conversation.h"
-#include "record/types/surface.h"
 #include "work_samples.h"
 
 #include <functional>

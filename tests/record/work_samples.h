@@ -1,18 +1,18 @@
 #pragma once
 
+#include "record/queries/stage_completion.h"
 #include "record/releases/deployment.h"
-#include "record/types/environment.h"
+#include "record/releases/release.h"
+#include "record/releases/release_deployment.h"
+#include "record/releases/release_epic.h"
+#include "record/setup/environment.h"
+#include "record/setup/service.h"
 #include "record/types/epic.h"
 #include "record/types/item.h"
 #include "record/types/item_finding.h"
 #include "record/types/outcome_story.h"
 #include "record/types/phase.h"
 #include "record/types/prototype.h"
-#include "record/releases/release.h"
-#include "record/releases/release_deployment.h"
-#include "record/releases/release_epic.h"
-#include "record/types/service.h"
-#include "record/queries/stage_completion.h"
 #include "record/types/subtask.h"
 
 namespace quorl::testing {

@@ -1,7 +1,7 @@
 #include "workspace/environment_disk.h"
 
-#include "record/types/finding.h"
 #include "record/record_test_support.h"
+#include "record/setup/finding.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "workspace/service_liveness.h"
 
-#include "record/types/service.h"
+#include "record/setup/service.h"
 #include "support/manual_clock.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"

@@ -16,7 +16,7 @@
 #include "core/time/date.h"
 #include "core/workspace_section.h"
 #include "platform/theme/project_palette.h"
-#include "record/types/setup_part.h"
+#include "record/setup/setup_part.h"
 #include "registry/registry_review_target.h"
 
 #include <QCoro/QCoroTask>

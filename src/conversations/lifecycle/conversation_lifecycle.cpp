@@ -13,13 +13,13 @@
 #include "record/queries/proof_queries.h"
 #include "record/queries/stretch_totals.h"
 #include "record/queries/work_queries.h"
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
+#include "record/setup/surface.h"
 #include "record/types/epic.h"
 #include "record/types/item.h"
 #include "record/types/role_conversation.h"
 #include "record/types/show.h"
 #include "record/types/stretch.h"
-#include "record/types/surface.h"
 
 #include <QDir>
 

@@ -1,12 +1,12 @@
 #include "conversations/lifecycle/conversation_lifecycle.h"
 
 #include "conversations/lifecycle/lifecycle_rows.h"
-#include "record/types/environment.h"
-#include "record/types/epic.h"
 #include "record/queries/history_queries.h"
 #include "record/queries/person_queries.h"
-#include "record/store_session.h"
 #include "record/queries/work_queries.h"
+#include "record/setup/environment.h"
+#include "record/store_session.h"
+#include "record/types/epic.h"
 
 #include <algorithm>
 

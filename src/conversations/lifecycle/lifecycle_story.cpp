@@ -1,20 +1,20 @@
 #include "conversations/lifecycle/conversation_lifecycle.h"
 
-#include "conversations/conversation_time.h"
-#include "conversations/lifecycle/work_format.h"
-#include "conversations/lifecycle/lifecycle_rows.h"
 #include "conversations/composer/pre_reading.h"
+#include "conversations/conversation_time.h"
+#include "conversations/lifecycle/lifecycle_rows.h"
+#include "conversations/lifecycle/work_format.h"
 #include "core/quorl_error.h"
-#include "record/types/gate_run.h"
-#include "record/queries/person_queries.h"
+#include "record/operations/stretch_operations.h"
 #include "record/project_store.h"
-#include "record/types/project_test.h"
+#include "record/queries/person_queries.h"
 #include "record/queries/proof_queries.h"
 #include "record/queries/stage_segments.h"
 #include "record/queries/story_progress.h"
+#include "record/setup/project_test.h"
+#include "record/setup/surface.h"
+#include "record/types/gate_run.h"
 #include "record/types/stretch.h"
-#include "record/operations/stretch_operations.h"
-#include "record/types/surface.h"
 
 #include <algorithm>
 #include <chrono>

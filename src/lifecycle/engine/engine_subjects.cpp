@@ -3,9 +3,9 @@
 #include "core/quorl_error.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/record/record_reader.h"
+#include "record/setup/scope.h"
+#include "record/setup/surface.h"
 #include "record/types/item.h"
-#include "record/types/scope.h"
-#include "record/types/surface.h"
 
 namespace quorl {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/theme/quorl_theme.h"
-#include "record/types/setup_part.h"
+#include "record/setup/setup_part.h"
 #include "record/vocabulary/vocabulary_requests.h"
 
 #include <QString>

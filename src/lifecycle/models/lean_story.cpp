@@ -11,8 +11,8 @@
 #include "record/queries/progress_queries.h"
 #include "record/queries/stage_completion.h"
 #include "record/queries/stage_segments.h"
+#include "record/setup/surface.h"
 #include "record/types/show.h"
-#include "record/types/surface.h"
 #include "record/vocabulary/stage_bar_text.h"
 
 #include <algorithm>

@@ -7,6 +7,7 @@
 #include "record/queries/history_queries.h"
 #include "record/queries/resolution_filter.h"
 #include "record/queries/work_queries.h"
+#include "record/setup/surface.h"
 #include "record/store_session.h"
 #include "record/types/event.h"
 #include "record/types/input.h"
@@ -14,7 +15,6 @@
 #include "record/types/needs_you.h"
 #include "record/types/prototype.h"
 #include "record/types/role_conversation.h"
-#include "record/types/surface.h"
 
 #include <algorithm>
 

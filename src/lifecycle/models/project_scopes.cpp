@@ -3,13 +3,13 @@
 #include "core/quorl_error.h"
 #include "record/operations/test_scope_operations.h"
 #include "record/project_store.h"
-#include "record/store_session.h"
 #include "record/queries/proof_queries.h"
-#include "record/types/project_test.h"
-#include "record/types/scope.h"
-#include "record/types/scope_path.h"
-#include "record/types/surface.h"
-#include "record/types/test_scope.h"
+#include "record/setup/project_test.h"
+#include "record/setup/scope.h"
+#include "record/setup/scope_path.h"
+#include "record/setup/surface.h"
+#include "record/setup/test_scope.h"
+#include "record/store_session.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "lifecycle/models/scope_choice.h"
 
-#include "record/types/scope.h"
+#include "record/setup/scope.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 #include "record/operations/test_scope_operations.h"
 #include "record/project_store.h"
 #include "record/queries/proof_queries.h"
+#include "record/setup/project_test.h"
 #include "record/types/gate_run.h"
-#include "record/types/project_test.h"
 
 namespace quorl {
 

@@ -4,11 +4,11 @@
 #include "lifecycle/models/lifecycle_clock.h"
 #include "lifecycle/models/test_runs.h"
 #include "record/project_store.h"
-#include "record/store_session.h"
 #include "record/queries/proof_queries.h"
-#include "record/types/project_test.h"
-#include "record/types/scope.h"
-#include "record/types/scope_path.h"
+#include "record/setup/project_test.h"
+#include "record/setup/scope.h"
+#include "record/setup/scope_path.h"
+#include "record/store_session.h"
 
 #include <QString>
 

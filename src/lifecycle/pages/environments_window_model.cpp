@@ -9,7 +9,7 @@
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "record/project_store.h"
 #include "record/queries/work_queries.h"
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
 #include "workspace/workspace_worktrees.h"
 
 #include <QScopeGuard>

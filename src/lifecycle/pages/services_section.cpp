@@ -3,7 +3,7 @@
 #include "lifecycle/views/lifecycle_table.h"
 #include "platform/desktop/link_opener.h"
 #include "platform/theme/quorl_theme.h"
-#include "record/types/service.h"
+#include "record/setup/service.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/themed_label.h"
 

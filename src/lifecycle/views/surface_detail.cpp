@@ -6,9 +6,9 @@
 #include "platform/browsers/browser_catalog.h"
 #include "record/project_store.h"
 #include "record/queries/proof_queries.h"
+#include "record/setup/scope.h"
 #include "record/types/item.h"
 #include "record/types/prototype.h"
-#include "record/types/scope.h"
 #include "record/types/subtask.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "core/time/date.h"
 #include "lifecycle/models/lean_story.h"
 #include "lifecycle/views/work/runs_pane.h"
-#include "record/types/surface.h"
+#include "record/setup/surface.h"
 #include "widgets/text/lifecycle_fact.h"
 
 #include <QCoro/QCoroTask>

@@ -7,7 +7,7 @@
 #include "lifecycle/models/test_runs.h"
 #include "record/project_store.h"
 #include "record/queries/proof_queries.h"
-#include "record/types/scope.h"
+#include "record/setup/scope.h"
 #include "record/types/story_test.h"
 
 #include <QString>

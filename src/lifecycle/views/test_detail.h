@@ -4,7 +4,7 @@
 #include "lifecycle/models/lean_story.h"
 #include "lifecycle/models/scope_choice.h"
 #include "lifecycle/views/work/runs_pane.h"
-#include "record/types/project_test.h"
+#include "record/setup/project_test.h"
 #include "widgets/text/lifecycle_fact.h"
 
 #include <QCoro/QCoroTask>

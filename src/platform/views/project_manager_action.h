@@ -1,6 +1,6 @@
 #pragma once
 
-#include "record/types/setup_part.h"
+#include "record/setup/setup_part.h"
 
 #include <functional>
 #include <optional>

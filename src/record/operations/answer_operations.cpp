@@ -2,16 +2,16 @@
 
 #include "core/quorl_error.h"
 #include "record/operations/event_recording.h"
-#include "record/types/finding.h"
 #include "record/operations/input_operations.h"
-#include "record/vocabulary/one_line.h"
-#include "record/types/option.h"
 #include "record/operations/plan_operations.h"
 #include "record/operations/plan_submission_operations.h"
 #include "record/operations/planning_operations.h"
 #include "record/operations/question_operations.h"
 #include "record/operations/show_operations.h"
+#include "record/setup/finding.h"
 #include "record/store_session.h"
+#include "record/types/option.h"
+#include "record/vocabulary/one_line.h"
 
 namespace quorl {
 

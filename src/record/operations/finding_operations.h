@@ -1,7 +1,7 @@
 #pragma once
 
+#include "record/setup/finding.h"
 #include "record/types/event.h"
-#include "record/types/finding.h"
 #include "record/types/input.h"
 
 #include <QUuid>

@@ -1,17 +1,17 @@
 #include "record/operations/gate_run_operations.h"
 
 #include "core/quorl_error.h"
-#include "record/types/epic.h"
 #include "record/operations/event_recording.h"
+#include "record/operations/stage_completion_operations.h"
+#include "record/queries/proof_queries.h"
+#include "record/queries/work_queries.h"
+#include "record/releases/release.h"
+#include "record/setup/project_test.h"
+#include "record/store_session.h"
+#include "record/types/epic.h"
 #include "record/types/gate_run_test.h"
 #include "record/types/item.h"
 #include "record/types/phase.h"
-#include "record/types/project_test.h"
-#include "record/queries/proof_queries.h"
-#include "record/releases/release.h"
-#include "record/operations/stage_completion_operations.h"
-#include "record/store_session.h"
-#include "record/queries/work_queries.h"
 
 #include <algorithm>
 

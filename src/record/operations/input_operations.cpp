@@ -1,15 +1,15 @@
 #include "record/operations/input_operations.h"
 
 #include "core/quorl_error.h"
-#include "record/types/epic.h"
-#include "record/operations/event_recording.h"
-#include "record/types/finding.h"
-#include "record/types/item.h"
 #include "record/database/live_select.h"
+#include "record/operations/event_recording.h"
+#include "record/setup/finding.h"
+#include "record/setup/surface.h"
+#include "record/store_session.h"
+#include "record/types/epic.h"
+#include "record/types/item.h"
 #include "record/types/question.h"
 #include "record/types/show.h"
-#include "record/store_session.h"
-#include "record/types/surface.h"
 
 #include <algorithm>
 #include <string>

@@ -1,7 +1,7 @@
 #include "record/project_store.h"
 
 #include "core/quorl_error.h"
-#include "record/types/service.h"
+#include "record/setup/service.h"
 
 namespace quorl {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "record/types/finding.h"
+#include "record/setup/finding.h"
+#include "record/setup/setup_part.h"
 #include "record/types/input.h"
-#include "record/types/setup_part.h"
 
 #include <QUuid>
 

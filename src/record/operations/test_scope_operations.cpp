@@ -1,19 +1,19 @@
 #include "record/operations/test_scope_operations.h"
 
 #include "core/quorl_error.h"
-#include "record/types/check.h"
+#include "record/database/live_select.h"
 #include "record/operations/event_recording.h"
+#include "record/queries/proof_queries.h"
+#include "record/setup/scope_path.h"
+#include "record/setup/scope_surface.h"
+#include "record/setup/test_scope.h"
+#include "record/store_session.h"
+#include "record/timestamp.h"
+#include "record/types/check.h"
 #include "record/types/item.h"
 #include "record/types/item_scope.h"
-#include "record/database/live_select.h"
 #include "record/vocabulary/one_line.h"
-#include "record/queries/proof_queries.h"
-#include "record/types/scope_path.h"
-#include "record/types/scope_surface.h"
-#include "record/store_session.h"
-#include "record/types/test_scope.h"
 #include "record/vocabulary/text_trimming.h"
-#include "record/timestamp.h"
 
 #include <QString>
 

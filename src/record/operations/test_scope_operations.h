@@ -1,8 +1,8 @@
 #pragma once
 
+#include "record/setup/project_test.h"
+#include "record/setup/scope.h"
 #include "record/types/party.h"
-#include "record/types/project_test.h"
-#include "record/types/scope.h"
 #include "record/types/story_test.h"
 
 #include <QUuid>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "record/types/finding.h"
+#include "record/setup/finding.h"
 #include "record/types/input.h"
 #include "record/types/item.h"
 #include "record/types/note.h"

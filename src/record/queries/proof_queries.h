@@ -1,15 +1,15 @@
 #pragma once
 
+#include "record/queries/surface_load.h"
+#include "record/setup/project_test.h"
+#include "record/setup/scope.h"
+#include "record/setup/scope_path.h"
+#include "record/setup/surface.h"
 #include "record/types/gate_run.h"
 #include "record/types/gate_run_test.h"
 #include "record/types/item.h"
-#include "record/types/project_test.h"
-#include "record/types/scope.h"
-#include "record/types/scope_path.h"
 #include "record/types/show.h"
 #include "record/types/story_test.h"
-#include "record/types/surface.h"
-#include "record/queries/surface_load.h"
 
 #include <QUuid>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "record/setup/surface.h"
 #include "record/types/show.h"
-#include "record/types/surface.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "record/types/environment.h"
+#include "record/queries/resolution_filter.h"
+#include "record/queries/stage_completion.h"
+#include "record/setup/environment.h"
 #include "record/types/epic.h"
 #include "record/types/item.h"
 #include "record/types/item_finding.h"
 #include "record/types/outcome_story.h"
 #include "record/types/phase.h"
 #include "record/types/prototype.h"
-#include "record/queries/resolution_filter.h"
 #include "record/types/stage.h"
-#include "record/queries/stage_completion.h"
 #include "record/types/subtask.h"
 
 #include <QUuid>

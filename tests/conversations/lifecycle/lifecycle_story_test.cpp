@@ -1,12 +1,12 @@
 #include "lifecycle_record_fixture.h"
 
-#include "governance/governance_library.h"
 #include "core/quorl_error.h"
+#include "governance/governance_library.h"
+#include "record/setup/project_test.h"
+#include "record/setup/scope.h"
+#include "record/setup/scope_path.h"
 #include "record/types/gate_run.h"
 #include "record/types/item_scope.h"
-#include "record/types/project_test.h"
-#include "record/types/scope.h"
-#include "record/types/scope_path.h"
 #include "record/types/story_test.h"
 
 namespace quorl::testing {

@@ -2,7 +2,7 @@
 
 #include "app/model/app_shared.h"
 #include "fixture_reads.h"
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
 #include "record/types/item.h"
 #include "support/wait_until.h"
 #include "workspace/terminal_session.h"

@@ -2,8 +2,8 @@
 
 #include "lifecycle/engine/environments/environment_closure.h"
 #include "pick_up_fixture.h"
+#include "record/setup/finding.h"
 #include "record/types/event.h"
-#include "record/types/finding.h"
 
 #include <filesystem>
 #include <memory>

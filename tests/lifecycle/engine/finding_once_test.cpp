@@ -1,6 +1,6 @@
 #include "pick_up_fixture.h"
 
-#include "record/types/finding.h"
+#include "record/setup/finding.h"
 
 namespace quorl::testing {
 namespace {

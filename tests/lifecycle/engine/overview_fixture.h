@@ -5,7 +5,7 @@
 
 #include "lifecycle/engine/snapshot/lifecycle_overview.h"
 #include "record/releases/release.h"
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
 #include "record/types/question.h"
 
 #include <string>

@@ -5,7 +5,7 @@
 #include "lifecycle/engine/project_commands.h"
 #include "lifecycle/engine/queue/lifecycle_queue.h"
 #include "record/queries/history_queries.h"
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
 #include "record/types/item.h"
 #include "support/wait_until.h"
 

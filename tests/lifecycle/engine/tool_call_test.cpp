@@ -2,7 +2,7 @@
 
 #include "core/quorl_error.h"
 #include "record/operations/conversation_operations.h"
-#include "record/types/finding.h"
+#include "record/setup/finding.h"
 #include "support/wait_until.h"
 
 namespace quorl::testing {

@@ -1,10 +1,10 @@
 #include "conversations/lifecycle_record_fixture.h"
 #include "core/quorl_error.h"
 #include "lifecycle/models/project_scopes.h"
-#include "record/types/project_test.h"
-#include "record/types/scope.h"
-#include "record/types/scope_path.h"
-#include "record/types/test_scope.h"
+#include "record/setup/project_test.h"
+#include "record/setup/scope.h"
+#include "record/setup/scope_path.h"
+#include "record/setup/test_scope.h"
 #include "support/failure_of.h"
 
 #include <gtest/gtest.h>

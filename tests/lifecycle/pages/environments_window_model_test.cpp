@@ -2,7 +2,7 @@
 #include "core/files/file_access.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/pages/environments_window_model.h"
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
 #include "record_builders.h"
 #include "support/wait_until.h"
 #include "workspace/workspace_git.h"

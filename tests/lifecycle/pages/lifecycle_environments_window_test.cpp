@@ -9,7 +9,7 @@
 #include "lifecycle/views/project_manager_command.h"
 #include "lifecycle/windows/environments/lifecycle_environments_window.h"
 #include "platform/views/scene_registry.h"
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
 #include "record_builders.h"
 #include "shell/project_window/environments_item.h"
 #include "shell/project_window/workspace_status_bar.h"

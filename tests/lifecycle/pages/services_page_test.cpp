@@ -13,7 +13,7 @@
 #include "platform/desktop/link_opener.h"
 #include "platform/views/project_manager_action.h"
 #include "platform/views/scene_registry.h"
-#include "record/types/service.h"
+#include "record/setup/service.h"
 #include "shell/project_window/workspace_view.h"
 #include "support/user_input.h"
 #include "support/views/conversation_view_fixture.h"

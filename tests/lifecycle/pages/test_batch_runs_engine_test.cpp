@@ -3,8 +3,8 @@
 #include "lifecycle/models/test_batch_runs.h"
 #include "lifecycle/models/test_edits.h"
 #include "lifecycle/models/tests_snapshot.h"
+#include "record/setup/project_test.h"
 #include "record/types/gate_run.h"
-#include "record/types/project_test.h"
 #include "support/git_setup.h"
 #include "support/wait_until.h"
 

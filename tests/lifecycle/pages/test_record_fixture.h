@@ -1,16 +1,16 @@
 #pragma once
 
 #include "record/releases/release.h"
+#include "record/setup/project_test.h"
+#include "record/setup/scope.h"
+#include "record/setup/scope_path.h"
+#include "record/setup/test_scope.h"
 #include "record/types/gate_run.h"
 #include "record/types/gate_run_test.h"
 #include "record/types/item.h"
 #include "record/types/phase.h"
-#include "record/types/project_test.h"
 #include "record/types/role_conversation.h"
-#include "record/types/scope.h"
-#include "record/types/scope_path.h"
 #include "record/types/story_test.h"
-#include "record/types/test_scope.h"
 #include "record_builders.h"
 
 #include <chrono>

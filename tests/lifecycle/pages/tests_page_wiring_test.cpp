@@ -9,7 +9,7 @@
 #include "platform/views/scene_registry.h"
 #include "platform/views/window_value.h"
 #include "record/project_store.h"
-#include "record/types/project_test.h"
+#include "record/setup/project_test.h"
 #include "shell/project_window/workspace_view.h"
 #include "support/run_task.h"
 #include "support/views/conversation_view_fixture.h"

@@ -2,7 +2,7 @@
 #include "lifecycle/views/place_line.h"
 #include "lifecycle/views/show_opener.h"
 #include "platform/desktop/desktop_files.h"
-#include "record/types/surface.h"
+#include "record/setup/surface.h"
 #include "support/user_input.h"
 #include "support/views/browser_catalog_fixture.h"
 

@@ -2,15 +2,15 @@
 
 #include "core/quorl_error.h"
 #include "record/operations/answer_operations.h"
-#include "record/types/finding.h"
 #include "record/operations/finding_operations.h"
 #include "record/operations/input_operations.h"
-#include "record/types/option.h"
-#include "record/queries/person_queries.h"
 #include "record/operations/plan_operations.h"
 #include "record/operations/question_operations.h"
 #include "record/operations/show_operations.h"
 #include "record/operations/stage_completion_operations.h"
+#include "record/queries/person_queries.h"
+#include "record/setup/finding.h"
+#include "record/types/option.h"
 
 namespace quorl::testing {
 namespace {

@@ -1,11 +1,11 @@
 #include "operations_fixture.h"
 
 #include "core/quorl_error.h"
-#include "record/types/item_scope.h"
-#include "record/queries/proof_queries.h"
-#include "record/types/scope_path.h"
-#include "record/types/test_scope.h"
 #include "record/operations/test_scope_operations.h"
+#include "record/queries/proof_queries.h"
+#include "record/setup/scope_path.h"
+#include "record/setup/test_scope.h"
+#include "record/types/item_scope.h"
 
 namespace quorl::testing {
 namespace {

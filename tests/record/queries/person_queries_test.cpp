@@ -1,13 +1,13 @@
 #include "operations_fixture.h"
 
 #include "record/operations/answer_operations.h"
-#include "record/types/finding.h"
 #include "record/operations/input_operations.h"
-#include "record/types/note.h"
-#include "record/queries/person_queries.h"
 #include "record/operations/question_operations.h"
+#include "record/queries/person_queries.h"
+#include "record/setup/finding.h"
+#include "record/setup/surface.h"
+#include "record/types/note.h"
 #include "record/types/show.h"
-#include "record/types/surface.h"
 
 namespace quorl::testing {
 namespace {

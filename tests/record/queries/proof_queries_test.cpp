@@ -1,13 +1,13 @@
 #include "operations_fixture.h"
 
 #include "core/quorl_error.h"
+#include "record/queries/proof_queries.h"
+#include "record/setup/project_test.h"
+#include "record/setup/scope.h"
+#include "record/setup/test_scope.h"
 #include "record/types/gate_run.h"
 #include "record/types/gate_run_test.h"
-#include "record/types/project_test.h"
-#include "record/queries/proof_queries.h"
-#include "record/types/scope.h"
 #include "record/types/story_test.h"
-#include "record/types/test_scope.h"
 
 namespace quorl::testing {
 namespace {

@@ -1,16 +1,16 @@
 #include "operations_fixture.h"
 
-#include "record/queries/backlog_order.h"
-#include "record/types/environment.h"
-#include "record/operations/environment_operations.h"
-#include "record/types/item_finding.h"
 #include "record/database/live_select.h"
+#include "record/operations/environment_operations.h"
+#include "record/operations/stage_completion_operations.h"
+#include "record/queries/backlog_order.h"
+#include "record/queries/stage_completion.h"
+#include "record/queries/work_queries.h"
+#include "record/setup/environment.h"
+#include "record/types/item_finding.h"
 #include "record/types/outcome_story.h"
 #include "record/types/phase.h"
 #include "record/types/prototype.h"
-#include "record/queries/stage_completion.h"
-#include "record/operations/stage_completion_operations.h"
-#include "record/queries/work_queries.h"
 #include "support/failure_of.h"
 
 namespace quorl::testing {

@@ -4,7 +4,7 @@
 #include "lifecycle/views/cards/where_to_look_card.h"
 #include "lifecycle/views/place_line.h"
 #include "lifecycle/views/show_opener.h"
-#include "record/types/surface.h"
+#include "record/setup/surface.h"
 #include "screens/screen_catalog.h"
 #include "support/views/browser_catalog_fixture.h"
 #include "support/views/inert_desktop_files.h"

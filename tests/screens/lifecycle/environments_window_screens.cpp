@@ -2,7 +2,7 @@
 #include "core/quorl_error.h"
 #include "lifecycle/pages/environments_body.h"
 #include "lifecycle/windows/environments/lifecycle_environments_window.h"
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
 #include "record/types/prototype.h"
 #include "screens/scene_session.h"
 #include "screens/screen_catalog.h"

@@ -6,7 +6,7 @@
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
 #include "lifecycle/windows/project_manager/project_manager_dock.h"
 #include "platform/views/scene_registry.h"
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
 #include "screens/project_manager_sample.h"
 #include "screens/scene_session.h"
 #include "screens/screen_catalog.h"

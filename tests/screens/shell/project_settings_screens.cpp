@@ -1,15 +1,15 @@
 #include "app/model/app_model.h"
 #include "lifecycle/models/project_scopes.h"
 #include "record/project_store.h"
-#include "record/types/project_test.h"
+#include "record/setup/project_test.h"
 #include "screens/canvas_page.h"
 #include "screens/scene_session.h"
 #include "screens/screen_catalog.h"
 #include "shell/project_settings/project_scopes_block.h"
 #include "shell/project_settings/workspace_project_settings.h"
 #include "support/run_task.h"
-#include "support/wait_until.h"
 #include "support/views/view_fixture.h"
+#include "support/wait_until.h"
 
 #include <QProcess>
 

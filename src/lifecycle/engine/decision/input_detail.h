@@ -3,7 +3,7 @@
 #include "conversations/show_place.h"
 #include "core/time/date.h"
 #include "core/workspace_section.h"
-#include "record/types/setup_part.h"
+#include "record/setup/setup_part.h"
 #include "record/vocabulary/vocabulary_requests.h"
 
 #include <QCoro/QCoroTask>

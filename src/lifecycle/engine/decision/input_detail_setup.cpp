@@ -4,7 +4,7 @@
 #include "core/quorl_error.h"
 #include "lifecycle/engine/decision/input_kind_words.h"
 #include "record/project_store.h"
-#include "record/types/finding.h"
+#include "record/setup/finding.h"
 
 #include <QString>
 

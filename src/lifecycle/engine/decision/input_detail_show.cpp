@@ -8,9 +8,9 @@
 #include "record/queries/proof_queries.h"
 #include "record/queries/surface_load.h"
 #include "record/queries/work_queries.h"
+#include "record/setup/surface.h"
 #include "record/types/option.h"
 #include "record/types/subtask.h"
-#include "record/types/surface.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "record/project_store.h"
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
 #include "record/types/item.h"
 #include "record/types/show.h"
 

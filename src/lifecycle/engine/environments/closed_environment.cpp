@@ -2,7 +2,7 @@
 
 #include "record/project_store.h"
 #include "record/queries/history_queries.h"
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
 #include "record/types/event.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@
 #include "record/operations/environment_operations.h"
 #include "record/operations/finding_operations.h"
 #include "record/project_store.h"
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "record/types/finding.h"
+#include "record/setup/finding.h"
 
 #include <cstdint>
 #include <optional>

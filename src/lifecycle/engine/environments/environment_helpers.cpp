@@ -1,6 +1,6 @@
 #include "lifecycle/engine/lifecycle_engine.h"
 
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
 #include "workspace/workspace_worktrees.h"
 
 #include <QString>

@@ -1,14 +1,14 @@
 #include "lifecycle/engine/lifecycle_engine.h"
 
+#include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
-#include "app/conversations/conversation_runtime.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/environments/environment_closure.h"
-#include "record/types/environment.h"
 #include "record/operations/finding_operations.h"
 #include "record/project_store.h"
 #include "record/queries/work_queries.h"
+#include "record/setup/environment.h"
 #include "workspace/terminal_session.h"
 
 #include <algorithm>

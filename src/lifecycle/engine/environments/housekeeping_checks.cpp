@@ -13,7 +13,7 @@
 #include "record/queries/proof_queries.h"
 #include "record/queries/surface_load.h"
 #include "record/queries/work_queries.h"
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
 #include "record/types/epic.h"
 #include "record/types/item.h"
 #include "record/types/prototype.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lifecycle/engine/engine_task.h"
-#include "record/types/finding.h"
+#include "record/setup/finding.h"
 
 #include <exception>
 #include <memory>

@@ -5,7 +5,7 @@
 #include "record/project_store.h"
 #include "record/releases/release.h"
 #include "record/releases/release_queries.h"
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
 
 namespace quorl {
 

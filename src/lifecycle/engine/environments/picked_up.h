@@ -1,6 +1,6 @@
 #pragma once
 
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
 #include "workspace/workspace_process.h"
 
 #include <memory>

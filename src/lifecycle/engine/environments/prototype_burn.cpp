@@ -9,7 +9,7 @@
 #include "record/project_store.h"
 #include "record/queries/work_queries.h"
 #include "record/releases/release_queries.h"
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
 #include "record/types/epic.h"
 #include "record/types/item.h"
 #include "record/types/prototype.h"

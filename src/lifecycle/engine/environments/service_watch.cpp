@@ -4,7 +4,7 @@
 #include "lifecycle/engine/environments/services_monitor.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "record/project_store.h"
-#include "record/types/service.h"
+#include "record/setup/service.h"
 #include "workspace/service_liveness.h"
 
 namespace quorl {

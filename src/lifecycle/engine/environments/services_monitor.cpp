@@ -3,7 +3,7 @@
 #include "app/detached_task.h"
 #include "core/time/clock.h"
 #include "lifecycle/engine/lifecycle_engine.h"
-#include "record/types/service.h"
+#include "record/setup/service.h"
 
 namespace quorl {
 

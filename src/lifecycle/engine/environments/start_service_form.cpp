@@ -3,7 +3,7 @@
 #include "app/model/app_model.h"
 #include "core/text/blank_trimming.h"
 #include "lifecycle/engine/snapshot/services_board.h"
-#include "record/types/service.h"
+#include "record/setup/service.h"
 
 #include <QPointer>
 

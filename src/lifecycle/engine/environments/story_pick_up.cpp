@@ -22,10 +22,10 @@
 #include "record/queries/proof_queries.h"
 #include "record/queries/stage_completion.h"
 #include "record/queries/work_queries.h"
+#include "record/setup/scope.h"
+#include "record/setup/scope_path.h"
 #include "record/types/epic.h"
 #include "record/types/item.h"
-#include "record/types/scope.h"
-#include "record/types/scope_path.h"
 #include "record/vocabulary/quoted_name.h"
 #include "workspace/workspace_worktrees.h"
 

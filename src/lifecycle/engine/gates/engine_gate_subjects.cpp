@@ -3,12 +3,12 @@
 
 #include "core/quorl_error.h"
 #include "lifecycle/engine/record/record_lookups.h"
-#include "record/types/environment.h"
+#include "record/project_store.h"
+#include "record/releases/release.h"
+#include "record/setup/environment.h"
 #include "record/types/epic.h"
 #include "record/types/item.h"
 #include "record/types/phase.h"
-#include "record/project_store.h"
-#include "record/releases/release.h"
 #include "record/vocabulary/text_trimming.h"
 
 namespace quorl {

@@ -6,10 +6,10 @@
 #include "lifecycle/engine/stretches/stretch_keeping.h"
 #include "record/operations/finding_operations.h"
 #include "record/operations/gate_run_operations.h"
+#include "record/operations/show_operations.h"
 #include "record/project_store.h"
 #include "record/queries/proof_queries.h"
-#include "record/operations/show_operations.h"
-#include "record/types/surface.h"
+#include "record/setup/surface.h"
 #include "workspace/leftover_group.h"
 
 namespace quorl {

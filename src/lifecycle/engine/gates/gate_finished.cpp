@@ -5,14 +5,14 @@
 #include "app/conversations/conversation_runtime.h"
 #include "lifecycle/engine/agent_message.h"
 #include "lifecycle/engine/record/record_lookups.h"
-#include "record/vocabulary/quoted_name.h"
-#include "record/types/environment.h"
+#include "record/queries/work_queries.h"
+#include "record/releases/release.h"
+#include "record/setup/environment.h"
+#include "record/setup/project_test.h"
 #include "record/types/epic.h"
 #include "record/types/item.h"
 #include "record/types/phase.h"
-#include "record/types/project_test.h"
-#include "record/releases/release.h"
-#include "record/queries/work_queries.h"
+#include "record/vocabulary/quoted_name.h"
 
 #include <set>
 

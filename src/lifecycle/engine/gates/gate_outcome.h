@@ -1,8 +1,8 @@
 #pragma once
 
-#include "record/types/gate_run.h"
 #include "record/operations/gate_run_operations.h"
-#include "record/types/project_test.h"
+#include "record/setup/project_test.h"
+#include "record/types/gate_run.h"
 
 #include <filesystem>
 #include <optional>

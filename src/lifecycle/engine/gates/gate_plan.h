@@ -1,7 +1,7 @@
 #pragma once
 
-#include "record/types/environment.h"
-#include "record/types/project_test.h"
+#include "record/setup/environment.h"
+#include "record/setup/project_test.h"
 #include "record/vocabulary/vocabulary_history.h"
 
 #include <QUuid>

@@ -9,11 +9,11 @@
 #include "record/operations/finding_operations.h"
 #include "record/operations/show_operations.h"
 #include "record/project_store.h"
+#include "record/setup/environment.h"
+#include "record/setup/surface.h"
 #include "record/sql_value.h"
-#include "record/types/environment.h"
 #include "record/types/item.h"
 #include "record/types/show.h"
-#include "record/types/surface.h"
 #include "workspace/workspace_worktrees.h"
 
 namespace quorl {

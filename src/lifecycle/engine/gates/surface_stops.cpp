@@ -3,12 +3,12 @@
 #include "core/quorl_error.h"
 #include "lifecycle/engine/engine_task.h"
 #include "lifecycle/engine/gates/surface_stop_failure.h"
-#include "record/types/environment.h"
 #include "record/project_store.h"
 #include "record/queries/proof_queries.h"
-#include "record/types/show.h"
+#include "record/setup/environment.h"
+#include "record/setup/surface.h"
 #include "record/sql_value.h"
-#include "record/types/surface.h"
+#include "record/types/show.h"
 
 #include <set>
 

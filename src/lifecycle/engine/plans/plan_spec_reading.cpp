@@ -3,11 +3,11 @@
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/plans/plan_specs.h"
 #include "lifecycle/engine/record/record_lookups.h"
+#include "record/setup/project_test.h"
+#include "record/setup/scope.h"
+#include "record/setup/surface.h"
 #include "record/sql_value.h"
 #include "record/types/item.h"
-#include "record/types/project_test.h"
-#include "record/types/scope.h"
-#include "record/types/surface.h"
 
 #include <QString>
 

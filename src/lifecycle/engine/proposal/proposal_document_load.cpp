@@ -9,8 +9,8 @@
 #include "record/queries/history_queries.h"
 #include "record/queries/person_queries.h"
 #include "record/queries/proof_queries.h"
+#include "record/setup/project_test.h"
 #include "record/types/event.h"
-#include "record/types/project_test.h"
 #include "record/types/question.h"
 #include "record/types/role_conversation.h"
 

@@ -8,12 +8,12 @@
 #include "record/project_store.h"
 #include "record/queries/proof_queries.h"
 #include "record/queries/work_queries.h"
+#include "record/setup/scope.h"
+#include "record/setup/scope_surface.h"
+#include "record/setup/test_scope.h"
 #include "record/types/event.h"
-#include "record/types/scope.h"
-#include "record/types/scope_surface.h"
 #include "record/types/story_test.h"
 #include "record/types/subtask.h"
-#include "record/types/test_scope.h"
 
 #include <algorithm>
 #include <map>

@@ -6,7 +6,7 @@
 #include "core/time/clock.h"
 #include "core/time/date.h"
 #include "lifecycle/engine/queue/lifecycle_stalls.h"
-#include "record/types/setup_part.h"
+#include "record/setup/setup_part.h"
 #include "record/types/stage.h"
 
 #include <QCoro/QCoroTask>

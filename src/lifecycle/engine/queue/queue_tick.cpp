@@ -17,7 +17,7 @@
 #include "record/queries/stage_completion.h"
 #include "record/queries/work_queries.h"
 #include "record/releases/release_queries.h"
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
 #include "record/types/epic.h"
 #include "record/types/item.h"
 #include "record/types/phase.h"

@@ -11,7 +11,7 @@
 #include "record/releases/release.h"
 #include "record/releases/release_queries.h"
 #include "record/releases/release_stage.h"
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
 #include "record/types/epic.h"
 #include "record/types/gate_run.h"
 #include "record/types/item.h"

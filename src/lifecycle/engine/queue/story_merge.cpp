@@ -11,7 +11,7 @@
 #include "record/queries/proof_queries.h"
 #include "record/queries/stage_completion.h"
 #include "record/queries/work_queries.h"
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
 #include "record/types/epic.h"
 #include "record/types/gate_run.h"
 #include "record/types/item.h"

@@ -1,18 +1,18 @@
 #include "lifecycle/engine/lifecycle_engine.h"
 
-#include "conversations/conversation_opening.h"
 #include "conversations/composer/pre_reading.h"
+#include "conversations/conversation_opening.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/record/lifecycle_record_text.h"
 #include "lifecycle/engine/record/record_lookups.h"
-#include "record/types/environment.h"
-#include "record/types/epic.h"
-#include "record/types/item.h"
-#include "record/queries/person_queries.h"
 #include "record/project_store.h"
-#include "record/vocabulary/quoted_name.h"
+#include "record/queries/person_queries.h"
 #include "record/queries/stage_completion.h"
 #include "record/queries/work_queries.h"
+#include "record/setup/environment.h"
+#include "record/types/epic.h"
+#include "record/types/item.h"
+#include "record/vocabulary/quoted_name.h"
 
 #include <algorithm>
 

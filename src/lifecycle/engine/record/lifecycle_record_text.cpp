@@ -3,7 +3,7 @@
 #include "core/text/sha256_digest.h"
 #include "lifecycle/engine/record/record_text_lines.h"
 #include "record/project_store.h"
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
 #include "record/types/epic.h"
 #include "record/types/gate_run.h"
 #include "record/types/show.h"

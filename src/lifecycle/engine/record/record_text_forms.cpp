@@ -4,9 +4,10 @@
 #include "lifecycle/engine/record/record_text_lines.h"
 #include "record/operations/stage_completion_operations.h"
 #include "record/queries/person_queries.h"
+#include "record/setup/environment.h"
+#include "record/setup/surface.h"
 #include "record/sql_value.h"
 #include "record/store_session.h"
-#include "record/types/environment.h"
 #include "record/types/epic.h"
 #include "record/types/gate_run.h"
 #include "record/types/input.h"
@@ -15,7 +16,6 @@
 #include "record/types/question.h"
 #include "record/types/show.h"
 #include "record/types/subtask.h"
-#include "record/types/surface.h"
 #include "record/vocabulary/one_line.h"
 
 #include <QString>

@@ -1,19 +1,19 @@
 #include "lifecycle/engine/record/record_text_lines.h"
 
 #include "lifecycle/engine/record/record_lookups.h"
+#include "record/queries/proof_queries.h"
+#include "record/queries/work_queries.h"
+#include "record/setup/project_test.h"
+#include "record/setup/scope.h"
+#include "record/setup/surface.h"
+#include "record/store_session.h"
 #include "record/types/epic.h"
 #include "record/types/item.h"
-#include "record/vocabulary/one_line.h"
 #include "record/types/phase.h"
-#include "record/types/project_test.h"
-#include "record/queries/proof_queries.h"
 #include "record/types/prototype.h"
-#include "record/types/scope.h"
-#include "record/store_session.h"
 #include "record/types/story_test.h"
 #include "record/types/subtask.h"
-#include "record/types/surface.h"
-#include "record/queries/work_queries.h"
+#include "record/vocabulary/one_line.h"
 
 #include <algorithm>
 

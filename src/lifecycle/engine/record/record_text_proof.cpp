@@ -1,16 +1,16 @@
 #include "lifecycle/engine/record/record_text_lines.h"
 
 #include "lifecycle/engine/record/record_lookups.h"
+#include "record/queries/proof_queries.h"
+#include "record/setup/project_test.h"
+#include "record/setup/scope.h"
+#include "record/setup/scope_path.h"
+#include "record/setup/surface.h"
+#include "record/store_session.h"
 #include "record/types/gate_run_test.h"
 #include "record/types/item.h"
-#include "record/types/project_test.h"
-#include "record/queries/proof_queries.h"
-#include "record/types/scope.h"
-#include "record/types/scope_path.h"
 #include "record/types/show.h"
-#include "record/store_session.h"
 #include "record/types/subtask.h"
-#include "record/types/surface.h"
 
 namespace quorl {
 namespace {

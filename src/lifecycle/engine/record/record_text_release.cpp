@@ -1,18 +1,18 @@
 #include "lifecycle/engine/record/record_text_lines.h"
 
 #include "lifecycle/engine/record/record_lookups.h"
-#include "record/releases/deployment.h"
-#include "record/types/environment.h"
-#include "record/types/epic.h"
-#include "record/types/gate_run.h"
-#include "record/types/note.h"
-#include "record/vocabulary/one_line.h"
 #include "record/queries/person_queries.h"
+#include "record/releases/deployment.h"
 #include "record/releases/release.h"
 #include "record/releases/release_epic.h"
 #include "record/releases/release_queries.h"
 #include "record/releases/release_stage.h"
+#include "record/setup/environment.h"
 #include "record/store_session.h"
+#include "record/types/epic.h"
+#include "record/types/gate_run.h"
+#include "record/types/note.h"
+#include "record/vocabulary/one_line.h"
 
 namespace quorl {
 

@@ -2,16 +2,16 @@
 
 #include "lifecycle/engine/record/record_identification.h"
 #include "lifecycle/engine/record/record_lookups.h"
-#include "record/types/finding.h"
-#include "record/types/input.h"
-#include "record/vocabulary/one_line.h"
 #include "record/queries/person_queries.h"
 #include "record/queries/proof_queries.h"
+#include "record/queries/surface_load.h"
+#include "record/setup/finding.h"
+#include "record/setup/surface.h"
+#include "record/store_session.h"
+#include "record/types/input.h"
 #include "record/types/question.h"
 #include "record/types/show.h"
-#include "record/store_session.h"
-#include "record/types/surface.h"
-#include "record/queries/surface_load.h"
+#include "record/vocabulary/one_line.h"
 
 namespace quorl {
 namespace {

@@ -14,10 +14,10 @@
 #include "record/releases/release_epic.h"
 #include "record/releases/release_progression_operations.h"
 #include "record/releases/release_queries.h"
+#include "record/setup/environment.h"
+#include "record/setup/project_test.h"
 #include "record/sql_value.h"
-#include "record/types/environment.h"
 #include "record/types/epic.h"
-#include "record/types/project_test.h"
 
 #include <string_view>
 

@@ -13,7 +13,7 @@
 #include "record/releases/release_progression_operations.h"
 #include "record/releases/release_queries.h"
 #include "record/releases/release_version.h"
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
 
 namespace quorl {
 

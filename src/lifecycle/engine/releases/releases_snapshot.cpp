@@ -14,7 +14,7 @@
 #include "record/releases/release_queries.h"
 #include "record/releases/release_stage.h"
 #include "record/releases/release_version.h"
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
 #include "record/types/epic.h"
 #include "record/types/event.h"
 #include "record/types/gate_run.h"

@@ -2,15 +2,15 @@
 
 #include "core/time/date.h"
 #include "lifecycle/engine/snapshot/work_table_reads.h"
+#include "record/setup/finding.h"
+#include "record/setup/project_test.h"
+#include "record/setup/scope.h"
+#include "record/setup/surface.h"
 #include "record/types/epic.h"
-#include "record/types/finding.h"
 #include "record/types/gate_run.h"
 #include "record/types/input.h"
 #include "record/types/phase.h"
-#include "record/types/project_test.h"
 #include "record/types/role_conversation.h"
-#include "record/types/scope.h"
-#include "record/types/surface.h"
 
 #include <QUuid>
 

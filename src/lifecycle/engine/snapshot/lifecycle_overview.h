@@ -4,7 +4,7 @@
 #include "core/time/date.h"
 #include "core/workspace_section.h"
 #include "lifecycle/engine/tab_count.h"
-#include "record/types/setup_part.h"
+#include "record/setup/setup_part.h"
 #include "record/vocabulary/vocabulary_proof.h"
 #include "record/vocabulary/vocabulary_requests.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "record/setup/project_test.h"
 #include "record/types/event.h"
 #include "record/types/item.h"
-#include "record/types/project_test.h"
 #include "record/types/show.h"
 #include "record/types/subtask.h"
 #include "record/vocabulary/vocabulary_history.h"

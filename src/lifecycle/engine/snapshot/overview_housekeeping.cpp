@@ -3,9 +3,9 @@
 #include "conversations/lifecycle/lifecycle_time.h"
 #include "record/database/live_select.h"
 #include "record/queries/person_queries.h"
+#include "record/setup/finding.h"
 #include "record/store_enum.h"
 #include "record/store_session.h"
-#include "record/types/finding.h"
 #include "record/types/input.h"
 
 #include <algorithm>

@@ -3,15 +3,15 @@
 #include "lifecycle/engine/snapshot/overview_gaps.h"
 #include "record/database/live_select.h"
 #include "record/queries/person_queries.h"
+#include "record/setup/finding.h"
+#include "record/setup/surface.h"
 #include "record/store_session.h"
 #include "record/types/epic.h"
-#include "record/types/finding.h"
 #include "record/types/input.h"
 #include "record/types/item.h"
 #include "record/types/question.h"
 #include "record/types/show.h"
 #include "record/types/subtask.h"
-#include "record/types/surface.h"
 
 #include <algorithm>
 

@@ -10,9 +10,9 @@
 #include "lifecycle/engine/record/record_lookups.h"
 #include "record/project_store.h"
 #include "record/queries/work_queries.h"
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
+#include "record/setup/service.h"
 #include "record/types/role_conversation.h"
-#include "record/types/service.h"
 #include "workspace/terminal_session.h"
 
 #include <QPointer>

@@ -2,15 +2,15 @@
 
 #include "lifecycle/engine/snapshot/work_reads.h"
 
-#include "record/types/event.h"
-#include "record/types/finding.h"
 #include "record/queries/person_queries.h"
 #include "record/releases/release.h"
 #include "record/releases/release_queries.h"
 #include "record/releases/release_version.h"
-#include "record/types/role_conversation.h"
-#include "record/types/setup_part.h"
+#include "record/setup/finding.h"
+#include "record/setup/setup_part.h"
 #include "record/store_session.h"
+#include "record/types/event.h"
+#include "record/types/role_conversation.h"
 
 #include <QString>
 

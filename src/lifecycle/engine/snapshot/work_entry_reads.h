@@ -4,10 +4,10 @@
 #include "core/time/date.h"
 #include "lifecycle/engine/snapshot/id_map.h"
 #include "lifecycle/engine/snapshot/work_snapshot.h"
+#include "record/setup/surface.h"
 #include "record/types/epic.h"
 #include "record/types/input.h"
 #include "record/types/stretch.h"
-#include "record/types/surface.h"
 
 #include <QUuid>
 

@@ -5,16 +5,16 @@
 #include "record/queries/epic_progress.h"
 #include "record/queries/story_progress.h"
 #include "record/queries/stretch_totals.h"
+#include "record/setup/finding.h"
+#include "record/setup/project_test.h"
+#include "record/setup/scope.h"
+#include "record/setup/surface.h"
 #include "record/types/epic.h"
 #include "record/types/event.h"
-#include "record/types/finding.h"
 #include "record/types/input.h"
 #include "record/types/item.h"
-#include "record/types/project_test.h"
 #include "record/types/role_conversation.h"
-#include "record/types/scope.h"
 #include "record/types/stretch.h"
-#include "record/types/surface.h"
 
 #include <QUuid>
 

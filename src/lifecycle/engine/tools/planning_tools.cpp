@@ -12,12 +12,12 @@
 #include "record/operations/prototype_operations.h"
 #include "record/project_store.h"
 #include "record/queries/work_queries.h"
+#include "record/setup/surface.h"
 #include "record/types/epic.h"
 #include "record/types/item.h"
 #include "record/types/item_finding.h"
 #include "record/types/outcome_story.h"
 #include "record/types/prototype.h"
-#include "record/types/surface.h"
 
 namespace quorl {
 

@@ -11,9 +11,9 @@
 #include "project/project_profile.h"
 #include "project/project_queue_settings.h"
 #include "project/setup_checks.h"
-#include "record/types/finding.h"
-#include "record/project_store.h"
 #include "record/operations/setup_finding_operations.h"
+#include "record/project_store.h"
+#include "record/setup/finding.h"
 #include "record/vocabulary/text_trimming.h"
 #include "workspace/worktree_operations.h"
 

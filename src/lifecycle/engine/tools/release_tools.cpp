@@ -6,11 +6,11 @@
 #include "lifecycle/engine/gates/gate_plan.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/tools/tool_result.h"
+#include "record/project_store.h"
 #include "record/releases/deployment.h"
 #include "record/releases/deployment_operations.h"
-#include "record/project_store.h"
-#include "record/types/project_test.h"
 #include "record/releases/release_queries.h"
+#include "record/setup/project_test.h"
 #include "record/sql_value.h"
 #include "record/vocabulary/text_trimming.h"
 

@@ -5,15 +5,15 @@
 #include "core/quorl_error.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/tools/tool_result.h"
+#include "record/operations/show_operations.h"
+#include "record/operations/stage_completion_operations.h"
+#include "record/project_store.h"
+#include "record/setup/surface.h"
+#include "record/sql_value.h"
 #include "record/types/input.h"
 #include "record/types/item.h"
 #include "record/types/option_draft.h"
-#include "record/project_store.h"
-#include "record/operations/show_operations.h"
-#include "record/sql_value.h"
-#include "record/operations/stage_completion_operations.h"
 #include "record/types/subtask.h"
-#include "record/types/surface.h"
 
 namespace quorl {
 

@@ -3,10 +3,10 @@
 #include "core/quorl_error.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/tools/tool_result.h"
-#include "record/project_store.h"
-#include "record/types/project_test.h"
-#include "record/types/scope.h"
 #include "record/operations/test_scope_operations.h"
+#include "record/project_store.h"
+#include "record/setup/project_test.h"
+#include "record/setup/scope.h"
 #include "record/vocabulary/text_trimming.h"
 
 #include <QString>

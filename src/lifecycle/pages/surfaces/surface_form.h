@@ -1,6 +1,6 @@
 #pragma once
 
-#include "record/types/surface.h"
+#include "record/setup/surface.h"
 
 #include <QUuid>
 #include <QWidget>

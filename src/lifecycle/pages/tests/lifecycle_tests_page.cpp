@@ -26,7 +26,7 @@
 #include "platform/views/window_value.h"
 #include "record/operations/test_scope_operations.h"
 #include "record/project_store.h"
-#include "record/types/project_test.h"
+#include "record/setup/project_test.h"
 #include "widgets/buttons/button_looks.h"
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/style/lifecycle_style.h"

@@ -9,6 +9,7 @@
 #include "record/queries/progress_queries.h"
 #include "record/queries/story_progress.h"
 #include "record/queries/work_queries.h"
+#include "record/setup/surface.h"
 #include "record/store_session.h"
 #include "record/types/epic.h"
 #include "record/types/input.h"
@@ -20,7 +21,6 @@
 #include "record/types/question.h"
 #include "record/types/role_conversation.h"
 #include "record/types/show.h"
-#include "record/types/surface.h"
 
 #include <QString>
 

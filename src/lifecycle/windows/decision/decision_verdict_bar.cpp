@@ -9,7 +9,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "record/operations/question_operations.h"
 #include "record/project_store.h"
-#include "record/types/setup_part.h"
+#include "record/setup/setup_part.h"
 #include "widgets/buttons/button_looks.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"

@@ -3,7 +3,7 @@
 #include "app/project_manager.h"
 #include "conversations/recording_actions.h"
 #include "lifecycle/engine/actions/housekeeping_decision.h"
-#include "record/types/finding.h"
+#include "record/setup/finding.h"
 
 #include <gtest/gtest.h>
 

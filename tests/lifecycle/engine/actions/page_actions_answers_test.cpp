@@ -1,17 +1,17 @@
 #include "page_actions_fixture.h"
 
 #include "lifecycle/engine/agent_message.h"
-#include "record/types/finding.h"
+#include "record/operations/question_operations.h"
+#include "record/queries/person_queries.h"
+#include "record/queries/stage_completion.h"
+#include "record/setup/finding.h"
+#include "record/setup/surface.h"
+#include "record/types/event.h"
 #include "record/types/input.h"
 #include "record/types/item.h"
 #include "record/types/option.h"
-#include "record/queries/person_queries.h"
 #include "record/types/question.h"
-#include "record/operations/question_operations.h"
 #include "record/types/show.h"
-#include "record/queries/stage_completion.h"
-#include "record/types/event.h"
-#include "record/types/surface.h"
 #include "support/wait_until.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "tool_call_fixture.h"
 
 #include "record/operations/environment_operations.h"
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>

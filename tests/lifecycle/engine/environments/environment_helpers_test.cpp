@@ -1,7 +1,7 @@
 #include "core/files/file_access.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/project_commands.h"
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
 #include "record/uuid_text.h"
 #include "record_builders.h"
 #include "support/failure_of.h"

@@ -5,9 +5,9 @@
 #include "lifecycle/engine/project_commands.h"
 #include "record/queries/person_queries.h"
 #include "record/releases/release.h"
-#include "record/types/finding.h"
+#include "record/setup/finding.h"
+#include "record/setup/surface.h"
 #include "record/types/show.h"
-#include "record/types/surface.h"
 #include "record_builders.h"
 #include "support/wait_until.h"
 

@@ -2,7 +2,7 @@
 #include "lifecycle/engine/environments/environment_closure.h"
 #include "lifecycle/engine/environments/isolation_proof.h"
 #include "pick_up_fixture.h"
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
 #include "support/failure_of.h"
 #include "support/test_paths.h"
 

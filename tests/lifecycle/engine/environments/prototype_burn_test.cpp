@@ -4,8 +4,8 @@
 #include "housekeeping_fixture.h"
 #include "lifecycle/engine/environments/prototype_roots.h"
 #include "lifecycle/engine/tools/tool_arguments.h"
+#include "record/setup/surface.h"
 #include "record/types/role_conversation.h"
-#include "record/types/surface.h"
 #include "record_builders.h"
 
 #include <gtest/gtest.h>

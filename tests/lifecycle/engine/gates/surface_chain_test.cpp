@@ -1,7 +1,7 @@
 #include "core/files/file_access.h"
+#include "record/setup/surface.h"
 #include "record/types/item.h"
 #include "record/types/show.h"
-#include "record/types/surface.h"
 #include "support/wait_until.h"
 #include "surface_commands_fixture.h"
 

@@ -3,11 +3,11 @@
 #include "core/quorl_error.h"
 #include "lifecycle/engine/proposal/line_diff.h"
 #include "lifecycle/engine/snapshot/work_snapshot.h"
+#include "record/setup/scope_surface.h"
+#include "record/setup/test_scope.h"
 #include "record/types/event.h"
 #include "record/types/item_scope.h"
-#include "record/types/scope_surface.h"
 #include "record/types/story_test.h"
-#include "record/types/test_scope.h"
 #include "record_builders.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "conversation_tools_fixture.h"
 
-#include "lifecycle/engine/snapshot/services_board.h"
 #include "lifecycle/engine/environments/start_service_form.h"
-#include "record/types/environment.h"
-#include "record/types/service.h"
+#include "lifecycle/engine/snapshot/services_board.h"
+#include "record/setup/environment.h"
+#include "record/setup/service.h"
 #include "support/wait_until.h"
 #include "workspace/terminal_session.h"
 

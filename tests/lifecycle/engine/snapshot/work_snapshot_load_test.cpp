@@ -3,8 +3,8 @@
 #include "../../../bench/work_record_generator.h"
 #include "../store_work_reads.h"
 #include "lifecycle/engine/snapshot/work_reads.h"
+#include "record/setup/environment.h"
 #include "record/store_session.h"
-#include "record/types/environment.h"
 #include "record/types/event.h"
 #include "record/types/subtask.h"
 

@@ -3,9 +3,9 @@
 #include "support/failure_of.h"
 
 #include "lifecycle/engine/environments/picked_up.h"
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
+#include "record/setup/scope.h"
 #include "record/types/epic.h"
-#include "record/types/scope.h"
 
 #include <functional>
 

@@ -4,8 +4,8 @@
 #include "app/recent_projects.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/tools/tool_arguments.h"
-#include "record/types/finding.h"
 #include "record/operations/setup_finding_operations.h"
+#include "record/setup/finding.h"
 #include "support/run_task.h"
 
 #include <fstream>

@@ -1,8 +1,8 @@
 #include "tool_call_fixture.h"
 
 #include "record/queries/proof_queries.h"
-#include "record/types/scope_path.h"
-#include "record/types/scope_surface.h"
+#include "record/setup/scope_path.h"
+#include "record/setup/scope_surface.h"
 
 namespace quorl::testing {
 namespace {

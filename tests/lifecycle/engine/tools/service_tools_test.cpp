@@ -1,10 +1,10 @@
 #include "conversation_tools_fixture.h"
 
 #include "core/notification_hub.h"
-#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/environments/services_monitor.h"
-#include "record/types/environment.h"
-#include "record/types/service.h"
+#include "lifecycle/engine/lifecycle_engine.h"
+#include "record/setup/environment.h"
+#include "record/setup/service.h"
 #include "support/wait_until.h"
 #include "workspace/service_liveness.h"
 

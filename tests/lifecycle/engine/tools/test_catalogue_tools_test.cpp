@@ -1,6 +1,6 @@
 #include "tool_call_fixture.h"
 
-#include "record/types/test_scope.h"
+#include "record/setup/test_scope.h"
 
 namespace quorl::testing {
 namespace {

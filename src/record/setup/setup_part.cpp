@@ -1,4 +1,4 @@
-#include "record/types/setup_part.h"
+#include "record/setup/setup_part.h"
 
 namespace quorl {
 

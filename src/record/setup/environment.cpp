@@ -1,4 +1,4 @@
-#include "record/types/environment.h"
+#include "record/setup/environment.h"
 
 #include "core/quorl_error.h"
 #include "record/types/check.h"

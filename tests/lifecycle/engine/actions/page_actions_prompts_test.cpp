@@ -2,12 +2,12 @@
 
 #include "conversations/lifecycle/conversation_lifecycle_model.h"
 #include "lifecycle/engine/agent_message.h"
+#include "record/setup/surface.h"
 #include "record/types/epic.h"
 #include "record/types/input.h"
 #include "record/types/item.h"
 #include "record/types/question.h"
 #include "record/types/show.h"
-#include "record/types/surface.h"
 #include "support/wait_until.h"
 
 namespace quorl::testing {

@@ -1,4 +1,4 @@
-#include "record/types/scope.h"
+#include "record/setup/scope.h"
 
 #include "record/types/check.h"
 #include "record/row.h"

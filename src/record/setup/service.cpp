@@ -1,4 +1,4 @@
-#include "record/types/service.h"
+#include "record/setup/service.h"
 
 #include "core/quorl_error.h"
 #include "record/types/check.h"

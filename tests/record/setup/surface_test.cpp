@@ -1,4 +1,4 @@
-#include "record/types/surface.h"
+#include "record/setup/surface.h"
 
 #include "record_rows.h"
 

@@ -1,6 +1,6 @@
-#include "record/types/project_test.h"
+#include "record/setup/project_test.h"
+#include "record/setup/test_scope.h"
 #include "record/types/story_test.h"
-#include "record/types/test_scope.h"
 
 #include "record_rows.h"
 

@@ -1,4 +1,4 @@
-#include "record/types/test_scope.h"
+#include "record/setup/test_scope.h"
 
 #include "record/row.h"
 

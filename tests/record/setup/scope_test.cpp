@@ -1,7 +1,7 @@
+#include "record/setup/scope.h"
+#include "record/setup/scope_path.h"
+#include "record/setup/scope_surface.h"
 #include "record/types/item_scope.h"
-#include "record/types/scope.h"
-#include "record/types/scope_path.h"
-#include "record/types/scope_surface.h"
 
 #include "record_rows.h"
 

@@ -1,4 +1,4 @@
-#include "record/types/scope_surface.h"
+#include "record/setup/scope_surface.h"
 
 #include "record/row.h"
 

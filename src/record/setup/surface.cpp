@@ -1,4 +1,4 @@
-#include "record/types/surface.h"
+#include "record/setup/surface.h"
 
 #include "core/quorl_error.h"
 #include "record/types/check.h"

@@ -1,4 +1,4 @@
-#include "record/types/finding.h"
+#include "record/setup/finding.h"
 
 #include "record_rows.h"
 

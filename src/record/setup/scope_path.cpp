@@ -1,4 +1,4 @@
-#include "record/types/scope_path.h"
+#include "record/setup/scope_path.h"
 
 #include "record/types/check.h"
 #include "record/row.h"

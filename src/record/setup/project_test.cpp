@@ -1,4 +1,4 @@
-#include "record/types/project_test.h"
+#include "record/setup/project_test.h"
 
 #include "core/quorl_error.h"
 #include "record/types/check.h"

@@ -2,9 +2,9 @@
 #include "core/files/file_access.h"
 #include "governance/governance_project_library.h"
 #include "pick_up_fixture.h"
+#include "record/setup/scope.h"
+#include "record/setup/scope_path.h"
 #include "record/types/item_scope.h"
-#include "record/types/scope.h"
-#include "record/types/scope_path.h"
 #include "support/test_paths.h"
 
 #include <cstdlib>

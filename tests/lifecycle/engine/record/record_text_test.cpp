@@ -1,12 +1,12 @@
 #include "record_text_fixture.h"
 
 #include "record/releases/deployment.h"
+#include "record/releases/release_epic.h"
+#include "record/setup/scope_path.h"
+#include "record/setup/test_scope.h"
 #include "record/types/item_finding.h"
 #include "record/types/option.h"
 #include "record/types/outcome_story.h"
-#include "record/releases/release_epic.h"
-#include "record/types/scope_path.h"
-#include "record/types/test_scope.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "lifecycle/engine/stretches/lifecycle_stretches.h"
 #include "pick_up_fixture.h"
 #include "record/queries/stage_completion.h"
+#include "record/setup/project_test.h"
 #include "record/types/gate_run.h"
-#include "record/types/project_test.h"
 #include "record/types/story_test.h"
 #include "support/wait_until.h"
 

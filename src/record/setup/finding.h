@@ -2,8 +2,8 @@
 
 #include "core/time/date.h"
 #include "record/record_schema.h"
+#include "record/setup/setup_part.h"
 #include "record/store_record.h"
-#include "record/types/setup_part.h"
 #include "record/vocabulary/vocabulary_requests.h"
 
 #include <QUuid>
