@@ -18,14 +18,24 @@ namespace quorl {
 
 namespace {
 
-constexpr const char *workStretchKinds = "kind IN ('working', 'background_task', 'running_gate') AND ended_at IS NULL";
+// Naming every kind of subject lets SQLite look the subjects up in the
+// small index of open stretches, which leads with the subject's kind;
+// without it, it walks every stretch, closed ones too, of each subject.
+constexpr const char *openStretchOfAnySubject
+    = "subject_kind IN ('conversation', 'story', 'epic', 'queue', 'release') AND ended_at IS NULL";
+
+std::vector<Stretch> openStretches(StoreSession &session, const std::string &kinds, const std::vector<QUuid> &subjects)
+{
+    auto [placeholders, values] = StoreSession::list(subjects);
+    return selectLive<Stretch>(session,
+                               std::string(openStretchOfAnySubject) + " AND " + kinds + " AND subject_id IN ("
+                                   + placeholders + ")",
+                               "created_at, id", std::move(values));
+}
 
 bool anyOpenStretch(StoreSession &session, const std::string &kinds, const std::vector<QUuid> &subjects)
 {
-    auto [placeholders, values] = StoreSession::list(subjects);
-    return !selectLive<Stretch>(session, kinds + " AND ended_at IS NULL AND subject_id IN (" + placeholders + ")",
-                                "created_at, id", std::move(values))
-                .empty();
+    return !openStretches(session, kinds, subjects).empty();
 }
 
 // The open working, background and gate stretches of the subjects: whether
@@ -33,9 +43,7 @@ bool anyOpenStretch(StoreSession &session, const std::string &kinds, const std::
 // come from one look at these.
 std::vector<Stretch> openWorkStretches(StoreSession &session, const std::vector<QUuid> &subjects)
 {
-    auto [placeholders, values] = StoreSession::list(subjects);
-    return selectLive<Stretch>(session, std::string(workStretchKinds) + " AND subject_id IN (" + placeholders + ")",
-                               "created_at, id", std::move(values));
+    return openStretches(session, "kind IN ('working', 'background_task', 'running_gate')", subjects);
 }
 
 // A story's progress from what was read of it, whether it was read alone

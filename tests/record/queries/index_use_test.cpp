@@ -1,5 +1,6 @@
 #include "record/project_store.h"
 #include "record/queries/history_queries.h"
+#include "record/queries/progress_queries.h"
 #include "record/queries/resolution_filter.h"
 #include "record/queries/work_queries.h"
 #include "record/releases/release_queries.h"
@@ -146,6 +147,27 @@ TEST_F(RecordReads, AHistoryFindsItsSubtasksAndPhasesThroughTheirIndexes)
          "subtasks_story"},
         {"many epics' warnings", [&] { latestWarningsOf(*session, {epic, QUuid::createUuid()}); }, "phases",
          "phases_epic"},
+    });
+}
+
+// The pages read whether agents work on thousands of stories' subjects; a
+// record keeps every closed stretch of a subject, and a walk of them all
+// for each subject is most of the read.
+TEST_F(RecordReads, OpenStretchesAreFoundThroughTheIndexOfOpenOnes)
+{
+    const QUuid subject = QUuid::createUuid();
+    const QUuid story = session
+                            ->insert(Item("Sign in", "", ItemPriority::normal, 0, ItemSourceKind::person, 1,
+                                          std::nullopt, std::nullopt, Resolution::story, clock.now(), std::nullopt,
+                                          std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false,
+                                          PrototypeWish::optional))
+                            .id;
+    expectEachReadUsesItsIndex({
+        {"an agent working", [&] { agentWorking(*session, {subject, QUuid::createUuid()}); }, "stretches",
+         "stretches_open"},
+        {"work in the background", [&] { backgroundWork(*session, {subject}); }, "stretches", "stretches_open"},
+        {"a story's progress", [&] { storyProgress(*session, story); }, "stretches", "stretches_open"},
+        {"many stories' progress", [&] { storyProgressOf(*session, {story}, {}); }, "stretches", "stretches_open"},
     });
 }
 
