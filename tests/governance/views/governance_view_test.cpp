@@ -133,11 +133,17 @@ protected:
         scenes.declare(std::move(scene));
     }
 
+    // A page as it is made, before it shows.
+    std::unique_ptr<GovernanceView> madePage(GovernanceKind kind, GovernanceView::Lister lister = {})
+    {
+        return std::make_unique<GovernanceView>(*model, project, kind, [] {},
+                                                GovernanceView::Services{hub, clock, *library, updates, &scenes,
+                                                                         reveal, std::move(lister)});
+    }
+
     std::unique_ptr<GovernanceView> page(GovernanceKind kind, GovernanceView::Lister lister = {})
     {
-        auto made = std::make_unique<GovernanceView>(*model, project, kind, [] {},
-                                                     GovernanceView::Services{hub, clock, *library, updates, &scenes,
-                                                                              reveal, std::move(lister)});
+        auto made = madePage(kind, std::move(lister));
         made->resize(1000, 700);
         made->show();
         EXPECT_TRUE(testing::waitForWindowExposed(made.get()));
@@ -510,12 +516,11 @@ TEST_F(GovernanceViewTest, APageIsMadeLoadingAndKeepsThatStateUntilItsFirstListi
     write(".quorl/patterns/errors.md", patternText("Errors"));
     auto gate = std::make_shared<bool>(false);
     auto started = std::make_shared<int>(0);
-    GovernanceView view(
-        *model, project, GovernanceKind::patterns, [] {},
-        GovernanceView::Services{
-            hub, clock, *library, updates, &scenes, reveal, [gate, started](fs::path folder, GovernanceKind kind) {
-                return gatedListing(gate, started, std::move(folder), kind);
-            }});
+    const std::unique_ptr<GovernanceView> made
+        = madePage(GovernanceKind::patterns, [gate, started](fs::path folder, GovernanceKind kind) {
+              return gatedListing(gate, started, std::move(folder), kind);
+          });
+    GovernanceView &view = *made;
     const QPointer<QWidget> empty = view.findChild<QWidget *>(QStringLiteral("libraryEmpty"));
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->findChild<QLabel *>(QStringLiteral("emptyTitle"))->text(), QStringLiteral("Loading…"));
@@ -547,12 +552,11 @@ TEST_F(GovernanceViewTest, TheSignInCalloutIsMadeOnlyOnceDocumentsLandAndStandsB
     write(".quorl/patterns/errors.md", patternText("Errors"));
     auto gate = std::make_shared<bool>(false);
     auto started = std::make_shared<int>(0);
-    GovernanceView view(
-        *model, project, GovernanceKind::patterns, [] {},
-        GovernanceView::Services{
-            hub, clock, *library, updates, &scenes, reveal, [gate, started](fs::path folder, GovernanceKind kind) {
-                return gatedListing(gate, started, std::move(folder), kind);
-            }});
+    const std::unique_ptr<GovernanceView> made
+        = madePage(GovernanceKind::patterns, [gate, started](fs::path folder, GovernanceKind kind) {
+              return gatedListing(gate, started, std::move(folder), kind);
+          });
+    GovernanceView &view = *made;
     view.resize(1000, 700);
     view.show();
     ASSERT_TRUE(waitUntil([&] { return *started == 1; }));
