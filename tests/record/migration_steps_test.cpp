@@ -226,7 +226,7 @@ TEST_F(LadderFrom, ThirtyTwoIndexesSubtasksAndPhasesByParentAndKeepsTheirRows)
                                           " FROM (SELECT * FROM phases ORDER BY id)");
     testing::migrateToCurrent(*database);
 
-    EXPECT_EQ(database->queryInt("PRAGMA user_version"), 33);
+    EXPECT_EQ(database->queryInt("PRAGMA user_version"), ProjectStore::schemaVersion);
     EXPECT_EQ(text("SELECT group_concat(id || '/' || story_id || '/' || ifnull(deleted_at, '-'))"
                    " FROM (SELECT * FROM subtasks ORDER BY id)")
                   + text("SELECT group_concat(id || '/' || epic_id || '/' || ifnull(deleted_at, '-'))"
@@ -238,6 +238,32 @@ TEST_F(LadderFrom, ThirtyTwoIndexesSubtasksAndPhasesByParentAndKeepsTheirRows)
     EXPECT_EQ(text("SELECT group_concat(id) FROM (SELECT id FROM subtasks INDEXED BY subtasks_story"
                    " WHERE story_id = 'i1' ORDER BY id)"),
               "s1,s2");
+}
+
+// The step indexes the questions by the conversation that asked them,
+// deleted ones with them, and keeps every question as it was.
+TEST_F(LadderFrom, ThirtyThreeIndexesQuestionsByTheirAskerAndKeepsThem)
+{
+    startAt(33);
+    insert("items", "i1", "title, body, priority, rank, source_kind, source_count, ready_tonight",
+           "'Story', 'Body', 'normal', 1, 'person', 1, 0");
+    conversation("c1", "developer", "item", "i1");
+    conversation("c2", "developer", "item", "i1");
+    const std::string asked = "conversation_id, text, route, asked_at";
+    insert("questions", "q1", asked, "'c1', 'Which one?', 'person', " + std::string(seededAt));
+    insert("questions", "q2", asked, "'c2', 'Why?', 'coordinator', " + std::string(seededAt));
+    insert("questions", "q3", asked, "'c1', 'Gone?', 'person', " + std::string(seededAt), true);
+    const std::string everyQuestion = "SELECT group_concat(id || '/' || conversation_id || '/' || text || '/'"
+                                      " || ifnull(deleted_at, '-')) FROM (SELECT * FROM questions ORDER BY id)";
+    const std::string rowsBefore = text(everyQuestion);
+    testing::migrateToCurrent(*database);
+
+    EXPECT_EQ(database->queryInt("PRAGMA user_version"), ProjectStore::schemaVersion);
+    EXPECT_EQ(text(everyQuestion), rowsBefore);
+    EXPECT_EQ(text("SELECT group_concat(name) FROM pragma_index_info('questions_conversation')"), "conversation_id");
+    EXPECT_EQ(text("SELECT group_concat(id) FROM (SELECT id FROM questions INDEXED BY questions_conversation"
+                   " WHERE conversation_id = 'c1' ORDER BY id)"),
+              "q1,q3");
 }
 
 TEST_F(LadderFrom, NineteenStopsAtADanglingReferenceWithForeignKeysOnAndResumesLater)
@@ -257,7 +283,7 @@ TEST_F(LadderFrom, NineteenStopsAtADanglingReferenceWithForeignKeysOnAndResumesL
     database.reset();
     SQLiteDatabase reopened(testing::pathIn(directory));
     testing::migrateToCurrent(reopened);
-    EXPECT_EQ(reopened.queryInt("PRAGMA user_version"), 33);
+    EXPECT_EQ(reopened.queryInt("PRAGMA user_version"), ProjectStore::schemaVersion);
 }
 
 TEST_F(LadderFrom, TwentyFourRollsBackAStepThatARowRefuses)
@@ -275,10 +301,10 @@ TEST(LadderRunner, RefusesARecordNewerThanItsSteps)
 {
     QTemporaryDir directory;
     SQLiteDatabase database(testing::pathIn(directory));
-    database.execute("PRAGMA user_version=34;");
+    database.execute("PRAGMA user_version=35;");
     EXPECT_EQ(failureOf([&] { testing::migrateToCurrent(database); }),
-              "This project's record was written by a newer Quorl (schema 34; this build knows 33).");
-    EXPECT_EQ(database.queryInt("PRAGMA user_version"), 34);
+              "This project's record was written by a newer Quorl (schema 35; this build knows 34).");
+    EXPECT_EQ(database.queryInt("PRAGMA user_version"), 35);
     EXPECT_EQ(database.queryInt("SELECT count(*) FROM sqlite_master"), 0);
 }
 
@@ -290,8 +316,8 @@ TEST(LadderRunner, AnEarlierLadderRefusesTheRecordThisLadderBuilt)
     const std::vector<std::string> earlier(Schema::migrations().begin(), Schema::migrations().end() - 1);
     const std::string before = testing::schemaDump(*database);
     EXPECT_EQ(failureOf([&] { runMigrations(*database, earlier, Schema::rebuildsReferencedTables); }),
-              "This project's record was written by a newer Quorl (schema 33; this build knows 32).");
-    EXPECT_EQ(database->queryInt("PRAGMA user_version"), 33);
+              "This project's record was written by a newer Quorl (schema 34; this build knows 33).");
+    EXPECT_EQ(database->queryInt("PRAGMA user_version"), ProjectStore::schemaVersion);
     EXPECT_EQ(testing::schemaDump(*database), before);
 }
 

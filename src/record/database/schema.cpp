@@ -59,6 +59,10 @@ const std::vector<std::string> &Schema::migrations()
         // not serve it: without these every such read scans both tables.
         "CREATE INDEX subtasks_story ON subtasks (story_id);\n"
         "CREATE INDEX phases_epic ON phases (epic_id);",
+        // Every read of many stories' progress finds the questions their
+        // subjects asked, and a release its agent's; without this each such
+        // read scans every question the record holds.
+        "CREATE INDEX questions_conversation ON questions (conversation_id);",
     };
     return steps;
 }

@@ -25,7 +25,7 @@ std::string golden()
 class FreshRecord : public ::testing::Test {
 protected:
     QTemporaryDir directory;
-    std::unique_ptr<SQLiteDatabase> database = testing::recordAtVersion(testing::pathIn(directory), 33);
+    std::unique_ptr<SQLiteDatabase> database = testing::recordAtVersion(testing::pathIn(directory), ProjectStore::schemaVersion);
 
     void insert(const std::string &sql) { database->run(sql); }
 };
@@ -36,7 +36,7 @@ TEST(Ladder, FromNothingYieldsExactlyTheCurrentSchema)
     const auto database = std::make_unique<SQLiteDatabase>(testing::pathIn(directory));
     testing::migrateToCurrent(*database);
     EXPECT_EQ(Schema::migrations().size(), std::size_t(ProjectStore::schemaVersion));
-    EXPECT_EQ(database->queryInt("PRAGMA user_version"), 33);
+    EXPECT_EQ(database->queryInt("PRAGMA user_version"), ProjectStore::schemaVersion);
     const std::string expected = golden();
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(testing::schemaDump(*database), expected);

@@ -1,5 +1,6 @@
 #include "record/project_store.h"
 #include "record/queries/history_queries.h"
+#include "record/queries/person_queries.h"
 #include "record/queries/progress_queries.h"
 #include "record/queries/resolution_filter.h"
 #include "record/queries/work_queries.h"
@@ -168,6 +169,27 @@ TEST_F(RecordReads, OpenStretchesAreFoundThroughTheIndexOfOpenOnes)
         {"work in the background", [&] { backgroundWork(*session, {subject}); }, "stretches", "stretches_open"},
         {"a story's progress", [&] { storyProgress(*session, story); }, "stretches", "stretches_open"},
         {"many stories' progress", [&] { storyProgressOf(*session, {story}, {}); }, "stretches", "stretches_open"},
+    });
+}
+
+// Every read of many stories' progress looks for the questions their
+// subjects asked; a record keeps every question ever asked, so a scan of
+// them would be paid on each such read.
+TEST_F(RecordReads, QuestionsAreFoundByTheirAskerThroughTheirIndex)
+{
+    const QUuid asker = QUuid::createUuid();
+    const QUuid story = session
+                            ->insert(Item("Sign in", "", ItemPriority::normal, 0, ItemSourceKind::person, 1,
+                                          std::nullopt, std::nullopt, Resolution::story, clock.now(), std::nullopt,
+                                          std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false,
+                                          PrototypeWish::optional))
+                            .id;
+    expectEachReadUsesItsIndex({
+        {"the questions a conversation asked", [&] { questionsAskedBy(*session, asker); }, "questions",
+         "questions_conversation"},
+        {"a story's progress", [&] { storyProgress(*session, story); }, "questions", "questions_conversation"},
+        {"many stories' progress", [&] { storyProgressOf(*session, {story}, {}); }, "questions",
+         "questions_conversation"},
     });
 }
 
