@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace quorl {
 
@@ -37,6 +38,12 @@ TestList::TestList(QWidget *parent) : QWidget(parent)
     m_scroll->viewport()->installEventFilter(this);
     m_canvas->installEventFilter(this);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { makeVisible(); });
+    // A timer of its own, not a posted call: the loop delivers every posted
+    // event, the paint of the turn before among them, before it turns again.
+    m_heldTurn = new QTimer(this);
+    m_heldTurn->setSingleShot(true);
+    m_heldTurn->setInterval(0);
+    connect(m_heldTurn, &QTimer::timeout, this, [this] { showHeld(); });
     column->addWidget(m_scroll, 1);
     // A row shows its action while the keyboard's focus is on it.
     m_followingFocus = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
@@ -64,6 +71,11 @@ TestListRow *TestList::rowHolding(QWidget *widget) const
 
 void TestList::setLines(int count, RowKey key, MakeRow make)
 {
+    // The first rows of a list on screen wait for a turn of their own.
+    if (isVisible() && m_made.empty() && count > 0) {
+        m_holding = true;
+        m_heldTurn->start();
+    }
     // Rows no line took at the last call stay hidden for one more: a folder
     // closed and opened again, or opened and closed, finds its rows.
     std::map<std::string, QWidget *> older = std::move(m_spare);
@@ -130,7 +142,8 @@ QWidget *TestList::row(int line)
     if (!widget)
         return nullptr;
     widget->setGeometry(0, int(std::lround(line * TestListRow::rowHeight)), m_canvas->width(), px(TestListRow::rowHeight));
-    widget->show();
+    if (!m_holding)
+        widget->show();
     m_made.emplace(line, std::make_pair(key, widget));
     placeInTabOrder(line, *widget);
     return widget;
@@ -168,8 +181,19 @@ int TestList::lineHolding(const QWidget *widget) const
     return -1;
 }
 
+void TestList::showHeld()
+{
+    m_heldTurn->stop();
+    if (!std::exchange(m_holding, false))
+        return;
+    for (auto &[line, made] : m_made)
+        made.second->show();
+}
+
 void TestList::focusLine(int line)
 {
+    // A hidden control takes no focus.
+    showHeld();
     QWidget *made = row(line);
     if (!made)
         return;

@@ -3,6 +3,7 @@
 #include "widgets/layout/queued_call.h"
 
 #include <QScrollArea>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -20,7 +21,9 @@ class TestListRow;
 // takes rows it already had back by their keys. The rows in
 // view are made at once, the few past its edges on the loop's next turn,
 // so the turn a list first shows in makes, lays out and draws no more than
-// what shows.
+// what shows. Lines that land in a shown list that shows no row yet are
+// made out of sight and shown on the turn after, so the making of the
+// first screenful and its layout and paint are not one turn.
 class TestList final : public QWidget {
     Q_OBJECT
 public:
@@ -56,6 +59,8 @@ private:
     // The rows in view, and those past its edges too when `around`, else
     // on a later turn.
     void makeVisible(bool around = false);
+    // Shows the rows made while the list held them out of sight.
+    void showHeld();
     // A row made, or moved to its line, after the rows around it takes its
     // place in the Tab order between them.
     void placeInTabOrder(int line, QWidget &row);
@@ -79,6 +84,9 @@ private:
     std::map<std::string, QWidget *> m_older;
     QMetaObject::Connection m_followingFocus;
     QueuedCall m_makeAround{*this, [this] { makeVisible(true); }};
+    // While set, made rows wait out of sight for the held rows' turn.
+    bool m_holding = false;
+    QTimer *m_heldTurn = nullptr;
 };
 
 } // namespace quorl
