@@ -270,11 +270,11 @@ TEST(TestListCellsTest, ALongListMakesOnlyTheRowsInViewTheTurnItLandsAndTheRestA
 }
 
 // The first rows of a shown list are made on the turn its lines land and
-// shown on the next, so the making of a screenful and its layout and paint
-// are two turns; a line focused meanwhile shows them at once, and new rows
-// of a list that shows rows already show as they are made, leaving no gap
-// among the rows.
-TEST(TestListCellsTest, TheFirstRowsOfAShownListShowOnTheTurnAfterTheyAreMade)
+// shown on later ones, so the making of a screenful and its layout and
+// paint are not one turn; a line focused meanwhile shows them at once, and
+// new rows of a list that shows rows already show as they are made,
+// leaving no gap among the rows.
+TEST(TestListCellsTest, TheFirstRowsOfAShownListShowOnTurnsAfterTheyAreMade)
 {
     LandingList fixture;
     fixture.window.show();
