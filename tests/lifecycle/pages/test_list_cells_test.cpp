@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -16,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
+#include <utility>
 
 namespace quorl::testing {
 namespace {
@@ -142,6 +145,8 @@ struct LandingList {
     QWidget window;
     TestList *list = new TestList;
     std::vector<int> made;
+    // The row last made for each line.
+    std::map<int, QPointer<QWidget>> rows;
 
     LandingList()
     {
@@ -151,13 +156,16 @@ struct LandingList {
         window.resize(900, 640);
     }
 
-    void setLines(int count)
+    // Rows are kept for lines of equal keys: another `version` makes every
+    // row anew.
+    void setLines(int count, const std::string &version = {})
     {
         list->setLines(
-            count, [](int line) { return std::to_string(line); },
+            count, [version](int line) { return version + std::to_string(line); },
             [this](int line, QWidget *parent) {
                 made.push_back(line);
                 auto *row = new QWidget(parent);
+                rows[line] = row;
                 auto *button = new QPushButton(QString::number(line), row);
                 button->setObjectName(QStringLiteral("line%1").arg(line));
                 return row;
@@ -179,6 +187,16 @@ struct LandingList {
     }
 
     std::set<int> madeSet() const { return {made.begin(), made.end()}; }
+
+    // The lines whose last made rows show, and those whose rows do not.
+    std::pair<std::set<int>, std::set<int>> shownAndHidden() const
+    {
+        std::pair<std::set<int>, std::set<int>> lines;
+        for (const auto &[line, row] : rows)
+            if (row)
+                (row->isVisible() ? lines.first : lines.second).insert(line);
+        return lines;
+    }
 
     static void turn()
     {
@@ -249,6 +267,37 @@ TEST(TestListCellsTest, ALongListMakesOnlyTheRowsInViewTheTurnItLandsAndTheRestA
         LandingList::turn();
         EXPECT_EQ(fixture.made.size(), before) << "an unchanged reload makes nothing anew";
     }
+}
+
+// The first rows of a shown list are made on the turn its lines land and
+// shown on later ones, so the making of a screenful and its layout and
+// paint are not one turn; a line focused meanwhile shows them at once, and
+// new rows of a list that shows rows already show as they are made,
+// leaving no gap among the rows.
+TEST(TestListCellsTest, TheFirstRowsOfAShownListShowOnTurnsAfterTheyAreMade)
+{
+    LandingList fixture;
+    fixture.window.show();
+    LandingList::turn();
+    fixture.setLines(1000);
+    const std::set<int> first = fixture.madeSet();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(fixture.shownAndHidden(), std::pair(std::set<int>{}, first)) << "made out of sight";
+    LandingList::turn();
+    EXPECT_EQ(fixture.shownAndHidden(), std::pair(fixture.madeSet(), std::set<int>{}));
+
+    fixture.made.clear();
+    fixture.setLines(1000, "changed ");
+    ASSERT_FALSE(fixture.made.empty());
+    for (int line : fixture.made)
+        EXPECT_TRUE(fixture.rows[line]->isVisible()) << "new rows among shown ones show at once: " << line;
+
+    LandingList focusing;
+    focusing.window.show();
+    LandingList::turn();
+    focusing.setLines(1000);
+    focusing.list->focusLine(3);
+    EXPECT_EQ(focusing.shownAndHidden().second, std::set<int>{}) << "a hidden control takes no focus";
 }
 
 } // namespace

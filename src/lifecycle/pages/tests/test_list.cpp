@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace quorl {
 
@@ -37,6 +38,12 @@ TestList::TestList(QWidget *parent) : QWidget(parent)
     m_scroll->viewport()->installEventFilter(this);
     m_canvas->installEventFilter(this);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { makeVisible(); });
+    // A timer of its own, not a posted call: the loop delivers every posted
+    // event, the paint of the turn before among them, before it turns again.
+    m_heldTurn = new QTimer(this);
+    m_heldTurn->setSingleShot(true);
+    m_heldTurn->setInterval(0);
+    connect(m_heldTurn, &QTimer::timeout, this, [this] { heldTurn(); });
     column->addWidget(m_scroll, 1);
     // A row shows its action while the keyboard's focus is on it.
     m_followingFocus = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
@@ -64,6 +71,11 @@ TestListRow *TestList::rowHolding(QWidget *widget) const
 
 void TestList::setLines(int count, RowKey key, MakeRow make)
 {
+    // The first rows of a list on screen wait for turns of their own.
+    if (isVisible() && m_made.empty() && count > 0) {
+        m_held = Held::made;
+        m_heldTurn->start();
+    }
     // Rows no line took at the last call stay hidden for one more: a folder
     // closed and opened again, or opened and closed, finds its rows.
     std::map<std::string, QWidget *> older = std::move(m_spare);
@@ -116,6 +128,13 @@ QWidget *TestList::takeSpare(const std::string &rowKey)
 
 QWidget *TestList::row(int line)
 {
+    // A row asked for shows, and so do those held with it.
+    showHeld();
+    return makeRow(line);
+}
+
+QWidget *TestList::makeRow(int line)
+{
     if (line < 0 || line >= m_count || !m_make)
         return nullptr;
     if (const auto made = m_made.find(line); made != m_made.end())
@@ -130,7 +149,10 @@ QWidget *TestList::row(int line)
     if (!widget)
         return nullptr;
     widget->setGeometry(0, int(std::lround(line * TestListRow::rowHeight)), m_canvas->width(), px(TestListRow::rowHeight));
-    widget->show();
+    if (m_held == Held::none)
+        widget->show();
+    else if (m_held == Held::measured)
+        widget->sizeHint();
     m_made.emplace(line, std::make_pair(key, widget));
     placeInTabOrder(line, *widget);
     return widget;
@@ -168,8 +190,33 @@ int TestList::lineHolding(const QWidget *widget) const
     return -1;
 }
 
+void TestList::heldTurn()
+{
+    if (m_held != Held::made) {
+        showHeld();
+        return;
+    }
+    // Measured out of sight, the rows pay for the shaping of their texts
+    // and the sizes of their layouts on this turn, and are only placed and
+    // painted on the next.
+    for (auto &[line, made] : m_made)
+        made.second->sizeHint();
+    m_held = Held::measured;
+    m_heldTurn->start();
+}
+
+void TestList::showHeld()
+{
+    m_heldTurn->stop();
+    if (std::exchange(m_held, Held::none) == Held::none)
+        return;
+    for (auto &[line, made] : m_made)
+        made.second->show();
+}
+
 void TestList::focusLine(int line)
 {
+    // A hidden control takes no focus.
     QWidget *made = row(line);
     if (!made)
         return;
@@ -214,14 +261,14 @@ void TestList::makeVisible(bool around)
         const int guessLast = std::min(m_count - 1, int((top + guess) / TestListRow::rowHeight) + 2);
         for (int line = guessFirst; line <= guessLast && m_key; ++line)
             if (!m_made.contains(line) && hasSpare(m_key(line)))
-                row(line);
+                makeRow(line);
         return;
     }
     const int height = m_scroll->viewport()->height();
     const int shownFirst = std::clamp(int(top / TestListRow::rowHeight), 0, m_count - 1);
     const int shownLast = std::clamp(int((top + height - 1) / TestListRow::rowHeight), shownFirst, m_count - 1);
     for (int line = shownFirst; line <= shownLast; ++line)
-        row(line);
+        makeRow(line);
     // A couple of lines each way are made ahead of the scrolling, so a
     // step of a wheel shows rows already made.
     const int aroundFirst = std::max(0, shownFirst - 2);
@@ -231,7 +278,7 @@ void TestList::makeVisible(bool around)
         if (line >= shownFirst && line <= shownLast)
             continue;
         if (around)
-            row(line);
+            makeRow(line);
         else
             unmade = unmade || !m_made.contains(line);
     }

@@ -3,6 +3,7 @@
 #include "widgets/layout/queued_call.h"
 
 #include <QScrollArea>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -20,7 +21,10 @@ class TestListRow;
 // takes rows it already had back by their keys. The rows in
 // view are made at once, the few past its edges on the loop's next turn,
 // so the turn a list first shows in makes, lays out and draws no more than
-// what shows.
+// what shows. Lines that land in a shown list that shows no row yet are
+// made out of sight, measured on the turn after and shown on the one after
+// that, so the making of the first screenful, its measuring and its layout
+// and paint are not one turn.
 class TestList final : public QWidget {
     Q_OBJECT
 public:
@@ -38,7 +42,8 @@ public:
     // through one more call before it goes.
     void setLines(int count, RowKey key, MakeRow make);
     int lineCount() const { return m_count; }
-    // The row of the line, made now when it was not yet; null outside.
+    // The row of the line, made now when it was not yet, and shown with
+    // any held out of sight; null outside.
     QWidget *row(int line);
     int madeRows() const { return int(m_made.size()); }
     // The line whose made row holds the widget, or -1.
@@ -56,6 +61,13 @@ private:
     // The rows in view, and those past its edges too when `around`, else
     // on a later turn.
     void makeVisible(bool around = false);
+    // The line's row as row() gives it, left out of sight while rows are
+    // held.
+    QWidget *makeRow(int line);
+    // The held rows' next turn: measured once made, shown once measured.
+    void heldTurn();
+    // Shows the rows made while the list held them out of sight.
+    void showHeld();
     // A row made, or moved to its line, after the rows around it takes its
     // place in the Tab order between them.
     void placeInTabOrder(int line, QWidget &row);
@@ -79,6 +91,12 @@ private:
     std::map<std::string, QWidget *> m_older;
     QMetaObject::Connection m_followingFocus;
     QueuedCall m_makeAround{*this, [this] { makeVisible(true); }};
+    // Where the first rows of a list on screen are: shown, or made and
+    // waiting out of sight for their turn to be measured, or measured and
+    // waiting for the turn that shows them. A row made meanwhile joins them.
+    enum class Held { none, made, measured };
+    Held m_held = Held::none;
+    QTimer *m_heldTurn = nullptr;
 };
 
 } // namespace quorl
