@@ -56,7 +56,9 @@ std::optional<T> firstLive(StoreSession &session, std::string_view condition, st
 }
 
 // The live records of `ids` by id, read in one statement: what a fetch of
-// each would give.
+// each would give. In the order of the ids' index, SQLite finds them
+// already sorted, where any other order copies every row whole into a
+// sorter.
 template <typename T>
 std::map<QUuid, T> liveByID(StoreSession &session, const std::vector<QUuid> &ids)
 {
@@ -64,7 +66,7 @@ std::map<QUuid, T> liveByID(StoreSession &session, const std::vector<QUuid> &ids
     if (ids.empty())
         return found;
     auto [placeholders, values] = StoreSession::list(ids);
-    for (T &record : selectLive<T>(session, "id IN (" + placeholders + ")", "rowid", std::move(values)))
+    for (T &record : selectLive<T>(session, "id IN (" + placeholders + ")", "id", std::move(values)))
         found.emplace(record.id, std::move(record));
     return found;
 }

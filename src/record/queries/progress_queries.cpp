@@ -38,12 +38,19 @@ bool anyOpenStretch(StoreSession &session, const std::string &kinds, const std::
     return !openStretches(session, kinds, subjects).empty();
 }
 
-// The open working, background and gate stretches of the subjects: whether
-// an agent works on them and whether work runs in the background for them
-// come from one look at these.
+// The open working, background and gate stretches of a story's subjects:
+// whether an agent works on it and whether work runs in the background for
+// it come from one look at these. Its subjects are the story and
+// conversations, so only those two kinds of subject are looked up in the
+// index of open stretches, each a probe for every subject.
 std::vector<Stretch> openWorkStretches(StoreSession &session, const std::vector<QUuid> &subjects)
 {
-    return openStretches(session, "kind IN ('working', 'background_task', 'running_gate')", subjects);
+    auto [placeholders, values] = StoreSession::list(subjects);
+    return selectLive<Stretch>(session,
+                               "subject_kind IN ('conversation', 'story') AND ended_at IS NULL AND kind IN ('working', "
+                               "'background_task', 'running_gate') AND subject_id IN ("
+                                   + placeholders + ")",
+                               "created_at, id", std::move(values));
 }
 
 // A story's progress from what was read of it, whether it was read alone
@@ -92,8 +99,10 @@ void readProgressBatch(StoreSession &session, const std::vector<QUuid> &stories,
     std::map<QUuid, std::vector<Subtask>> subtasks;
     {
         auto [placeholders, values] = StoreSession::list(stories);
-        for (Subtask &subtask :
-             selectLive<Subtask>(session, "story_id IN (" + placeholders + ")", "position", std::move(values)))
+        // In the order of the index of live subtasks, which SQLite then
+        // need not sort.
+        for (Subtask &subtask : selectLive<Subtask>(session, "story_id IN (" + placeholders + ")",
+                                                    "story_id, position", std::move(values)))
             subtasks[subtask.storyID].push_back(std::move(subtask));
     }
     std::map<QUuid, std::vector<Show>> shows = showsOfStories(session, stories);
@@ -117,7 +126,16 @@ void readProgressBatch(StoreSession &session, const std::vector<QUuid> &stories,
             askerOfQuestion.emplace(row.uuid("id"), row.uuid("conversation_id"));
     }
     std::map<QUuid, std::vector<Input>> inputs;
-    for (Input &input : openInputs(session, subjects, stories)) {
+    // The shows and questions are read already: naming them spares the
+    // statement finding them again for every story.
+    std::vector<QUuid> about = subjects;
+    for (const auto &[show, story] : storyOfShow)
+        about.push_back(show);
+    for (const auto &[question, asker] : askerOfQuestion)
+        about.push_back(question);
+    auto [aboutList, aboutValues] = StoreSession::list(about);
+    for (Input &input : selectLive<Input>(session, "answered_at IS NULL AND about_id IN (" + aboutList + ")",
+                                          "opened_at, rowid", std::move(aboutValues))) {
         std::vector<QUuid> owners;
         const auto addOwners = [&](const QUuid &subject) {
             if (const auto found = storiesOfSubject.find(subject); found != storiesOfSubject.end())
@@ -218,7 +236,8 @@ std::map<QUuid, StoryProgress> storyProgressOf(StoreSession &session, const std:
                                                std::map<QUuid, std::vector<Event>> latestWarnings)
 {
     // Bounded batches keep each statement well under SQLite's count of
-    // parameters: the inputs' statement names every subject twice.
+    // parameters: the inputs' statement names every subject, show and
+    // question of its batch.
     constexpr std::size_t perStatement = 200;
     const std::set<QUuid> unique(storyIDs.begin(), storyIDs.end());
     const std::vector<QUuid> stories(unique.begin(), unique.end());

@@ -193,5 +193,36 @@ TEST_F(RecordReads, QuestionsAreFoundByTheirAskerThroughTheirIndex)
     });
 }
 
+// A page reads the progress of thousands of stories a few hundred at a
+// time: their open inputs are found by their subjects, shows and questions
+// through the index of inputs' subjects, and their subtasks and the stories
+// themselves come in their indexes' order, so SQLite copies none of them
+// whole into a sorter.
+TEST_F(RecordReads, ManyStoriesProgressReadsThroughIndexesWithoutSorting)
+{
+    // Two, as SQLite needs no sorting for the rows of one.
+    std::vector<QUuid> stories;
+    for (const char *title : {"Sign in", "Sign out"})
+        stories.push_back(session
+                              ->insert(Item(title, "", ItemPriority::normal, 0, ItemSourceKind::person, 1,
+                                            std::nullopt, std::nullopt, Resolution::story, clock.now(), std::nullopt,
+                                            std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                            false, PrototypeWish::optional))
+                              .id);
+    const auto read = [&] { storyProgressOf(*session, stories, {}); };
+    expectEachReadUsesItsIndex({{"many stories' open inputs", read, "inputs", "inputs_about"}});
+    for (const std::string table : {"subtasks", "items"}) {
+        bool reached = false;
+        for (const std::string &statement : statementsOf(read)) {
+            if (statement.find("FROM " + table) == std::string::npos)
+                continue;
+            reached = true;
+            const std::string plan = planOf(statement);
+            EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << statement << "\n" << plan;
+        }
+        EXPECT_TRUE(reached) << table;
+    }
+}
+
 } // namespace
 } // namespace quorl
