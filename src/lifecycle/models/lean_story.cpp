@@ -3,6 +3,7 @@
 #include "conversations/show_place.h"
 #include "core/conversations/conversation_role.h"
 #include "core/quorl_error.h"
+#include "lifecycle/engine/snapshot/record_read_beside.h"
 #include "lifecycle/models/input_kind_look.h"
 #include "lifecycle/models/lifecycle_clock.h"
 #include "record/project_store.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace quorl {
 
@@ -151,27 +153,50 @@ LeanStory LeanStories::read(StoreSession &session, const QUuid &subject, const s
     return leanRowOf(session, progress, conversations, id, input, now);
 }
 
-std::vector<LeanStory> LeanStories::readAll(StoreSession &session, const std::vector<Wanted> &wanted, Date now)
+std::vector<LeanStory> LeanStories::readAll(StoreSession &session, const std::vector<Wanted> &wanted, Date now,
+                                            RecordReadBeside *beside)
 {
+    // Each subject once, in the order first asked, and each few hundred of
+    // them a part read together.
+    constexpr std::size_t perPart = 200;
     std::vector<QUuid> subjects;
-    subjects.reserve(wanted.size());
+    std::map<QUuid, std::size_t> partOf;
     for (const Wanted &row : wanted)
-        subjects.push_back(row.subject);
-    const std::map<QUuid, StoryProgress> progresses
-        = storyProgressOf(session, subjects, latestWarningsOf(session, subjects));
-    std::vector<QUuid> planning;
-    for (const auto &[subject, progress] : progresses)
-        if (!progress.story.isStory())
-            planning.push_back(subject);
-    const std::map<QUuid, std::vector<RoleConversation>> conversations = conversationsAboutEach(session, planning);
-    const std::vector<RoleConversation> none;
+        if (partOf.emplace(row.subject, subjects.size() / perPart).second)
+            subjects.push_back(row.subject);
+    const std::size_t parts = (subjects.size() + perPart - 1) / perPart;
+    std::vector<std::vector<std::size_t>> rowsOfPart(parts);
+    for (std::size_t index = 0; index < wanted.size(); ++index)
+        rowsOfPart[partOf.at(wanted[index].subject)].push_back(index);
+
+    std::vector<std::optional<LeanStory>> read(wanted.size());
+    const auto readPart = [&](StoreSession &reading, std::size_t part) {
+        const auto first = subjects.begin() + std::ptrdiff_t(part * perPart);
+        const std::vector<QUuid> some(first, first + std::ptrdiff_t(std::min(perPart, subjects.size() - part * perPart)));
+        const std::map<QUuid, StoryProgress> progresses
+            = storyProgressOf(reading, some, latestWarningsOf(reading, some));
+        std::vector<QUuid> planning;
+        for (const auto &[subject, progress] : progresses)
+            if (!progress.story.isStory())
+                planning.push_back(subject);
+        const std::map<QUuid, std::vector<RoleConversation>> conversations = conversationsAboutEach(reading, planning);
+        const std::vector<RoleConversation> none;
+        for (const std::size_t index : rowsOfPart[part]) {
+            const Wanted &row = wanted[index];
+            const auto found = conversations.find(row.subject);
+            read[index] = leanRowOf(reading, progresses.at(row.subject),
+                                    found == conversations.end() ? none : found->second, row.id, row.input, now);
+        }
+    };
+    if (beside && parts > 1)
+        beside->readParts(parts, readPart);
+    else
+        for (std::size_t part = 0; part < parts; ++part)
+            readPart(session, part);
     std::vector<LeanStory> rows;
     rows.reserve(wanted.size());
-    for (const Wanted &row : wanted) {
-        const auto found = conversations.find(row.subject);
-        rows.push_back(leanRowOf(session, progresses.at(row.subject), found == conversations.end() ? none : found->second,
-                                 row.id, row.input, now));
-    }
+    for (std::optional<LeanStory> &row : read)
+        rows.push_back(std::move(*row));
     return rows;
 }
 

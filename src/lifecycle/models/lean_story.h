@@ -17,6 +17,7 @@
 namespace quorl {
 
 class ProjectStore;
+class RecordReadBeside;
 class StoreSession;
 
 // The one-line picture of a story, or of an item still being planned, that
@@ -65,8 +66,11 @@ struct Wanted {
 };
 // The rows read, in the order asked, each as read() gives it; a story
 // asked for twice is read once, and the progress and warnings of all of
-// them with a few statements for each few hundred stories.
-std::vector<LeanStory> readAll(StoreSession &session, const std::vector<Wanted> &wanted, Date now);
+// them with a few statements for each few hundred stories. Given `beside`,
+// which reads the state the session reads, those few hundreds are read on
+// its connections and the session's at once.
+std::vector<LeanStory> readAll(StoreSession &session, const std::vector<Wanted> &wanted, Date now,
+                               RecordReadBeside *beside = nullptr);
 // The same read as one job on the store's executor.
 QCoro::Task<LeanStory> make(QUuid subject, std::optional<QUuid> id, InputChoice input,
                             std::shared_ptr<ProjectStore> store, Date now);

@@ -1,12 +1,16 @@
 #include "lifecycle/models/surfaces_snapshot.h"
 
+#include "lifecycle/engine/snapshot/record_read_beside.h"
 #include "lifecycle/models/lifecycle_clock.h"
 #include "record/project_store.h"
 #include "record/queries/person_queries.h"
 #include "record/queries/proof_queries.h"
 #include "record/store_enum.h"
 
+#include <QThread>
+
 #include <algorithm>
+#include <memory>
 #include <set>
 
 namespace quorl {
@@ -76,7 +80,7 @@ std::vector<LeanStory> SurfacesSnapshot::lines(StoreSession &session, const std:
 
 namespace {
 
-SurfacesSnapshot readSurfacesSnapshot(StoreSession &session, Date now)
+SurfacesSnapshot readSurfacesSnapshot(StoreSession &session, RecordReadBeside *beside, Date now)
 {
     SurfacesSnapshot snapshot;
     const Date weekStart = now - std::chrono::seconds(SurfacesSnapshot::weekSeconds);
@@ -110,7 +114,7 @@ SurfacesSnapshot readSurfacesSnapshot(StoreSession &session, Date now)
         kinds.insert(std::string(rawValue(tile.kind)));
         snapshot.tiles.push_back(std::move(tile));
     }
-    std::vector<LeanStory> rows = LeanStories::readAll(session, wanted, now);
+    std::vector<LeanStory> rows = LeanStories::readAll(session, wanted, now, beside);
     auto next = rows.begin();
     for (std::size_t index = 0; index < loads.size(); ++index) {
         SurfaceTile &tile = snapshot.tiles[index];
@@ -130,10 +134,15 @@ SurfacesSnapshot readSurfacesSnapshot(StoreSession &session, Date now)
 
 QCoro::Task<SurfacesSnapshot> SurfacesSnapshot::load(std::shared_ptr<ProjectStore> store, Date now)
 {
-    // One read transaction around the whole snapshot: its many statements
-    // then take the database's lock once, and all see the same record.
+    // One read of one state around the whole snapshot: its many statements
+    // then take the database's lock once, and all see the same record. The
+    // connections beside the session's read the same state, and the tiles'
+    // many story rows on all of them at once.
     auto reading = store->perform([now](StoreSession &session) {
-        return session.reading([&session, now] { return readSurfacesSnapshot(session, now); });
+        const std::size_t connections = std::size_t(std::clamp(QThread::idealThreadCount(), 2, 4));
+        if (const std::unique_ptr<RecordReadBeside> beside = RecordReadBeside::open(session, connections - 1))
+            return readSurfacesSnapshot(session, beside.get(), now);
+        return session.reading([&session, now] { return readSurfacesSnapshot(session, nullptr, now); });
     });
     co_return co_await std::move(reading);
 }

@@ -1,3 +1,4 @@
+#include "lifecycle/engine/snapshot/record_read_beside.h"
 #include "lifecycle/models/lean_story.h"
 #include "lifecycle/models/lifecycle_clock.h"
 #include "record/project_store.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <tuple>
 
 namespace quorl::testing {
@@ -245,6 +247,40 @@ TEST_F(LeanStoryTest, ReadingManyRowsTogetherGivesEachRowAsReadAlone)
         return std::pair(latestWarningsOf(session, {checkout.id, search.id, planned.id, quiet.id, checkout.id}), one);
     }));
     EXPECT_EQ(batched, single);
+}
+
+// A list of many stories is read a few hundred at a time, on the
+// session's connection and others beside it that read the same state at
+// once: each row must still be what a read of it alone gives, in the order
+// asked, a story asked twice in two parts included.
+TEST_F(LeanStoryTest, ManyRowsReadInPartsBesideEachOtherAreEachAsReadAlone)
+{
+    std::vector<LeanStories::Wanted> wanted;
+    for (int n = 0; n < 450; ++n) {
+        const Item item = add(itemRecord("Story " + std::to_string(n),
+                                         n % 5 == 4 ? std::nullopt : std::optional<Resolution>(Resolution::story)));
+        if (n % 3 == 0)
+            open(InputKind::look, item.id, clock.now());
+        if (n % 7 == 0)
+            add(Event(clock.now(), EventKind::warning, EventSubjectKind::story, item.id, {}, {},
+                      "Warning " + std::to_string(n)));
+        wanted.push_back({item.id, std::nullopt, std::nullopt});
+    }
+    wanted.push_back(wanted[3]);
+    wanted.push_back({wanted[420].subject, QUuid::createUuid(), LeanStories::InputChoice(std::optional<Input>())});
+    const Date now = clock.now();
+    const auto [together, alone] = runTask(store->perform([&wanted, now](StoreSession &session) {
+        std::vector<LeanStory> each;
+        for (const LeanStories::Wanted &row : wanted)
+            each.push_back(LeanStories::read(session, row.subject, row.id, row.input, now));
+        const std::unique_ptr<RecordReadBeside> beside = RecordReadBeside::open(session, 3);
+        EXPECT_NE(beside, nullptr);
+        return std::pair(LeanStories::readAll(session, wanted, now, beside.get()), each);
+    }));
+    ASSERT_EQ(together.size(), wanted.size());
+    for (std::size_t index = 0; index < wanted.size(); ++index)
+        EXPECT_EQ(together[index], alone[index]) << "row " << index;
+    EXPECT_EQ(together[7].warnings, std::vector<std::string>{"Warning 7"});
 }
 
 // Every kind of thing a story's progress is read from, one kind to a

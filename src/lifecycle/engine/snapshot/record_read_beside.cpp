@@ -7,6 +7,8 @@
 #include "record/row.h"
 #include "record/store_session.h"
 
+#include <atomic>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -119,6 +121,26 @@ RecordReadBeside::RecordReadBeside(StoreSession &owner, std::vector<std::unique_
     // Their reads never ask the time.
     for (const std::unique_ptr<SQLiteDatabase> &other : m_beside)
         m_sessions.push_back(std::make_unique<StoreSession>(*other, SystemClock::shared()));
+}
+
+void RecordReadBeside::readParts(std::size_t parts,
+                                 const std::function<void(StoreSession &reading, std::size_t part)> &read)
+{
+    std::vector<std::exception_ptr> errors(parts);
+    std::atomic<std::size_t> next{0};
+    runSharedWithPool(count() + 1, 1, [&](std::size_t side) {
+        StoreSession &reading = side == 0 ? m_owner : session(side - 1);
+        for (std::size_t part = next++; part < parts; part = next++) {
+            try {
+                read(reading, part);
+            } catch (...) {
+                errors[part] = std::current_exception();
+            }
+        }
+    });
+    for (const std::exception_ptr &error : errors)
+        if (error)
+            std::rethrow_exception(error);
 }
 
 RecordReadBeside::~RecordReadBeside()

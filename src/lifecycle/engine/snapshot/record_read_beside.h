@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,12 @@ public:
     std::size_t count() const { return m_sessions.size(); }
     // Only for reads, each on one thread at a time.
     StoreSession &session(std::size_t index = 0) { return *m_sessions[index]; }
+
+    // Runs `read(reading, part)` for every part below `parts`, each part
+    // whole on one connection: the session's own and the others at once.
+    // Where reads fail, the failure of the lowest part is thrown once all
+    // are done, as a loop over the parts stops at it.
+    void readParts(std::size_t parts, const std::function<void(StoreSession &reading, std::size_t part)> &read);
 
 private:
     RecordReadBeside(StoreSession &owner, std::vector<std::unique_ptr<SQLiteDatabase>> beside);
