@@ -1,5 +1,6 @@
 #include "widgets/style/tab_order.h"
 
+#include <QAbstractScrollArea>
 #include <QWidget>
 
 #include <vector>
@@ -32,6 +33,11 @@ void placeInTabOrderBefore(QWidget &next, QWidget &block)
         previous = control;
     }
     after->setFocusPolicy(kept);
+}
+
+void passTabThrough(QAbstractScrollArea &column)
+{
+    column.setFocusPolicy(Qt::NoFocus);
 }
 
 } // namespace quorl

@@ -1,5 +1,6 @@
 #pragma once
 
+class QAbstractScrollArea;
 class QWidget;
 
 namespace quorl {
@@ -10,5 +11,12 @@ namespace quorl {
 // page that replaces another, otherwise joins the end of its window's Tab
 // order, after what is drawn below it.
 void placeInTabOrderBefore(QWidget &next, QWidget &block);
+
+// Takes a scrolling column of controls out of the Tab chain, its controls
+// staying in it. Its own stop would show no focus and answer no key a
+// control inside it does not (a key they leave reaches the column), and
+// Tab from one control to the next scrolls the column to it. A column with
+// nothing inside to focus keeps its stop: the keyboard's way to scroll it.
+void passTabThrough(QAbstractScrollArea &column);
 
 } // namespace quorl
