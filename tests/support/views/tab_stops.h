@@ -2,9 +2,13 @@
 
 #include "support/user_input.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 
+#include <algorithm>
 #include <vector>
 
 namespace quorl::testing {
@@ -27,6 +31,22 @@ inline std::vector<QWidget *> tabStopsAfter(QWidget &from, int presses = 80)
         stops.push_back(reached);
     }
     return stops;
+}
+
+// Whether `stop`, a control Tab reached, is a scrolling column around
+// controls of its own that take Tab within `scene`: a stop on it shows no
+// focus of theirs and does nothing with the keys they would not. A text
+// view keeps its stop, where its keys move through the text.
+inline bool columnOfControls(const QWidget &stop, const QWidget &scene)
+{
+    if (!qobject_cast<const QAbstractScrollArea *>(&stop) || qobject_cast<const QTextEdit *>(&stop)
+        || qobject_cast<const QPlainTextEdit *>(&stop))
+        return false;
+    const QList<QWidget *> inside = stop.findChildren<QWidget *>();
+    return std::any_of(inside.begin(), inside.end(), [&scene](const QWidget *widget) {
+        return scene.isAncestorOf(widget) && widget->isVisibleTo(&scene) && widget->isEnabled()
+            && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy();
+    });
 }
 
 } // namespace quorl::testing
