@@ -3,6 +3,7 @@
 #include "screens/control_name.h"
 #include "support/user_input.h"
 #include "support/views/focus_ring_shown.h"
+#include "support/views/tab_stops.h"
 #include "widgets/peeks/keyboard_hold.h"
 #include "workspace/views/terminal_emulator_view.h"
 
@@ -104,6 +105,8 @@ void checkStop(QWidget &stop, const QWidget &scene, const FocusRing &ring, QStri
         faults.append(QStringLiteral("%1 shows no focus ring").arg(quoted(stop)));
     if (insideField(stop, scene))
         faults.append(QStringLiteral("Tab lands on %1 inside a field").arg(quoted(stop)));
+    if (columnOfControls(stop, scene))
+        faults.append(QStringLiteral("Tab stops on %1, a column, before the controls inside it").arg(quoted(stop)));
 }
 
 // Presses Tab on the focused control, again while a control with parts of

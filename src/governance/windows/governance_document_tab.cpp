@@ -22,6 +22,7 @@
 #include "registry/registry_review_target.h"
 #include "registry/views/registry_sync_badge.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
 #include "window_kit/text/native_source_editor.h"
@@ -306,6 +307,7 @@ void GovernanceDetail::addContent(QVBoxLayout *column)
     if (m_model) {
         m_properties = new GovernanceProperties(*m_model, m_project, *m_doc, [this] { showMatchingFiles(); });
         auto *details = new QScrollArea;
+        passTabThrough(*details);
         details->setObjectName(QStringLiteral("details"));
         details->setWidgetResizable(true);
         details->setFrameShape(QFrame::NoFrame);

@@ -11,6 +11,7 @@
 #include "widgets/buttons/button_looks.h"
 #include "widgets/layout/layout_parts.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/binding.h"
@@ -119,6 +120,7 @@ void EpicSettingsPane::redraw()
     }
     if (m_settings->epic()) {
         auto *scroll = new QScrollArea(this);
+        passTabThrough(*scroll);
         scroll->setObjectName(QStringLiteral("settings"));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);

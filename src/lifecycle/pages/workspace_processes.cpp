@@ -13,6 +13,7 @@
 #include "record/project_store.h"
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
 #include "workspace/terminal_session.h"
@@ -135,6 +136,7 @@ WorkspaceProcesses::WorkspaceProcesses(AppModel &model, DocumentOpener &document
     };
     m_services = new ServicesSection(std::move(actions));
     auto *scroll = new QScrollArea(split);
+    passTabThrough(*scroll);
     scroll->setWidget(m_services);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -145,6 +147,7 @@ WorkspaceProcesses::WorkspaceProcesses(AppModel &model, DocumentOpener &document
     terminals->setChildrenCollapsible(false);
     terminals->setMinimumHeight(120);
     auto *listScroll = new QScrollArea(terminals);
+    passTabThrough(*listScroll);
     listScroll->setFrameShape(QFrame::NoFrame);
     listScroll->setWidgetResizable(true);
     listScroll->setMinimumWidth(200);

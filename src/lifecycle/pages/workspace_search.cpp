@@ -11,6 +11,7 @@
 #include "platform/desktop/document_opener.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/system_colours.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/text/first_field.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
@@ -146,6 +147,7 @@ WorkspaceSearch::WorkspaceSearch(AppModel &model, DocumentOpener &documents, QWi
     column->addWidget(toolbar);
 
     auto *scroll = new QScrollArea(this);
+    passTabThrough(*scroll);
     scroll->setObjectName(QStringLiteral("searchResults"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

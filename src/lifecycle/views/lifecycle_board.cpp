@@ -3,6 +3,7 @@
 #include "platform/theme/contrast.h"
 #include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/heading_font.h"
 #include "widgets/text/themed_label.h"
@@ -101,6 +102,7 @@ BoardColumn::BoardColumn(const QString &label, std::optional<long long> count, b
     column->addWidget(m_header);
 
     m_items->setFrameShape(QFrame::NoFrame);
+    passTabThrough(*m_items);
     m_items->setWidgetResizable(true);
     m_items->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_items->viewport()->setAutoFillBackground(false);
@@ -216,6 +218,7 @@ LifecycleBoard::LifecycleBoard(double minColumnWidth, int columns, std::vector<B
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroller->setFrameShape(QFrame::NoFrame);
+    passTabThrough(*m_scroller);
     m_scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroller->setWidgetResizable(false);

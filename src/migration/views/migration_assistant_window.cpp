@@ -13,6 +13,7 @@
 #include "record/project_store.h"
 #include "widgets/buttons/button_looks.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/text/themed_label.h"
 #include "window_kit/project_scene_content.h"
 #include "window_kit/project_scoped.h"
@@ -88,6 +89,7 @@ MigrationAssistantView::MigrationAssistantView(Actions actions, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
+    passTabThrough(*scroll);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll);

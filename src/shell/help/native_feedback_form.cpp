@@ -13,6 +13,7 @@
 #include "registry/registry_account.h"
 #include "widgets/buttons/button_tint.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/page_bar.h"
@@ -372,6 +373,7 @@ NativeFeedbackView::NativeFeedbackView(AppModel &model, RegistryAccount *account
 QWidget *NativeFeedbackView::framed(NativeFeedbackForm *form, QWidget *parent)
 {
     auto *scroll = new QScrollArea(parent);
+    passTabThrough(*scroll);
     scroll->setObjectName(QStringLiteral("feedbackScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

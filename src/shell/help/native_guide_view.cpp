@@ -8,6 +8,7 @@
 #include "platform/views/scene_registry.h"
 #include "widgets/layout/heads.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
 
@@ -177,6 +178,7 @@ NativeGuideView::NativeGuideView(std::vector<NativeGuide::Topic> topics, std::fi
     caption->setContentsMargins(18, 16, 18, 6);
     side->addWidget(caption);
     auto *scroll = new QScrollArea(sidebar);
+    passTabThrough(*scroll);
     scroll->setObjectName(QStringLiteral("topicList"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -7,6 +7,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 #include "widgets/layout/layout_emptying.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
 
@@ -121,6 +122,7 @@ RecentProjectsView::RecentProjectsView(AppModel &model, QWidget *parent) : QScro
 {
     setObjectName(QStringLiteral("recentProjects"));
     setFrameShape(QFrame::NoFrame);
+    passTabThrough(*this);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
     // The column stands centred in an area at least as tall as the view,

@@ -7,6 +7,7 @@
 #include "core/json/json_value.h"
 #include "platform/theme/quorl_theme.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/text/themed_label.h"
 #include "window_kit/unavailable_content.h"
 #include "workspace_kit/workspace_notice.h"
@@ -78,6 +79,7 @@ QWidget *runtimeCommands(AppModel &model, const std::shared_ptr<ConversationRunt
         column->addWidget(notice);
     }
     auto *scroll = new QScrollArea(body);
+    passTabThrough(*scroll);
     scroll->setObjectName(QStringLiteral("commandList"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -17,6 +17,7 @@
 #include "shell/project_settings/project_queue_groups.h"
 #include "shell/project_settings/project_scopes_block.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "window_kit/project_scoped.h"
 #include "window_kit/project_window_scene.h"
 #include "window_kit/window_head.h"
@@ -238,6 +239,7 @@ WorkspaceProjectSettings::WorkspaceProjectSettings(AppModel &model, Services ser
     m_scroll->setObjectName(QStringLiteral("projectSettingsScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    passTabThrough(*m_scroll);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scroll->setWidget(body);

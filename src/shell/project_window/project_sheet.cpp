@@ -15,6 +15,7 @@
 #include "widgets/cards/colour_swatches.h"
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/text/first_field.h"
 #include "widgets/text/themed_label.h"
 
@@ -156,6 +157,7 @@ ProjectSheet::ProjectSheet(AppModel &model, LifecycleOverviewModel &lifecycle, c
     column->addWidget(head);
 
     m_body = new QScrollArea(this);
+    passTabThrough(*m_body);
     m_body->setWidgetResizable(true);
     m_body->setFrameShape(QFrame::NoFrame);
     m_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

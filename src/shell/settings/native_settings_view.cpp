@@ -6,6 +6,7 @@
 #include "platform/theme/symbols.h"
 #include "platform/theme/system_colours.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/text/themed_label.h"
 
 #include <QHBoxLayout>
@@ -68,6 +69,7 @@ NativeSettingsView::NativeSettingsView(AppModel &root, Services services, QWidge
 
     m_detail->setObjectName(QStringLiteral("settingsDetail"));
     m_detail->setFrameShape(QFrame::NoFrame);
+    passTabThrough(*m_detail);
     m_detail->setWidgetResizable(true);
     m_detail->setFont(QuorlTheme::font(13));
     split->addWidget(m_detail);

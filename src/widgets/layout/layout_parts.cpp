@@ -1,6 +1,7 @@
 #include "widgets/layout/layout_parts.h"
 
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/heading_font.h"
 #include "widgets/text/themed_label.h"
@@ -15,6 +16,7 @@ namespace quorl::LifecycleParts {
 Document::Document(double gap, QWidget *parent) : QScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
+    passTabThrough(*this);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -9,7 +9,7 @@ namespace quorl::LifecycleParts {
 
 // The scrolling document column of a record window: its content stacked
 // at the leading edge, `gap` apart, padded 28.8 at the sides and 24 at top
-// and bottom.
+// and bottom. Tab goes through its controls without stopping on it.
 class Document final : public QScrollArea {
     Q_OBJECT
 public:

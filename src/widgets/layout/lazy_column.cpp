@@ -21,6 +21,9 @@ constexpr int settlingRounds = 4;
 LazyColumn::LazyColumn(QMargins padding, QWidget *parent) : QAbstractScrollArea(parent), m_padding(padding)
 {
     setFrameShape(QFrame::NoFrame);
+    // Its rows are the stops of the Tab chain: a stop of the column's own
+    // would show no focus and answer no key a row does not.
+    setFocusPolicy(Qt::NoFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);

@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHash>
+#include <QSplitter>
 #include <QTimer>
 #include <QWidget>
 
@@ -90,6 +91,10 @@ void appendControlsWithin(QWidget &container, const Ranks &chain, std::vector<QW
     if (const QLayout *layout = container.layout()) {
         int next = 0;
         rankLaidOut(*layout, laidOut, next);
+    } else if (const auto *splitter = qobject_cast<const QSplitter *>(&container)) {
+        // A splitter lays its panes out itself, in the order it holds them.
+        for (int index = 0; index < splitter->count(); ++index)
+            laidOut.insert(splitter->widget(index), index);
     }
     struct Part {
         int laidOut = INT_MAX;

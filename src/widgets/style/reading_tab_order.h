@@ -11,11 +11,11 @@ namespace quorl {
 
 // Keeps the Tab order of every window in reading order: the order of its
 // widget tree, each part's controls together where the part stands, and
-// the parts of a layout in the order the layout shows them. Qt puts a
-// widget made or moved into a window at the end of the window's Tab
-// order, so a part made after the parts around it (a page that replaces
-// another, rows that arrive with their data) would otherwise be reached
-// after everything drawn below it. A part no layout places that lies over
+// the parts of a layout, or the panes of a splitter, in the order it shows
+// them. Qt puts a widget made or moved into a window at the end of the
+// window's Tab order, so a part made after the parts around it (a page that
+// replaces another, rows that arrive with their data) would otherwise be
+// reached after everything drawn below it. A part no layout places that lies over
 // the parts a layout does (a card floating over the lower part of a page)
 // is read where its top edge stands among them; controls that no layout
 // places keep the order they were given among themselves. One for the whole

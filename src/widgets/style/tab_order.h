@@ -1,5 +1,6 @@
 #pragma once
 
+class QScrollArea;
 class QWidget;
 
 namespace quorl {
@@ -10,5 +11,14 @@ namespace quorl {
 // page that replaces another, otherwise joins the end of its window's Tab
 // order, after what is drawn below it.
 void placeInTabOrderBefore(QWidget &next, QWidget &block);
+
+// Takes a scrolling column of controls out of the Tab chain, its controls
+// staying in it. Its own stop would show no focus and answer no key a
+// control inside it does not (a key they leave reaches the column). Tab or
+// Shift+Tab coming to a control inside, from within the column or from
+// outside it, scrolls the column to that control. While nothing
+// inside takes the focus (a column of text only, or before its rows land)
+// the column keeps its stop: the keyboard's way to scroll it then.
+void passTabThrough(QScrollArea &column);
 
 } // namespace quorl

@@ -16,10 +16,13 @@
 #include "registry/registry_library_fixture.h"
 #include "registry/views/registry_sign_in_callout.h"
 #include "support/user_input.h"
+#include "support/views/tab_stops.h"
 #include "support/wait_until.h"
+#include "widgets/style/reading_tab_order.h"
 #include "workspace_kit/workspace_glass_button.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
@@ -780,6 +783,39 @@ TEST_F(GovernanceViewTest, ALibraryPastTheViewIsDrawnOnlyAtTheWidthBesideItsScro
     for (const auto &[card, drawn] : paints.widths)
         if (card)
             EXPECT_EQ(drawn, card->width());
+}
+
+// The library's column scrolls under the page's bar and is no stop of its
+// own, which would show no focus and do nothing with the keys: Tab goes
+// from the bar's last control to the hero's first, and on through the
+// controls of the column without resting on it.
+TEST_F(GovernanceViewTest, TabGoesFromTheBarIntoTheHeroWithoutStoppingOnTheColumn)
+{
+    const ReadingTabOrder readingOrder;
+    write(".quorl/patterns/errors.md", patternText("Errors"));
+    write("docs/plain.md", patternText("Plain"));
+    for (const GovernanceKind kind : {GovernanceKind::patterns, GovernanceKind::principles}) {
+        SCOPED_TRACE(kind == GovernanceKind::patterns ? "patterns" : "principles");
+        auto view = page(kind);
+        view->activateWindow();
+        ASSERT_TRUE(testing::waitForWindowActive(view.get()));
+        ASSERT_GT(madeCards(*view), 0u);
+        auto *review = view->findChild<QWidget *>(QStringLiteral("reviewLibrary"));
+        auto *column = view->findChild<QScrollArea *>(QStringLiteral("libraryScroll"));
+        auto *hero = shownChild<QWidget>(*view, QStringLiteral("governanceHero"));
+        ASSERT_TRUE(review && column && hero);
+
+        const std::vector<QWidget *> stops = tabStopsAfter(*review);
+        ASSERT_FALSE(stops.empty());
+        EXPECT_TRUE(hero->isAncestorOf(stops.front())) << "the hero's first control follows the bar";
+        EXPECT_EQ(std::count(stops.begin(), stops.end(), column), 0) << "the column took a stop of its own";
+        EXPECT_TRUE(std::any_of(stops.begin(), stops.end(), [&](QWidget *stop) {
+            return stop->objectName() == QLatin1String("governancePaperCard");
+        })) << "the cards inside it stay reachable";
+        stops.front()->setFocus(Qt::TabFocusReason);
+        testing::keyClick(stops.front(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), review) << "and Shift+Tab goes back to the bar";
+    }
 }
 
 } // namespace

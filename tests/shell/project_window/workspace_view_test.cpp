@@ -33,6 +33,7 @@
 #include "support/user_input.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/recording_documents.h"
+#include "support/views/tab_stops.h"
 #include "support/wait_until.h"
 #include "widgets/style/focus_ring.h"
 #include "widgets/style/reading_tab_order.h"
@@ -135,6 +136,25 @@ protected:
     }
 
     void settings(const std::string &json) const { write(project / ".quorl" / "project.json", json); }
+
+    // The program's own pages in a shown, active view opened on Home.
+    std::unique_ptr<WorkspaceView, Closing> lifecycleView(testing::RecordingDocuments &documents)
+    {
+        session->setSection(S::home);
+        auto shown = view(*session);
+        shown->setSectionPages(lifecycleSectionPages(documents, {&scenes, &host.services}));
+        QApplication::setActiveWindow(shown.get());
+        EXPECT_TRUE(testing::waitForWindowActive(shown.get()));
+        return shown;
+    }
+
+    void insertItem(const std::string &title, ItemPriority priority, std::int64_t rank) const
+    {
+        testing::runTask(session->record()->insert(Item(title, "", priority, rank, ItemSourceKind::person, 1,
+                                                        std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                                        std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                                        std::nullopt, std::nullopt, false, PrototypeWish::optional)));
+    }
 
     template<typename T = QWidget>
     static T *named(const QWidget &parent, const char *name)
@@ -615,20 +635,10 @@ TEST_F(WorkspaceViewTest, ThePlanningRowTheKeyboardIsOnKeepsTheFocusThroughARelo
     const ReadingTabOrder readingOrder;
     const FocusRing ring;
     ProjectStore &record = *session->record();
-    const auto insert = [&record](const std::string &title, ItemPriority priority, std::int64_t rank) {
-        return testing::runTask(record.insert(Item(title, "", priority, rank, ItemSourceKind::person, 1, std::nullopt,
-                                          std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                          std::nullopt, std::nullopt, std::nullopt, std::nullopt, false,
-                                          PrototypeWish::optional)));
-    };
-    insert("Login page", ItemPriority::low, 0);
-    insert("Dark mode", ItemPriority::low, 1);
-    session->setSection(S::home);
-    auto shown = view(*session);
+    insertItem("Login page", ItemPriority::low, 0);
+    insertItem("Dark mode", ItemPriority::low, 1);
     testing::RecordingDocuments documents;
-    shown->setSectionPages(lifecycleSectionPages(documents, {&scenes, &host.services}));
-    QApplication::setActiveWindow(shown.get());
-    ASSERT_TRUE(testing::waitForWindowActive(shown.get()));
+    auto shown = lifecycleView(documents);
     session->navigate(S::planning);
     settle();
     auto *page = qobject_cast<LifecyclePlanningPage *>(shown->page());
@@ -661,9 +671,9 @@ TEST_F(WorkspaceViewTest, ThePlanningRowTheKeyboardIsOnKeepsTheFocusThroughARelo
     int published = 0;
     QObject::connect(&page->loader(), &LifecycleLoading::published, page, [&published] { ++published; });
     const Reload reloads[] = {
-        {"a new item below the row", [&] { insert("Search", ItemPriority::low, 2); },
+        {"a new item below the row", [&] { insertItem("Search", ItemPriority::low, 2); },
          {QStringLiteral("Login page"), QStringLiteral("Dark mode"), QStringLiteral("Search")}},
-        {"a new item above the row", [&] { insert("Outage", ItemPriority::high, 0); },
+        {"a new item above the row", [&] { insertItem("Outage", ItemPriority::high, 0); },
          {QStringLiteral("Outage"), QStringLiteral("Login page"), QStringLiteral("Dark mode"),
           QStringLiteral("Search")}},
     };
@@ -687,6 +697,42 @@ TEST_F(WorkspaceViewTest, ThePlanningRowTheKeyboardIsOnKeepsTheFocusThroughARelo
     testing::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), table->row(0)->findChild<LifecycleParts::MoreMenu *>())
         << "the actions of the new row above";
+}
+
+// A page's scrolling column is no stop of the Tab chain of its own: the
+// stop would show no focus and do nothing with the keys its controls would
+// not. Tab goes round the window through every page's controls without
+// resting on a column around them.
+TEST_F(WorkspaceViewTest, TabGoesThroughEveryPageWithoutStoppingOnAColumnAroundItsControls)
+{
+    const ReadingTabOrder readingOrder;
+    const FocusRing ring;
+    insertItem("Login page", ItemPriority::low, 0);
+    write(project / ".quorl" / "patterns" / "errors.md",
+          "---\nname: Errors\ndescription: About errors\n---\n\nReport the cause.\n");
+    testing::RecordingDocuments documents;
+    auto shown = lifecycleView(documents);
+    for (const S section : allWorkspaceSections()) {
+        SCOPED_TRACE(std::string(rawValue(section)));
+        session->navigate(section);
+        settle();
+        // The page's record and files load on other threads; its controls
+        // are all made once the page has stopped changing for a while.
+        int made = -1;
+        int still = 0;
+        testing::waitUntil([&] {
+            const int now = int(shown->findChildren<QWidget *>().size());
+            still = now == made ? still + 1 : 0;
+            made = now;
+            return still == 20;
+        });
+        QWidget *page = shown->page();
+        ASSERT_NE(page, nullptr);
+        for (QWidget *stop : testing::tabStopsAfter(*shownTab(*shown, S::home), 300))
+            if (page->isAncestorOf(stop))
+                EXPECT_FALSE(testing::columnOfControls(*stop, *page))
+                    << stop->objectName().toStdString() << " takes a stop of its own before its controls";
+    }
 }
 
 // A section's shortcut pressed inside a page replaces the page and the

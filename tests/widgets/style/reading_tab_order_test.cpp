@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSplitter>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -103,6 +104,25 @@ TEST_F(ReadingTabOrderTest, ControlsNoLayoutPlacesKeepTheOrderTheyWereGiven)
     QWidget::setTabOrder(left, right);
     show();
     EXPECT_EQ(walked(), (Names{"above", "left", "right", "below"}));
+}
+
+// A list of terminals beside the one shown, its rows arriving after the
+// shown terminal's controls were made.
+TEST_F(ReadingTabOrderTest, ASplittersPanesAreReadInTheirOrder)
+{
+    auto *column = new QVBoxLayout(&window);
+    auto *split = new QSplitter(Qt::Horizontal);
+    column->addWidget(split);
+    auto *list = new QWidget;
+    auto *rows = new QVBoxLayout(list);
+    split->addWidget(list);
+    auto *detail = new QWidget;
+    (new QVBoxLayout(detail))->addWidget(namedButton(QStringLiteral("terminal")));
+    split->addWidget(detail);
+    show();
+    rows->addWidget(namedButton(QStringLiteral("first row")));
+    rows->addWidget(namedButton(QStringLiteral("second row")));
+    EXPECT_EQ(walked(), (Names{"first row", "second row", "terminal"}));
 }
 
 // A card floating over the lower part of a page, as the project manager's

@@ -11,6 +11,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 #include "widgets/layout/layout_emptying.h"
+#include "widgets/style/tab_order.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -179,6 +180,7 @@ void ConversationCommandsPicker::buildPopover()
     column->addWidget(m_error);
 
     auto *scroll = new QScrollArea;
+    passTabThrough(*scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setMaximumHeight(260);

@@ -11,6 +11,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 #include "widgets/buttons/button_tint.h"
+#include "widgets/style/tab_order.h"
 
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
@@ -246,6 +247,7 @@ ConversationScheduledMessages::ConversationScheduledMessages(AppModel &model,
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
+    passTabThrough(*m_scroll);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

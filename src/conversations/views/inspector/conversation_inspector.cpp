@@ -14,6 +14,7 @@
 #include "core/json/json_value.h"
 #include "widgets/cards/status_pill.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/text/symbol_view.h"
 
 #include <QFrame>
@@ -223,6 +224,7 @@ ConversationInspector::ConversationInspector(AppModel &model, std::shared_ptr<Co
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
+    passTabThrough(*scroll);
     scroll->setObjectName(QStringLiteral("inspectorScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -3,6 +3,7 @@
 #include "conversations/lifecycle/conversation_lifecycle_model.h"
 #include "conversations/views/prompts/conversation_question_prompt.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/text/themed_label.h"
 
 #include <QAbstractButton>
@@ -88,6 +89,7 @@ ConversationQuestionsBar::ConversationQuestionsBar(LifecyclePromptModel &model, 
     m_list->setSizeConstraint(QLayout::SetMinAndMaxSize);
     m_content->installEventFilter(this);
     m_scroll = new QScrollArea;
+    passTabThrough(*m_scroll);
     m_scroll->setObjectName(QStringLiteral("list"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -6,6 +6,7 @@
 #include "lifecycle/pages/git/git_patch_view.h"
 #include "lifecycle/pages/git/git_path_text.h"
 #include "lifecycle/pages/git/git_sheet.h"
+#include "widgets/buttons/bare_button.h"
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/style/assistive_roles.h"
 #include "widgets/text/symbol_view.h"
@@ -23,21 +24,9 @@ namespace quorl {
 namespace {
 
 // A plain button whose whole face takes clicks, holding a layout of labels.
-class CommitRowButton final : public QPushButton {
-public:
-    explicit CommitRowButton(QWidget *parent) : QPushButton(parent) {}
-    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QPushButton::sizeHint(); }
-    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QPushButton::minimumSizeHint(); }
-
-protected:
-    // The labels inside are the whole face; a style sheet would also
-    // repaint their colours.
-    void paintEvent(QPaintEvent *) override {}
-};
-
 QPushButton *labelledButton(QWidget *parent)
 {
-    auto *button = new CommitRowButton(parent);
+    auto *button = new BareButton(parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     return button;

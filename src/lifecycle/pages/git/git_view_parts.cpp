@@ -4,6 +4,7 @@
 #include "conversations/views/transcript/transcript_view.h"
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "platform/theme/symbols.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
 
@@ -95,6 +96,7 @@ QWidget *doneButton(std::function<void()> close, QWidget *parent)
 QWidget *scrollArea(QWidget *content, QWidget *parent)
 {
     auto *scroll = new QScrollArea(parent);
+    passTabThrough(*scroll);
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -26,6 +26,7 @@
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 
 #include <QBoxLayout>
 #include <QPainter>
@@ -254,6 +255,7 @@ void LifecycleHome::rebuild()
     if (!m_content) {
         emptyLayoutLater(*m_body);
         auto *scroll = new QScrollArea;
+        passTabThrough(*scroll);
         scroll->setObjectName(QStringLiteral("homeScroll"));
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);

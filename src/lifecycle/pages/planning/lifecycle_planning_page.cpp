@@ -23,6 +23,7 @@
 #include "record/queries/backlog_order.h"
 #include "record/types/item.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/binding.h"
 #include "workspace_kit/page_bar.h"
@@ -149,6 +150,7 @@ LifecyclePlanningPage::LifecyclePlanningPage(AppModel &model, Services services,
     column->addWidget(content, 1);
 
     auto *scroll = new QScrollArea;
+    passTabThrough(*scroll);
     m_scroll = scroll;
     scroll->setObjectName(QStringLiteral("planningScroll"));
     scroll->setWidgetResizable(true);

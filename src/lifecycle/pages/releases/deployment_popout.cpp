@@ -10,6 +10,7 @@
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/layout/layout_parts.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/themed_label.h"
 
@@ -116,6 +117,7 @@ void DeploymentPopout::build()
         return;
     }
     auto *scroll = new QScrollArea;
+    passTabThrough(*scroll);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *page = new QWidget;

@@ -9,6 +9,7 @@
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/layout/layout_parts.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/page_bar.h"
@@ -67,6 +68,7 @@ void ReleaseSettingsPane::build()
                                                    : QStringLiteral("settled when it starts"),
                                            nullptr));
     auto *scroll = new QScrollArea;
+    passTabThrough(*scroll);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;

@@ -8,6 +8,7 @@
 #include "widgets/layout/heads.h"
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/elided_label.h"
 #include "widgets/text/symbol_view.h"
@@ -201,6 +202,7 @@ void ReleaseWindow::rebuildSidebar(const ReleasesSnapshot::Entry &entry)
     m_sidebarColumn->addWidget(navigation(entry));
 
     auto *scroll = new QScrollArea;
+    passTabThrough(*scroll);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(epicList(entry));

@@ -4,6 +4,7 @@
 #include "lifecycle/views/bars/stage_bar.h"
 #include "lifecycle/views/bars/stage_pill.h"
 #include "platform/theme/symbols.h"
+#include "widgets/buttons/bare_button.h"
 #include "widgets/buttons/button_looks.h"
 #include "widgets/cards/status_pill.h"
 #include "widgets/style/assistive_roles.h"
@@ -72,16 +73,6 @@ protected:
 
 private:
     TestLast::Tone m_tone;
-};
-
-// A button that draws nothing of its own, its child drawing what it shows:
-// a style sheet of its own would cost every folder row its polishing.
-class CellsBareButton final : public QPushButton {
-public:
-    explicit CellsBareButton(QWidget *parent) : QPushButton(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override {}
 };
 
 // The small plain look of a run button, its label blue while it stops.
@@ -299,7 +290,7 @@ TestNameCell::TestNameCell(bool open, std::function<void(bool everything)> toggl
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(px(5.76));
-    m_disclosure = new CellsBareButton(this);
+    m_disclosure = new BareButton(this);
     m_disclosure->setObjectName(QStringLiteral("disclosure"));
     m_disclosure->setFlat(true);
     m_disclosure->setFixedSize(14, 14);

@@ -5,6 +5,7 @@
 #include "lifecycle/views/proposal/proposal_sign_bar.h"
 #include "lifecycle/views/proposal/proposal_tag.h"
 #include "lifecycle/views/proposal/proposal_view_parts.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/text/elided_label.h"
 #include "widgets/text/symbol_view.h"
 
@@ -69,6 +70,7 @@ ProposalView::ProposalView(LifecycleActionSource &model, ProposalDocument docume
 {
     QVBoxLayout *frame = column(this, 0);
     auto *scroll = new QScrollArea(this);
+    passTabThrough(*scroll);
     scroll->setObjectName(QStringLiteral("proposalScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -1,6 +1,7 @@
 #include "lifecycle/views/work/work_list.h"
 
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/elided_label.h"
 
@@ -14,6 +15,7 @@ WorkList::WorkList(const QString &caption, QWidget *content, QWidget *parent)
       m_content(content)
 {
     setFrameShape(QFrame::NoFrame);
+    passTabThrough(*this);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *column = new QWidget;

@@ -15,6 +15,7 @@
 #include "platform/views/window_value.h"
 #include "widgets/layout/heads.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
@@ -144,6 +145,7 @@ void InputPopout::show(std::optional<InputDetail> detail, std::optional<std::str
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(0);
         auto *scroll = new QScrollArea(m_body);
+        passTabThrough(*scroll);
         scroll->setObjectName(QStringLiteral("decisionScroll"));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);

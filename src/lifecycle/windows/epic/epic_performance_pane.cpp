@@ -8,6 +8,7 @@
 #include "lifecycle/views/work/work_pane_header.h"
 #include "lifecycle/windows/epic/epic_pane_parts.h"
 #include "record/project_store.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/style/view_lengths.h"
 
 #include <QScrollArea>
@@ -75,6 +76,7 @@ void EpicPerformancePane::rebuild()
     m_view = nullptr;
     if (m_chart) {
         auto *scroll = new QScrollArea;
+        passTabThrough(*scroll);
         scroll->setObjectName(QStringLiteral("chartScroll"));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);

@@ -33,6 +33,7 @@
 #include "widgets/buttons/button_looks.h"
 #include "widgets/peeks/side_popover.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/themed_label.h"
 #include "window_kit/window_trail.h"
@@ -252,6 +253,7 @@ void EpicWindow::rebuildSidebar(const EpicEntry &epic)
     m_sidebarColumn->addWidget(m_sectionList);
 
     m_storyScroll = new QScrollArea;
+    passTabThrough(*m_storyScroll);
     m_storyScroll->setObjectName(QStringLiteral("storyScroll"));
     m_storyScroll->setFrameShape(QFrame::NoFrame);
     m_storyScroll->setWidgetResizable(true);

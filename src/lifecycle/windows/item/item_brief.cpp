@@ -17,6 +17,7 @@
 #include "widgets/buttons/button_looks.h"
 #include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/text/themed_label.h"
 
 #include <QAbstractButton>
@@ -124,10 +125,7 @@ ItemBrief::ItemBrief(AppModel &model, ItemDetail detail, QuestionDrafts &drafts,
     m_column->setWidgetResizable(true);
     m_column->setFrameShape(QFrame::NoFrame);
     m_column->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The column is no stop of the Tab chain: it would show no focus and do
-    // nothing a control inside it does not (the page keys reach it from
-    // them), and Tab scrolls it to the control it goes to.
-    m_column->setFocusPolicy(Qt::NoFocus);
+    passTabThrough(*m_column);
     auto *body = new ItemBriefColumnBody;
     m_sections = new QVBoxLayout(body);
     m_sections->setContentsMargins(briefPoints(24), briefPoints(9.6), briefPoints(24), briefPoints(9.6));

@@ -26,6 +26,7 @@
 #include "platform/views/window_value.h"
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/style/view_lengths.h"
 #include "window_kit/project_scene_content.h"
 #include "window_kit/window_trail.h"
@@ -51,6 +52,7 @@ QWidget *pmScrolled(QWidget *content)
     column->addWidget(content);
     column->addStretch(1);
     auto *scroll = new QScrollArea;
+    passTabThrough(*scroll);
     scroll->setObjectName(QStringLiteral("paneScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
