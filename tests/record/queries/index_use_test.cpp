@@ -64,6 +64,16 @@ protected:
         indexUseTraced = nullptr;
     }
 
+    // A live story of the record, with nothing of its own.
+    QUuid addStory(const char *title)
+    {
+        return session
+            ->insert(Item(title, "", ItemPriority::normal, 0, ItemSourceKind::person, 1, std::nullopt, std::nullopt,
+                          Resolution::story, clock.now(), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                          std::nullopt, std::nullopt, false, PrototypeWish::optional))
+            .id;
+    }
+
     // The statements `read` ran.
     std::vector<std::string> statementsOf(const std::function<void()> &read)
     {
@@ -157,12 +167,7 @@ TEST_F(RecordReads, AHistoryFindsItsSubtasksAndPhasesThroughTheirIndexes)
 TEST_F(RecordReads, OpenStretchesAreFoundThroughTheIndexOfOpenOnes)
 {
     const QUuid subject = QUuid::createUuid();
-    const QUuid story = session
-                            ->insert(Item("Sign in", "", ItemPriority::normal, 0, ItemSourceKind::person, 1,
-                                          std::nullopt, std::nullopt, Resolution::story, clock.now(), std::nullopt,
-                                          std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false,
-                                          PrototypeWish::optional))
-                            .id;
+    const QUuid story = addStory("Sign in");
     expectEachReadUsesItsIndex({
         {"an agent working", [&] { agentWorking(*session, {subject, QUuid::createUuid()}); }, "stretches",
          "stretches_open"},
@@ -178,12 +183,7 @@ TEST_F(RecordReads, OpenStretchesAreFoundThroughTheIndexOfOpenOnes)
 TEST_F(RecordReads, QuestionsAreFoundByTheirAskerThroughTheirIndex)
 {
     const QUuid asker = QUuid::createUuid();
-    const QUuid story = session
-                            ->insert(Item("Sign in", "", ItemPriority::normal, 0, ItemSourceKind::person, 1,
-                                          std::nullopt, std::nullopt, Resolution::story, clock.now(), std::nullopt,
-                                          std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false,
-                                          PrototypeWish::optional))
-                            .id;
+    const QUuid story = addStory("Sign in");
     expectEachReadUsesItsIndex({
         {"the questions a conversation asked", [&] { questionsAskedBy(*session, asker); }, "questions",
          "questions_conversation"},
@@ -203,12 +203,7 @@ TEST_F(RecordReads, ManyStoriesProgressReadsThroughIndexesWithoutSorting)
     // Two, as SQLite needs no sorting for the rows of one.
     std::vector<QUuid> stories;
     for (const char *title : {"Sign in", "Sign out"})
-        stories.push_back(session
-                              ->insert(Item(title, "", ItemPriority::normal, 0, ItemSourceKind::person, 1,
-                                            std::nullopt, std::nullopt, Resolution::story, clock.now(), std::nullopt,
-                                            std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                            false, PrototypeWish::optional))
-                              .id);
+        stories.push_back(addStory(title));
     const auto read = [&] { storyProgressOf(*session, stories, {}); };
     expectEachReadUsesItsIndex({{"many stories' open inputs", read, "inputs", "inputs_about"}});
     for (const std::string table : {"subtasks", "items"}) {
