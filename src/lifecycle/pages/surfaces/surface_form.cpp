@@ -231,6 +231,10 @@ SurfaceForm::SurfaceForm(std::shared_ptr<ProjectStore> store, BrowserCatalog &ca
             m_done(std::nullopt);
     });
     connect(m_add, &QPushButton::clicked, this, [this] { save(); });
+    // Return in any of the text fields is Add, the form's default button; a
+    // disabled Add takes no click.
+    for (QLineEdit *field : {&m_fields->name(), &m_fields->target(), &m_fields->install(), &m_fields->stop()})
+        connect(field, &QLineEdit::returnPressed, m_add, &QPushButton::click);
     showError();
 }
 

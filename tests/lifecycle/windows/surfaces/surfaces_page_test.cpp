@@ -204,6 +204,31 @@ TEST_F(SurfacesPageTest, AddWaitsForANameAndATargetBeyondSpacesAndTabs)
     }
 }
 
+// Return in any of the form's text fields is Add, its default button, and
+// does nothing while Add would not.
+TEST_F(SurfacesPageTest, ReturnInAFieldAddsOnceAddWould)
+{
+    int finishes = 0;
+    std::optional<QUuid> done;
+    SurfaceForm form(record, session->shared().browserCatalog(), [&](std::optional<QUuid> id) {
+        done = id;
+        ++finishes;
+    });
+    SurfaceFields &fields = form.fields();
+    type(fields.name(), QStringLiteral("Web"));
+    for (QLineEdit *field : {&fields.name(), &fields.target(), &fields.install(), &fields.stop()})
+        testing::keyClick(field, Qt::Key_Return);
+    type(fields.target(), QStringLiteral("http://localhost:3000"));
+    testing::keyClick(&fields.stop(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return finishes > 0 || form.error(); }));
+    EXPECT_FALSE(form.error()) << form.error()->toStdString();
+    EXPECT_EQ(finishes, 1);
+    ASSERT_TRUE(done);
+    const std::optional<Surface> saved = stored(*done);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->target, "http://localhost:3000");
+}
+
 TEST_F(SurfacesPageTest, TheFormKeepsCommandsAsTypedAndTheBrowserAcrossAKindSwitch)
 {
     std::optional<QUuid> done;
