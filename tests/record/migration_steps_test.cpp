@@ -245,8 +245,6 @@ TEST_F(LadderFrom, ThirtyTwoIndexesSubtasksAndPhasesByParentAndKeepsTheirRows)
 TEST_F(LadderFrom, ThirtyThreeIndexesQuestionsByTheirAskerAndKeepsThem)
 {
     startAt(33);
-    insert("items", "i1", "title, body, priority, rank, source_kind, source_count, ready_tonight",
-           "'Story', 'Body', 'normal', 1, 'person', 1, 0");
     conversation("c1", "developer", "item", "i1");
     conversation("c2", "developer", "item", "i1");
     const std::string asked = "conversation_id, text, route, asked_at";
