@@ -7,8 +7,6 @@
 #include "record/queries/proof_queries.h"
 #include "record/store_enum.h"
 
-#include <QThread>
-
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -139,8 +137,8 @@ QCoro::Task<SurfacesSnapshot> SurfacesSnapshot::load(std::shared_ptr<ProjectStor
     // connections beside the session's read the same state, and the tiles'
     // many story rows on all of them at once.
     auto reading = store->perform([now](StoreSession &session) {
-        const std::size_t connections = std::size_t(std::clamp(QThread::idealThreadCount(), 2, 4));
-        if (const std::unique_ptr<RecordReadBeside> beside = RecordReadBeside::open(session, connections - 1))
+        if (const std::unique_ptr<RecordReadBeside> beside
+            = RecordReadBeside::open(session, RecordReadBeside::sharedConnections() - 1))
             return readSurfacesSnapshot(session, beside.get(), now);
         return session.reading([&session, now] { return readSurfacesSnapshot(session, nullptr, now); });
     });

@@ -18,39 +18,36 @@ namespace quorl {
 
 namespace {
 
-// Naming every kind of subject lets SQLite look the subjects up in the
+// Naming the kinds of subject lets SQLite look the subjects up in the
 // small index of open stretches, which leads with the subject's kind;
 // without it, it walks every stretch, closed ones too, of each subject.
-constexpr const char *openStretchOfAnySubject
-    = "subject_kind IN ('conversation', 'story', 'epic', 'queue', 'release') AND ended_at IS NULL";
+// Each kind named is one more probe for every subject.
+constexpr const char *anySubjectKind = "'conversation', 'story', 'epic', 'queue', 'release'";
+// The kinds of a story's subjects: the story and its conversations.
+constexpr const char *storySubjectKinds = "'conversation', 'story'";
 
-std::vector<Stretch> openStretches(StoreSession &session, const std::string &kinds, const std::vector<QUuid> &subjects)
+std::vector<Stretch> openStretches(StoreSession &session, const char *subjectKinds, const std::string &kinds,
+                                   const std::vector<QUuid> &subjects)
 {
     auto [placeholders, values] = StoreSession::list(subjects);
     return selectLive<Stretch>(session,
-                               std::string(openStretchOfAnySubject) + " AND " + kinds + " AND subject_id IN ("
-                                   + placeholders + ")",
+                               "subject_kind IN (" + std::string(subjectKinds) + ") AND ended_at IS NULL AND " + kinds
+                                   + " AND subject_id IN (" + placeholders + ")",
                                "created_at, id", std::move(values));
 }
 
 bool anyOpenStretch(StoreSession &session, const std::string &kinds, const std::vector<QUuid> &subjects)
 {
-    return !openStretches(session, kinds, subjects).empty();
+    return !openStretches(session, anySubjectKind, kinds, subjects).empty();
 }
 
 // The open working, background and gate stretches of a story's subjects:
 // whether an agent works on it and whether work runs in the background for
-// it come from one look at these. Its subjects are the story and
-// conversations, so only those two kinds of subject are looked up in the
-// index of open stretches, each a probe for every subject.
+// it come from one look at these.
 std::vector<Stretch> openWorkStretches(StoreSession &session, const std::vector<QUuid> &subjects)
 {
-    auto [placeholders, values] = StoreSession::list(subjects);
-    return selectLive<Stretch>(session,
-                               "subject_kind IN ('conversation', 'story') AND ended_at IS NULL AND kind IN ('working', "
-                               "'background_task', 'running_gate') AND subject_id IN ("
-                                   + placeholders + ")",
-                               "created_at, id", std::move(values));
+    return openStretches(session, storySubjectKinds, "kind IN ('working', 'background_task', 'running_gate')",
+                         subjects);
 }
 
 // A story's progress from what was read of it, whether it was read alone

@@ -12,7 +12,6 @@
 #include "record/types/question.h"
 
 #include <QHash>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -166,11 +165,10 @@ GatheredTables gatheredTables(StoreSession &session)
     reads[table::surfaces] = [&tables](StoreSession &reading) { tables.surfaces = reading.list<Surface>(); };
     reads[table::epics] = [&tables](StoreSession &reading) { tables.epics = reading.list<Epic>(); };
 
-    // The connections stay open between reads, each holding a cache and a
-    // map of the file, so they stay few: four share the reads about evenly,
-    // each of the longest a turn of its own.
-    const std::size_t connections = std::size_t(std::clamp(QThread::idealThreadCount(), 2, 4));
-    const std::unique_ptr<RecordReadBeside> beside = RecordReadBeside::open(session, connections - 1);
+    // Four connections share the reads about evenly, each of the longest a
+    // turn of its own.
+    const std::unique_ptr<RecordReadBeside> beside
+        = RecordReadBeside::open(session, RecordReadBeside::sharedConnections() - 1);
     if (!beside) {
         for (const std::function<void(StoreSession &)> &read : reads)
             read(session);

@@ -7,6 +7,9 @@
 #include "record/row.h"
 #include "record/store_session.h"
 
+#include <QThread>
+
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <optional>
@@ -113,6 +116,11 @@ std::unique_ptr<RecordReadBeside> RecordReadBeside::open(StoreSession &session, 
         return nullptr;
     }
     return std::unique_ptr<RecordReadBeside>(new RecordReadBeside(session, std::move(beside)));
+}
+
+std::size_t RecordReadBeside::sharedConnections()
+{
+    return std::size_t(std::clamp(QThread::idealThreadCount(), 2, 4));
 }
 
 RecordReadBeside::RecordReadBeside(StoreSession &owner, std::vector<std::unique_ptr<SQLiteDatabase>> beside)

@@ -23,6 +23,10 @@ public:
     // opened again, or where another connection committed while they were
     // being opened.
     static std::unique_ptr<RecordReadBeside> open(StoreSession &session, std::size_t connections = 1);
+    // How many connections in all, the session's own among them, a read of
+    // many tables or parts shares out: they stay open between reads, each
+    // holding a cache and a map of the file, so they stay few.
+    static std::size_t sharedConnections();
     ~RecordReadBeside();
     RecordReadBeside(const RecordReadBeside &) = delete;
     RecordReadBeside &operator=(const RecordReadBeside &) = delete;
