@@ -23,8 +23,9 @@ namespace quorl {
 
 class AppModel;
 
-// A project's work queue, as far as the application model drives it.
-class QueueHooks {
+// A project's work queue, as far as the application model drives it. It is
+// owned shared: each of its passes holds it for its whole length.
+class QueueHooks : public std::enable_shared_from_this<QueueHooks> {
 public:
     virtual ~QueueHooks() = default;
     // Cancels its timer, drops its record observer and forgets its engine.
@@ -68,9 +69,9 @@ public:
 class LifecycleWiring {
 public:
     virtual ~LifecycleWiring() = default;
-    virtual std::unique_ptr<EngineHooks> makeEngine(AppModel &model) = 0;
+    virtual std::shared_ptr<EngineHooks> makeEngine(AppModel &model) = 0;
     // The queue comes started.
-    virtual std::unique_ptr<QueueHooks> makeQueue(AppModel &model, EngineHooks &engine) = 0;
+    virtual std::shared_ptr<QueueHooks> makeQueue(AppModel &model, EngineHooks &engine) = 0;
 };
 
 // The child processes the workspace runner started, stopped together at

@@ -18,7 +18,7 @@ QCoro::Task<JSONValue> RecordingTools::call(AgentToolCall call)
     co_return JSONValue::makeObject({{"noted", call.arguments["text"]}});
 }
 
-std::unique_ptr<EngineHooks> RecordingWiring::makeEngine(AppModel &)
+std::shared_ptr<EngineHooks> RecordingWiring::makeEngine(AppModel &)
 {
     auto made = std::make_unique<RecordingTools>();
     latest = made.get();

@@ -50,8 +50,8 @@ class RecordingWiring final : public LifecycleWiring {
 public:
     RecordingTools *latest = nullptr;
 
-    std::unique_ptr<EngineHooks> makeEngine(AppModel &) override;
-    std::unique_ptr<QueueHooks> makeQueue(AppModel &, EngineHooks &) override { return nullptr; }
+    std::shared_ptr<EngineHooks> makeEngine(AppModel &) override;
+    std::shared_ptr<QueueHooks> makeQueue(AppModel &, EngineHooks &) override { return nullptr; }
 };
 
 // A state directory, a project and a search path on which "node" and

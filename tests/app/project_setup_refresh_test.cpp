@@ -106,11 +106,11 @@ class SetupWiring final : public LifecycleWiring {
 public:
     std::shared_ptr<SetupEngine::Shared> shared = std::make_shared<SetupEngine::Shared>();
 
-    std::unique_ptr<EngineHooks> makeEngine(AppModel &model) override
+    std::shared_ptr<EngineHooks> makeEngine(AppModel &model) override
     {
         return std::make_unique<SetupEngine>(model, shared);
     }
-    std::unique_ptr<QueueHooks> makeQueue(AppModel &, EngineHooks &) override { return nullptr; }
+    std::shared_ptr<QueueHooks> makeQueue(AppModel &, EngineHooks &) override { return nullptr; }
 };
 
 // The registry's browser, which the setup checks never open.

@@ -544,7 +544,7 @@ private:
     std::optional<std::filesystem::path> m_project;
     std::shared_ptr<ProjectStore> m_record;
     std::shared_ptr<EngineHooks> m_engine;
-    std::unique_ptr<QueueHooks> m_queue;
+    std::shared_ptr<QueueHooks> m_queue;
     mutable std::shared_ptr<ProjectManagerPanel> m_projectManager;
     bool m_runsQueue = false;
     std::optional<std::string> m_recordIssue;

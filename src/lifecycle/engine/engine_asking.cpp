@@ -42,7 +42,7 @@ std::vector<OptionDraft> LifecycleEngine::optionDrafts(const ToolArguments &argu
 // to the person, and the asker learns why from its note.
 QCoro::Task<std::optional<QUuid>> LifecycleEngine::coordinator(LifecycleCaller caller) const
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const std::optional<QUuid> epicID = co_await workEpic(store, caller);
     if (!epicID)
         co_return std::nullopt;
@@ -56,7 +56,7 @@ QCoro::Task<std::optional<std::string>> LifecycleEngine::subjectTitle(LifecycleC
 {
     if (!caller.about)
         co_return std::nullopt;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const QUuid id = caller.about->id;
     switch (caller.about->kind) {
     case ConversationAboutKind::item:
@@ -85,7 +85,7 @@ QCoro::Task<std::optional<QUuid>> LifecycleEngine::releaseCoordinator(LifecycleC
     if (!arguments.has("epic"))
         throw QuorlError(arguments.tool() + ": a release agent names the epic whose coordinator it asks, with epic.");
     const RecordLookups lookups(m_store);
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto resolving = lookups.resolveID<Epic>(arguments.text("epic"), arguments.tool(), arguments.name("epic"));
     const QUuid epicID = co_await std::move(resolving);
     auto reading = store->perform([release](StoreSession &session) { return epicsOfRelease(session, release); });

@@ -16,13 +16,17 @@ struct EngineTask::EndAwaiter {
     void await_resume() const noexcept {}
 };
 
-EngineTask::EngineTask(Body body, std::shared_ptr<AppLog> log) : m_body(std::move(body)), m_log(std::move(log)) {}
+EngineTask::EngineTask(std::shared_ptr<const void> holder, Body body, std::shared_ptr<AppLog> log)
+    : m_holder(std::move(holder)), m_body(std::move(body)), m_log(std::move(log))
+{
+}
 
 EngineTask::~EngineTask() = default;
 
-std::shared_ptr<EngineTask> EngineTask::start(Body body, std::shared_ptr<AppLog> log)
+std::shared_ptr<EngineTask> EngineTask::start(std::shared_ptr<const void> holder, Body body,
+                                              std::shared_ptr<AppLog> log)
 {
-    std::shared_ptr<EngineTask> task(new EngineTask(std::move(body), log));
+    std::shared_ptr<EngineTask> task(new EngineTask(std::move(holder), std::move(body), log));
     startDetached(run(task), std::move(log));
     return task;
 }
@@ -46,8 +50,11 @@ QCoro::Task<void> EngineTask::run(std::shared_ptr<EngineTask> self)
 void EngineTask::finish()
 {
     m_ended = true;
-    // The body's captures go now: what it held must not outlive its end.
+    // The body's captures go now and the holder once the waiters have
+    // resumed: what they held must not outlive the end (an engine holds its
+    // tasks in turn, so holding on would keep both for ever).
     m_body = nullptr;
+    const std::shared_ptr<const void> holder = std::exchange(m_holder, nullptr);
     const auto waiting = std::exchange(m_waiting, {});
     for (const auto handle : waiting)
         handle.resume();
@@ -58,6 +65,20 @@ QCoro::Task<void> EngineTask::ended()
     // Held, so a waiter resumed by the end keeps the task it awaited.
     const auto self = shared_from_this();
     co_await EndAwaiter{*self};
+}
+
+namespace {
+
+QCoro::Task<void> runWhileHeld(std::shared_ptr<const void> holder, QCoro::Task<void> work)
+{
+    co_await std::move(work);
+}
+
+} // namespace
+
+void startHeld(std::shared_ptr<const void> holder, QCoro::Task<void> work, std::shared_ptr<AppLog> log)
+{
+    startDetached(runWhileHeld(std::move(holder), std::move(work)), std::move(log));
 }
 
 void EngineWork::add(std::shared_ptr<EngineTask> task)

@@ -22,7 +22,7 @@ EngineWiring::EngineWiring() = default;
 
 EngineWiring::~EngineWiring() = default;
 
-std::unique_ptr<EngineHooks> EngineWiring::makeEngine(AppModel &model)
+std::shared_ptr<EngineHooks> EngineWiring::makeEngine(AppModel &model)
 {
     if (!model.record() || !model.project())
         return nullptr;
@@ -35,21 +35,21 @@ std::unique_ptr<EngineHooks> EngineWiring::makeEngine(AppModel &model)
     return engine;
 }
 
-std::unique_ptr<QueueHooks> EngineWiring::makeQueue(AppModel &, EngineHooks &engine)
+std::shared_ptr<QueueHooks> EngineWiring::makeQueue(AppModel &, EngineHooks &engine)
 {
     auto *lifecycle = dynamic_cast<LifecycleEngine *>(&engine);
     if (!lifecycle)
         return nullptr;
-    auto queue = std::make_unique<LifecycleQueue>(*lifecycle);
+    auto queue = std::make_shared<LifecycleQueue>(*lifecycle);
     queue->start();
     return queue;
 }
 
-std::unique_ptr<LifecycleEngine> EngineWiring::build(std::shared_ptr<ProjectStore> store, AppModel &model,
+std::shared_ptr<LifecycleEngine> EngineWiring::build(std::shared_ptr<ProjectStore> store, AppModel &model,
                                                      std::shared_ptr<EngineWork> carried)
 {
     const fs::path project = worktree_operations::standardized(*model.project());
-    return std::make_unique<LifecycleEngine>(std::move(store), project, &model, WorkspaceWorktrees::shared(),
+    return std::make_shared<LifecycleEngine>(std::move(store), project, &model, WorkspaceWorktrees::shared(),
                                              [project] { return EnvironmentsSnapshot::freeKB(project); },
                                              std::move(carried));
 }

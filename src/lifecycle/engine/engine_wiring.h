@@ -26,15 +26,15 @@ public:
     EngineWiring();
     ~EngineWiring() override;
 
-    std::unique_ptr<EngineHooks> makeEngine(AppModel &model) override;
+    std::shared_ptr<EngineHooks> makeEngine(AppModel &model) override;
     // The session's work queue for the engine, started.
-    std::unique_ptr<QueueHooks> makeQueue(AppModel &model, EngineHooks &engine) override;
+    std::shared_ptr<QueueHooks> makeQueue(AppModel &model, EngineHooks &engine) override;
     // The one service watcher of every engine this wiring builds, made on
     // the first session's clock; none before the first engine.
     const std::shared_ptr<ServicesMonitor> &servicesMonitor() const { return m_servicesMonitor; }
 
 protected:
-    virtual std::unique_ptr<LifecycleEngine> build(std::shared_ptr<ProjectStore> store, AppModel &model,
+    virtual std::shared_ptr<LifecycleEngine> build(std::shared_ptr<ProjectStore> store, AppModel &model,
                                                    std::shared_ptr<EngineWork> carried);
     virtual std::unique_ptr<StretchKeeping> makeStretches(LifecycleEngine &engine);
 

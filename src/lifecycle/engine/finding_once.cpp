@@ -14,7 +14,7 @@ namespace quorl {
 QCoro::Task<std::optional<Finding>> LifecycleEngine::recordFindingOnce(std::string what, std::string why,
                                                                        std::string where)
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto recording = store->transaction([what, why, where](StoreSession &session) -> std::optional<Finding> {
         for (const FindingStatus status :
              {FindingStatus::open, FindingStatus::proposed, FindingStatus::done, FindingStatus::dismissed})

@@ -23,7 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view appGone = "Quorl cannot answer a tool call without its app.";
-constexpr std::string_view engineGone = "Quorl closed this project's record before the call was answered.";
 
 // The bridge sends the saved conversation's own role and subject; a claim
 // that differs from them is not taken on trust.
@@ -69,7 +68,7 @@ QCoro::Task<RoleConversation> LifecycleEngine::roleConversationRow(std::shared_p
 LifecycleEngine::LifecycleEngine(std::shared_ptr<ProjectStore> store, const fs::path &project, AppModel *model,
                                  WorkspaceWorktrees &worktrees, FreeDiskKB freeDiskKB,
                                  std::shared_ptr<EngineWork> carried)
-    : m_store(std::move(store)), m_project(worktree_operations::standardized(project)), m_model(model),
+    : m_store(std::move(store), m_open), m_project(worktree_operations::standardized(project)), m_model(model),
       m_worktrees(worktrees), m_stretches(std::make_unique<IdleStretchKeeping>()), m_freeDiskKB(std::move(freeDiskKB)),
       m_carried(carried ? std::move(carried) : std::make_shared<EngineWork>())
 {
@@ -77,7 +76,7 @@ LifecycleEngine::LifecycleEngine(std::shared_ptr<ProjectStore> store, const fs::
 
 LifecycleEngine::~LifecycleEngine()
 {
-    *m_alive = false;
+    *m_open = false;
     // The timer's wait holds the session's clock, which may go after us.
     if (m_housekeepingTask)
         m_housekeepingTask->cancel();
@@ -90,6 +89,15 @@ AppModel *LifecycleEngine::model() const
     return m_model.data();
 }
 
+AppModel &LifecycleEngine::app(std::string_view withoutApp) const
+{
+    if (!isOpen())
+        throw QuorlError(std::string(recordClosedSentence));
+    if (!m_model)
+        throw QuorlError(std::string(withoutApp));
+    return *m_model;
+}
+
 void LifecycleEngine::recordTokens(const TokenCount &tokens, const QUuid &conversation, Date at)
 {
     m_stretches->record(tokens, conversation, at);
@@ -100,10 +108,14 @@ void LifecycleEngine::setStretches(std::unique_ptr<StretchKeeping> stretches)
     m_stretches = std::move(stretches);
 }
 
-void LifecycleEngine::requireOpen(const std::shared_ptr<bool> &alive)
+std::shared_ptr<LifecycleEngine> LifecycleEngine::held()
 {
-    if (!*alive)
-        throw QuorlError(std::string(engineGone));
+    return std::static_pointer_cast<LifecycleEngine>(shared_from_this());
+}
+
+std::shared_ptr<const LifecycleEngine> LifecycleEngine::held() const
+{
+    return std::static_pointer_cast<const LifecycleEngine>(shared_from_this());
 }
 
 ConversationRole LifecycleEngine::role(const std::optional<std::string> &text)
@@ -141,9 +153,12 @@ QCoro::Task<JSONValue> LifecycleEngine::call(AgentToolCall call)
     // A key the tool does not take is refused before anything is looked
     // up, so that a misspelt argument is never silently left out.
     ToolArguments arguments = ToolArguments::ofCall(call.tool, call.arguments);
-    const std::shared_ptr<bool> alive = m_alive;
+    // Held for the whole call: whatever the handler awaits, the engine it
+    // runs in is there when it resumes.
+    const std::shared_ptr<LifecycleEngine> self = held();
     const LifecycleCaller resolved = co_await caller(call, claimed);
-    requireOpen(alive);
+    if (!isOpen())
+        throw QuorlError(std::string(recordClosedSentence));
     // Plain statements: GCC 12 mishandles a co_await inside a conditional
     // expression.
     JSONValue result;
@@ -151,7 +166,7 @@ QCoro::Task<JSONValue> LifecycleEngine::call(AgentToolCall call)
         result = co_await startPlanning(resolved, std::move(arguments));
     else
         result = co_await perform(call.tool, resolved, std::move(arguments));
-    if (!*alive)
+    if (!isOpen())
         co_return result;
     m_stretches->reloadSoon();
     AppModel *model = m_model.data();
@@ -196,15 +211,14 @@ QCoro::Task<LifecycleCaller> LifecycleEngine::caller(AgentToolCall call, Convers
     checkClaim(saved, role, about);
     const std::optional<fs::path> cwd = fs::path(saved.project);
 
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const RoleConversation row = co_await roleConversationRow(store, *id, role, about);
     if (row.role != role)
         throw QuorlError("The record has this conversation as " + title(row.role, true) + ", not "
                          + title(role, true) + ".");
     if (row.aboutID != (about ? std::optional<QUuid>(about->id) : std::nullopt))
         throw QuorlError("The record has this conversation about another subject.");
-    if (*alive && m_model)
+    if (m_model)
         if (const auto watched = firstRuntime(*id))
             m_stretches->watch(watched);
     co_return LifecycleCaller{*id, role, about, cwd};
@@ -284,7 +298,7 @@ void LifecycleEngine::start()
     m_stretches->start();
     if (const auto monitor = m_servicesMonitor.lock())
         monitor->watch(*this);
-    startDetached(settleAfterEarlierWork(m_carried->running()), m_model ? m_model->sharedLog() : nullptr);
+    startHeld(held(), settleAfterEarlierWork(m_carried->running()), m_model ? m_model->sharedLog() : nullptr);
     if (m_model && m_model->runsQueue())
         scheduleHousekeeping(3600, 15);
 }
@@ -293,25 +307,23 @@ void LifecycleEngine::start()
 // owns are its own to finish, so settling waits until it has.
 QCoro::Task<void> LifecycleEngine::settleAfterEarlierWork(std::vector<std::shared_ptr<EngineTask>> earlier)
 {
-    const std::shared_ptr<bool> alive = m_alive;
     for (const auto &task : earlier)
         co_await task->ended();
-    if (!*alive)
-        co_return;
     try {
         co_await settleRunsCutShort();
     } catch (...) {
-        if (!*alive)
-            co_return;
         if (AppModel *model = m_model.data())
             model->setIssue("Runs cut short by the last stop could not be settled: "
                             + errorDescription(std::current_exception()));
     }
 }
 
+// The record is closed to the work still running from here on, and the
+// session out of its reach: each such step ends saying the record closed.
 void LifecycleEngine::stop()
 {
-    m_stopped = true;
+    *m_open = false;
+    m_model = nullptr;
     m_stretches->stop();
     if (const auto monitor = m_servicesMonitor.lock())
         monitor->unwatch(*this);

@@ -3,6 +3,7 @@
 #include "app/lifecycle_hooks.h"
 #include "core/processes/cancellation_token.h"
 #include "core/time/date.h"
+#include "lifecycle/engine/engine_record.h"
 #include "lifecycle/engine/gates/gate_start.h"
 #include "lifecycle/engine/lifecycle_caller.h"
 #include "lifecycle/engine/tools/tool_arguments.h"
@@ -116,21 +117,30 @@ public:
     // Git's output in the checkout, trimmed; git runs off the main thread
     // with a 60 s limit, and a failed run throws the runner's error.
     static QCoro::Task<std::string> git(std::filesystem::path checkout, std::vector<std::string> arguments);
-    // A call outlives its engine when the record closes while it waits: it
-    // checks here after the wait, before it touches the engine again, and
-    // ends saying the record closed. `alive` is the engine's flag, taken
-    // before the wait.
-    static void requireOpen(const std::shared_ptr<bool> &alive);
+    // The engine as its work holds it: every tool call, pick-up, queue step
+    // and piece of background work keeps one for its whole length, so
+    // nothing of the engine goes while the work waits. Engines are always
+    // owned shared.
+    std::shared_ptr<LifecycleEngine> held();
+    std::shared_ptr<const LifecycleEngine> held() const;
+    // False once stop() ran: the record closed or was replaced. The record
+    // handle then refuses every step (`EngineRecord`) and `model()` is none.
+    bool isOpen() const { return *m_open; }
 
     // The keeper of the engine's stretches, set once right after the engine
     // is built.
     void setStretches(std::unique_ptr<StretchKeeping> stretches);
     StretchKeeping &stretches() const { return *m_stretches; }
 
-    const std::shared_ptr<ProjectStore> &store() const { return m_store; }
+    // The record as the engine's work reaches it; closed with the engine.
+    const EngineRecord &store() const { return m_store; }
     const std::filesystem::path &project() const { return m_project; }
-    // None once the session is gone.
+    // None once the session is gone or the engine stopped.
     AppModel *model() const;
+    // The session, for a step that cannot go on without it: a stopped
+    // engine ends the step with the closed-record sentence, a session that
+    // is gone with `withoutApp`.
+    AppModel &app(std::string_view withoutApp) const;
     WorkspaceWorktrees &worktrees() const { return m_worktrees; }
     std::optional<std::int64_t> freeDiskKB() const { return m_freeDiskKB ? m_freeDiskKB() : std::nullopt; }
 
@@ -779,7 +789,7 @@ private:
         std::size_t pending = 0;
     };
     void onSurface(const QUuid &surface, SurfaceWork work);
-    QCoro::Task<void> chainedSurfaceWork(std::shared_ptr<bool> alive, std::shared_ptr<EngineTask> previous,
+    QCoro::Task<void> chainedSurfaceWork(std::shared_ptr<EngineTask> previous,
                                          QUuid surface, SurfaceWork work, CancellationToken cancel);
     void surfaceWorkEnded(const QUuid &surface);
     QCoro::Task<void> installShown(Show show, CancellationToken cancel);
@@ -822,10 +832,12 @@ private:
     // After a release moved: the stretches reloaded and the queue poked, so
     // the next tick carries on.
     void releaseMoved();
-    static QCoro::Task<void> keepHouse(LifecycleEngine *engine, std::shared_ptr<bool> alive, double every,
+    static QCoro::Task<void> keepHouse(std::weak_ptr<LifecycleEngine> engine, Clock &clock, double every,
                                        double first, CancellationToken cancel);
 
-    std::shared_ptr<ProjectStore> m_store;
+    // True until stop(); shared with every handle of the record.
+    std::shared_ptr<bool> m_open = std::make_shared<bool>(true);
+    EngineRecord m_store;
     std::filesystem::path m_project;
     QPointer<AppModel> m_model;
     WorkspaceWorktrees &m_worktrees;
@@ -852,9 +864,6 @@ private:
     std::shared_ptr<EngineWork> m_carried;
     std::shared_ptr<GovernanceLibrary> m_governance;
     std::weak_ptr<ServicesMonitor> m_servicesMonitor;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    // Set by stop(): the work still finishing delivers no more messages.
-    bool m_stopped = false;
     std::filesystem::path m_procRoot = "/proc";
     // Epics with a re-plan under way, each with its plan text from before
     // the re-plan's first write, which the next re_plan compares with.

@@ -24,19 +24,18 @@ QCoro::Task<std::shared_ptr<ConversationRuntime>> LifecycleEngine::open(Conversa
 {
     if (!m_model)
         throw QuorlError("Quorl cannot open a conversation without its app.");
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const fs::path project = m_project;
     if (role == ConversationRole::coordinator) {
         co_await requireReadmeForPlanner();
-        if (!*alive || !m_model)
+        if (!m_model)
             throw QuorlError("Quorl cannot open a conversation without its app.");
     }
     if (ConversationOpening::readsProject().contains(role) && !opening.project) {
         const auto readme = co_await ProjectReadme::read(project);
         opening.project = ProjectReadme::quote(readme);
     }
-    if (!*alive || !m_model)
+    if (!m_model)
         throw QuorlError("Quorl cannot open a conversation without its app.");
 
     std::optional<AgentToolSubject> subject;
@@ -55,8 +54,7 @@ QCoro::Task<std::shared_ptr<ConversationRuntime>> LifecycleEngine::open(Conversa
     if (!model)
         throw QuorlError("Quorl cannot open a conversation without its app.");
     model->sendOpening(*runtime, opening.text());
-    if (*alive)
-        m_stretches->watch(runtime);
+    m_stretches->watch(runtime);
     co_return runtime;
 }
 
@@ -77,7 +75,7 @@ bool LifecycleEngine::deliver(const std::string &text, const QUuid &to)
 {
     AppModel *model = m_model.data();
     // A stopped engine, or a Quorl that quits, tells no agent anything more.
-    if (!model || m_stopped || model->shared().terminating)
+    if (!model || !isOpen() || model->shared().terminating)
         return false;
     const auto target = runtime(to);
     if (!target)
@@ -94,8 +92,7 @@ bool LifecycleEngine::deliver(const std::string &text, const QUuid &to)
 
 QCoro::Task<void> LifecycleEngine::requireReadmeForPlanner()
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     SetupChecks::Context context;
     context.project = m_project;
     const std::optional<std::string> reason = co_await SetupChecks::gap(SetupPart::readme, store, context);
@@ -107,8 +104,7 @@ QCoro::Task<void> LifecycleEngine::requireReadmeForPlanner()
         return askForSetup(session, SetupPart::readme, std::string(quorl::title(SetupPart::readme)), why, std::nullopt);
     });
     co_await std::move(asked);
-    if (*alive)
-        m_stretches->reloadSoon();
+    m_stretches->reloadSoon();
     throw QuorlError("The planner needs the README to say what the project is and what sets it apart. " + *reason
                      + ". Fill it in first: the project manager can write it with you.");
 }

@@ -264,13 +264,13 @@ TEST_F(AppModelSessions, EachSessionHasItsOwnEngineAndQueueThatStopWithIt)
     struct Wiring final : LifecycleWiring {
         std::vector<Engine *> engines;
         std::shared_ptr<int> queueStops = std::make_shared<int>(0);
-        std::unique_ptr<EngineHooks> makeEngine(AppModel &) override
+        std::shared_ptr<EngineHooks> makeEngine(AppModel &) override
         {
             auto made = std::make_unique<Engine>();
             engines.push_back(made.get());
             return made;
         }
-        std::unique_ptr<QueueHooks> makeQueue(AppModel &, EngineHooks &) override
+        std::shared_ptr<QueueHooks> makeQueue(AppModel &, EngineHooks &) override
         {
             auto made = std::make_unique<Queue>();
             made->stops = queueStops;

@@ -172,9 +172,11 @@ TEST_F(CallerTest, NoCallIsAnsweredOnceTheAppIsGone)
 {
     const auto developer = conversation(ConversationRole::developer);
     const AgentToolCall call = toolCall(*developer, "note", ConversationRole::developer);
-    LifecycleEngine orphan(session->record(), project, nullptr, WorkspaceWorktrees::shared(), {}, nullptr);
+    const auto orphan =
+        std::make_shared<LifecycleEngine>(session->record(), project, nullptr, WorkspaceWorktrees::shared(),
+                                          LifecycleEngine::FreeDiskKB{}, nullptr);
     try {
-        runTask(orphan.call(call));
+        runTask(orphan->call(call));
         ADD_FAILURE() << "the call was answered";
     } catch (const QuorlError &error) {
         EXPECT_EQ(error.message(), "Quorl cannot answer a tool call without its app.");

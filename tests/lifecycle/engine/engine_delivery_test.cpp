@@ -48,9 +48,11 @@ TEST_F(EngineDeliveryTest, NothingIsSentWithoutALiveConversationOrTheApp)
     EXPECT_FALSE(engine().deliver("hello", QUuid::createUuid()));
     const auto live = conversation(ConversationRole::developer);
     EXPECT_EQ(engine().runtime(live->id()), live);
-    LifecycleEngine orphan(session->record(), project, nullptr, WorkspaceWorktrees::shared(), {}, nullptr);
-    EXPECT_FALSE(orphan.deliver("hello", live->id()));
-    EXPECT_EQ(orphan.runtime(live->id()), nullptr);
+    const auto orphan = std::make_shared<LifecycleEngine>(session->record(), project, nullptr,
+                                                          WorkspaceWorktrees::shared(), LifecycleEngine::FreeDiskKB{},
+                                                          nullptr);
+    EXPECT_FALSE(orphan->deliver("hello", live->id()));
+    EXPECT_EQ(orphan->runtime(live->id()), nullptr);
     EXPECT_TRUE(client.dispatches.empty());
 }
 

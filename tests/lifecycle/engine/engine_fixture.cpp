@@ -25,7 +25,10 @@ QCoro::Task<JSONValue> ObservedEngine::perform(std::string tool, LifecycleCaller
 QCoro::Task<JSONValue> ObservedEngine::startPlanning(LifecycleCaller caller, ToolArguments arguments)
 {
     ++plannings;
-    co_return co_await LifecycleEngine::startPlanning(std::move(caller), std::move(arguments));
+    QCoro::Task<JSONValue> planned = LifecycleEngine::startPlanning(std::move(caller), std::move(arguments));
+    if (planning)
+        planning(planned);
+    co_return co_await std::move(planned);
 }
 
 QCoro::Task<void> ObservedEngine::settleRunsCutShort()
@@ -34,13 +37,14 @@ QCoro::Task<void> ObservedEngine::settleRunsCutShort()
         co_await settling();
 }
 
-std::unique_ptr<LifecycleEngine> ObservedWiring::build(std::shared_ptr<ProjectStore> store, AppModel &model,
+std::shared_ptr<LifecycleEngine> ObservedWiring::build(std::shared_ptr<ProjectStore> store, AppModel &model,
                                                        std::shared_ptr<EngineWork> carried)
 {
-    auto engine = std::make_unique<ObservedEngine>(std::move(store), *model.project(), &model,
+    auto engine = std::make_shared<ObservedEngine>(std::move(store), *model.project(), &model,
                                                    WorkspaceWorktrees::shared(), [this] { return freeKB; },
                                                    std::move(carried));
     engine->handler = handler;
+    engine->planning = planning;
     engine->keepsHouse = housekeeping;
     engine->settling = settling;
     engines.push_back(engine.get());

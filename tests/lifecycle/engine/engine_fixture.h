@@ -58,6 +58,8 @@ private:
 };
 
 using Handler = std::function<QCoro::Task<JSONValue>(std::string, LifecycleCaller, ToolArguments)>;
+// Hears a start_planning call that has begun and not yet been awaited.
+using PlanningStarted = std::function<void(const QCoro::Task<JSONValue> &)>;
 
 // The real engine, but for the handlers the test gives it and the settling
 // of runs cut short, which the test watches.
@@ -66,6 +68,7 @@ public:
     using LifecycleEngine::LifecycleEngine;
 
     Handler handler;
+    PlanningStarted planning;
     std::function<QCoro::Task<void>()> settling;
     std::vector<std::string> performed;
     int plannings = 0;
@@ -87,6 +90,7 @@ class ObservedWiring final : public EngineWiring {
 public:
     EngineLog log = std::make_shared<std::vector<std::string>>();
     Handler handler;
+    PlanningStarted planning;
     std::function<QCoro::Task<void>()> settling;
     std::vector<ObservedEngine *> engines;
     // What the engines it builds keep: their housekeeping timer, and the free
@@ -94,7 +98,7 @@ public:
     bool housekeeping = false;
     std::optional<std::int64_t> freeKB;
 
-    std::unique_ptr<QueueHooks> makeQueue(AppModel &model, EngineHooks &) override
+    std::shared_ptr<QueueHooks> makeQueue(AppModel &model, EngineHooks &) override
     {
         QPointer<AppModel> session(&model);
         return std::make_unique<RecordingQueue>(log, [session] {
@@ -103,7 +107,7 @@ public:
     }
 
 protected:
-    std::unique_ptr<LifecycleEngine> build(std::shared_ptr<ProjectStore> store, AppModel &model,
+    std::shared_ptr<LifecycleEngine> build(std::shared_ptr<ProjectStore> store, AppModel &model,
                                            std::shared_ptr<EngineWork> carried) override;
     std::unique_ptr<StretchKeeping> makeStretches(LifecycleEngine &) override
     {

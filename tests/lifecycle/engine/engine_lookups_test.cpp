@@ -31,7 +31,7 @@ std::string awaitedOutcome(QCoro::Task<T> task, const std::function<std::string(
 
 class EngineLookupsTest : public RecordFixture {
 protected:
-    std::unique_ptr<LifecycleEngine> engine = std::make_unique<LifecycleEngine>(
+    std::shared_ptr<LifecycleEngine> engine = std::make_shared<LifecycleEngine>(
         store, projectRoot, nullptr, WorkspaceWorktrees::shared(), LifecycleEngine::FreeDiskKB{}, nullptr);
 
     LifecycleCaller developer = callerAbout(ConversationRole::developer,

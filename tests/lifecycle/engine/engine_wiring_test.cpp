@@ -65,7 +65,7 @@ TEST_F(EngineWiringTest, ReassigningTheRecordCancelsTheOldWorkAndSettlesOnlyAfte
     ObservedEngine *first = wiring.engines.back();
     const std::shared_ptr<ProjectStore> record = session->record();
     const QUuid run = QUuid::createUuid();
-    gate = EngineTask::start([record, written](CancellationToken token) -> QCoro::Task<void> {
+    gate = EngineTask::start(nullptr, [record, written](CancellationToken token) -> QCoro::Task<void> {
         UntilCancelled cancelled(token);
         co_await cancelled;
         auto inserted = record->insert(itemTitled(written));

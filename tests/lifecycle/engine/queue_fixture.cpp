@@ -20,7 +20,7 @@ QueueTest::~QueueTest()
 void QueueTest::openQueue()
 {
     openEngine();
-    queue = std::make_unique<LifecycleQueue>(engine());
+    queue = std::make_shared<LifecycleQueue>(engine());
     queue->zone = berlin;
 }
 

@@ -38,7 +38,7 @@ protected:
     // A commit on the project's own checkout; its id.
     std::string commit(const std::string &subject);
 
-    std::unique_ptr<LifecycleQueue> queue;
+    std::shared_ptr<LifecycleQueue> queue;
 };
 
 } // namespace quorl::testing

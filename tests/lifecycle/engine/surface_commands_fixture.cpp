@@ -20,11 +20,11 @@ namespace quorl::testing {
 
 namespace fs = std::filesystem;
 
-std::unique_ptr<LifecycleEngine> SurfaceWiring::build(std::shared_ptr<ProjectStore> store, AppModel &model,
+std::shared_ptr<LifecycleEngine> SurfaceWiring::build(std::shared_ptr<ProjectStore> store, AppModel &model,
                                                       std::shared_ptr<EngineWork> carried)
 {
     const fs::path project = worktree_operations::standardized(*model.project());
-    return std::make_unique<LifecycleEngine>(std::move(store), project, &model, WorkspaceWorktrees::shared(),
+    return std::make_shared<LifecycleEngine>(std::move(store), project, &model, WorkspaceWorktrees::shared(),
                                              [this] { return freeKB; }, std::move(carried));
 }
 

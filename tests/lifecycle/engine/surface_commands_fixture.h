@@ -21,7 +21,7 @@ public:
     EngineLog log = std::make_shared<std::vector<std::string>>();
 
 protected:
-    std::unique_ptr<LifecycleEngine> build(std::shared_ptr<ProjectStore> store, AppModel &model,
+    std::shared_ptr<LifecycleEngine> build(std::shared_ptr<ProjectStore> store, AppModel &model,
                                            std::shared_ptr<EngineWork> carried) override;
     std::unique_ptr<StretchKeeping> makeStretches(LifecycleEngine &) override
     {

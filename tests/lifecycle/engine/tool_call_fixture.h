@@ -49,7 +49,7 @@ protected:
     static std::string text(const JSONValue &value, std::string_view key) { return value[key].string().value_or(""); }
 
     EngineLog log = std::make_shared<std::vector<std::string>>();
-    std::unique_ptr<LifecycleEngine> engine = std::make_unique<LifecycleEngine>(
+    std::shared_ptr<LifecycleEngine> engine = std::make_shared<LifecycleEngine>(
         store, projectRoot, nullptr, WorkspaceWorktrees::shared(), LifecycleEngine::FreeDiskKB{}, nullptr);
 };
 

@@ -146,7 +146,7 @@ QCoro::Task<void> LifecycleEngine::answer(QUuid input, InputVerdict verdict, std
         co_return;
     if (!found.isOpen())
         throw QuorlError("This input is already answered.");
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const QUuid about = found.aboutID;
     switch (found.kind) {
     case InputKind::look:

@@ -173,7 +173,7 @@ QCoro::Task<void> LifecycleEngine::resolve(QUuid item, ItemVerdict verdict, std:
     if (!note)
         throw QuorlError(verdict == ItemVerdict::wontDo ? "Won't do needs its reason."
                                                         : "Dig deeper needs a note for the conversation.");
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     if (verdict == ItemVerdict::wontDo) {
         const KeptKey key{"resolve", item};
         auto resuming = resumed(key, droppedItem(item));
@@ -352,7 +352,7 @@ QCoro::Task<JSONValue> LifecycleEngine::startPlanning(LifecycleCaller caller, To
     (void)caller;
     const std::string title = trimmedOfWhitespaceAndLineBreaks(arguments.text("title"));
     const std::string body = arguments.optionalText("body").value_or("");
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto listing = store->perform([](StoreSession &session) { return items(session, ResolutionFilter::unresolved()); });
     const std::vector<Item> unresolved = co_await std::move(listing);
     Item item(title, body, ItemPriority::unsorted, nextRank(unresolved, ItemPriority::unsorted), ItemSourceKind::person,

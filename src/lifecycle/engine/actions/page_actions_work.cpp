@@ -75,7 +75,7 @@ QCoro::Task<void> LifecycleEngine::editDescription(QUuid item, std::string body)
 
 QCoro::Task<void> LifecycleEngine::setSettings(QUuid item, ItemSettingsChange change)
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     if (change.priority) {
         // The item is read and written in one transaction, so a setting
         // changed elsewhere since this window loaded is not written back.

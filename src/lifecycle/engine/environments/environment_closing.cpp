@@ -68,7 +68,7 @@ QCoro::Task<EnvironmentClosure> LifecycleEngine::closeEnvironment(Environment en
     }
     auto closing = std::make_shared<EnvironmentClosing>();
     m_environmentClosings[environment.id] = closing;
-    closing->task = EngineTask::start([this, closing, environment, why, quiet](CancellationToken) {
+    closing->task = EngineTask::start(held(), [this, closing, environment, why, quiet](CancellationToken) {
         return runEnvironmentClosing(closing, environment, why, quiet);
     });
     auto ending = closing->task->ended();
@@ -98,19 +98,14 @@ QCoro::Task<void> LifecycleEngine::runEnvironmentClosing(std::shared_ptr<Environ
 QCoro::Task<EnvironmentClosure> LifecycleEngine::closeEnvironmentNow(Environment environment, std::string why,
                                                                      bool quiet)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const std::shared_ptr<ProjectStore> store = m_store.forBegunWork();
     const fs::path project = m_project;
     WorkspaceWorktrees &worktrees = m_worktrees;
-    const RecordLookups records = lookups();
+    const RecordLookups records(store);
 
     auto requiring = records.require<Environment>(environment.id);
     Environment record = co_await std::move(requiring);
     const std::string index = std::to_string(record.index);
-    const auto gone = [&] {
-        if (!*alive)
-            throw QuorlError("Quorl stopped closing environment " + index + " because its project closed.");
-    };
     if (record.status == EnvironmentStatus::removed)
         throw QuorlError("Environment " + index + " is already closed.");
 
@@ -126,7 +121,6 @@ QCoro::Task<EnvironmentClosure> LifecycleEngine::closeEnvironmentNow(Environment
     }
 
     const fs::path worktree(record.path);
-    gone();
     auto loading = loadCommands();
     const ProjectCommands commands = co_await std::move(loading);
     const bool existed = standsAt(worktree);
@@ -135,7 +129,6 @@ QCoro::Task<EnvironmentClosure> LifecycleEngine::closeEnvironmentNow(Environment
         auto measuring = measuredKB(worktree);
         before = co_await std::move(measuring);
     }
-    gone();
     std::vector<std::string> removed;
     std::vector<std::string> left = leftovers(worktree);
 
@@ -144,13 +137,11 @@ QCoro::Task<EnvironmentClosure> LifecycleEngine::closeEnvironmentNow(Environment
         const std::vector<SurfaceStopFailure> surfaces = co_await std::move(surfacing);
         for (const SurfaceStopFailure &stop : surfaces)
             left.push_back(stop.surface.name + "\u2019s stop failed; log at " + stop.log.string());
-        gone();
         auto servicing = stopServices(record);
         const ServicesStopped services = co_await std::move(servicing);
         if (!services.stopped.empty())
             removed.push_back("services stopped: " + joinedText(services.stopped, ", "));
         left.insert(left.end(), services.left.begin(), services.left.end());
-        gone();
 
         if (commands.stopCommand) {
             const fs::path log = store->url().parent_path() / "logs"
@@ -159,7 +150,6 @@ QCoro::Task<EnvironmentClosure> LifecycleEngine::closeEnvironmentNow(Environment
                                                                      stopCommandEnvironment(), log, m_setupTimeout,
                                                                      stopGrace, m_stallAfter);
             const WorkspaceProcess::Run run = co_await std::move(running);
-            gone();
             if (run.failed()) {
                 std::string what = "The stop command failed in environment " + index + "; its worktree is kept";
                 auto noting = recordFindingOnce(
@@ -181,7 +171,6 @@ QCoro::Task<EnvironmentClosure> LifecycleEngine::closeEnvironmentNow(Environment
             } catch (...) {
                 unreadable = true;
             }
-            gone();
             if (unreadable || !work->empty()) {
                 auto noting = recordFindingOnce("Environment " + index + " holds uncommitted work; its worktree is kept",
                                                 "Closing would delete it. Commit or discard the changes in "
@@ -238,7 +227,6 @@ QCoro::Task<EnvironmentClosure> LifecycleEngine::closeEnvironmentNow(Environment
     closure.left = left;
     closure.diskReturnedKB = diskReturnedKB;
     closure.closed = true;
-    gone();
     if (!quiet) {
         auto noting = recordFindingOnce("Closed environment " + index + ": " + took + disk, why, record.path);
         const std::optional<Finding> summary = co_await std::move(noting);
@@ -250,7 +238,6 @@ QCoro::Task<EnvironmentClosure> LifecycleEngine::closeEnvironmentNow(Environment
         }
     }
     for (const std::string &entry : left) {
-        gone();
         auto noting = recordFindingOnce("Environment " + index + " left " + entry,
                                         "Closing the environment did not take it; it still costs disk or a port.",
                                         record.path);
@@ -258,7 +245,7 @@ QCoro::Task<EnvironmentClosure> LifecycleEngine::closeEnvironmentNow(Environment
         if (finding)
             closure.findings.push_back(std::move(*finding));
     }
-    if (*alive && m_stretches)
+    if (m_stretches)
         m_stretches->reloadSoon();
     co_return closure;
 }

@@ -67,8 +67,7 @@ QCoro::Task<CreatedEnvironment> LifecycleEngine::createEnvironment(std::string s
                                                                    std::optional<EnvironmentUser> user,
                                                                    ProjectCommands commands)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const fs::path project = m_project;
     WorkspaceWorktrees &worktrees = m_worktrees;
     // The agents' environment: a command the repository wrote never sees
@@ -181,7 +180,7 @@ QCoro::Task<CreatedEnvironment> LifecycleEngine::createEnvironment(std::string s
 QCoro::Task<void> LifecycleEngine::discardEnvironment(Environment environment, bool removeWorktree,
                                                       std::exception_ptr failure)
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const fs::path project = m_project;
     WorkspaceWorktrees &worktrees = m_worktrees;
     if (removeWorktree) {
@@ -210,7 +209,7 @@ QCoro::Task<std::optional<Environment>> LifecycleEngine::environment(Epic epic) 
 {
     if (!epic.environmentID)
         co_return std::nullopt;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto fetching = store->fetch<Environment>(*epic.environmentID);
     co_return co_await std::move(fetching);
 }
@@ -219,7 +218,7 @@ QCoro::Task<std::optional<Environment>> LifecycleEngine::environment(Item item) 
 {
     if (!item.environmentID)
         co_return std::nullopt;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto fetching = store->fetch<Environment>(*item.environmentID);
     co_return co_await std::move(fetching);
 }

@@ -74,8 +74,7 @@ std::vector<std::string> LifecycleEngine::leftovers(const fs::path &worktree) co
 QCoro::Task<std::optional<EnvironmentClosure>> LifecycleEngine::closeEnvironmentAfterWork(
     Environment environment, std::string why, WarnedSubject warned, std::optional<std::string> commit)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     std::exception_ptr failure;
     try {
         auto closing = closeEnvironment(environment, why, false);
@@ -90,9 +89,6 @@ QCoro::Task<std::optional<EnvironmentClosure>> LifecycleEngine::closeEnvironment
         return quorl::warn(session, warned.kind, warned.id, text, commit);
     });
     co_await std::move(warning);
-    if (!*alive)
-        throw QuorlError("Quorl stopped closing environment " + std::to_string(environment.index)
-                         + " because its project closed.");
     auto noting = recordFindingOnce(what, description, environment.path);
     co_await std::move(noting);
     co_return std::nullopt;
@@ -100,15 +96,12 @@ QCoro::Task<std::optional<EnvironmentClosure>> LifecycleEngine::closeEnvironment
 
 QCoro::Task<void> LifecycleEngine::dropped(QUuid item)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto reading = store->perform([](StoreSession &session) { return liveEnvironments(session); });
     const std::vector<Environment> live = co_await std::move(reading);
     for (const Environment &environment : live) {
         if (environment.inUseByKind != EnvironmentUserKind::item || environment.inUseByID != item)
             continue;
-        if (!*alive)
-            throw QuorlError("Quorl stopped closing the dropped item\u2019s environments because its project closed.");
         auto closing = closeEnvironmentAfterWork(environment, "Its item was dropped.",
                                                  WarnedSubject{EventSubjectKind::item, item}, std::nullopt);
         co_await std::move(closing);

@@ -60,7 +60,7 @@ QCoro::Task<std::optional<std::string>> LifecycleEngine::skillText(ConversationR
 
 QCoro::Task<PickedUp> LifecycleEngine::pickUpEpic(QUuid epicID)
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const std::shared_ptr<LifecycleEngine> self = held();
     const RecordLookups records = lookups();
     auto requiring = records.require<Epic>(epicID);
     const Epic epic = co_await std::move(requiring);
@@ -68,7 +68,6 @@ QCoro::Task<PickedUp> LifecycleEngine::pickUpEpic(QUuid epicID)
         throw QuorlError(quotedName(epic.title) + "'s build has not started.");
     if (epic.pickedUpAt)
         throw QuorlError(quotedName(epic.title) + " is already picked up.");
-    requireOpen(alive);
     std::optional<Environment> made;
     std::shared_ptr<ConversationRuntime> opened;
     std::exception_ptr failure;
@@ -84,7 +83,8 @@ QCoro::Task<PickedUp> LifecycleEngine::pickUpEpic(QUuid epicID)
         co_return std::move(*picked);
     // The epic's branch stays for the retry to reuse; an environment left
     // up would make every retry fail on its worktree folder.
-    if (*alive) {
+    // A closed record is the next start's to tidy.
+    if (isOpen()) {
         auto undoing = undoPickUp(made, opened);
         co_await std::move(undoing);
     }
@@ -94,21 +94,13 @@ QCoro::Task<PickedUp> LifecycleEngine::pickUpEpic(QUuid epicID)
 QCoro::Task<PickedUp> LifecycleEngine::pickingUpEpic(Epic epic, std::optional<Environment> &made,
                                                      std::shared_ptr<ConversationRuntime> &opened)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const fs::path project = m_project;
     WorkspaceWorktrees &worktrees = m_worktrees;
-    const auto gone = [&] {
-        if (!*alive)
-            throw QuorlError("Quorl stopped picking up " + quotedName(epic.title) + " because its project closed.");
-    };
-
     auto requiringReadme = requireReadmeForPlanner();
     co_await std::move(requiringReadme);
-    gone();
     auto loading = loadCommands();
     const ProjectCommands commands = co_await std::move(loading);
-    gone();
     const std::string name = slug(epic.title, epic.id);
     // A branch an earlier, failed pick-up made is this epic's own (the slug
     // carries the epic's id), and an epic not yet picked up has had none of
@@ -117,18 +109,15 @@ QCoro::Task<PickedUp> LifecycleEngine::pickingUpEpic(Epic epic, std::optional<En
     const std::string branch = "epic/" + name;
     auto existing = worktrees.branchExists(project, branch);
     const bool branchThere = co_await std::move(existing);
-    gone();
     if (!branchThere) {
         auto creatingBranch = worktrees.createEpicBranch(project, name);
         co_await std::move(creatingBranch);
     }
-    gone();
 
     auto creating = createEnvironment("epic-" + name, branch, std::nullopt,
                                       EnvironmentUser{EnvironmentUserKind::epic, epic.id}, commands);
     CreatedEnvironment created = co_await std::move(creating);
     made = created.environment;
-    gone();
 
     const LifecycleRecordText texts(store);
     auto recording = texts.epic(epic.id);
@@ -149,16 +138,13 @@ QCoro::Task<PickedUp> LifecycleEngine::pickingUpEpic(Epic epic, std::optional<En
         auto listing = texts.prototypes(std::move(items));
         opening.prototypes = co_await std::move(listing);
     }
-    gone();
     auto skilling = skillText(ConversationRole::coordinator);
     opening.skill = co_await std::move(skilling);
-    gone();
 
     auto opening_ = open(ConversationRole::coordinator, ConversationAbout{ConversationAboutKind::epic, epic.id}, project,
                          std::move(opening), epic.title);
     opened = co_await std::move(opening_);
     const std::shared_ptr<ConversationRuntime> coordinator = opened;
-    gone();
     const QUuid epicID = epic.id;
     const QUuid environmentID = created.environment.id;
     const QUuid coordinatorID = coordinator->id();
@@ -166,21 +152,17 @@ QCoro::Task<PickedUp> LifecycleEngine::pickingUpEpic(Epic epic, std::optional<En
         return quorl::pickUpEpic(session, epicID, environmentID, coordinatorID);
     });
     co_await std::move(job);
-    gone();
     m_stretches->reloadSoon();
     co_return PickedUp{created.environment, coordinator, created.setup};
 }
 
 QCoro::Task<std::shared_ptr<ConversationRuntime>> LifecycleEngine::coordinatorRuntime(Epic epic) const
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const QUuid epicID = epic.id;
     auto job = store->perform(
         [epicID](StoreSession &session) { return conversationsAbout(session, epicID); });
     std::vector<RoleConversation> rows = co_await std::move(job);
-    if (!*alive)
-        co_return std::shared_ptr<ConversationRuntime>();
     co_return liveCoordinator(std::move(rows));
 }
 

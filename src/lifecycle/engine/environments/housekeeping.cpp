@@ -18,16 +18,9 @@ using HousekeepingCheck = std::function<QCoro::Task<void>()>;
 
 } // namespace
 
-void requireEngine(const std::shared_ptr<bool> &alive)
-{
-    if (!*alive)
-        throw QuorlError("Quorl closed this project\u2019s record before housekeeping finished.");
-}
-
 QCoro::Task<bool> LifecycleEngine::triedOrNoted(std::function<QCoro::Task<void>()> step, std::string why,
                                                 std::string where, std::vector<Finding> &added)
 {
-    const std::shared_ptr<bool> alive = m_alive;
     std::exception_ptr failure;
     try {
         auto running = step();
@@ -35,7 +28,6 @@ QCoro::Task<bool> LifecycleEngine::triedOrNoted(std::function<QCoro::Task<void>(
     } catch (...) {
         failure = std::current_exception();
     }
-    requireEngine(alive);
     if (!failure)
         co_return true;
     auto noting = noteOnce(errorDescription(failure), std::move(why), std::move(where), added);
@@ -48,7 +40,7 @@ QCoro::Task<std::vector<Finding>> LifecycleEngine::housekeeping()
     if (!m_housekeepingPass || m_housekeepingPass->task->hasEnded()) {
         auto pass = std::make_shared<HousekeepingPass>();
         m_housekeepingPass = pass;
-        pass->task = EngineTask::start([this, pass](CancellationToken) { return housekeepingPass(pass); });
+        pass->task = EngineTask::start(held(), [this, pass](CancellationToken) { return housekeepingPass(pass); });
     }
     const std::shared_ptr<HousekeepingPass> pass = m_housekeepingPass;
     co_await pass->task->ended();
@@ -67,8 +59,7 @@ QCoro::Task<std::vector<Finding>> LifecycleEngine::housekeeping()
 // to note that (the store itself) ends the pass.
 QCoro::Task<void> LifecycleEngine::housekeepingPass(std::shared_ptr<HousekeepingPass> pass)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     try {
         auto itemsRead = store->list<Item>();
         const std::vector<Item> items = co_await std::move(itemsRead);
@@ -84,11 +75,10 @@ QCoro::Task<void> LifecycleEngine::housekeepingPass(std::shared_ptr<Housekeeping
             {"environments", [&] { return noteDiskFloor(added); }},
         };
         for (const auto &[where, check] : checks) {
-            requireEngine(alive);
             auto checking = triedOrNoted(check, failedCheckReason, where, added);
             co_await std::move(checking);
         }
-        if (*alive && !added.empty())
+        if (!added.empty())
             m_stretches->reloadSoon();
     } catch (...) {
         pass->failure = std::current_exception();

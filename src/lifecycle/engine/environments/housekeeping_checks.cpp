@@ -39,18 +39,15 @@ QCoro::Task<void> LifecycleEngine::noteOnce(std::string what, std::string why, s
 QCoro::Task<void> LifecycleEngine::burnPrototypes(std::vector<Item> items, std::vector<Epic> epics,
                                                   std::vector<Finding> &added)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     for (const Item &item : items) {
         const QUuid id = item.id;
         auto standingRead
             = store->perform([id](StoreSession &session) { return prototypesOfItem(session, id, false); });
         const std::vector<Prototype> standing = co_await std::move(standingRead);
-        requireEngine(alive);
         for (const Prototype &prototype : standing) {
             auto deciding = burnReason(item, epics);
             const std::optional<std::string> reason = co_await std::move(deciding);
-            requireEngine(alive);
             if (!reason)
                 continue;
             auto burning = triedOrNoted([&] { return burn(prototype); }, *reason, prototype.path, added);
@@ -65,31 +62,26 @@ QCoro::Task<void> LifecycleEngine::burnPrototypes(std::vector<Item> items, std::
             const QUuid finding = noted->id;
             auto marking = store->perform([finding](StoreSession &session) { return quorl::findingDone(session, finding); });
             added.push_back(co_await std::move(marking));
-            requireEngine(alive);
         }
     }
 }
 
 QCoro::Task<void> LifecycleEngine::closeFinishedEnvironments(std::vector<Finding> &added)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto liveRead = store->perform([](StoreSession &session) { return liveEnvironments(session); });
     const std::vector<Environment> live = co_await std::move(liveRead);
-    requireEngine(alive);
     for (const Environment &environment : live) {
         if (environment.mode != EnvironmentMode::worktree || environment.status == EnvironmentStatus::removing
             || !environment.inUseByID)
             continue;
         auto deciding = finishedReason(environment, *environment.inUseByID);
         const std::optional<std::string> reason = co_await std::move(deciding);
-        requireEngine(alive);
         if (!reason)
             continue;
         // The end of the work may have closed it while its reason was read.
         auto rereading = store->fetch<Environment>(environment.id);
         const std::optional<Environment> current = co_await std::move(rereading);
-        requireEngine(alive);
         if (!current || !current->isLive() || current->status == EnvironmentStatus::removing)
             continue;
         const auto close = [&]() -> QCoro::Task<void> { return closeAndPassOn(*current, *reason, added); };
@@ -108,13 +100,11 @@ QCoro::Task<void> LifecycleEngine::closeAndPassOn(Environment environment, std::
 
 QCoro::Task<void> LifecycleEngine::noteOrphanWorktrees(std::vector<Finding> &added)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto environmentsRead = store->perform([](StoreSession &session) { return liveEnvironments(session); });
     const std::vector<Environment> environments = co_await std::move(environmentsRead);
     auto prototypesRead = store->list<Prototype>();
     const std::vector<Prototype> prototypes = co_await std::move(prototypesRead);
-    requireEngine(alive);
     std::set<std::string> live;
     for (const Environment &environment : environments)
         live.insert(standardizedPath(environment.path, m_project).string());
@@ -123,7 +113,6 @@ QCoro::Task<void> LifecycleEngine::noteOrphanWorktrees(std::vector<Finding> &add
             live.insert(standardizedPath(prototype.path, m_project).string());
     auto listing = orphanWorktrees(std::move(live));
     const std::vector<fs::path> orphans = co_await std::move(listing);
-    requireEngine(alive);
     for (const fs::path &orphan : orphans) {
         auto noting = noteOnce("Orphan worktree " + orphan.filename().string(),
                                "No environment or prototype in the record uses it; Quorl did not make it or lost it.",
@@ -134,11 +123,9 @@ QCoro::Task<void> LifecycleEngine::noteOrphanWorktrees(std::vector<Finding> &add
 
 QCoro::Task<void> LifecycleEngine::noteHeldSlots(std::vector<Item> items, std::vector<Finding> &added)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto loadsRead = store->perform([](StoreSession &session) { return surfaceLoads(session); });
     const std::vector<SurfaceLoad> loads = co_await std::move(loadsRead);
-    requireEngine(alive);
     for (const SurfaceLoad &load : loads) {
         for (const Show &show : load.showing) {
             const auto story = std::find_if(items.begin(), items.end(),
@@ -150,7 +137,6 @@ QCoro::Task<void> LifecycleEngine::noteHeldSlots(std::vector<Item> items, std::v
                 return liveCompletion(session, Stage::story(StoryStage::merged), id).has_value();
             });
             const bool merged = co_await std::move(mergedRead);
-            requireEngine(alive);
             if (!merged)
                 continue;
             auto noting = noteOnce(load.surface.name + " still shows \u2018" + story->title + "\u2019",
@@ -163,10 +149,8 @@ QCoro::Task<void> LifecycleEngine::noteHeldSlots(std::vector<Item> items, std::v
 
 QCoro::Task<void> LifecycleEngine::noteDerivedData(std::vector<Finding> &added)
 {
-    const std::shared_ptr<bool> alive = m_alive;
     auto environmentsRead = m_store->list<Environment>();
     const std::vector<Environment> environments = co_await std::move(environmentsRead);
-    requireEngine(alive);
     const fs::path root = DerivedData::defaultRoot(m_model ? m_model->services().home : fs::path());
     for (const Environment &environment : environments) {
         if (environment.status != EnvironmentStatus::removed || environment.mode != EnvironmentMode::worktree)
@@ -176,7 +160,6 @@ QCoro::Task<void> LifecycleEngine::noteDerivedData(std::vector<Finding> &added)
             *folders = DerivedData::folders(path, root);
         });
         co_await std::move(listing);
-        requireEngine(alive);
         for (const fs::path &folder : *folders) {
             auto noting = noteOnce("DerivedData left by environment " + std::to_string(environment.index),
                                    "Its environment is closed; the build products still take disk.", folder.string(),
@@ -188,13 +171,11 @@ QCoro::Task<void> LifecycleEngine::noteDerivedData(std::vector<Finding> &added)
 
 QCoro::Task<void> LifecycleEngine::noteDiskFloor(std::vector<Finding> &added)
 {
-    const std::shared_ptr<bool> alive = m_alive;
     const auto floorGB = std::make_shared<std::optional<std::int64_t>>();
     auto reading = runInBackground([floorGB, project = m_project] {
         *floorGB = ProjectQueueSettings::load(project).diskFloorGB;
     });
     co_await std::move(reading);
-    requireEngine(alive);
     const std::optional<std::int64_t> freeKB = freeDiskKB();
     if (!belowDiskFloor(*floorGB, freeKB))
         co_return;

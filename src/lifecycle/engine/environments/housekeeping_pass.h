@@ -22,7 +22,4 @@ struct HousekeepingPass {
 inline const std::string failedCheckReason
     = "Housekeeping could not finish this check and went on with the next one.";
 
-// Throws once the engine that runs the pass has gone.
-void requireEngine(const std::shared_ptr<bool> &alive);
-
 } // namespace quorl

@@ -37,7 +37,7 @@ QCoro::Task<std::vector<fs::path>> LifecycleEngine::orphanWorktrees(std::set<std
 
 QCoro::Task<std::optional<std::string>> LifecycleEngine::finishedReason(Environment environment, QUuid user)
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     switch (environment.inUseByKind.value_or(EnvironmentUserKind::prototype)) {
         case EnvironmentUserKind::item: {
             auto mergedRead = store->perform([user](StoreSession &session) {

@@ -22,34 +22,41 @@ void LifecycleEngine::scheduleHousekeeping(double every, double first)
 {
     if (m_housekeepingTask)
         m_housekeepingTask->cancel();
+    // The timer holds the engine only between passes' ends and beginnings,
+    // weakly: it runs for as long as the engine, never keeping it.
     m_housekeepingTask = EngineTask::start(
-        [this, alive = m_alive, every, first](CancellationToken cancel) {
-            return keepHouse(this, alive, every, first, std::move(cancel));
+        nullptr,
+        [engine = std::weak_ptr<LifecycleEngine>(held()), clock = &clock(), every, first](CancellationToken cancel) {
+            return keepHouse(engine, *clock, every, first, std::move(cancel));
         },
         m_model ? m_model->sharedLog() : nullptr);
 }
 
-// The engine is held only through `alive`: the job may outlive it by the
-// end of a pass it awaits. The waits count through sleep, so a machine that
-// slept past the hour keeps house as soon as it wakes.
-QCoro::Task<void> LifecycleEngine::keepHouse(LifecycleEngine *engine, std::shared_ptr<bool> alive, double every,
+// Each pass holds the engine for its length. The waits count through
+// sleep, so a machine that slept past the hour keeps house as soon as it
+// wakes.
+QCoro::Task<void> LifecycleEngine::keepHouse(std::weak_ptr<LifecycleEngine> engine, Clock &clock, double every,
                                              double first, CancellationToken cancel)
 {
-    Clock &clock = engine->clock();
     CancellableWait firstWait(clock, secondsDuration(first), cancel, true);
     co_await firstWait;
-    while (*alive) {
-        const QPointer<AppModel> model = engine->m_model;
-        std::exception_ptr failure;
-        try {
-            auto pass = engine->housekeeping();
-            co_await std::move(pass);
-        } catch (...) {
-            failure = std::current_exception();
+    while (!cancel.isCancelled()) {
+        {
+            const std::shared_ptr<LifecycleEngine> held = engine.lock();
+            if (!held || !held->isOpen())
+                co_return;
+            std::exception_ptr failure;
+            try {
+                auto pass = held->housekeeping();
+                co_await std::move(pass);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (failure)
+                if (AppModel *model = held->model())
+                    model->setIssue("Housekeeping could not run: " + errorDescription(failure));
         }
-        if (failure && *alive && model)
-            model->setIssue("Housekeeping could not run: " + errorDescription(failure));
-        if (!*alive || cancel.isCancelled())
+        if (cancel.isCancelled())
             co_return;
         CancellableWait wait(clock, secondsDuration(every), cancel, true);
         co_await wait;

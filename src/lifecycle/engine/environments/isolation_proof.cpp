@@ -70,7 +70,6 @@ std::vector<std::string> envFiles(const std::string &folder)
 
 QCoro::Task<IsolationProof> LifecycleEngine::proveIsolation()
 {
-    const std::shared_ptr<bool> alive = m_alive;
     auto loading = loadCommands();
     const ProjectCommands commands = co_await std::move(loading);
     const std::string mark = QUuid::createUuid().toString(QUuid::WithoutBraces).left(6).toLower().toStdString();
@@ -144,8 +143,6 @@ QCoro::Task<IsolationProof> LifecycleEngine::proveIsolation()
             proof.failed.push_back("environment " + n + " could not be closed: "
                                    + errorDescription(std::current_exception()));
         }
-        if (!*alive)
-            throw QuorlError("The project closed during the isolation proof.");
         std::error_code unknown;
         if (fs::exists(environment.path, unknown))
             proof.failed.push_back("the worktree of environment " + n + " is still at " + environment.path);
@@ -163,8 +160,6 @@ QCoro::Task<IsolationProof> LifecycleEngine::proveIsolation()
             proof.failed.push_back("listeners on " + *environment.ports + " could not be looked for after the close: "
                                    + errorDescription(std::current_exception()));
         }
-        if (!*alive)
-            throw QuorlError("The project closed during the isolation proof.");
     }
 
     const bool proven = proof.failed.empty();
@@ -179,8 +174,6 @@ QCoro::Task<IsolationProof> LifecycleEngine::proveIsolation()
     });
     Finding finding = co_await std::move(recording);
     IsolationProof result{std::move(proof.held), std::move(proof.failed), std::move(finding)};
-    if (!*alive)
-        co_return result;
     if (AppModel *session = model(); session && session->record() == m_store)
         startDetached(session->refreshProjectSetup({}), session->sharedLog());
     if (m_stretches)

@@ -97,7 +97,7 @@ QCoro::Task<std::optional<std::string>> LifecycleEngine::burnReason(Item item, s
             co_return std::string("Its story is on main.");
         co_return std::nullopt;
     }
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     for (const Epic &epic : epics) {
         if (epic.itemID != item.id)
             continue;
@@ -123,7 +123,7 @@ QCoro::Task<std::optional<std::string>> LifecycleEngine::burnReason(Item item, s
 
 QCoro::Task<bool> LifecycleEngine::storyShipped(Item story, std::vector<Epic>)
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const QUuid id = story.id;
     auto mergedRead = store->perform([id](StoreSession &session) {
         return liveCompletion(session, Stage::story(StoryStage::merged), id).has_value();
@@ -143,7 +143,7 @@ QCoro::Task<bool> LifecycleEngine::storyShipped(Item story, std::vector<Epic>)
 // engine while a removal runs, and the burn still ends in the shared store.
 QCoro::Task<void> LifecycleEngine::burn(Prototype prototype)
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const fs::path project = m_project;
     WorkspaceWorktrees &worktrees = m_worktrees;
     std::optional<fs::path> stateDirectory;

@@ -33,8 +33,7 @@ Clock &LifecycleEngine::clock() const
 
 QCoro::Task<std::vector<Service>> LifecycleEngine::markDeadServices(Date now)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     std::vector<Service> marked;
     const std::vector<Service> running = co_await store->runningServices();
     for (const Service &service : running) {
@@ -51,7 +50,7 @@ QCoro::Task<std::vector<Service>> LifecycleEngine::markDeadServices(Date now)
         if (dead)
             marked.push_back(co_await store->stopService(service.id));
     }
-    if (!marked.empty() && *alive)
+    if (!marked.empty())
         postServicesChanged();
     co_return marked;
 }

@@ -17,7 +17,9 @@ struct ServicesMonitor::Watch {
 
 namespace {
 
-QCoro::Task<void> onePass(LifecycleEngine *engine, Date now, std::function<void()> then)
+// The pass holds its engine: an engine stopped meanwhile ends its watch,
+// not the pass under way.
+QCoro::Task<void> onePass(std::shared_ptr<LifecycleEngine> engine, Date now, std::function<void()> then)
 {
     try {
         co_await engine->markDeadServices(now);
@@ -75,7 +77,7 @@ void ServicesMonitor::pass(std::shared_ptr<Watch> watch)
     // The watch is held by the pass, the monitor only weakly by the watch
     // having been ended when the monitor goes.
     std::weak_ptr<Watch> weak = watch;
-    startDetached(onePass(watch->engine, m_clock.now(), [this, weak] {
+    startDetached(onePass(watch->engine->held(), m_clock.now(), [this, weak] {
                       if (const auto watch = weak.lock(); watch && !watch->ended)
                           wait(watch);
                   }),

@@ -62,7 +62,7 @@ std::string unreadableNotice(const std::vector<Reading> &readings, const std::st
 
 QCoro::Task<std::vector<std::string>> LifecycleEngine::touchedPaths(QUuid id) const
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     // Named first: GCC 12 destroys a capturing lambda twice when it is a
     // temporary of the co_await expression.
     auto job = store->perform([id](StoreSession &session) {
@@ -77,7 +77,8 @@ QCoro::Task<std::vector<std::string>> LifecycleEngine::touchedPaths(QUuid id) co
 
 QCoro::Task<void> LifecycleEngine::completeDraft(QUuid id)
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const std::shared_ptr<LifecycleEngine> self = held();
+    const EngineRecord store = m_store;
     auto job = store->perform([id](StoreSession &session) {
         std::vector<Stage> complete;
         for (const StageCompletion &completion : completionsOf(session, StageSubject::story(id), false))
@@ -104,7 +105,7 @@ QCoro::Task<void> LifecycleEngine::completeDraft(QUuid id)
 
 QCoro::Task<void> LifecycleEngine::warnBuildStarted(QUuid id)
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const RecordLookups records = lookups();
     auto requiring = records.require<Item>(id);
     const Item story = co_await std::move(requiring);
@@ -119,7 +120,7 @@ QCoro::Task<void> LifecycleEngine::warnBuildStarted(QUuid id)
 
 QCoro::Task<void> LifecycleEngine::warnApprovedShowMoved(QUuid storyID, std::string head)
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const RecordLookups records = lookups();
     auto requiring = records.require<Item>(storyID);
     const Item story = co_await std::move(requiring);
@@ -135,11 +136,10 @@ QCoro::Task<void> LifecycleEngine::warnApprovedShowMoved(QUuid storyID, std::str
 
 QCoro::Task<PickedUp> LifecycleEngine::pickUpStory(QUuid storyID)
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const std::shared_ptr<LifecycleEngine> self = held();
     const RecordLookups records = lookups();
     auto requiring = records.require<Item>(storyID);
     const Item story = co_await std::move(requiring);
-    requireOpen(alive);
     if (!story.isStory())
         throw QuorlError(quotedName(story.title) + " is not a story yet.");
     if (story.developerConversationID || m_storiesPickingUp.contains(storyID))
@@ -159,12 +159,11 @@ QCoro::Task<PickedUp> LifecycleEngine::pickUpStory(QUuid storyID)
     // Whatever this pick-up made goes with its failure, so the story is
     // left as it was and the next pick-up does not find a stray
     // environment or a second developer.
-    if (failure && *alive) {
+    if (failure) {
         auto undoing = undoPickUp(made, opened);
         co_await std::move(undoing);
     }
-    if (*alive)
-        m_storiesPickingUp.erase(storyID);
+    m_storiesPickingUp.erase(storyID);
     if (failure)
         std::rethrow_exception(failure);
     co_return std::move(*picked);
@@ -173,26 +172,18 @@ QCoro::Task<PickedUp> LifecycleEngine::pickUpStory(QUuid storyID)
 QCoro::Task<PickedUp> LifecycleEngine::pickingUpStory(Item story, std::optional<Environment> &made,
                                                       std::shared_ptr<ConversationRuntime> &opened)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const std::shared_ptr<GovernanceLibrary> governance = m_governance;
     const fs::path project = m_project;
     WorkspaceWorktrees &worktrees = m_worktrees;
-    const auto gone = [&] {
-        if (!*alive)
-            throw QuorlError("Quorl stopped picking up " + quotedName(story.title) + " because its project closed.");
-    };
-
     std::optional<Epic> epic;
     if (story.epicID) {
         const RecordLookups records = lookups();
         auto requiring = records.require<Epic>(*story.epicID);
         epic = co_await std::move(requiring);
     }
-    gone();
     auto loading = loadCommands();
     const ProjectCommands commands = co_await std::move(loading);
-    gone();
     auto touching = touchedPaths(story.id);
     const std::vector<std::string> paths = co_await std::move(touching);
     std::vector<Reading> readings;
@@ -200,7 +191,6 @@ QCoro::Task<PickedUp> LifecycleEngine::pickingUpStory(Item story, std::optional<
         auto reading = PreReading::readings(*governance, project, paths);
         readings = co_await std::move(reading);
     }
-    gone();
     const LifecycleRecordText texts(store);
     std::optional<std::string> plan;
     if (epic) {
@@ -212,7 +202,6 @@ QCoro::Task<PickedUp> LifecycleEngine::pickingUpStory(Item story, std::optional<
         items.push_back(*epic->itemID);
     auto listing = texts.prototypes(items);
     const std::optional<std::string> prototypes = co_await std::move(listing);
-    gone();
     std::string base;
     if (epic) {
         auto finding = environment(*epic);
@@ -224,20 +213,16 @@ QCoro::Task<PickedUp> LifecycleEngine::pickingUpStory(Item story, std::optional<
         auto branching = worktrees.defaultBranch(project);
         base = co_await std::move(branching);
     }
-    gone();
     const std::string name = slug(story.title, story.id);
     auto naming = worktrees.branchName(project, name);
     const std::string branch = co_await std::move(naming);
-    gone();
 
     auto creating = createEnvironment(name, branch, base, EnvironmentUser{EnvironmentUserKind::item, story.id},
                                       commands);
     CreatedEnvironment created = co_await std::move(creating);
     made = created.environment;
-    gone();
     auto completing = completeDraft(story.id);
     co_await std::move(completing);
-    gone();
 
     ConversationOpening opening;
     opening.role = ConversationRole::developer;
@@ -249,11 +234,9 @@ QCoro::Task<PickedUp> LifecycleEngine::pickingUpStory(Item story, std::optional<
     opening.plan = plan;
     opening.prototypes = prototypes;
     opening.preReading = readings;
-    gone();
     auto opening_ = open(ConversationRole::developer, ConversationAbout{ConversationAboutKind::story, story.id},
                          created.environment.path, std::move(opening), story.title);
     opened = co_await std::move(opening_);
-    gone();
     const QUuid environmentID = created.environment.id;
     const QUuid developer = opened->id();
     const QUuid storyID = story.id;
@@ -261,12 +244,10 @@ QCoro::Task<PickedUp> LifecycleEngine::pickingUpStory(Item story, std::optional<
         return quorl::pickUpStory(session, storyID, environmentID, developer);
     });
     co_await std::move(job);
-    gone();
 
     if (epic) {
         auto seeking = coordinatorRuntime(*epic);
         const std::shared_ptr<ConversationRuntime> coordinator = co_await std::move(seeking);
-        gone();
         if (coordinator) {
             std::vector<Reading> fresh;
             for (const Reading &reading : readings) {
@@ -288,8 +269,7 @@ QCoro::Task<PickedUp> LifecycleEngine::pickingUpStory(Item story, std::optional<
 QCoro::Task<void> LifecycleEngine::undoPickUp(std::optional<Environment> environment,
                                               std::shared_ptr<ConversationRuntime> conversation)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     QPointer<AppModel> model = m_model;
     if (conversation) {
         if (model)
@@ -302,7 +282,7 @@ QCoro::Task<void> LifecycleEngine::undoPickUp(std::optional<Environment> environ
             // The pick-up's own failure is what the caller reports.
         }
     }
-    if (!environment || !*alive)
+    if (!environment)
         co_return;
     try {
         auto discarding = discardEnvironment(*environment, true, std::make_exception_ptr(QuorlError("")));

@@ -27,7 +27,6 @@ std::optional<QUuid> ownStory(const LifecycleCaller &caller)
 QCoro::Task<GateSubject> LifecycleEngine::gateSubject(LifecycleCaller caller, ToolArguments arguments) const
 {
     const RecordLookups lookups = this->lookups();
-    const std::shared_ptr<bool> alive = m_alive;
     const std::string &tool = arguments.tool();
     const GateKind kind = arguments.choice<GateKind>("kind");
     if (kind == GateKind::release) {
@@ -62,7 +61,6 @@ QCoro::Task<GateSubject> LifecycleEngine::gateSubject(LifecycleCaller caller, To
     }
 
     if (caller.role == ConversationRole::coordinator) {
-        requireOpen(alive);
         auto owning = epicID(caller, tool);
         const QUuid own = co_await std::move(owning);
         std::optional<QUuid> epic = subject;
@@ -99,7 +97,7 @@ QCoro::Task<GateSubject> LifecycleEngine::gateSubject(LifecycleCaller caller, To
 QCoro::Task<std::filesystem::path> LifecycleEngine::checkout(std::optional<LifecycleCaller> caller,
                                                              std::optional<QUuid> story) const
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const std::filesystem::path project = m_project;
     if (caller && caller->cwd)
         co_return *caller->cwd;

@@ -22,19 +22,14 @@ constexpr double leftoverGrace = 5;
 
 QCoro::Task<int> LifecycleEngine::cancelGate(GateKind kind, QUuid subject, std::string why)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    auto listing = m_store->perform(
+    auto listing = m_store.forBegunWork()->perform(
         [kind, subject](StoreSession &session) { return runningGateRuns(session, kind, subject); });
     const std::vector<GateRun> running = co_await std::move(listing);
-    if (!*alive)
-        co_return 0;
     std::vector<GateRun> kept;
     for (const GateRun &run : running)
         if (gateTask(run.id))
             kept.push_back(run);
     for (const GateRun &run : kept) {
-        if (!*alive)
-            break;
         const std::shared_ptr<EngineTask> task = gateTask(run.id);
         if (!task)
             continue;
@@ -42,8 +37,7 @@ QCoro::Task<int> LifecycleEngine::cancelGate(GateKind kind, QUuid subject, std::
         task->cancel();
         auto ending = task->ended();
         co_await std::move(ending);
-        if (*alive)
-            m_gateStops.erase(run.id);
+        m_gateStops.erase(run.id);
     }
     co_return static_cast<int>(kept.size());
 }
@@ -52,14 +46,13 @@ QCoro::Task<int> LifecycleEngine::cancelGate(GateKind kind, QUuid subject, std::
 // so each such run and install is ended here with a word for whoever looks.
 QCoro::Task<void> LifecycleEngine::settleRunsCutShort()
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const std::shared_ptr<ProjectStore> store = m_store.forBegunWork();
     bool settled = false;
 
     auto listing = store->list<GateRun>();
     const std::vector<GateRun> runs = co_await std::move(listing);
     for (const GateRun &run : runs) {
-        if (!run.isRunning() || !*alive || gateTask(run.id))
+        if (!run.isRunning() || gateTask(run.id))
             continue;
         // The test the run was in may still run, its group orphaned: it is
         // ended before the record says nothing runs it.
@@ -99,7 +92,7 @@ QCoro::Task<void> LifecycleEngine::settleRunsCutShort()
         co_await std::move(failing);
         settled = true;
     }
-    if (settled && *alive)
+    if (settled)
         m_stretches->reloadSoon();
 }
 

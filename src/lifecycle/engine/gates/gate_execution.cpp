@@ -97,7 +97,7 @@ WorkspaceWorktrees::Environment LifecycleEngine::identity(const std::optional<En
 
 fs::path LifecycleEngine::gateLogFolder(const QUuid &run) const
 {
-    return m_store->url().parent_path() / "logs" / "gates" / storedUUID(run);
+    return m_store.forBegunWork()->url().parent_path() / "logs" / "gates" / storedUUID(run);
 }
 
 // Everything after an await reads the engine only while it lives: a record
@@ -105,8 +105,7 @@ fs::path LifecycleEngine::gateLogFolder(const QUuid &run) const
 // runs they started must still be recorded through the shared store.
 QCoro::Task<GateOutcome> LifecycleEngine::execute(GatePlan plan, GateRun run, CancellationToken cancel)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const std::shared_ptr<ProjectStore> store = m_store.forBegunWork();
     const double timeout = m_gateTimeout;
     const double stall = m_stallAfter;
     std::map<std::string, std::string> environment = stopCommandEnvironment();
@@ -115,8 +114,8 @@ QCoro::Task<GateOutcome> LifecycleEngine::execute(GatePlan plan, GateRun run, Ca
     const std::string shell = WorkspaceWorktrees::shell(environment);
     const fs::path folder = gateLogFolder(run.id);
     const fs::path gateLog = folder / "gate.log";
-    const auto stretch = [this, alive, &plan](StretchKind kind) {
-        if (plan.measured && *alive)
+    const auto stretch = [this, &plan](StretchKind kind) {
+        if (plan.measured)
             m_stretches->gate(kind, plan.measured->kind, plan.measured->id);
     };
 
@@ -139,8 +138,8 @@ QCoro::Task<GateOutcome> LifecycleEngine::execute(GatePlan plan, GateRun run, Ca
                 co_await std::move(checking);
             }
             // A dropped engine has cancelled its gates before it went.
-            if (cancelled || checkoutState.spoiled() || cancel.isCancelled() || !*alive) {
-                cancelled = cancelled || cancel.isCancelled() || !*alive;
+            if (cancelled || checkoutState.spoiled() || cancel.isCancelled()) {
+                cancelled = cancelled || cancel.isCancelled();
                 entries.push_back(skipped(test));
                 continue;
             }
@@ -157,8 +156,6 @@ QCoro::Task<GateOutcome> LifecycleEngine::execute(GatePlan plan, GateRun run, Ca
                 } catch (const CancellationError &) {
                     waited = false;
                 }
-                if (!*alive)
-                    slots = nullptr;
                 stretch(StretchKind::runningGate);
                 if (!waited) {
                     // Cancelled while another gate held the slot: this test
@@ -188,7 +185,7 @@ QCoro::Task<GateOutcome> LifecycleEngine::execute(GatePlan plan, GateRun run, Ca
             } catch (...) {
                 runnerFailure = std::current_exception();
             }
-            if (slots && *alive)
+            if (slots)
                 slots->release();
             if (runnerFailure)
                 std::rethrow_exception(runnerFailure);
@@ -260,8 +257,7 @@ QCoro::Task<GateOutcome> LifecycleEngine::execute(GatePlan plan, GateRun run, Ca
             warn(session, warned.kind, warned.id, text, commit);
     });
     co_await std::move(warning);
-    if (*alive)
-        m_stretches->reloadSoon();
+    m_stretches->reloadSoon();
     co_return GateOutcome{finished, std::move(entries), plan.standing, std::move(warnings)};
 }
 

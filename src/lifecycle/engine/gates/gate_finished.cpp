@@ -20,8 +20,7 @@ namespace quorl {
 
 QCoro::Task<void> LifecycleEngine::gateFinished(GateOutcome outcome, std::optional<QUuid> notify)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const std::shared_ptr<ProjectStore> store = m_store.forBegunWork();
     const RecordLookups records(store);
     const GateRun &run = outcome.run;
     const std::string commit = run.commitSHA.substr(0, 7);
@@ -30,7 +29,7 @@ QCoro::Task<void> LifecycleEngine::gateFinished(GateOutcome outcome, std::option
     // it is the one it gets.
     std::set<QUuid> told;
     const auto tell = [&](const std::optional<QUuid> &id, const std::string &text) {
-        if (!id || told.contains(*id) || !*alive)
+        if (!id || told.contains(*id))
             return;
         if (deliver(AgentMessage::quorl(AgentMessageKind::gate, text).text(), *id))
             told.insert(*id);
@@ -50,7 +49,7 @@ QCoro::Task<void> LifecycleEngine::gateFinished(GateOutcome outcome, std::option
             co_return;
         auto fetching = store->fetch<Epic>(*story.epicID);
         const std::optional<Epic> epic = co_await std::move(fetching);
-        if (!epic || !*alive)
+        if (!epic)
             co_return;
         const std::shared_ptr<ConversationRuntime> coordinator = co_await coordinatorRuntime(*epic);
         if (coordinator)
@@ -92,15 +91,11 @@ QCoro::Task<void> LifecycleEngine::gateFinished(GateOutcome outcome, std::option
         return stories;
     });
     const std::vector<Item> stories = co_await std::move(reading);
-    if (!*alive)
-        co_return;
     const std::string report = gateReport(outcome, label);
     tell(notify, report);
 
     if (run.result == GateResult::red) {
         const std::optional<Environment> environment = co_await this->environment(*epic);
-        if (!*alive)
-            co_return;
         const std::string branch = environment && environment->branch ? *environment->branch : "the epic branch";
         const std::string developerText = report + "\n\nFix it on " + branch
                                           + " through your story; the gate runs again on the next merge, or when you "
@@ -114,8 +109,6 @@ QCoro::Task<void> LifecycleEngine::gateFinished(GateOutcome outcome, std::option
         if (developers > 0)
             co_return;
         const std::shared_ptr<ConversationRuntime> coordinator = co_await coordinatorRuntime(*epic);
-        if (!*alive)
-            co_return;
         if (coordinator) {
             tell(coordinator->id(),
                  report
@@ -133,10 +126,8 @@ QCoro::Task<void> LifecycleEngine::gateFinished(GateOutcome outcome, std::option
         co_return;
 
     co_await withdrawFixItems(run, *epic, phase);
-    if (!*alive)
-        co_return;
     const std::shared_ptr<ConversationRuntime> coordinator = co_await coordinatorRuntime(*epic);
-    if (!coordinator || !*alive)
+    if (!coordinator)
         co_return;
     const std::optional<std::string> notRun = unproved(outcome);
     const std::string extra = notRun ? "\n\n" + report + *notRun : "";

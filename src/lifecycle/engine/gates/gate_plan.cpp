@@ -63,7 +63,7 @@ QCoro::Task<void> planAcrossStories(const LifecycleEngine &engine, GatePlan &pla
 
 QCoro::Task<GatePlan> LifecycleEngine::gatePlan(GateKind kind, QUuid id) const
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const RecordLookups records(store);
     GatePlan plan;
     plan.checkout = m_project;
@@ -177,7 +177,7 @@ QCoro::Task<Environment> LifecycleEngine::epicEnvironment(Epic epic, std::string
 
 QCoro::Task<ReleasePlan> LifecycleEngine::releasePlan() const
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto reading = store->perform([](StoreSession &session) { return tests(session, TestStatus::approved); });
     std::vector<ProjectTest> approved = co_await std::move(reading);
     ReleasePlan plan;

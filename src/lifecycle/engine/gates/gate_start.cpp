@@ -58,8 +58,8 @@ QCoro::Task<StartedGate> LifecycleEngine::startGate(GateKind kind, QUuid subject
                                                     std::optional<QUuid> notify, std::vector<QUuid> tests,
                                                     bool whole)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const std::shared_ptr<LifecycleEngine> self = held();
+    const EngineRecord store = m_store;
     const std::string word(rawValue(kind));
 
     auto planning = gatePlan(kind, subject);
@@ -70,8 +70,6 @@ QCoro::Task<StartedGate> LifecycleEngine::startGate(GateKind kind, QUuid subject
         *floorGB = ProjectQueueSettings::load(project).diskFloorGB;
     });
     co_await std::move(reading);
-    if (!*alive)
-        throw QuorlError("Quorl closed this project's record before the gate started.");
     if (const auto shortfall = diskFloorShortfall(*floorGB, freeDiskKB()))
         throw QuorlError("The " + word + " gate did not start: " + *shortfall
                          + " That is the person\u2019s call: tell them these numbers in your reply.");
@@ -81,8 +79,6 @@ QCoro::Task<StartedGate> LifecycleEngine::startGate(GateKind kind, QUuid subject
 
     auto trimming = proportionate(std::move(plan), kind, subject, commit, tests, whole);
     plan = co_await std::move(trimming);
-    if (!*alive)
-        throw QuorlError("Quorl closed this project's record before the gate started.");
 
     // The check of the runs going on and the record of the new one are one
     // turn per gate: a second start waits for the first to be recorded, and
@@ -104,7 +100,7 @@ QCoro::Task<StartedGate> LifecycleEngine::startGate(GateKind kind, QUuid subject
                 [kind, subject](StoreSession &session) { return runningGateRuns(session, kind, subject); });
             const std::vector<GateRun> running = co_await std::move(listing);
             for (const GateRun &other : running) {
-                if (!*alive || !gateTask(other.id))
+                if (!gateTask(other.id))
                     continue;
                 if (other.commitSHA != commit) {
                     auto stopping = stopGate(other, "a new run of it started on " + shortCommit(commit));
@@ -123,12 +119,10 @@ QCoro::Task<StartedGate> LifecycleEngine::startGate(GateKind kind, QUuid subject
     } catch (...) {
         failure = std::current_exception();
     }
-    if (guard && *alive)
+    if (guard)
         guard->release();
     if (failure)
         std::rethrow_exception(failure);
-    if (!*alive)
-        throw QuorlError("Quorl closed this project's record before the gate started.");
 
     const GateRun run = *recorded;
     if (plan.measured)
@@ -137,7 +131,7 @@ QCoro::Task<StartedGate> LifecycleEngine::startGate(GateKind kind, QUuid subject
     // The body is a plain call with its values, so nothing it needs lives in
     // a lambda's captures.
     auto task = EngineTask::start(
-        [this, gate, plan, run, notify](CancellationToken cancel) {
+        held(), [this, gate, plan, run, notify](CancellationToken cancel) {
             return gateWork(gate, plan, run, notify, std::move(cancel));
         },
         m_model ? m_model->sharedLog() : nullptr);
@@ -150,16 +144,13 @@ QCoro::Task<StartedGate> LifecycleEngine::startGate(GateKind kind, QUuid subject
 QCoro::Task<void> LifecycleEngine::gateWork(std::shared_ptr<GateTask> gate, GatePlan plan, GateRun run,
                                             std::optional<QUuid> notify, CancellationToken cancel)
 {
-    const std::shared_ptr<bool> alive = m_alive;
     const std::string word(rawValue(run.kind));
     std::optional<std::string> reason;
     const auto clearStretch = [&] {
-        if (plan.measured && *alive)
+        if (plan.measured)
             m_stretches->gate(std::nullopt, plan.measured->kind, plan.measured->id);
     };
     const auto takeReason = [&] {
-        if (!*alive)
-            return;
         if (const auto found = m_gateStops.find(run.id); found != m_gateStops.end()) {
             reason = found->second;
             m_gateStops.erase(found);
@@ -174,10 +165,8 @@ QCoro::Task<void> LifecycleEngine::gateWork(std::shared_ptr<GateTask> gate, Gate
         if (reason)
             outcome.warnings.push_back("Stopped before it finished: " + *reason + ".");
         gate->finished(outcome);
-        if (*alive) {
-            auto telling = gateFinished(outcome, notify);
-            co_await std::move(telling);
-        }
+        auto telling = gateFinished(outcome, notify);
+        co_await std::move(telling);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -185,24 +174,21 @@ QCoro::Task<void> LifecycleEngine::gateWork(std::shared_ptr<GateTask> gate, Gate
         clearStretch();
         takeReason();
         gate->failed(failure);
-        if (*alive && notify) {
+        if (notify) {
             const std::string text =
                 "The " + word + " gate started on " + shortCommit(run.commitSHA) + " "
                 + (reason ? "was stopped: " + *reason + "." : "could not finish: " + errorDescription(failure));
             deliver(AgentMessage::quorl(AgentMessageKind::gate, text).text(), *notify);
         }
     }
-    if (*alive) {
-        m_gateTasks.erase(run.id);
-        m_stretches->reloadSoon();
-        if (AppModel *model = m_model.data(); model && model->queue())
-            model->queue()->poke();
-    }
+    m_gateTasks.erase(run.id);
+    m_stretches->reloadSoon();
+    if (AppModel *model = m_model.data(); model && model->queue())
+        model->queue()->poke();
 }
 
 QCoro::Task<void> LifecycleEngine::stopGate(GateRun run, std::string why)
 {
-    const std::shared_ptr<bool> alive = m_alive;
     const std::shared_ptr<EngineTask> task = gateTask(run.id);
     if (!task)
         co_return;
@@ -210,8 +196,7 @@ QCoro::Task<void> LifecycleEngine::stopGate(GateRun run, std::string why)
     task->cancel();
     auto ending = task->ended();
     co_await std::move(ending);
-    if (*alive)
-        m_gateStops.erase(run.id);
+    m_gateStops.erase(run.id);
 }
 
 } // namespace quorl

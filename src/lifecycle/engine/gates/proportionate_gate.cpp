@@ -132,7 +132,7 @@ private:
 QCoro::Task<GatePlan> LifecycleEngine::proportionate(GatePlan plan, GateKind kind, QUuid id, std::string commit,
                                                      std::vector<QUuid> named, bool whole) const
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     TreeCache trees(m_project, plan.checkout);
 
     std::optional<Date> since;

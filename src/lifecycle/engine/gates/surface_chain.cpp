@@ -41,17 +41,16 @@ void LifecycleEngine::onSurface(const QUuid &surface, SurfaceWork work)
     // Counted before the start: a piece with nothing to wait for may end
     // before `start` returns.
     ++chain.pending;
-    const std::shared_ptr<bool> alive = m_alive;
-    EngineTask::Body body = [this, alive, previous, surface, work = std::move(work)](CancellationToken cancel) {
-        return chainedSurfaceWork(alive, previous, surface, work, std::move(cancel));
+    EngineTask::Body body = [this, previous, surface, work = std::move(work)](CancellationToken cancel) {
+        return chainedSurfaceWork(previous, surface, work, std::move(cancel));
     };
-    std::shared_ptr<EngineTask> task = EngineTask::start(std::move(body), m_model ? m_model->sharedLog() : nullptr);
+    std::shared_ptr<EngineTask> task = EngineTask::start(held(), std::move(body), m_model ? m_model->sharedLog() : nullptr);
     m_carried->add(task);
     if (const auto found = m_surfaceTasks.find(surface); found != m_surfaceTasks.end())
         found->second.latest = std::move(task);
 }
 
-QCoro::Task<void> LifecycleEngine::chainedSurfaceWork(std::shared_ptr<bool> alive, std::shared_ptr<EngineTask> previous,
+QCoro::Task<void> LifecycleEngine::chainedSurfaceWork(std::shared_ptr<EngineTask> previous,
                                                       QUuid surface, SurfaceWork work, CancellationToken cancel)
 {
     // Only the newest piece of a chain is at hand when the engine stops;
@@ -63,7 +62,7 @@ QCoro::Task<void> LifecycleEngine::chainedSurfaceWork(std::shared_ptr<bool> aliv
         co_await std::move(waiting);
     }
     std::exception_ptr failure;
-    if (*alive && !cancel.isCancelled()) {
+    if (!cancel.isCancelled()) {
         try {
             auto working = work(cancel);
             co_await std::move(working);
@@ -72,8 +71,6 @@ QCoro::Task<void> LifecycleEngine::chainedSurfaceWork(std::shared_ptr<bool> aliv
             failure = std::current_exception();
         }
     }
-    if (!*alive)
-        co_return;
     surfaceWorkEnded(surface);
     if (!failure)
         co_return;
@@ -92,11 +89,8 @@ void LifecycleEngine::surfaceWorkEnded(const QUuid &surface)
 // others meanwhile is not installed now.
 QCoro::Task<void> LifecycleEngine::installShown(Show show, CancellationToken cancel)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    auto loading = loadOf(m_store, show.surfaceID);
+    auto loading = loadOf(m_store.forBegunWork(), show.surfaceID);
     const SurfaceLoad load = co_await std::move(loading);
-    if (!*alive)
-        throw CancellationError();
     if (!load.surface.installCommand)
         co_return;
     const bool holdsSlot = std::any_of(load.showing.begin(), load.showing.end(),
@@ -112,11 +106,8 @@ QCoro::Task<void> LifecycleEngine::installShown(Show show, CancellationToken can
 // last one showing, if the slots are full again.
 QCoro::Task<void> LifecycleEngine::releaseSlot(Show judged, CancellationToken cancel)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    auto loading = loadOf(m_store, judged.surfaceID);
+    auto loading = loadOf(m_store.forBegunWork(), judged.surfaceID);
     const SurfaceLoad load = co_await std::move(loading);
-    if (!*alive)
-        throw CancellationError();
     const auto earlier = [&](const Show &waiting) {
         return std::pair(waiting.shownAt, waiting.createdAt) < std::pair(judged.shownAt, judged.createdAt);
     };
@@ -127,8 +118,6 @@ QCoro::Task<void> LifecycleEngine::releaseSlot(Show judged, CancellationToken ca
     if (load.surface.stopCommand) {
         auto stopping = runSurface(*load.surface.stopCommand, "stop", load.surface, judged, cancel);
         co_await std::move(stopping);
-        if (!*alive)
-            throw CancellationError();
     }
     if (std::int64_t(load.showing.size()) != load.surface.slots || !load.surface.installCommand)
         co_return;

@@ -49,47 +49,32 @@ std::string shortShowID(const QUuid &show)
 QCoro::Task<void> LifecycleEngine::runSurface(std::string command, std::string step, Surface surface, Show show,
                                               CancellationToken cancel)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const std::shared_ptr<ProjectStore> store = m_store.forBegunWork();
     const fs::path project = m_project;
-    // Every await may outlive the engine; nothing of it is touched then.
-    const auto gone = [&alive] {
-        if (!*alive)
-            throw CancellationError();
-    };
-    const auto reload = [this, &alive] {
-        if (*alive)
-            m_stretches->reloadSoon();
-    };
     const RecordLookups lookups(store);
     auto requiring = lookups.require<Item>(show.storyID);
     const Item story = co_await std::move(requiring);
-    gone();
     auto finding = environment(story);
     const std::optional<Environment> place = co_await std::move(finding);
-    gone();
     const bool install = step == "install";
     if (install) {
         auto settings = std::make_shared<ProjectQueueSettings>();
         auto reading = runInBackground([project, settings] { *settings = ProjectQueueSettings::load(project); });
         co_await std::move(reading);
-        gone();
         if (const auto shortfall = diskFloorShortfall(settings->diskFloorGB, freeDiskKB())) {
             auto failing = recordInstallOf(store, show.id, InstallResult::failed);
             co_await std::move(failing);
-            gone();
             auto warning = warnStory(store, story.id,
                                      "The install on " + surface.name + " did not start: " + *shortfall
                                          + " No slot or lock is involved.",
                                      show.commitSHA);
             co_await std::move(warning);
-            reload();
+            m_stretches->reloadSoon();
             co_return;
         }
         auto marking = recordInstallOf(store, show.id, InstallResult::installing);
         co_await std::move(marking);
-        gone();
-        reload();
+        m_stretches->reloadSoon();
     }
 
     std::optional<WorkspaceProcess::Run> run;
@@ -105,27 +90,25 @@ QCoro::Task<void> LifecycleEngine::runSurface(std::string command, std::string s
     if (failure) {
         // Nothing runs, so the show must not wait as installing for the
         // next start to settle it; the error itself still goes to the issue.
-        if (install && *alive) {
+        if (install) {
             try {
                 auto failing = recordInstallOf(store, show.id, InstallResult::failed);
                 co_await std::move(failing);
             } catch (...) {
             }
-            reload();
+            m_stretches->reloadSoon();
         }
         std::rethrow_exception(failure);
     }
     // Stopped with the engine: the next engine's start settles the show.
     if (cancel.isCancelled())
         throw CancellationError();
-    gone();
 
     const bool failed = run->failed();
     if (install) {
         auto recording = recordInstallOf(store, show.id, failed ? InstallResult::failed : InstallResult::installed);
         co_await std::move(recording);
-        gone();
-        reload();
+        m_stretches->reloadSoon();
     }
     if (!failed)
         co_return;
@@ -134,7 +117,7 @@ QCoro::Task<void> LifecycleEngine::runSurface(std::string command, std::string s
                                  + run->log.string() + ".",
                              show.commitSHA);
     co_await std::move(warning);
-    reload();
+    m_stretches->reloadSoon();
 }
 
 QCoro::Task<WorkspaceProcess::Run> LifecycleEngine::surfaceRun(std::string command, std::string step, Surface surface,
@@ -142,7 +125,7 @@ QCoro::Task<WorkspaceProcess::Run> LifecycleEngine::surfaceRun(std::string comma
                                                                CancellationToken cancel)
 {
     const fs::path folder = in ? fs::path(in->path) : m_project;
-    const fs::path log = m_store->url().parent_path() / "logs" / "surfaces"
+    const fs::path log = m_store.forBegunWork()->url().parent_path() / "logs" / "surfaces"
                          / (slug(surface.name, surface.id) + "-" + step + "-" + shortShowID(show.id) + ".log");
     // The agents' own environment: commands that agents wrote never see
     // the billing variables kept from them. Values go in as variables,

@@ -46,15 +46,13 @@ QCoro::Task<std::vector<SurfaceStopFailure>> LifecycleEngine::stopSurfaces(Envir
     std::vector<SurfaceStopFailure> failed;
     if (before.inUseByKind != EnvironmentUserKind::item || !before.inUseByID)
         co_return failed;
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const std::shared_ptr<ProjectStore> store = m_store.forBegunWork();
     const QUuid story = *before.inUseByID;
     auto reading = store->perform([story](StoreSession &session) { return showsOfStory(session, story); });
     const std::vector<Show> shows = co_await std::move(reading);
 
     std::set<QUuid> met;
     std::vector<std::string> unrun;
-    bool engineGone = false;
     for (const Show &show : shows) {
         if (!met.insert(show.surfaceID).second)
             continue;
@@ -63,10 +61,6 @@ QCoro::Task<std::vector<SurfaceStopFailure>> LifecycleEngine::stopSurfaces(Envir
         try {
             auto fetching = store->fetch<Surface>(show.surfaceID);
             const std::optional<Surface> surface = co_await std::move(fetching);
-            if (!*alive) {
-                engineGone = true;
-                break;
-            }
             if (!surface || !surface->stopCommand)
                 continue;
             name = surface->name;
@@ -76,27 +70,17 @@ QCoro::Task<std::vector<SurfaceStopFailure>> LifecycleEngine::stopSurfaces(Envir
                 const std::shared_ptr<EngineTask> latest = queued->second.latest;
                 auto waiting = latest->ended();
                 co_await std::move(waiting);
-                if (!*alive) {
-                    engineGone = true;
-                    break;
-                }
             }
             auto running = surfaceRun(*surface->stopCommand, "stop", *surface, show, before, {});
             const WorkspaceProcess::Run run = co_await std::move(running);
             if (run.failed())
                 failed.push_back(SurfaceStopFailure{*surface, run.log});
-            if (!*alive) {
-                engineGone = true;
-                break;
-            }
         } catch (...) {
             failure = std::current_exception();
         }
         if (failure)
             unrun.push_back(name + " (" + withoutFinalStop(errorDescription(failure)) + ")");
     }
-    if (engineGone)
-        throw QuorlError("Quorl closed this project\u2019s record before the surfaces of its story were stopped.");
     if (unrun.empty())
         co_return failed;
     std::string sentence = "The stop could not run " + joinedPlaces(unrun) + ".";

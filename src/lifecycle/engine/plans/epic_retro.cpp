@@ -30,8 +30,8 @@ std::vector<RoleConversation> openRetros(std::vector<RoleConversation> rows)
 
 QCoro::Task<std::shared_ptr<ConversationRuntime>> LifecycleEngine::startRetro(QUuid epicID)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const std::shared_ptr<LifecycleEngine> self = held();
+    const EngineRecord store = m_store;
     const RecordLookups records = lookups();
     auto requiring = records.require<Epic>(epicID);
     const Epic epic = co_await std::move(requiring);
@@ -44,14 +44,10 @@ QCoro::Task<std::shared_ptr<ConversationRuntime>> LifecycleEngine::startRetro(QU
     const bool green = co_await std::move(reading);
     if (!green)
         throw QuorlError(quotedName(epic.title) + " has no green gate; the retro follows it.");
-    if (!*alive)
-        throw QuorlError("Quorl cannot open a conversation without its app.");
     auto gathering = RetroText::read(store, epicID, clock().now());
     const RetroText retro = co_await std::move(gathering);
     auto skilling = skillText(ConversationRole::retro);
     std::optional<std::string> skill = co_await std::move(skilling);
-    if (!*alive)
-        throw QuorlError("Quorl cannot open a conversation without its app.");
 
     ConversationOpening opening;
     opening.role = ConversationRole::retro;
@@ -74,8 +70,7 @@ QCoro::Task<LifecycleEngine::RetroStanding> LifecycleEngine::retroStanding(QUuid
 QCoro::Task<std::map<QUuid, LifecycleEngine::RetroRecord>>
 LifecycleEngine::retroRecords(std::vector<QUuid> epicIDs) const
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto reading = store->perform([epicIDs = std::move(epicIDs)](StoreSession &session) {
         std::map<QUuid, RetroRecord> records;
         for (const QUuid &id : epicIDs) {
@@ -93,9 +88,6 @@ LifecycleEngine::retroRecords(std::vector<QUuid> epicIDs) const
     std::map<QUuid, RetroRecord> records = co_await std::move(reading);
     // Once the engine is gone no retro of its runs: every epic without a
     // card stands as not running.
-    if (!*alive)
-        for (auto &[id, record] : records)
-            record.conversations.clear();
     co_return records;
 }
 
@@ -128,8 +120,7 @@ LifecycleEngine::RetroStanding LifecycleEngine::retroStanding(const QUuid &epicI
 
 QCoro::Task<std::shared_ptr<ConversationRuntime>> LifecycleEngine::restartRetro(QUuid epicID)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto reading = store->perform([epicID](StoreSession &session) { return conversationsAbout(session, epicID); });
     std::vector<RoleConversation> rows = co_await std::move(reading);
     const std::vector<RoleConversation> open = openRetros(std::move(rows));
@@ -137,8 +128,6 @@ QCoro::Task<std::shared_ptr<ConversationRuntime>> LifecycleEngine::restartRetro(
         auto closing = store->perform([id = row.id](StoreSession &session) { closeConversation(session, id); });
         co_await std::move(closing);
     }
-    if (!*alive)
-        throw QuorlError("Quorl cannot open a conversation without its app.");
     auto starting = startRetro(epicID);
     std::shared_ptr<ConversationRuntime> started = co_await std::move(starting);
     co_return started;

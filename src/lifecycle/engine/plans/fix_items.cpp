@@ -43,7 +43,7 @@ void holdUp(StoreSession &session, const QUuid &itemID, const QUuid &holds)
 QCoro::Task<void> LifecycleEngine::openFixItem(GateOutcome outcome, Epic epic, std::optional<Phase> phase,
                                                std::string branch, std::string label)
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const std::string title = fixTitle(epic, phase);
     const QUuid holds = phase ? phase->id : epic.id;
     const std::string body = gateReport(outcome, label) + "\n\nNo developer of its stories is open. Fix it on " + branch
@@ -72,7 +72,7 @@ QCoro::Task<void> LifecycleEngine::openFixItem(GateOutcome outcome, Epic epic, s
 
 QCoro::Task<void> LifecycleEngine::withdrawFixItems(GateRun green, Epic epic, std::optional<Phase> phase)
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const std::string answer = "The gate went green on " + green.commitSHA.substr(0, 7) + ".";
     auto withdrawing = store->perform([epicID = epic.id, title = fixTitle(epic, phase), answer](StoreSession &session) {
         for (const Item &item : fixItems(session, epicID, title))

@@ -51,7 +51,7 @@ QCoro::Task<std::optional<Epic>> LifecycleEngine::composedEpic(LifecycleCaller c
 
 QCoro::Task<void> LifecycleEngine::requireTheEpicsStories(Epic epic, std::vector<StorySpec> specs) const
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const QUuid epicID = epic.id;
     auto reading = store->perform([epicID](StoreSession &session) { return storiesOfEpic(session, epicID); });
     std::vector<Item> chosen = co_await std::move(reading);
@@ -78,7 +78,7 @@ QCoro::Task<void> LifecycleEngine::requireTheEpicsStories(Epic epic, std::vector
 
 QCoro::Task<std::vector<std::string>> LifecycleEngine::planChecks(QUuid epicID) const
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     // One read: each story's selected tests as a set, in story order.
     auto reading = store->perform([epicID](StoreSession &session) {
         std::vector<std::pair<std::string, std::set<QUuid>>> stories;

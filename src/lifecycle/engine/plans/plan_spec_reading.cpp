@@ -136,10 +136,8 @@ QCoro::Task<std::map<std::string, std::vector<Spec>>> LifecycleEngine::grouped(s
                              "’, which the plan does not have.");
         groups[story].push_back(std::move(element));
     }
-    const std::shared_ptr<bool> alive = m_alive;
     std::map<std::string, std::vector<Spec>> specs;
     for (auto &[story, group] : groups) {
-        requireOpen(alive);
         auto reading = (this->*read)(std::move(group));
         std::vector<Spec> groupSpecs = co_await std::move(reading);
         specs.emplace(story, std::move(groupSpecs));

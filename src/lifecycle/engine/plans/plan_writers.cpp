@@ -64,7 +64,7 @@ QCoro::Task<std::vector<Row>> writeByPosition(std::shared_ptr<ProjectStore> stor
 
 QCoro::Task<std::vector<Phase>> LifecycleEngine::writePhases(QUuid epicID, std::vector<PhaseSpec> specs)
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto reading = store->perform([epicID](StoreSession &session) { return phasesOfEpic(session, epicID); });
     std::vector<Phase> rows = co_await std::move(reading);
     auto writing = writeByPosition<Phase, PhaseSpec>(
@@ -82,7 +82,7 @@ QCoro::Task<std::vector<Phase>> LifecycleEngine::writePhases(QUuid epicID, std::
 
 QCoro::Task<std::vector<Subtask>> LifecycleEngine::writeSubtasks(QUuid storyID, std::vector<SubtaskSpec> specs)
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto reading = store->perform([storyID](StoreSession &session) { return subtasksOfStory(session, storyID); });
     std::vector<Subtask> rows = co_await std::move(reading);
     auto writing = writeByPosition<Subtask, SubtaskSpec>(
@@ -107,7 +107,7 @@ QCoro::Task<std::vector<Subtask>> LifecycleEngine::writeSubtasks(QUuid storyID, 
 
 QCoro::Task<std::vector<StoryTest>> LifecycleEngine::writeStoryTests(QUuid storyID, std::vector<TestSpec> specs)
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto reading = store->perform([storyID](StoreSession &session) { return storyTestsOfStory(session, storyID); });
     const std::vector<StoryTest> rows = co_await std::move(reading);
     for (const StoryTest &row : rows) {
@@ -171,7 +171,7 @@ Item newStory(const StorySpec &spec, const Epic &epic, ItemSourceKind sourceKind
 QCoro::Task<LifecycleEngine::WrittenStories> LifecycleEngine::writeStories(Epic epic, std::vector<StorySpec> specs,
                                                                            std::vector<Phase> phases)
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const RecordLookups lookups = this->lookups();
     const QUuid epicID = epic.id;
     auto reading = store->perform([epicID](StoreSession &session) { return storiesOfEpic(session, epicID); });

@@ -14,7 +14,7 @@ namespace quorl {
 
 QCoro::Task<void> LifecycleEngine::closePlannerIfDone(QUuid plan)
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto requiring = lookups().require<Item>(plan);
     const Item item = co_await std::move(requiring);
     if (item.resolution != Resolution::planned)
@@ -30,7 +30,7 @@ QCoro::Task<void> LifecycleEngine::closePlannerIfDone(QUuid plan)
 
 QCoro::Task<void> LifecycleEngine::closeOpenPlanners(QUuid subject)
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto listing = store->perform([subject](StoreSession &session) { return conversationsAbout(session, subject); });
     const std::vector<RoleConversation> conversations = co_await std::move(listing);
     for (const RoleConversation &conversation : conversations) {

@@ -87,16 +87,16 @@ std::string QueueHold::text() const
 }
 
 LifecycleQueue::LifecycleQueue(LifecycleEngine &engine)
-    : m_engine(&engine), m_store(engine.store()), m_project(engine.project()), m_clock(clockOf(engine))
+    : m_engine(engine.held()), m_store(engine.store()), m_project(engine.project()), m_clock(clockOf(engine))
 {
     now = [this] { return m_clock.now(); };
     freeDiskKB = [this]() -> std::optional<std::int64_t> {
-        return m_engine ? m_engine->freeDiskKB() : std::nullopt;
+        return m_engine->freeDiskKB();
     };
     // Every project's conversations count: one account's limit holds them
     // all, also where another slot is free.
     limitHeld = [this] {
-        AppModel *model = m_engine ? m_engine->model() : nullptr;
+        AppModel *model = m_engine->model();
         if (!model)
             return false;
         const auto &all = model->conversations();
@@ -133,10 +133,10 @@ fs::path LifecycleQueue::stateFile() const
 
 void LifecycleQueue::start()
 {
-    if (!m_engine)
+    if (!*m_alive)
         return;
     if (AppModel *model = m_engine->model()) {
-        const ProjectStore *store = m_store.get();
+        const ProjectStore *store = m_store.identity();
         m_observer = model->services().hub.subscribe(std::string(ProjectStore::didChange),
                                                      [this, store](QObject *sender) {
                                                          if (sender == store)
@@ -159,26 +159,24 @@ void LifecycleQueue::stop()
 {
     m_timer.cancel();
     m_observer.cancel();
-    m_engine = nullptr;
     *m_alive = false;
 }
 
 void LifecycleQueue::poke()
 {
-    if (!m_engine)
+    if (!*m_alive)
         return;
     if (m_looking) {
         m_again = true;
         return;
     }
     QMetaObject::invokeMethod(
-        this, [this, alive = m_alive] { startDetached(lookTask(alive)); }, Qt::QueuedConnection);
-}
-
-QCoro::Task<void> LifecycleQueue::lookTask(std::shared_ptr<bool> alive)
-{
-    if (*alive)
-        co_await look();
+        this,
+        [this] {
+            if (*m_alive)
+                startDetached(look());
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<void> LifecycleQueue::look()
@@ -187,6 +185,8 @@ QCoro::Task<void> LifecycleQueue::look()
         m_again = true;
         co_return;
     }
+    // The pass holds the queue, and through it the engine, to its end.
+    const std::shared_ptr<QueueHooks> self = shared_from_this();
     const std::shared_ptr<bool> alive = m_alive;
     m_looking = true;
     m_again = false;

@@ -5,6 +5,7 @@
 #include "core/notification_hub.h"
 #include "core/time/clock.h"
 #include "core/time/date.h"
+#include "lifecycle/engine/engine_record.h"
 #include "lifecycle/engine/queue/lifecycle_stalls.h"
 #include "record/setup/setup_part.h"
 #include "record/types/stage.h"
@@ -106,7 +107,7 @@ public:
     QCoro::Task<void> look();
     void setPaused(bool paused);
 
-    LifecycleEngine *engine() const { return m_engine; }
+    LifecycleEngine *engine() const { return m_engine.get(); }
     const QueueState &state() const { return m_state; }
     const std::optional<QueueHold> &hold() const { return m_hold; }
     const std::optional<std::string> &waiting() const { return m_waiting; }
@@ -257,7 +258,6 @@ private:
     // paused or resumed the queue after it could not be.
     void saveUnlessUnreadable(const QueueState &state) const;
     void armTimer();
-    QCoro::Task<void> lookTask(std::shared_ptr<bool> alive);
     QCoro::Task<void> storyPass(LifecycleEngine &engine, std::vector<Epic> running, ProjectQueueSettings settings,
                                 Date now, Capacity room, std::map<QUuid, SetupPart> &held,
                                 std::vector<std::string> &waits,
@@ -274,8 +274,10 @@ private:
     // the project; stored values never reach git as options.
     QCoro::Task<std::optional<std::string>> verifiedCommit(std::optional<std::string> stored);
 
-    LifecycleEngine *m_engine = nullptr;
-    std::shared_ptr<ProjectStore> m_store;
+    // Held from the start: a pass that runs when the queue stops still finds
+    // its engine, whose record then refuses it.
+    std::shared_ptr<LifecycleEngine> m_engine;
+    EngineRecord m_store;
     std::filesystem::path m_project;
     Clock &m_clock;
     QueueState m_state;

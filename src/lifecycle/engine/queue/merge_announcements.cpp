@@ -17,7 +17,7 @@ namespace quorl {
 
 QCoro::Task<std::vector<DeveloperAtWork>> LifecycleEngine::developersAtWork(QUuid epicID) const
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto reading = store->perform([epicID](StoreSession &session) {
         std::vector<DeveloperAtWork> developers;
         for (Item &story : storiesOfEpic(session, epicID)) {
@@ -40,11 +40,8 @@ QCoro::Task<std::vector<DeveloperAtWork>> LifecycleEngine::developersAtWork(QUui
 
 QCoro::Task<void> LifecycleEngine::announceMerge(Item story, QUuid epicID, std::string into, std::string commit)
 {
-    const std::shared_ptr<bool> alive = m_alive;
     auto reading = developersAtWork(epicID);
     const std::vector<DeveloperAtWork> developers = co_await std::move(reading);
-    if (!*alive)
-        co_return;
     const std::string body = "\u2018" + story.title + "\u2019 merged into " + into + " at " + commit.substr(0, 7)
                              + ". If your story builds on it, merge " + into
                              + " into your branch now; otherwise carry on. Nothing to reply.";
@@ -60,8 +57,7 @@ QCoro::Task<void> LifecycleEngine::announceGreenLight(QUuid epicID, bool replan,
 {
     if (!replan)
         co_return;
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const RecordLookups records = lookups();
     auto requiring = records.require<Epic>(epicID);
     const Epic epic = co_await std::move(requiring);
@@ -75,8 +71,6 @@ QCoro::Task<void> LifecycleEngine::announceGreenLight(QUuid epicID, bool replan,
 
     auto listing = developersAtWork(epicID);
     const std::vector<DeveloperAtWork> developers = co_await std::move(listing);
-    if (!*alive)
-        co_return;
     const std::string who = automatic ? "Quorl signed off" : "The person signed off";
     const std::string note = automatic ? ", as the person set for this epic" : "";
     const std::string body = who + " \u2018" + epic.title + "\u2019's re-plan" + reason + note
@@ -92,8 +86,6 @@ QCoro::Task<void> LifecycleEngine::announceGreenLight(QUuid epicID, bool replan,
     if (!coordinator) {
         auto finding = store->perform([epicID](StoreSession &session) { return conversationsAbout(session, epicID); });
         const std::vector<RoleConversation> about = co_await std::move(finding);
-        if (!*alive)
-            co_return;
         for (const RoleConversation &row : about)
             if (row.role == ConversationRole::coordinator && !row.closedAt)
                 coordinator = row.id;

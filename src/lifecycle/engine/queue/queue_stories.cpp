@@ -207,7 +207,7 @@ QCoro::Task<void> LifecycleQueue::runGates(Epic epic, ProjectQueueSettings setti
 {
     const std::shared_ptr<bool> alive = m_alive;
     const auto store = m_store;
-    LifecycleEngine *engine = m_engine;
+    LifecycleEngine *engine = m_engine.get();
     if (!engine)
         co_return;
     const std::optional<Environment> environment = co_await engine->environment(epic);
@@ -270,7 +270,7 @@ QCoro::Task<void> LifecycleQueue::gate(GateKind kind, QUuid subject, std::string
         co_return;
     }
     gating.insert(subject);
-    m_gateRunTasks.push_back(EngineTask::start([this, alive, kind, subject, label](CancellationToken) {
+    m_gateRunTasks.push_back(EngineTask::start(shared_from_this(), [this, alive, kind, subject, label](CancellationToken) {
         return gateTask(alive, kind, subject, label);
     }));
 }
@@ -278,9 +278,9 @@ QCoro::Task<void> LifecycleQueue::gate(GateKind kind, QUuid subject, std::string
 QCoro::Task<void> LifecycleQueue::gateTask(std::shared_ptr<bool> alive, GateKind kind, QUuid subject,
                                            std::string label)
 {
-    if (!*alive || !m_engine)
+    if (!*alive || !*m_alive)
         co_return;
-    LifecycleEngine *engine = m_engine;
+    LifecycleEngine *engine = m_engine.get();
     std::optional<std::string> why;
     try {
         const std::vector<QUuid> named;
@@ -325,13 +325,13 @@ QCoro::Task<void> LifecycleQueue::startMissingRetros(std::vector<Epic> epics, Da
     std::erase_if(epics, [this, at](const Epic &epic) { return !mayTry(epic.id, at); });
     if (epics.empty())
         co_return;
-    if (!m_engine)
+    if (!*m_alive)
         throw Stopped{};
     auto recordsJob = m_engine->retroRecords(idsOf(epics));
     const std::map<QUuid, LifecycleEngine::RetroRecord> records = co_await std::move(recordsJob);
     goOn(alive);
     for (const Epic &epic : epics) {
-        LifecycleEngine *engine = m_engine;
+        LifecycleEngine *engine = m_engine.get();
         if (!engine)
             throw Stopped{};
         const LifecycleEngine::RetroStanding standing = engine->retroStanding(epic.id, records.at(epic.id));

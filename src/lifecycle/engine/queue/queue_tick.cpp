@@ -108,7 +108,7 @@ QCoro::Task<void> LifecycleQueue::failure(QUuid id, EventSubjectKind kind, std::
         [kind, id, text](StoreSession &session) { return warn(session, kind, id, text, std::nullopt); });
     co_await std::move(pending1);
     goOn(alive);
-    if (!m_engine)
+    if (!*m_alive)
         co_return;
     std::optional<QUuid> epicID;
     if (kind == EventSubjectKind::phase) {
@@ -127,11 +127,11 @@ QCoro::Task<void> LifecycleQueue::failure(QUuid id, EventSubjectKind kind, std::
         co_return;
     const std::optional<Epic> epic = co_await store->fetch<Epic>(*epicID);
     goOn(alive);
-    if (!epic || !m_engine)
+    if (!epic || !*m_alive)
         co_return;
     const std::shared_ptr<ConversationRuntime> coordinator = co_await m_engine->coordinatorRuntime(*epic);
     goOn(alive);
-    if (!coordinator || !m_engine)
+    if (!coordinator || !*m_alive)
         co_return;
     const std::string body = text + "\n\nQuorl tries again every " + std::to_string(int(retryAfter / 60))
                              + " minutes and nothing else will start this until it works, so this is yours. Fix "
@@ -232,7 +232,7 @@ QCoro::Task<void> LifecycleQueue::pickUpEpics(std::vector<Epic> epics, std::vect
         if (!mayTry(epic.id, at))
             continue;
         goOn(alive);
-        LifecycleEngine *engine = m_engine;
+        LifecycleEngine *engine = m_engine.get();
         if (!engine)
             throw Stopped{};
         const std::string text = inQuotes(epic.title) + " could not be picked up: ";
@@ -315,7 +315,7 @@ QCoro::Task<void> LifecycleQueue::storyPass(LifecycleEngine &engine, std::vector
 QCoro::Task<void> LifecycleQueue::tick()
 {
     const std::shared_ptr<bool> alive = m_alive;
-    LifecycleEngine *engine = m_engine;
+    LifecycleEngine *engine = m_engine.get();
     if (!engine)
         co_return;
     const auto store = m_store;

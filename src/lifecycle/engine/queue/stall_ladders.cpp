@@ -117,7 +117,7 @@ QCoro::Task<LifecycleQueue::DeveloperStall> LifecycleQueue::developer(StoryOutli
                                        [&](const QUuid &target) { return target == coordinator->id(); });
         co_return DeveloperStall{std::nullopt, !allToCoordinator, std::nullopt};
     }
-    LifecycleEngine *engine = m_engine;
+    LifecycleEngine *engine = m_engine.get();
     if (!engine)
         throw Stopped{};
     const std::shared_ptr<ConversationRuntime> runtime = engine->runtime(developerID);
@@ -188,7 +188,7 @@ QCoro::Task<std::vector<LifecycleStalls::Stall>> LifecycleQueue::releaseStalls(P
     for (const Release &release : releases) {
         if (!release.isUnderWay())
             continue;
-        LifecycleEngine *engine = m_engine;
+        LifecycleEngine *engine = m_engine.get();
         if (!engine)
             throw Stopped{};
         const std::shared_ptr<ConversationRuntime> agent = engine->runtime(release.agentConversationID);

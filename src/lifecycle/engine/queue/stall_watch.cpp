@@ -99,7 +99,7 @@ LifecycleQueue::stalls(std::vector<Epic> running, std::vector<Epic> awaitingCard
     goOn(alive);
 
     for (const Epic &epic : running) {
-        LifecycleEngine *engine = m_engine;
+        LifecycleEngine *engine = m_engine.get();
         if (!engine)
             throw Stopped{};
         static const std::vector<RoleConversation> noConversations;
@@ -214,7 +214,7 @@ LifecycleQueue::stalls(std::vector<Epic> running, std::vector<Epic> awaitingCard
         goOn(alive);
     }
     for (const Epic &epic : awaitingCard) {
-        LifecycleEngine *engine = m_engine;
+        LifecycleEngine *engine = m_engine.get();
         if (!engine)
             throw Stopped{};
         const LifecycleEngine::RetroStanding standing = engine->retroStanding(epic.id, retroRecords.at(epic.id));
@@ -293,7 +293,7 @@ QCoro::Task<void> LifecycleQueue::watchStalls(std::vector<Epic> running, std::ve
 
     const std::chrono::duration<double> wait(quietAfter);
     for (const LifecycleStalls::Stall &stall : found) {
-        LifecycleEngine *engine = m_engine;
+        LifecycleEngine *engine = m_engine.get();
         if (!engine)
             throw Stopped{};
         LifecycleStalls::Quiet q;

@@ -48,8 +48,8 @@ std::optional<std::string> evidenceWarning(const std::optional<GateRun> &run, co
 // whatever follows, and a rerun finds them merged and completes the record.
 QCoro::Task<MergeOutcome> LifecycleEngine::merge(QUuid storyID, Party by)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const std::shared_ptr<LifecycleEngine> self = held();
+    const EngineRecord store = m_store;
     const fs::path project = m_project;
     WorkspaceWorktrees &worktrees = m_worktrees;
     const RecordLookups records = lookups();
@@ -57,10 +57,6 @@ QCoro::Task<MergeOutcome> LifecycleEngine::merge(QUuid storyID, Party by)
     auto requiring = records.require<Item>(storyID);
     const Item story = co_await std::move(requiring);
     const std::string title = inQuotes(story.title);
-    const auto gone = [&] {
-        if (!*alive)
-            throw QuorlError("Quorl stopped merging " + title + " because its project closed.");
-    };
     if (!story.isStory())
         throw QuorlError(title + " is not a story.");
     auto reading = store->perform([storyID](StoreSession &session) {
@@ -71,14 +67,12 @@ QCoro::Task<MergeOutcome> LifecycleEngine::merge(QUuid storyID, Party by)
             return done.stage == Stage::story(StoryStage::merged);
         }))
         throw QuorlError(title + " is already merged.");
-    gone();
     auto locating = environment(story);
     const std::optional<Environment> place = co_await std::move(locating);
     if (!place)
         throw QuorlError(title + " has not been picked up; there is nothing to merge.");
     auto heading = git(place->path, {"rev-parse", "HEAD"});
     const std::string head = co_await std::move(heading);
-    gone();
     auto showing = warnApprovedShowMoved(storyID, head);
     co_await std::move(showing);
     if (!place->branch)
@@ -95,7 +89,6 @@ QCoro::Task<MergeOutcome> LifecycleEngine::merge(QUuid storyID, Party by)
     } else {
         auto requiringEpic = records.require<Epic>(*story.epicID);
         const Epic epic = co_await std::move(requiringEpic);
-        gone();
         auto finding = epicEnvironment(epic, "its stories merge into its branch");
         const Environment epicPlace = co_await std::move(finding);
         if (!epicPlace.branch)
@@ -141,16 +134,14 @@ QCoro::Task<MergeOutcome> LifecycleEngine::merge(QUuid storyID, Party by)
         return quorl::merge(session, storyID, commit, by);
     });
     co_await std::move(recording);
-    gone();
     if (story.epicID) {
         auto announcing = announceMerge(story, *story.epicID, into, commit);
         co_await std::move(announcing);
-        gone();
     }
     auto closing = closeEnvironmentAfterWork(*place, "Its story is merged.",
                                              WarnedSubject{EventSubjectKind::story, storyID}, tip);
     std::optional<EnvironmentClosure> closed = co_await std::move(closing);
-    if (*alive && m_stretches)
+    if (m_stretches)
         m_stretches->reloadSoon();
     MergeOutcome outcome{into, commit, warnings, std::move(closed)};
     co_return outcome;

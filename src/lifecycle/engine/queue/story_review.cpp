@@ -34,17 +34,12 @@ std::string diffPhrase(const std::optional<Environment> &environment, const std:
 
 QCoro::Task<std::shared_ptr<ConversationRuntime>> LifecycleEngine::startReview(QUuid storyID)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const std::shared_ptr<LifecycleEngine> self = held();
+    const EngineRecord store = m_store;
     const std::shared_ptr<GovernanceLibrary> governance = m_governance;
     const fs::path project = m_project;
     WorkspaceWorktrees &worktrees = m_worktrees;
     const RecordLookups records = lookups();
-    const auto gone = [&] {
-        if (!*alive)
-            throw QuorlError("Quorl cannot open a conversation without its app.");
-    };
-
     auto requiring = records.require<Item>(storyID);
     const Item story = co_await std::move(requiring);
     auto reading = store->perform([storyID](StoreSession &session) {
@@ -59,7 +54,6 @@ QCoro::Task<std::shared_ptr<ConversationRuntime>> LifecycleEngine::startReview(Q
         return std::pair{built, checkers};
     });
     const std::pair<bool, std::vector<RoleConversation>> read = co_await std::move(reading);
-    gone();
     if (!read.first)
         throw QuorlError(quotedName(story.title) + " is still being built; review starts once its Build is complete.");
     // A checker whose runtime is gone (the application restarted) can no
@@ -75,21 +69,16 @@ QCoro::Task<std::shared_ptr<ConversationRuntime>> LifecycleEngine::startReview(Q
         auto gathering = PreReading::readings(*governance, project, paths);
         readings = co_await std::move(gathering);
     }
-    gone();
     auto finding = environment(story);
     const std::optional<Environment> own = co_await std::move(finding);
-    gone();
     const fs::path folder = own ? fs::path(own->path) : project;
     auto branching = worktrees.defaultBranch(project);
     std::string base = co_await std::move(branching);
-    gone();
     if (story.epicID) {
         auto requiringEpic = records.require<Epic>(*story.epicID);
         const Epic epic = co_await std::move(requiringEpic);
-        gone();
         auto seeking = environment(epic);
         const std::optional<Environment> epicEnvironment = co_await std::move(seeking);
-        gone();
         if (epicEnvironment && epicEnvironment->branch)
             base = *epicEnvironment->branch;
     }
@@ -99,7 +88,6 @@ QCoro::Task<std::shared_ptr<ConversationRuntime>> LifecycleEngine::startReview(Q
     const std::string record = co_await std::move(recording);
     auto skilling = skillText(ConversationRole::patternChecker);
     std::optional<std::string> skill = co_await std::move(skilling);
-    gone();
 
     ConversationOpening opening;
     opening.role = ConversationRole::patternChecker;

@@ -58,7 +58,7 @@ std::string LifecycleEngine::shellWord(const std::string &text)
 QCoro::Task<std::string> LifecycleEngine::releaseInstructions(Release release, Environment environment,
                                                               std::optional<WorkspaceProcess::Run> setup)
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const RecordLookups records = lookups();
     const std::string version = release.version.value_or("");
     const std::string worktree = folderText(environment.path);
@@ -170,8 +170,7 @@ QCoro::Task<std::string> LifecycleEngine::releaseInstructions(Release release, E
 
 QCoro::Task<void> LifecycleEngine::startReleaseAgent(QUuid releaseID, std::optional<WorkspaceProcess::Run> setup)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto requiring = lookups().require<Release>(releaseID);
     const Release release = co_await std::move(requiring);
     std::optional<Environment> environment;
@@ -183,8 +182,6 @@ QCoro::Task<void> LifecycleEngine::startReleaseAgent(QUuid releaseID, std::optio
         throw QuorlError("Release " + release.version.value_or("") + " has no worktree to run in.");
     auto building = releaseInstructions(release, *environment, setup);
     const std::string instructions = co_await std::move(building);
-    if (!*alive)
-        throw QuorlError("Quorl stopped opening the release agent because the project closed.");
 
     if (const auto live = runtime(release.agentConversationID)) {
         deliver(AgentMessage::quorl(AgentMessageKind::release,
@@ -205,8 +202,6 @@ QCoro::Task<void> LifecycleEngine::startReleaseAgent(QUuid releaseID, std::optio
     opening.record = record + "\n\n## Now\n\n" + instructions;
     auto skilling = skillText(ConversationRole::releaseAgent);
     opening.skill = co_await std::move(skilling);
-    if (!*alive)
-        throw QuorlError("Quorl stopped opening the release agent because the project closed.");
     auto opening_ = open(ConversationRole::releaseAgent, ConversationAbout{ConversationAboutKind::release, releaseID},
                          fs::path(environment->path), std::move(opening), "Release " + *release.version);
     const std::shared_ptr<ConversationRuntime> opened = co_await std::move(opening_);
@@ -215,8 +210,7 @@ QCoro::Task<void> LifecycleEngine::startReleaseAgent(QUuid releaseID, std::optio
         setReleaseAgent(session, releaseID, conversationID);
     });
     co_await std::move(job);
-    if (*alive)
-        m_stretches->reloadSoon();
+    m_stretches->reloadSoon();
 }
 
 QCoro::Task<void> LifecycleEngine::keepReleaseAgent(Release release)

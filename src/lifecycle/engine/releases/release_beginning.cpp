@@ -21,9 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void beginningGoesOn(const std::shared_ptr<bool> &alive, const CancellationToken &cancel)
+void beginningGoesOn(const CancellationToken &cancel)
 {
-    if (!*alive || cancel.isCancelled())
+    if (cancel.isCancelled())
         throw CancellationError();
 }
 
@@ -43,7 +43,7 @@ void LifecycleEngine::beginRelease(QUuid release)
         return;
     AppModel *model = m_model.data();
     std::shared_ptr<EngineTask> task = EngineTask::start(
-        [this, release](CancellationToken cancel) { return beginning(release, cancel); },
+        held(), [this, release](CancellationToken cancel) { return beginning(release, cancel); },
         model ? model->sharedLog() : nullptr);
     if (!task->hasEnded())
         trackReleaseBeginning(release, std::move(task));
@@ -51,7 +51,6 @@ void LifecycleEngine::beginRelease(QUuid release)
 
 QCoro::Task<void> LifecycleEngine::beginning(QUuid release, CancellationToken cancel)
 {
-    const std::shared_ptr<bool> alive = m_alive;
     std::optional<Environment> made;
     std::exception_ptr failure;
     bool cancelled = false;
@@ -63,8 +62,6 @@ QCoro::Task<void> LifecycleEngine::beginning(QUuid release, CancellationToken ca
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!*alive)
-        co_return;
     // An environment the record never linked to the release would hold its
     // branch, and so fail every later beginning: it goes now.
     if (made) {
@@ -74,15 +71,13 @@ QCoro::Task<void> LifecycleEngine::beginning(QUuid release, CancellationToken ca
             auto closing =
                 closeEnvironmentAfterWork(*made, why, WarnedSubject{EventSubjectKind::release, release}, std::nullopt);
             co_await std::move(closing);
-            if (*alive && made->branch) {
+            if (made->branch) {
                 auto deleting = m_worktrees.deleteReleaseBranch(m_project, *made->branch);
                 co_await std::move(deleting);
             }
         } catch (...) {
             // The next beginning frees the branch before it makes it again.
         }
-        if (!*alive)
-            co_return;
     }
     if (failure && !cancelled && !cancel.isCancelled()) {
         std::exception_ptr unrecorded;
@@ -93,8 +88,6 @@ QCoro::Task<void> LifecycleEngine::beginning(QUuid release, CancellationToken ca
         } catch (...) {
             unrecorded = std::current_exception();
         }
-        if (!*alive)
-            co_return;
         if (unrecorded)
             if (AppModel *model = m_model.data())
                 model->setIssue("A release could not start and the warning could not be recorded: "
@@ -107,51 +100,50 @@ QCoro::Task<void> LifecycleEngine::beginning(QUuid release, CancellationToken ca
 QCoro::Task<void> LifecycleEngine::branchRelease(QUuid releaseID, CancellationToken cancel,
                                                  std::optional<Environment> &made)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const std::shared_ptr<ProjectStore> store = m_store.forBegunWork();
     const fs::path project = m_project;
     WorkspaceWorktrees &worktrees = m_worktrees;
 
-    auto requiring = lookups().require<Release>(releaseID);
+    auto requiring = RecordLookups(store).require<Release>(releaseID);
     const Release release = co_await std::move(requiring);
-    beginningGoesOn(alive, cancel);
+    beginningGoesOn(cancel);
     auto tagging = worktrees.lastReleaseTag(project);
     const std::optional<std::string> tag = co_await std::move(tagging);
-    beginningGoesOn(alive, cancel);
+    beginningGoesOn(cancel);
     std::optional<ReleaseVersion> after;
     if (tag)
         after = ReleaseVersion::parse(*tag);
     auto planning = store->perform(
         [releaseID, after](StoreSession &session) { return plannedVersion(session, releaseID, after); });
     const ReleaseVersion version = co_await std::move(planning);
-    beginningGoesOn(alive, cancel);
+    beginningGoesOn(cancel);
     auto naming = worktrees.defaultBranch(project);
     const std::string main = co_await std::move(naming);
-    beginningGoesOn(alive, cancel);
+    beginningGoesOn(cancel);
     auto basing = git(project, {"rev-parse", "--verify", "refs/heads/" + main});
     const std::string base = co_await std::move(basing);
-    beginningGoesOn(alive, cancel);
+    beginningGoesOn(cancel);
     const std::string branch = "release/" + version.description();
 
     auto closing = closeReleaseEnvironment(release, "Its release is branched again from main.");
     co_await std::move(closing);
-    beginningGoesOn(alive, cancel);
+    beginningGoesOn(cancel);
     auto freeing = freeBranch(branch);
     co_await std::move(freeing);
-    beginningGoesOn(alive, cancel);
+    beginningGoesOn(cancel);
     auto deleting = worktrees.deleteReleaseBranch(project, branch);
     co_await std::move(deleting);
-    beginningGoesOn(alive, cancel);
+    beginningGoesOn(cancel);
 
     const std::string name = slug("release", release.id);
     auto loading = loadCommands();
     const ProjectCommands commands = co_await std::move(loading);
-    beginningGoesOn(alive, cancel);
+    beginningGoesOn(cancel);
     auto creating =
         createEnvironment(name, branch, base, EnvironmentUser{EnvironmentUserKind::release, release.id}, commands);
     const CreatedEnvironment created = co_await std::move(creating);
     made = created.environment;
-    beginningGoesOn(alive, cancel);
+    beginningGoesOn(cancel);
 
     const QUuid environmentID = created.environment.id;
     auto recording = store->perform([releaseID, version, base, environmentID](StoreSession &session) {
@@ -160,14 +152,13 @@ QCoro::Task<void> LifecycleEngine::branchRelease(QUuid releaseID, CancellationTo
     co_await std::move(recording);
     // From here the environment is the release's, and a stop closes it.
     made.reset();
-    beginningGoesOn(alive, cancel);
+    beginningGoesOn(cancel);
     auto starting = startReleaseAgent(releaseID, created.setup);
     co_await std::move(starting);
 }
 
 QCoro::Task<void> LifecycleEngine::freeBranch(std::string branch)
 {
-    const std::shared_ptr<bool> alive = m_alive;
     const fs::path project = m_project;
     WorkspaceWorktrees &worktrees = m_worktrees;
     auto listing = worktrees.listWorktrees(project);
@@ -175,8 +166,6 @@ QCoro::Task<void> LifecycleEngine::freeBranch(std::string branch)
     for (const WorkspaceWorktrees::Worktree &tree : trees) {
         if (tree.isMain || tree.branch != branch || sameFolder(tree.path, project))
             continue;
-        if (!*alive)
-            co_return;
         auto removing = worktrees.removeWorktree(project, tree.path);
         co_await std::move(removing);
     }
@@ -184,26 +173,21 @@ QCoro::Task<void> LifecycleEngine::freeBranch(std::string branch)
 
 QCoro::Task<void> LifecycleEngine::closeReleaseEnvironment(Release release, std::string why)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const std::shared_ptr<ProjectStore> store = m_store.forBegunWork();
     if (!release.environmentID)
         co_return;
     auto fetching = store->fetch<Environment>(*release.environmentID);
     const std::optional<Environment> environment = co_await std::move(fetching);
-    if (!environment || !*alive)
+    if (!environment)
         co_return;
     if (environment->isLive()) {
         auto closing = closeEnvironmentAfterWork(*environment, why,
                                                  WarnedSubject{EventSubjectKind::release, release.id}, std::nullopt);
         co_await std::move(closing);
-        if (!*alive)
-            co_return;
     }
     if (environment->branch) {
         auto deleting = m_worktrees.deleteReleaseBranch(m_project, *environment->branch);
         co_await std::move(deleting);
-        if (!*alive)
-            co_return;
     }
     const QUuid releaseID = release.id;
     auto clearing = store->perform([releaseID](StoreSession &session) { releaseEnvironmentClosed(session, releaseID); });

@@ -26,12 +26,6 @@ namespace quorl {
 
 namespace {
 
-void drivingGoesOn(const std::shared_ptr<bool> &alive)
-{
-    if (!*alive)
-        throw QuorlError("Quorl stopped driving the releases because the project closed.");
-}
-
 // An epic that is ready, with the environment and green gate to compare its
 // worktree's head with.
 struct MovedCandidate {
@@ -61,14 +55,11 @@ void LifecycleEngine::releaseMoved()
 QCoro::Task<void> LifecycleEngine::driveReleases(ProjectQueueSettings settings, std::vector<std::string> &waits,
                                                  std::shared_ptr<const ReleaseDrivingReads> read)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto tonight = releaseTonightsReadyEpics(read);
     co_await std::move(tonight);
-    drivingGoesOn(alive);
     auto moved = warnReadyEpicsMoved(read);
     co_await std::move(moved);
-    drivingGoesOn(alive);
     if (!m_releaseBeginnings.empty())
         co_return;
 
@@ -97,7 +88,6 @@ QCoro::Task<void> LifecycleEngine::driveReleases(ProjectQueueSettings settings, 
         return standing;
     });
     const Standing standing = co_await std::move(reading);
-    drivingGoesOn(alive);
     if (standing.underWay) {
         auto keeping = keepReleaseAgent(*standing.underWay);
         co_await std::move(keeping);
@@ -116,8 +106,7 @@ QCoro::Task<void> LifecycleEngine::driveReleases(ProjectQueueSettings settings, 
 // own, started in the person's name: the person marked them for tonight.
 QCoro::Task<void> LifecycleEngine::releaseTonightsReadyEpics(std::shared_ptr<const ReleaseDrivingReads> read)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto listing = store->perform([read](StoreSession &session) {
         std::vector<QUuid> tonight;
         for (const Epic &epic : tickEpics(session, read.get()))
@@ -126,7 +115,6 @@ QCoro::Task<void> LifecycleEngine::releaseTonightsReadyEpics(std::shared_ptr<con
         return tonight;
     });
     const std::vector<QUuid> tonight = co_await std::move(listing);
-    drivingGoesOn(alive);
     for (const QUuid &epicID : tonight) {
         auto job = store->perform([epicID](StoreSession &session) {
             if (!isReady(session, epicID) || releaseHolding(session, epicID))
@@ -136,7 +124,6 @@ QCoro::Task<void> LifecycleEngine::releaseTonightsReadyEpics(std::shared_ptr<con
             return true;
         });
         const bool made = co_await std::move(job);
-        drivingGoesOn(alive);
         if (made)
             m_stretches->reloadSoon();
     }
@@ -144,8 +131,7 @@ QCoro::Task<void> LifecycleEngine::releaseTonightsReadyEpics(std::shared_ptr<con
 
 QCoro::Task<void> LifecycleEngine::warnReadyEpicsMoved(std::shared_ptr<const ReleaseDrivingReads> read)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto reading = store->perform([read](StoreSession &session) {
         std::vector<MovedCandidate> candidates;
         const ChangeMark mark = session.database().changeMark();
@@ -167,7 +153,6 @@ QCoro::Task<void> LifecycleEngine::warnReadyEpicsMoved(std::shared_ptr<const Rel
         return candidates;
     });
     const std::vector<MovedCandidate> candidates = co_await std::move(reading);
-    drivingGoesOn(alive);
     for (const MovedCandidate &candidate : candidates) {
         std::string head;
         std::optional<std::string> unreadable;
@@ -177,7 +162,6 @@ QCoro::Task<void> LifecycleEngine::warnReadyEpicsMoved(std::shared_ptr<const Rel
         } catch (...) {
             unreadable = errorDescription(std::current_exception());
         }
-        drivingGoesOn(alive);
         // One epic whose worktree git cannot read must not hold every
         // release back: it is told on the epic, and the pass goes on.
         if (unreadable) {
@@ -186,7 +170,6 @@ QCoro::Task<void> LifecycleEngine::warnReadyEpicsMoved(std::shared_ptr<const Rel
                                         + " could not be read to see whether its branch moved: " + *unreadable,
                                     std::nullopt);
             co_await std::move(warning);
-            drivingGoesOn(alive);
             continue;
         }
         if (head == candidate.green)
@@ -197,14 +180,13 @@ QCoro::Task<void> LifecycleEngine::warnReadyEpicsMoved(std::shared_ptr<const Rel
                                     + ". A release takes the branch as it is.",
                                 head);
         co_await std::move(warning);
-        drivingGoesOn(alive);
     }
 }
 
 QCoro::Task<void> LifecycleEngine::warnOnce(EventSubjectKind kind, QUuid id, std::string text,
                                             std::optional<std::string> commit)
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto job = store->perform([kind, id, text = oneLine(text), commit](StoreSession &session) {
         for (const Event &event : eventsFor(session, id))
             if (event.kind == EventKind::warning && event.detail == text)
@@ -216,26 +198,21 @@ QCoro::Task<void> LifecycleEngine::warnOnce(EventSubjectKind kind, QUuid id, std
 
 QCoro::Task<void> LifecycleEngine::startRelease(QUuid release)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto job = store->perform(
         [release](StoreSession &session) { return quorl::startRelease(session, release, Party::person()); });
     co_await std::move(job);
-    if (!*alive)
-        co_return;
     releaseMoved();
 }
 
 QCoro::Task<void> LifecycleEngine::stopRelease(QUuid release)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     // The stop is recorded after everything the beginning recorded.
     if (const auto found = m_releaseBeginnings.find(release); found != m_releaseBeginnings.end()) {
         const std::shared_ptr<EngineTask> task = found->second;
         task->cancel();
         co_await task->ended();
-        drivingGoesOn(alive);
     }
     // A gate that may still run keeps its release: recorded as stopped, it
     // would go on unseen.
@@ -246,16 +223,12 @@ QCoro::Task<void> LifecycleEngine::stopRelease(QUuid release)
         throw QuorlError("The release's gate could not be stopped, so the release goes on: "
                          + errorDescription(std::current_exception()));
     }
-    drivingGoesOn(alive);
     auto job = store->perform([release](StoreSession &session) {
         return quorl::stopRelease(session, release, "Stopped by the person.", Party::person());
     });
     const Release stopped = co_await std::move(job);
-    drivingGoesOn(alive);
     auto closing = closeReleaseEnvironment(stopped, "Its release was stopped.");
     co_await std::move(closing);
-    if (!*alive)
-        co_return;
     releaseMoved();
 }
 

@@ -79,76 +79,109 @@ ServicesBoard::~ServicesBoard() = default;
 
 QCoro::Task<void> ServicesBoard::refresh(AppModel &model)
 {
-    QPointer<ServicesBoard> self(this);
-    QPointer<AppModel> session(&model);
-    const std::shared_ptr<ProjectStore> store = model.record();
+    return refreshing(QPointer<ServicesBoard>(this), QPointer<AppModel>(&model));
+}
+
+namespace {
+
+using ServiceTerminals = std::map<QUuid, std::shared_ptr<TerminalSession>>;
+
+// The reading holds the record and copies of the session's terminals and
+// conversations: nothing it touches can go while it waits.
+QCoro::Task<ServicesReading> readServices(std::shared_ptr<ProjectStore> store, RuntimeList conversations,
+                                          ServiceTerminals terminals)
+{
+    ServicesReading reading;
+    auto listingEnvironments = store->perform([](StoreSession &s) { return liveEnvironments(s); });
+    const std::vector<Environment> environments = co_await std::move(listingEnvironments);
+    std::map<QUuid, std::int64_t> indexes;
+    for (const Environment &environment : environments)
+        indexes[environment.id] = environment.index;
+    auto listing = store->runningServices();
+    const std::vector<Service> running = co_await std::move(listing);
+
+    for (const Service &service : running) {
+        const auto terminal = terminals.find(service.id);
+        if (terminal != terminals.end() && !terminal->second->running()) {
+            reading.endedTerminals.push_back(service.id);
+            auto stopping = store->stopService(service.id);
+            co_await std::move(stopping);
+            continue;
+        }
+        const bool hasSession = terminal != terminals.end();
+        auto asking = whoRuns(store, conversations, service.conversationID);
+        const Who who = co_await std::move(asking);
+        ServiceRow row;
+        row.id = service.id;
+        row.source = service.conversationID ? ServiceRow::Source::agent : ServiceRow::Source::person;
+        row.name = service.name;
+        row.who = who.who;
+        row.role = who.role;
+        row.ports = service.ports.value_or("");
+        row.url = service.url;
+        row.startedAt = service.startedAt;
+        if (service.environmentID && indexes.contains(*service.environmentID))
+            row.environmentIndex = indexes[*service.environmentID];
+        row.logPath = service.logPath;
+        row.command = service.command;
+        row.cwd = service.cwd;
+        row.stoppable = service.pid || service.stopCommand || hasSession;
+        reading.rows.push_back(std::move(row));
+    }
+    for (const Environment &environment : environments) {
+        if (environment.index >= 1 && environment.status == EnvironmentStatus::up
+            && (environment.ports || environment.stack))
+            reading.rows.push_back(environmentRow(environment));
+        reading.environmentFolders.push_back(environment.path);
+    }
+    co_return reading;
+}
+
+} // namespace
+
+// A coroutine without the board: the board and the session are reached
+// only through their guards, once the reading is done, so a page that
+// closes meanwhile is never touched.
+QCoro::Task<void> ServicesBoard::refreshing(QPointer<ServicesBoard> board, QPointer<AppModel> session)
+{
+    const std::shared_ptr<ProjectStore> store = session ? session->record() : nullptr;
     if (!store) {
-        assign(m_rows, {});
+        if (board)
+            board->assign(board->m_rows, {});
         co_return;
     }
+    std::optional<ServicesReading> reading;
+    std::optional<std::string> failure;
     try {
-        auto reading = store->perform([](StoreSession &s) { return liveEnvironments(s); });
-        const std::vector<Environment> environments = co_await std::move(reading);
-        std::map<QUuid, std::int64_t> indexes;
-        for (const Environment &environment : environments)
-            indexes[environment.id] = environment.index;
-        auto listing = store->runningServices();
-        const std::vector<Service> running = co_await std::move(listing);
-
-        std::vector<ServiceRow> rows;
-        for (const Service &service : running) {
-            if (!session)
-                co_return;
-            auto &own = session->serviceTerminals();
-            const auto terminal = own.find(service.id);
-            if (terminal != own.end() && !terminal->second->running()) {
-                own.erase(terminal);
-                auto stopping = store->stopService(service.id);
-                co_await std::move(stopping);
-                continue;
-            }
-            const bool hasSession = terminal != own.end();
-            auto asking = whoRuns(store, session->shared().conversations(), service.conversationID);
-            const Who who = co_await std::move(asking);
-            ServiceRow row;
-            row.id = service.id;
-            row.source = service.conversationID ? ServiceRow::Source::agent : ServiceRow::Source::person;
-            row.name = service.name;
-            row.who = who.who;
-            row.role = who.role;
-            row.ports = service.ports.value_or("");
-            row.url = service.url;
-            row.startedAt = service.startedAt;
-            if (service.environmentID && indexes.contains(*service.environmentID))
-                row.environmentIndex = indexes[*service.environmentID];
-            row.logPath = service.logPath;
-            row.command = service.command;
-            row.cwd = service.cwd;
-            row.stoppable = service.pid || service.stopCommand || hasSession;
-            rows.push_back(std::move(row));
-        }
-        for (const Environment &environment : environments)
-            if (environment.index >= 1 && environment.status == EnvironmentStatus::up
-                && (environment.ports || environment.stack))
-                rows.push_back(environmentRow(environment));
-        if (!self || !session)
-            co_return;
-        std::vector<std::shared_ptr<TerminalSession>> terminals;
-        for (const auto &[id, terminal] : session->serviceTerminals())
-            terminals.push_back(terminal);
-        std::stable_sort(terminals.begin(), terminals.end(),
-                         [](const auto &lhs, const auto &rhs) { return lhs->title() < rhs->title(); });
-        std::vector<std::string> folders;
-        for (const Environment &environment : environments)
-            folders.push_back(environment.path);
-        assign(m_rows, std::move(rows));
-        assign(m_ownTerminals, std::move(terminals));
-        assign(m_environmentFolders, std::move(folders));
-        setError(std::nullopt);
+        auto reads = readServices(store, session->shared().conversations(), session->serviceTerminals());
+        reading = co_await std::move(reads);
     } catch (...) {
-        if (self)
-            setError(errorDescription(std::current_exception()));
+        failure = errorDescription(std::current_exception());
     }
+    // The session lets go of ended terminals whether or not the board
+    // is still there to show it.
+    if (session && reading)
+        for (const QUuid &ended : reading->endedTerminals)
+            session->serviceTerminals().erase(ended);
+    if (!board)
+        co_return;
+    if (failure)
+        board->setError(std::move(failure));
+    else if (session)
+        board->take(std::move(*reading), *session);
+}
+
+void ServicesBoard::take(ServicesReading reading, AppModel &session)
+{
+    std::vector<std::shared_ptr<TerminalSession>> terminals;
+    for (const auto &[id, terminal] : session.serviceTerminals())
+        terminals.push_back(terminal);
+    std::stable_sort(terminals.begin(), terminals.end(),
+                     [](const auto &lhs, const auto &rhs) { return lhs->title() < rhs->title(); });
+    assign(m_rows, std::move(reading.rows));
+    assign(m_ownTerminals, std::move(terminals));
+    assign(m_environmentFolders, std::move(reading.environmentFolders));
+    setError(std::nullopt);
 }
 
 namespace {

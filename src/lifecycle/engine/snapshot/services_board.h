@@ -4,6 +4,7 @@
 #include "core/time/date.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QUuid>
 
 #include <cstdint>
@@ -39,6 +40,15 @@ struct ServiceRow {
     bool operator==(const ServiceRow &) const = default;
 };
 
+// What one refresh of the board read.
+struct ServicesReading {
+    std::vector<ServiceRow> rows;
+    std::vector<std::string> environmentFolders;
+    // The person's services whose terminals had ended, now stopped in the
+    // record: the session lets go of their terminals.
+    std::vector<QUuid> endedTerminals;
+};
+
 // What runs for the project of one application model: the services agents
 // registered, those the person started, and the stacks environment setup
 // brought up. The terminals of the person's services belong to the
@@ -69,6 +79,9 @@ public:
                             std::string url, AppModel &model);
 
 private:
+    static QCoro::Task<void> refreshing(QPointer<ServicesBoard> board, QPointer<AppModel> session);
+    // Takes in a reading and the session's terminals as they are now.
+    void take(ServicesReading reading, AppModel &session);
     void setError(std::optional<std::string> error) { assign(m_error, std::move(error)); }
 
     std::vector<ServiceRow> m_rows;

@@ -32,8 +32,7 @@ QCoro::Task<std::vector<Input>> openInputs(std::shared_ptr<ProjectStore> store, 
 
 QCoro::Task<JSONValue> LifecycleEngine::answerQuestion(LifecycleCaller caller, ToolArguments arguments)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const RecordLookups lookups(store);
     auto resolving
         = lookups.resolveID<Question>(arguments.text("question_id"), arguments.tool(), arguments.name("question_id"));
@@ -66,11 +65,9 @@ QCoro::Task<JSONValue> LifecycleEngine::answerQuestion(LifecycleCaller caller, T
         const std::string body = "The " + role + " took your question " + idText + " to the person:\n\n" + quoted
                                  + "\n\nIt is the one question they are asked about this, and their answer comes to "
                                    "you. Do not ask them about it yourself meanwhile.";
-        if (*alive) {
-            deliver(AgentMessage::conversation(caller.id, caller.role, AgentMessageKind::passed, body).text(),
-                    question.conversationID);
-            m_stretches->reloadSoon();
-        }
+        deliver(AgentMessage::conversation(caller.id, caller.role, AgentMessageKind::passed, body).text(),
+                question.conversationID);
+        m_stretches->reloadSoon();
         co_return ToolResult{{"question", ToolValue::id(id)},
                              {"input", ToolValue::id(input.id)},
                              {"route", ToolValue::text("person")},
@@ -84,9 +81,8 @@ QCoro::Task<JSONValue> LifecycleEngine::answerQuestion(LifecycleCaller caller, T
     co_await std::move(answering);
     const std::string body = "The answer to your question " + idText + ":\n\n" + quoted + "\n\n" + answer;
     const bool delivered
-        = *alive
-          && deliver(AgentMessage::conversation(caller.id, caller.role, AgentMessageKind::answer, body).text(),
-                     question.conversationID);
+        = deliver(AgentMessage::conversation(caller.id, caller.role, AgentMessageKind::answer, body).text(),
+                  question.conversationID);
     co_return ToolResult{{"question", ToolValue::id(id)},
                          {"answered", ToolValue::flag(true)},
                          {"delivered", ToolValue::flag(delivered)}};

@@ -113,8 +113,7 @@ QCoro::Task<JSONValue> LifecycleEngine::ask(LifecycleCaller caller, ToolArgument
     if (needed != "soon")
         asked.holdsUp = caller.id;
 
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     std::optional<QUuid> target;
     std::optional<std::string> note;
     switch (route) {
@@ -158,7 +157,7 @@ QCoro::Task<JSONValue> LifecycleEngine::ask(LifecycleCaller caller, ToolArgument
     const Question question = co_await record(store, asked, route, caller.id, target, std::nullopt);
     const std::string body = questionBody(question.id, role, subject, asked);
     const bool delivered
-        = *alive && deliver(AgentMessage::conversation(caller.id, caller.role, AgentMessageKind::question, body).text(),
+        = deliver(AgentMessage::conversation(caller.id, caller.role, AgentMessageKind::question, body).text(),
                             *target);
     if (delivered)
         co_return ToolResult{{"question", ToolValue::id(question.id)},

@@ -54,8 +54,7 @@ std::string untilPart(AppModel *model, const ConversationRuntime &runtime)
 QCoro::Task<JSONValue> LifecycleEngine::completeBuild(LifecycleCaller caller, ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const QPointer<AppModel> model = m_model;
     auto identifying = storyID(caller, tool);
     const QUuid story = co_await std::move(identifying);
@@ -73,12 +72,10 @@ QCoro::Task<JSONValue> LifecycleEngine::completeBuild(LifecycleCaller caller, To
         const std::vector<StageCompletion> completions = co_await std::move(reading);
         if (completes(completions, Stage::story(StoryStage::review))) {
             review = "The review already stands.";
-        } else if (*alive) {
+        } else {
             auto starting = startReview(story);
             co_await std::move(starting);
             review = "The pattern checker is reading your diff; its findings come to you as a message.";
-        } else {
-            throw QuorlError("Quorl cannot open a conversation without its app.");
         }
     } catch (...) {
         failure = std::current_exception();
@@ -94,10 +91,8 @@ QCoro::Task<JSONValue> LifecycleEngine::completeBuild(LifecycleCaller caller, To
 QCoro::Task<JSONValue> LifecycleEngine::completeReview(LifecycleCaller caller, ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    const std::shared_ptr<bool> alive = m_alive;
     auto identifying = storyID(caller, tool);
     const QUuid story = co_await std::move(identifying);
-    requireOpen(alive);
     auto answering = writeThenAnswerStage(m_store, m_model, tool, "story", StageSubject::story(story),
                                           [story, by = caller.id](StoreSession &session) {
                                               quorl::completeReview(session, story, by);
@@ -109,8 +104,7 @@ QCoro::Task<JSONValue> LifecycleEngine::startRetroCall(LifecycleCaller caller, T
 {
     using Kind = RetroStanding::Kind;
     const std::string tool = arguments.tool();
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const RecordLookups records = lookups();
     auto identifying = epicID(caller, tool);
     const QUuid epicID = co_await std::move(identifying);
@@ -121,12 +115,8 @@ QCoro::Task<JSONValue> LifecycleEngine::startRetroCall(LifecycleCaller caller, T
     const std::vector<StageCompletion> completions = co_await std::move(reading);
     if (!completes(completions, Stage::epic(EpicStage::gate)))
         throw QuorlError("start_retro: \u2018" + epic.title + "\u2019 has no green gate; the retro follows it.");
-    if (!*alive)
-        throw QuorlError("Quorl cannot open a conversation without its app.");
     auto standing_ = retroStanding(epicID);
     const RetroStanding standing = co_await std::move(standing_);
-    if (!*alive)
-        throw QuorlError("Quorl cannot open a conversation without its app.");
 
     bool started = false;
     std::string note;
@@ -152,8 +142,7 @@ QCoro::Task<JSONValue> LifecycleEngine::startRetroCall(LifecycleCaller caller, T
         break;
     }
     }
-    if (*alive)
-        m_stretches->reloadSoon();
+    m_stretches->reloadSoon();
     co_return ToolResult(
         {{"epic", ToolValue::id(epicID)}, {"started", ToolValue::flag(started)}, {"note", ToolValue::text(note)}});
 }

@@ -31,8 +31,7 @@ QCoro::Task<JSONValue> LifecycleEngine::changeTests(LifecycleCaller caller, Tool
 {
     const std::string tool = arguments.tool();
     const RecordLookups records = lookups();
-    const std::shared_ptr<ProjectStore> store = m_store;
-    const std::shared_ptr<bool> alive = m_alive;
+    const EngineRecord store = m_store;
     std::optional<QUuid> story;
     if (arguments.has("story_id")) {
         auto resolving = records.resolveID<Item>(arguments.text("story_id"), tool, arguments.name("story_id"),
@@ -57,7 +56,6 @@ QCoro::Task<JSONValue> LifecycleEngine::changeTests(LifecycleCaller caller, Tool
         throw QuorlError(tool + ": " + inQuotes(item.title)
                          + " is another developer\u2019s story; change only your own story\u2019s tests.");
     if (caller.role == ConversationRole::coordinator) {
-        requireOpen(alive);
         auto owning = epicID(caller, tool);
         const QUuid epic = co_await std::move(owning);
         if (item.epicID != epic)
@@ -84,8 +82,7 @@ QCoro::Task<JSONValue> LifecycleEngine::runGate(LifecycleCaller caller, ToolArgu
 {
     const std::string tool = arguments.tool();
     const RecordLookups records = lookups();
-    const std::shared_ptr<ProjectStore> store = m_store;
-    const std::shared_ptr<bool> alive = m_alive;
+    const EngineRecord store = m_store;
     auto deciding = gateSubject(caller, arguments);
     const GateSubject gate = co_await std::move(deciding);
 
@@ -123,7 +120,6 @@ QCoro::Task<JSONValue> LifecycleEngine::runGate(LifecycleCaller caller, ToolArgu
     }
     const bool whole = arguments.optionalFlag("whole").value_or(false);
 
-    requireOpen(alive);
     auto starting = startGate(gate.kind, gate.subject, GateRequester::developer, caller.id, named, whole);
     const StartedGate started = co_await std::move(starting);
     co_return ToolResult({{"gate_run", ToolValue::id(started.run.id)},
@@ -136,20 +132,17 @@ QCoro::Task<JSONValue> LifecycleEngine::runGate(LifecycleCaller caller, ToolArgu
 
 QCoro::Task<JSONValue> LifecycleEngine::cancelGateTool(LifecycleCaller caller, ToolArguments arguments)
 {
-    const std::shared_ptr<bool> alive = m_alive;
     auto deciding = gateSubject(caller, arguments);
     const GateSubject gate = co_await std::move(deciding);
     const std::string reason = arguments.text("reason");
     // The caller's own role word: the stop reason is read by whoever looks
     // at the run later, and must say who stopped it.
     const std::string why = "cancelled by the " + title(caller.role, false) + ": " + oneLine(reason);
-    requireOpen(alive);
     auto cancelling = cancelGate(gate.kind, gate.subject, why);
     const int cancelled = co_await std::move(cancelling);
     if (cancelled == 0)
         throw QuorlError("cancel_gate: no " + std::string(rawValue(gate.kind)) + " gate is running there.");
-    if (*alive)
-        m_stretches->reloadSoon();
+    m_stretches->reloadSoon();
     co_return ToolResult({{"kind", ToolValue::text(std::string(rawValue(gate.kind)))},
                           {"cancelled", ToolValue::flag(true)},
                           {"note", ToolValue::text("The run is recorded as aborted. Start it again with run_gate when "

@@ -53,15 +53,12 @@ bool namedInPlan(const std::string &plan, const Item &story)
 QCoro::Task<JSONValue> LifecycleEngine::mergeTool(LifecycleCaller caller, ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const RecordLookups records = lookups();
     auto resolving = storyNamed(records, arguments);
     const QUuid storyID = co_await std::move(resolving);
     if (caller.about && caller.about->id != storyID)
         throw QuorlError("A developer merges its own story; " + storedUUID(storyID) + " is another\u2019s.");
-    if (!*alive)
-        throw QuorlError("Quorl stopped the merge because the project closed.");
     auto merging = merge(storyID, Party::conversation(caller.id));
     const MergeOutcome outcome = co_await std::move(merging);
 
@@ -75,7 +72,7 @@ QCoro::Task<JSONValue> LifecycleEngine::mergeTool(LifecycleCaller caller, ToolAr
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && *alive)
+    if (failure)
         if (AppModel *model = m_model.data())
             if (const auto log = model->sharedLog())
                 log->record(tool + " merged the story, but reading its stage afterwards failed: "
@@ -98,14 +95,8 @@ QCoro::Task<JSONValue> LifecycleEngine::mergeTool(LifecycleCaller caller, ToolAr
 QCoro::Task<JSONValue> LifecycleEngine::dropStory(LifecycleCaller caller, ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const RecordLookups records = lookups();
-    const auto gone = [&] {
-        if (!*alive)
-            throw QuorlError("Quorl stopped dropping the story because the project closed.");
-    };
-
     auto naming = epicID(caller, tool);
     const QUuid epic = co_await std::move(naming);
     auto resolving = storyNamed(records, arguments);
@@ -140,16 +131,14 @@ QCoro::Task<JSONValue> LifecycleEngine::dropStory(LifecycleCaller caller, ToolAr
                              + "\n\nStop here. Do not merge, show or ask anything more; Quorl is closing the story's "
                                "environment.";
     for (const RoleConversation &developer : developers) {
-        gone();
         deliver(AgentMessage::dropped(body).text(), developer.id);
         auto closing = store->perform(
             [id = developer.id](StoreSession &session) { return closeConversation(session, id); });
         co_await std::move(closing);
     }
-    gone();
     auto closingEnvironments = dropped(storyID);
     co_await std::move(closingEnvironments);
-    if (*alive && m_stretches)
+    if (m_stretches)
         m_stretches->reloadSoon();
     co_return ToolResult({{"story", ToolValue::id(storyID)},
                           {"dropped", ToolValue::flag(true)},

@@ -48,8 +48,7 @@ QCoro::Task<JSONValue> LifecycleEngine::messageAgent(LifecycleCaller caller, Too
     const std::string to = trimmedOfWhitespaceAndLineBreaks(arguments.text("to"));
     const std::string text = arguments.text("text");
     const std::string key = addresseeKey(to);
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const RecordLookups lookups(store);
     const bool fromCoordinator = caller.role == ConversationRole::coordinator;
 
@@ -115,17 +114,14 @@ QCoro::Task<JSONValue> LifecycleEngine::messageAgent(LifecycleCaller caller, Too
     const auto nothingSent = [&] {
         return QuorlError(tool + ": Quorl no longer has " + addressee.label + "'s conversation, so nothing was sent.");
     };
-    if (!*alive)
-        throw nothingSent();
     const std::optional<std::string> subject = co_await subjectTitle(caller);
     std::string body = "From the " + title(caller.role, false);
     if (subject)
         body += " on " + quotedTitle(*subject);
     body += ":\n\n" + text;
     const bool delivered
-        = *alive
-          && deliver(AgentMessage::conversation(caller.id, caller.role, AgentMessageKind::message, body).text(),
-                     addressee.conversation);
+        = deliver(AgentMessage::conversation(caller.id, caller.role, AgentMessageKind::message, body).text(),
+                  addressee.conversation);
     if (!delivered)
         throw nothingSent();
     co_return ToolResult{{"delivered_to", ToolValue::id(addressee.conversation)},

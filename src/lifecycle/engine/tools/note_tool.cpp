@@ -35,7 +35,7 @@ QCoro::Task<JSONValue> LifecycleEngine::note(LifecycleCaller caller, ToolArgumen
     const ToolArguments about = arguments.object("about");
     const NoteAboutKind kind = about.choice<NoteAboutKind>("kind");
     std::string idText = about.text("id");
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto resolving = noteSubject(lookups(), kind, std::move(idText), arguments.tool(), about.name("id"));
     const QUuid subject = co_await std::move(resolving);
     std::string text = arguments.text("text");

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 QCoro::Task<JSONValue> LifecycleEngine::deferToItem(LifecycleCaller caller, ToolArguments arguments)
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     QUuid source;
     const std::optional<ConversationAbout> about = caller.about;
     if (about && (about->kind == ConversationAboutKind::item || about->kind == ConversationAboutKind::story)) {
@@ -56,12 +56,10 @@ QCoro::Task<JSONValue> LifecycleEngine::recordFinding(LifecycleCaller caller, To
     const QUuid item = itemID(caller, "record_finding");
     const std::string text = arguments.text("text");
     const QUuid by = caller.id;
-    const std::shared_ptr<bool> alive = m_alive;
     auto recording = m_store->perform(
         [item, text, by](StoreSession &session) { return quorl::recordFinding(session, item, text, by); });
     const ItemFinding finding = co_await std::move(recording);
-    if (*alive)
-        m_stretches->reloadSoon();
+    m_stretches->reloadSoon();
     co_return ToolResult({{"finding", ToolValue::id(finding.id)}, {"item", ToolValue::id(item)}});
 }
 
@@ -72,14 +70,12 @@ QCoro::Task<JSONValue> LifecycleEngine::proposeOutcome(LifecycleCaller caller, T
     const std::string name = arguments.text("name");
     const std::vector<std::string> stories = arguments.optionalTexts("stories").value_or(std::vector<std::string>{});
     const QUuid by = caller.id;
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto proposing = store->perform([itemID, shape, name, stories, by](StoreSession &session) {
         return quorl::proposeOutcome(session, itemID, shape, name, stories, by);
     });
     const Item item = co_await std::move(proposing);
-    if (*alive)
-        m_stretches->reloadSoon();
+    m_stretches->reloadSoon();
     const std::string outcome = item.outcomeName.value_or(std::string());
     std::string phrase = "a story, \u2018" + outcome + "\u2019";
     if (shape == ItemShape::epic) {
@@ -92,7 +88,7 @@ QCoro::Task<JSONValue> LifecycleEngine::proposeOutcome(LifecycleCaller caller, T
             count = (co_await std::move(reading)).size();
         } catch (...) {
             const std::string why = errorDescription(std::current_exception());
-            if (*alive && m_model && m_model->sharedLog())
+            if (m_model && m_model->sharedLog())
                 m_model->sharedLog()->record("propose_outcome could not read back the stories of "
                                                  + itemID.toString(QUuid::WithoutBraces).toStdString() + ": " + why,
                                              LogCategory::engine);
@@ -110,8 +106,7 @@ QCoro::Task<JSONValue> LifecycleEngine::proposeOutcome(LifecycleCaller caller, T
 QCoro::Task<JSONValue> LifecycleEngine::recordPrototype(LifecycleCaller caller, ToolArguments arguments)
 {
     const QUuid item = itemID(caller, "record_prototype");
-    const std::shared_ptr<ProjectStore> store = m_store;
-    const std::shared_ptr<bool> alive = m_alive;
+    const EngineRecord store = m_store;
     auto finding = surface(arguments.text("surface"));
     const Surface shownOn = co_await std::move(finding);
     const PrototypeMode mode = arguments.choice<PrototypeMode>("mode");
@@ -123,7 +118,6 @@ QCoro::Task<JSONValue> LifecycleEngine::recordPrototype(LifecycleCaller caller, 
         // The scratch folder is checked against the engine's project and
         // state folder, which went with the engine if the record closed
         // while the surface was looked up.
-        requireOpen(alive);
         const fs::path project = m_project;
         std::optional<fs::path> stateDirectory;
         if (AppModel *model = m_model.data())
@@ -131,7 +125,6 @@ QCoro::Task<JSONValue> LifecycleEngine::recordPrototype(LifecycleCaller caller, 
         auto checking = runInBackground(
             [path, project, stateDirectory] { requireScratchFolder(path, project, stateDirectory); });
         co_await std::move(checking);
-        requireOpen(alive);
     }
     auto recording = store->perform([item, mode, path, surfaceID, settled, by](StoreSession &session) {
         return quorl::recordPrototype(session, item, mode, path, surfaceID, settled, by);

@@ -159,23 +159,20 @@ QCoro::Task<std::optional<std::string>> gapIfCheckable(SetupPart part, std::shar
 
 QCoro::Task<std::vector<Finding>> LifecycleEngine::setupChanged()
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
-    const std::shared_ptr<bool> alive = m_alive;
+    const EngineRecord store = m_store;
     const QPointer<AppModel> model = m_model;
     if (model && model->record() == store) {
         // Named before it is awaited: g++ 12 destroys the temporaries of a
         // co_await expression twice.
         QCoro::Task<void> refreshing = model->refreshProjectSetup({});
         co_await std::move(refreshing);
-        if (*alive)
-            m_stretches->reloadSoon();
+        m_stretches->reloadSoon();
         auto reading = store->perform([](StoreSession &session) { return setupFindings(session); });
         co_return co_await std::move(reading);
     }
     auto running = runSetupChecks({});
     std::vector<Finding> findings = co_await std::move(running);
-    if (*alive)
-        m_stretches->reloadSoon();
+    m_stretches->reloadSoon();
     co_return findings;
 }
 
@@ -190,8 +187,7 @@ ToolValue LifecycleEngine::setupList(const std::vector<Finding> &findings)
 
 QCoro::Task<void> LifecycleEngine::dismissSetup(SetupPart part)
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
-    const std::shared_ptr<bool> alive = m_alive;
+    const EngineRecord store = m_store;
     auto checking = gapIfCheckable(part, store, setupChecksContext(nullptr, m_project, store, m_governance));
     const std::optional<std::string> gap = co_await std::move(checking);
     auto finding = store->perform(
@@ -200,26 +196,20 @@ QCoro::Task<void> LifecycleEngine::dismissSetup(SetupPart part)
     const std::string why = open ? open->why : gap ? *gap : std::string("None for this project");
     auto dismissing = store->perform([part, why](StoreSession &session) { return quorl::dismissSetup(session, part, why); });
     co_await std::move(dismissing);
-    if (!*alive)
-        co_return;
     auto rerun = runSetupChecks({});
     co_await std::move(rerun);
-    if (*alive)
-        m_stretches->reloadSoon();
+    m_stretches->reloadSoon();
 }
 
 QCoro::Task<JSONValue> LifecycleEngine::setProjectSettings(LifecycleCaller caller, ToolArguments arguments)
 {
     (void)caller;
     const fs::path project = m_project;
-    const std::shared_ptr<bool> alive = m_alive;
     auto written = std::make_shared<SettingsToolWrite>();
     auto writing = runInBackground([project, arguments = std::move(arguments), written] {
         *written = writeSettingsOfTool(project, arguments);
     });
     co_await std::move(writing);
-    if (!*alive)
-        throw QuorlError("The project record closed before the settings were checked again.");
     if (written->identityChanged && m_model)
         m_model->rememberProject(project);
 
@@ -236,13 +226,10 @@ QCoro::Task<JSONValue> LifecycleEngine::resolveSetup(LifecycleCaller caller, Too
     (void)caller;
     const SetupPart part = arguments.choice<SetupPart>("part");
     const bool none = arguments.optionalFlag("none").value_or(false);
-    const std::shared_ptr<ProjectStore> store = m_store;
-    const std::shared_ptr<bool> alive = m_alive;
+    const EngineRecord store = m_store;
     if (none) {
         auto dismissing = dismissSetup(part);
         co_await std::move(dismissing);
-        if (!*alive)
-            throw QuorlError("The project record closed before the setup was checked again.");
         auto rechecking = setupChanged();
         const std::vector<Finding> findings = co_await std::move(rechecking);
         co_return ToolResult({{"part", ToolValue::text(std::string(rawValue(part)))},
@@ -251,8 +238,6 @@ QCoro::Task<JSONValue> LifecycleEngine::resolveSetup(LifecycleCaller caller, Too
     }
     auto rechecking = setupChanged();
     const std::vector<Finding> findings = co_await std::move(rechecking);
-    if (!*alive)
-        throw QuorlError("The project record closed before the setup was checked again.");
     auto checking = gapIfCheckable(part, store, setupChecksContext(m_model, m_project, store, m_governance));
     const std::optional<std::string> gap = co_await std::move(checking);
     if (gap)

@@ -57,7 +57,7 @@ std::optional<std::string> unlessBlankOptional(const std::optional<std::string> 
 QCoro::Task<JSONValue> LifecycleEngine::setScope(LifecycleCaller caller, ToolArguments arguments)
 {
     (void)caller;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     // Looked up through a copy: the engine may close while a name is found.
     const RecordLookups lookups = this->lookups();
     std::vector<QUuid> surfaces;
@@ -92,7 +92,7 @@ QCoro::Task<JSONValue> LifecycleEngine::setSurface(LifecycleCaller caller, ToolA
     const std::optional<std::string> stop = fields.optionalText("stop_command");
     const std::optional<bool> remote = fields.optionalFlag("remote");
 
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto listing = store->list<Surface>();
     const std::vector<Surface> surfaces = co_await std::move(listing);
     std::optional<Surface> existing = named(name, surfaces, &Surface::name);
@@ -151,7 +151,7 @@ QCoro::Task<JSONValue> LifecycleEngine::finding(LifecycleCaller caller, ToolArgu
 QCoro::Task<JSONValue> LifecycleEngine::findingDone(LifecycleCaller caller, ToolArguments arguments)
 {
     (void)caller;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto resolving = lookups().resolveID<Finding>(arguments.text("id"), "finding_done", "id");
     const QUuid id = co_await std::move(resolving);
     auto marking = store->perform([id](StoreSession &session) { return quorl::findingDone(session, id); });

@@ -67,7 +67,7 @@ ToolValue textList(const std::vector<std::string> &texts)
 }
 
 template<typename Spec, typename Row>
-QCoro::Task<void> writeEachGroup(LifecycleEngine &engine, std::shared_ptr<bool> alive,
+QCoro::Task<void> writeEachGroup(LifecycleEngine &engine,
                                  QCoro::Task<std::vector<Row>> (LifecycleEngine::*write)(QUuid, std::vector<Spec>),
                                  std::vector<Item> stories, std::map<std::string, std::vector<Spec>> groups)
 {
@@ -76,7 +76,6 @@ QCoro::Task<void> writeEachGroup(LifecycleEngine &engine, std::shared_ptr<bool> 
                                         [&title](const Item &each) { return each.title == title; });
         if (story == stories.end())
             continue;
-        LifecycleEngine::requireOpen(alive);
         auto writing = (engine.*write)(story->id, std::move(specs));
         co_await std::move(writing);
     }
@@ -84,17 +83,17 @@ QCoro::Task<void> writeEachGroup(LifecycleEngine &engine, std::shared_ptr<bool> 
 
 } // namespace
 
-QCoro::Task<void> writeGroups(LifecycleEngine &engine, std::shared_ptr<bool> alive, std::vector<Item> stories,
+QCoro::Task<void> writeGroups(LifecycleEngine &engine, std::vector<Item> stories,
                               std::map<std::string, std::vector<SubtaskSpec>> groups)
 {
-    return writeEachGroup(engine, std::move(alive), &LifecycleEngine::writeSubtasks, std::move(stories),
+    return writeEachGroup(engine, &LifecycleEngine::writeSubtasks, std::move(stories),
                           std::move(groups));
 }
 
-QCoro::Task<void> writeGroups(LifecycleEngine &engine, std::shared_ptr<bool> alive, std::vector<Item> stories,
+QCoro::Task<void> writeGroups(LifecycleEngine &engine, std::vector<Item> stories,
                               std::map<std::string, std::vector<TestSpec>> groups)
 {
-    return writeEachGroup(engine, std::move(alive), &LifecycleEngine::writeStoryTests, std::move(stories),
+    return writeEachGroup(engine, &LifecycleEngine::writeStoryTests, std::move(stories),
                           std::move(groups));
 }
 
@@ -140,8 +139,7 @@ std::string LifecycleEngine::leftRunningNote(const std::vector<std::string> &tit
 QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    const std::shared_ptr<ProjectStore> store = m_store;
-    const std::shared_ptr<bool> alive = m_alive;
+    const EngineRecord store = m_store;
     const RecordLookups lookups = this->lookups();
     const QUuid by = caller.id;
     auto finding = epicID(caller, tool);
@@ -153,7 +151,6 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
     const ToolArguments changes = arguments.object("changes");
     const std::optional<ToolArguments> epicTexts = changes.optionalObject("epic");
     std::optional<std::vector<PhaseSpec>> phaseSpecs;
-    requireOpen(alive);
     if (std::optional<std::vector<ToolArguments>> given = changes.optionalList("phases"))
         phaseSpecs = this->phaseSpecs(*given);
     auto readingLive = store->perform([epicID](StoreSession &session) {
@@ -169,7 +166,6 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
             phaseNames.insert(phase.name);
     std::optional<std::vector<StorySpec>> storySpecs;
     if (std::optional<std::vector<ToolArguments>> given = changes.optionalList("stories")) {
-        requireOpen(alive);
         auto reading = this->storySpecs(*given, phaseNames);
         storySpecs = co_await std::move(reading);
     }
@@ -182,13 +178,11 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
             titles.insert(story.title);
     std::optional<std::map<std::string, std::vector<SubtaskSpec>>> subtasks;
     if (std::optional<std::vector<ToolArguments>> given = changes.optionalList("subtasks")) {
-        requireOpen(alive);
         auto reading = grouped<SubtaskSpec>(*given, titles, &LifecycleEngine::subtaskSpecs);
         subtasks = co_await std::move(reading);
     }
     std::optional<std::map<std::string, std::vector<TestSpec>>> tests;
     if (std::optional<std::vector<ToolArguments>> given = changes.optionalList("tests")) {
-        requireOpen(alive);
         auto reading = grouped<TestSpec>(*given, titles, &LifecycleEngine::testSpecs);
         tests = co_await std::move(reading);
     }
@@ -213,9 +207,8 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
     }
     const bool textsChange = texts != epic;
     std::optional<std::string> heldBefore;
-    if (*alive)
-        if (const auto held = m_rePlanHolds.find(epicID); held != m_rePlanHolds.end())
-            heldBefore = held->second;
+    if (const auto held = m_rePlanHolds.find(epicID); held != m_rePlanHolds.end())
+        heldBefore = held->second;
     const bool wasHeld = heldBefore.has_value();
     // A held epic still owes its re-plan record, so calling again with the
     // change already written finishes it.
@@ -239,9 +232,8 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
     std::vector<std::string> parts;
     // From the first row write until the re-plan is recorded, the queue
     // leaves the epic's stories alone; a failure keeps the hold.
-    const auto hold = [this, alive, epicID, before] {
-        if (*alive)
-            m_rePlanHolds.emplace(epicID, before);
+    const auto hold = [this, epicID, before] {
+        m_rePlanHolds.emplace(epicID, before);
     };
     if (textsChange) {
         hold();
@@ -251,7 +243,6 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
     }
     std::vector<Phase> phases = livePhases;
     if (phaseSpecs) {
-        requireOpen(alive);
         hold();
         auto writing = steps.run<std::vector<Phase>>("its phases", [this, epicID, specs = *phaseSpecs]() {
             return writePhases(epicID, specs);
@@ -261,7 +252,6 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
     }
     std::vector<std::string> leftRunning;
     if (storySpecs) {
-        requireOpen(alive);
         hold();
         auto writing = steps.run<WrittenStories>("its stories", [this, texts, specs = *storySpecs, phases]() {
             return writeStories(texts, specs, phases);
@@ -276,19 +266,17 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
         auto rereading = store->perform([epicID](StoreSession &session) { return storiesOfEpic(session, epicID); });
         const std::vector<Item> stories = co_await std::move(rereading);
         if (subtasks) {
-            requireOpen(alive);
             hold();
-            auto writing = steps.run("subtasks", [this, alive, stories, groups = *subtasks]() {
-                return writeGroups(*this, alive, stories, groups);
+            auto writing = steps.run("subtasks", [this, stories, groups = *subtasks]() {
+                return writeGroups(*this, stories, groups);
             });
             co_await std::move(writing);
             parts.push_back("subtasks of " + quotedTitles(titlesOf(*subtasks)));
         }
         if (tests) {
-            requireOpen(alive);
             hold();
-            auto writing = steps.run("tests", [this, alive, stories, groups = *tests]() {
-                return writeGroups(*this, alive, stories, groups);
+            auto writing = steps.run("tests", [this, stories, groups = *tests]() {
+                return writeGroups(*this, stories, groups);
             });
             co_await std::move(writing);
             parts.push_back("tests of " + quotedTitles(titlesOf(*tests)));
@@ -298,8 +286,7 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
     auto rendering = LifecycleRecordText(store).plan(epicID, false, true);
     const std::string after = co_await std::move(rendering);
     if (after == before) {
-        if (*alive)
-            m_rePlanHolds.erase(epicID);
+        m_rePlanHolds.erase(epicID);
         co_return ToolResult({{"epic", ToolValue::id(epicID)},
                               {"changed", ToolValue::flag(false)},
                               {"note", ToolValue::text("The changes leave the plan as it was; nothing goes to the "
@@ -331,14 +318,12 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
             co_return co_await std::move(writing);
         });
     const Input greenLight = co_await std::move(recording);
-    if (*alive)
-        m_rePlanHolds.erase(epicID);
+    m_rePlanHolds.erase(epicID);
 
-    if (automatic && *alive) {
+    if (automatic) {
         auto announcing = announceGreenLight(epicID, true, true);
         co_await std::move(announcing);
     }
-    requireOpen(alive);
     auto checking = planChecks(epicID);
     const std::vector<std::string> checks = co_await std::move(checking);
     co_return ToolResult(
@@ -363,7 +348,7 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
 QCoro::Task<JSONValue> LifecycleEngine::freshnessCheck(LifecycleCaller caller, ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const QUuid by = caller.id;
     auto finding = epicID(caller, tool);
     const QUuid epicID = co_await std::move(finding);

@@ -21,14 +21,13 @@ namespace quorl {
 QCoro::Task<JSONValue> LifecycleEngine::setReleaseGate(LifecycleCaller caller, ToolArguments arguments)
 {
     (void)caller;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const ToolArguments fields = arguments.object("fields");
     const std::optional<std::vector<std::string>> named = fields.optionalTexts("tests");
     if (!named)
         throw QuorlError("set_release_gate needs its tests: the ids of the approved tests it runs, or none for every "
                          "approved test.");
     const RecordLookups records = lookups();
-    const std::shared_ptr<bool> alive = m_alive;
     const std::string field = fields.name("tests");
     std::vector<QUuid> ids;
     for (std::size_t index = 0; index < named->size(); ++index) {
@@ -61,7 +60,6 @@ QCoro::Task<JSONValue> LifecycleEngine::setReleaseGate(LifecycleCaller caller, T
         });
     });
     co_await std::move(job);
-    requireOpen(alive);
     auto planning = releasePlan();
     ReleasePlan plan = co_await std::move(planning);
     if (!plan.named)
@@ -77,8 +75,7 @@ QCoro::Task<JSONValue> LifecycleEngine::setReleaseGate(LifecycleCaller caller, T
 QCoro::Task<JSONValue> LifecycleEngine::setDeploymentTool(LifecycleCaller caller, ToolArguments arguments)
 {
     (void)caller;
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const std::string name = trimmedOfWhitespaceAndLineBreaks(arguments.text("name"));
     if (arguments.optionalFlag("remove").value_or(false)) {
         auto removing = store->perform([name](StoreSession &session) { removeDeployment(session, name); });
@@ -95,7 +92,7 @@ QCoro::Task<JSONValue> LifecycleEngine::setDeploymentTool(LifecycleCaller caller
             left = ToolValue::list(std::move(names));
         } catch (...) {
             const std::string why = errorDescription(std::current_exception());
-            if (AppModel *model = *alive ? m_model.data() : nullptr)
+            if (AppModel *model = m_model.data())
                 if (const auto log = model->sharedLog())
                     log->record("set_deployment removed ‘" + name + "’, but the deployments left could not be read: "
                                     + why,

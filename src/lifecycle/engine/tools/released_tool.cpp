@@ -72,24 +72,16 @@ QCoro::Task<std::vector<ReleasedEpic>> releasedEpics(std::shared_ptr<ProjectStor
     co_return co_await std::move(job);
 }
 
-void finishingGoesOn(const std::shared_ptr<bool> &alive)
-{
-    if (!*alive)
-        throw QuorlError("Quorl stopped finishing the release because the project closed.");
-}
-
 } // namespace
 
 QCoro::Task<JSONValue> LifecycleEngine::releasedCall(LifecycleCaller caller, ToolArguments arguments)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const fs::path project = m_project;
     WorkspaceWorktrees &worktrees = m_worktrees;
     const QUuid releaseID = this->releaseID(caller, arguments.tool());
     auto requiring = lookups().require<Release>(releaseID);
     const Release release = co_await std::move(requiring);
-    finishingGoesOn(alive);
     const std::string version = release.version.value_or("");
     if (release.isReleased())
         throw QuorlError("released: release " + version + " is already out.");
@@ -99,7 +91,6 @@ QCoro::Task<JSONValue> LifecycleEngine::releasedCall(LifecycleCaller caller, Too
     if (release.environmentID) {
         auto fetching = store->fetch<Environment>(*release.environmentID);
         environment = co_await std::move(fetching);
-        finishingGoesOn(alive);
     }
     if (!environment || !environment->isLive() || !environment->branch)
         throw QuorlError("released: the release has no worktree.");
@@ -110,14 +101,12 @@ QCoro::Task<JSONValue> LifecycleEngine::releasedCall(LifecycleCaller caller, Too
                          + "; resolve every path, commit, then call released.");
     auto statusing = git(worktree, {"status", "--porcelain", "--untracked-files=no"});
     const std::string status = co_await std::move(statusing);
-    finishingGoesOn(alive);
     if (!status.empty())
         throw QuorlError("released: " + branch + " has changes not committed in " + environment->path + ": "
                          + changedLines(status) + ". Commit them, then call released.");
 
     auto reading = releasedEpics(store, releaseID);
     const std::vector<ReleasedEpic> epics = co_await std::move(reading);
-    finishingGoesOn(alive);
     std::vector<std::string> missing;
     for (const ReleasedEpic &one : epics) {
         const Epic &epic = one.epic;
@@ -128,7 +117,6 @@ QCoro::Task<JSONValue> LifecycleEngine::releasedCall(LifecycleCaller caller, Too
         }
         auto checking = worktrees.isMerged(project, *place->branch, branch);
         const bool merged = co_await std::move(checking);
-        finishingGoesOn(alive);
         if (!merged)
             missing.push_back("\u2018" + epic.title + "\u2019 (" + *place->branch + ")");
     }
@@ -140,14 +128,12 @@ QCoro::Task<JSONValue> LifecycleEngine::releasedCall(LifecycleCaller caller, Too
     const std::string main = co_await std::move(naming);
     auto containing = worktrees.isMerged(project, main, branch);
     const bool contained = co_await std::move(containing);
-    finishingGoesOn(alive);
     if (!contained)
         throw QuorlError("released: " + main + " has moved since " + branch
                          + " was made, and the branch does not contain it. Merge " + main
                          + " in, run the release tests again, then call released.");
     auto heading = git(worktree, {"rev-parse", "HEAD"});
     const std::string head = co_await std::move(heading);
-    finishingGoesOn(alive);
 
     auto finishing = finishRelease(release, head);
     const std::vector<std::string> left = co_await std::move(finishing);
@@ -166,8 +152,7 @@ QCoro::Task<JSONValue> LifecycleEngine::releasedCall(LifecycleCaller caller, Too
 
 QCoro::Task<std::vector<std::string>> LifecycleEngine::finishRelease(Release release, std::string head)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const fs::path project = m_project;
     WorkspaceWorktrees &worktrees = m_worktrees;
     if (!release.version)
@@ -177,27 +162,22 @@ QCoro::Task<std::vector<std::string>> LifecycleEngine::finishRelease(Release rel
 
     auto moving = worktrees.fastForwardMain(project, head);
     co_await std::move(moving);
-    finishingGoesOn(alive);
     // An earlier call that tagged this head and then failed has done this
     // step already; a tag of the version on any other commit is refused.
     const std::string tag = "v" + version;
     auto listing = git(project, {"tag", "--list", tag});
     const std::string listed = co_await std::move(listing);
-    finishingGoesOn(alive);
     std::optional<std::string> tagged;
     if (listed == tag) {
         auto peeling = git(project, {"rev-parse", "--verify", "refs/tags/" + tag + "^{commit}"});
         tagged = co_await std::move(peeling);
-        finishingGoesOn(alive);
     }
     if (tagged != head) {
         auto tagging = worktrees.tagRelease(project, version, head);
         co_await std::move(tagging);
-        finishingGoesOn(alive);
     }
     auto recording = store->perform([releaseID, head](StoreSession &session) { released(session, releaseID, head); });
     co_await std::move(recording);
-    finishingGoesOn(alive);
 
     // From here the release is out. What cannot be cleaned up now is left as
     // a finding, and housekeeping closes the environments of released work
@@ -209,7 +189,6 @@ QCoro::Task<std::vector<std::string>> LifecycleEngine::finishRelease(Release rel
     } catch (...) {
         leftBehind = errorDescription(std::current_exception());
     }
-    finishingGoesOn(alive);
     std::vector<std::string> left;
     if (leftBehind) {
         left.push_back("this worktree");
@@ -217,11 +196,9 @@ QCoro::Task<std::vector<std::string>> LifecycleEngine::finishRelease(Release rel
                                         release.branch().value_or(project.string()));
         co_await std::move(noting);
     }
-    finishingGoesOn(alive);
 
     auto reading = releasedEpics(store, releaseID);
     const std::vector<ReleasedEpic> epics = co_await std::move(reading);
-    finishingGoesOn(alive);
     for (const ReleasedEpic &one : epics) {
         const Epic &epic = one.epic;
         const std::optional<Environment> &place = one.place;
@@ -231,7 +208,6 @@ QCoro::Task<std::vector<std::string>> LifecycleEngine::finishRelease(Release rel
             auto closing = closeEnvironmentAfterWork(*place, "Its epic is released.",
                                                      WarnedSubject{EventSubjectKind::epic, epic.id}, head);
             const std::optional<EnvironmentClosure> closure = co_await std::move(closing);
-            finishingGoesOn(alive);
             if (!closure || !closure->closed)
                 left.push_back("the worktree of \u2018" + epic.title + "\u2019");
         }
@@ -245,13 +221,11 @@ QCoro::Task<std::vector<std::string>> LifecycleEngine::finishRelease(Release rel
         } catch (...) {
             failed = errorDescription(std::current_exception());
         }
-        finishingGoesOn(alive);
         if (failed) {
             left.push_back(*place->branch);
             auto noting = recordFindingOnce(*place->branch + " was not deleted after release " + version, *failed,
                                             *place->branch);
             co_await std::move(noting);
-            finishingGoesOn(alive);
             continue;
         }
         if (gone)
@@ -264,13 +238,11 @@ QCoro::Task<std::vector<std::string>> LifecycleEngine::finishRelease(Release rel
             warn(session, EventSubjectKind::epic, epicID, text, std::nullopt);
         });
         co_await std::move(warning);
-        finishingGoesOn(alive);
     }
 
     auto deploying =
         store->perform([releaseID](StoreSession &session) { return deploymentsOfRelease(session, releaseID); });
     const std::vector<Deployment> deployments = co_await std::move(deploying);
-    finishingGoesOn(alive);
     for (const Deployment &deployment : deployments) {
         if (deployment.smokeCommand)
             continue;
@@ -279,7 +251,6 @@ QCoro::Task<std::vector<std::string>> LifecycleEngine::finishRelease(Release rel
                                                              "checked.",
                                 std::nullopt);
         co_await std::move(warning);
-        finishingGoesOn(alive);
     }
     releaseMoved();
     co_return left;

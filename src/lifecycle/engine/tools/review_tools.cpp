@@ -52,8 +52,7 @@ std::string reviewBody(const std::string &title, const std::vector<ReviewFinding
 QCoro::Task<JSONValue> LifecycleEngine::reportReview(LifecycleCaller caller, ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const RecordLookups records = lookups();
     auto identifying = storyID(caller, tool);
     const QUuid story = co_await std::move(identifying);
@@ -71,7 +70,7 @@ QCoro::Task<JSONValue> LifecycleEngine::reportReview(LifecycleCaller caller, Too
     auto requiring = records.require<Item>(story);
     const Item item = co_await std::move(requiring);
     bool delivered = false;
-    if (*alive && item.developerConversationID)
+    if (item.developerConversationID)
         delivered = deliver(AgentMessage::review(caller.id, reviewBody(item.title, findings)).text(),
                             *item.developerConversationID);
     co_return ToolResult({{"story", ToolValue::id(story)},
@@ -82,10 +81,8 @@ QCoro::Task<JSONValue> LifecycleEngine::reportReview(LifecycleCaller caller, Too
 QCoro::Task<JSONValue> LifecycleEngine::writeReportCard(LifecycleCaller caller, ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    const std::shared_ptr<bool> alive = m_alive;
     auto identifying = epicID(caller, tool);
     const QUuid epic = co_await std::move(identifying);
-    requireOpen(alive);
     auto answering = writeThenAnswerStage(m_store, m_model, tool, "epic", StageSubject::epic(epic),
                                           [epic, text = arguments.text("text"), by = caller.id](StoreSession &session) {
                                               quorl::writeReportCard(session, epic, text, by);

@@ -147,7 +147,7 @@ void LifecycleEngine::postServicesChanged() const
 QCoro::Task<std::optional<Environment>> LifecycleEngine::environment(fs::path containing)
 {
     const std::string folder = standardisedPath(containing);
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto reading = store->perform([](StoreSession &session) { return liveEnvironments(session); });
     std::vector<Environment> live = co_await std::move(reading);
     std::optional<Environment> innermost;
@@ -170,7 +170,7 @@ QCoro::Task<std::optional<std::string>> LifecycleEngine::foreignService(std::int
             if (const std::optional<std::int64_t> agent = connection->processID())
                 agents.push_back(*agent);
     if (environmentID) {
-        const std::shared_ptr<ProjectStore> store = m_store;
+        const EngineRecord store = m_store;
         auto fetching = store->fetch<Environment>(*environmentID);
         const std::optional<Environment> environment = co_await std::move(fetching);
         if (environment)
@@ -205,17 +205,12 @@ QCoro::Task<JSONValue> LifecycleEngine::registerService(LifecycleCaller caller, 
     if (pid && *pid == 0)
         throw QuorlError("register_service: pid must be above zero.");
 
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     std::optional<Environment> environment = co_await this->environment(cwd);
-    if (!*alive)
-        throw QuorlError("The project closed before the service was registered.");
     // A pid that names no live process now is judged when it is signalled.
     if (pid && *pid <= INT32_MAX && ServiceLiveness::alive(static_cast<pid_t>(*pid))) {
         auto judging = foreignService(*pid, environment ? std::optional<QUuid>(environment->id) : std::nullopt);
         const std::optional<std::string> foreign = co_await std::move(judging);
-        if (!*alive)
-            throw QuorlError("The project closed before the service was registered.");
         if (foreign)
             throw QuorlError("register_service: pid " + std::to_string(*pid) + " " + *foreign
                              + "; Quorl stops only a process that runs inside the service's environment.");
@@ -233,16 +228,13 @@ QCoro::Task<JSONValue> LifecycleEngine::registerService(LifecycleCaller caller, 
             // A stop command that cannot run must not block the new
             // registration, which records the earlier one stopped anyway.
         }
-        if (!*alive)
-            throw QuorlError("The project closed before the service was registered.");
     }
 
     Service service(caller.id, environment ? std::optional<QUuid>(environment->id) : std::nullopt, name, command, cwd,
                     ports, url, pid, stopCommand, std::nullopt, unstamped, std::nullopt);
     service.logPath = serviceLog(service).string();
     Service stored = co_await store->registerService(std::move(service));
-    if (*alive)
-        postServicesChanged();
+    postServicesChanged();
 
     const std::string id = storedUUID(stored.id);
     co_return ToolResult{
@@ -262,7 +254,7 @@ QCoro::Task<JSONValue> LifecycleEngine::registerService(LifecycleCaller caller, 
 QCoro::Task<Service> LifecycleEngine::service(ToolArguments arguments, LifecycleCaller caller)
 {
     const std::string &tool = arguments.tool();
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const std::vector<Service> all = co_await store->list<Service>();
     std::vector<Service> running;
     std::copy_if(all.begin(), all.end(), std::back_inserter(running), [](const Service &s) { return s.isRunning(); });
@@ -330,8 +322,7 @@ std::map<std::string, std::string> LifecycleEngine::stopCommandEnvironment() con
 
 QCoro::Task<std::optional<std::string>> LifecycleEngine::stopService(Service service)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     std::optional<std::string> message;
     if (service.stopCommand) {
         const fs::path log = m_store->url().parent_path() / "logs" / "services" / ("stop-" + id8(service.id) + ".log");
@@ -351,8 +342,7 @@ QCoro::Task<std::optional<std::string>> LifecycleEngine::stopService(Service ser
             message = inQuotes(service.name) + " has no pid or stop command; it may still be running.";
     }
     co_await store->stopService(service.id);
-    if (*alive)
-        postServicesChanged();
+    postServicesChanged();
     co_return message;
 }
 
@@ -383,13 +373,10 @@ QCoro::Task<std::optional<std::string>> LifecycleEngine::terminateRecorded(Servi
 
 QCoro::Task<LifecycleEngine::ServicesStopped> LifecycleEngine::stopServices(Environment before)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     ServicesStopped result;
     std::vector<Service> running = co_await store->runningServices(before.id, standardisedPath(before.path));
     for (Service &service : running) {
-        if (!*alive)
-            break;
         const std::string name = service.name;
         const std::optional<std::string> message = co_await stopService(std::move(service));
         if (message)
@@ -402,10 +389,7 @@ QCoro::Task<LifecycleEngine::ServicesStopped> LifecycleEngine::stopServices(Envi
 
 QCoro::Task<JSONValue> LifecycleEngine::unregisterService(LifecycleCaller caller, ToolArguments arguments)
 {
-    const std::shared_ptr<bool> alive = m_alive;
     Service service = co_await this->service(arguments, caller);
-    if (!*alive)
-        throw QuorlError("The project closed before the service was stopped.");
     const QUuid id = service.id;
     const std::string name = service.name;
     std::optional<std::string> note;
@@ -454,19 +438,17 @@ QCoro::Task<JSONValue> LifecycleEngine::serviceStarted(LifecycleCaller caller, T
     if (!pid || *pid == 0)
         throw QuorlError("service_started: pid must be above zero.");
     std::optional<std::string> logPath = arguments.optionalText("log_path");
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto fetching = store->fetch<Service>(id);
     const std::optional<Service> known = co_await std::move(fetching);
-    if (known && known->isRunning() && *alive && *pid <= INT32_MAX && ServiceLiveness::alive(static_cast<pid_t>(*pid))) {
+    if (known && known->isRunning() && *pid <= INT32_MAX && ServiceLiveness::alive(static_cast<pid_t>(*pid))) {
         auto judging = foreignService(*pid, known->environmentID);
         if (const std::optional<std::string> foreign = co_await std::move(judging))
             throw QuorlError("service_started: pid " + std::to_string(*pid) + " " + *foreign
                              + "; Quorl stops only a process that runs inside the service's environment.");
     }
     const Service started = co_await store->serviceStarted(id, *pid, std::move(logPath));
-    if (*alive)
-        postServicesChanged();
+    postServicesChanged();
     co_return ToolResult{{"service", ToolValue::text(storedUUID(started.id))},
                          {"pid", ToolValue::count(*started.pid)}};
 }

@@ -40,8 +40,7 @@ QCoro::Task<JSONValue> LifecycleEngine::recordShow(LifecycleCaller caller, ToolA
 {
     const std::string tool = arguments.tool();
     const RecordLookups records = lookups();
-    const std::shared_ptr<ProjectStore> store = m_store;
-    const std::shared_ptr<bool> alive = m_alive;
+    const EngineRecord store = m_store;
 
     std::optional<QUuid> subtaskID;
     if (arguments.optionalText("subtask_id")) {
@@ -87,8 +86,7 @@ QCoro::Task<JSONValue> LifecycleEngine::recordShow(LifecycleCaller caller, ToolA
                                  std::nullopt, by);
     });
     const RecordedShow recorded = co_await std::move(recording);
-    if (*alive)
-        surfaceShown(recorded.show);
+    surfaceShown(recorded.show);
 
     std::vector<ToolResult::Member> members{{"show", ToolValue::id(recorded.show.id)},
                                             {"input", ToolValue::id(recorded.input.id)},
@@ -109,7 +107,7 @@ QCoro::Task<JSONValue> LifecycleEngine::recordShow(LifecycleCaller caller, ToolA
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && *alive)
+    if (failure)
         logAfterWrite(tool, failure);
     co_return ToolResult(members);
 }
@@ -118,8 +116,7 @@ QCoro::Task<JSONValue> LifecycleEngine::reopenSignoff(LifecycleCaller caller, To
 {
     const std::string tool = arguments.tool();
     const RecordLookups records = lookups();
-    const std::shared_ptr<ProjectStore> store = m_store;
-    const std::shared_ptr<bool> alive = m_alive;
+    const EngineRecord store = m_store;
 
     auto resolving = records.resolveID<Show>(arguments.text("show_id"), tool, arguments.name("show_id"));
     const QUuid showID = co_await std::move(resolving);
@@ -138,8 +135,7 @@ QCoro::Task<JSONValue> LifecycleEngine::reopenSignoff(LifecycleCaller caller, To
         return quorl::reopenSignoff(session, showID, whatChanged, why, head, by, std::nullopt);
     });
     const RecordedShow recorded = co_await std::move(reopening);
-    if (*alive)
-        surfaceShown(recorded.show);
+    surfaceShown(recorded.show);
 
     std::vector<ToolResult::Member> members{{"reopened", ToolValue::id(show.id)},
                                             {"show", ToolValue::id(recorded.show.id)},
@@ -155,7 +151,7 @@ QCoro::Task<JSONValue> LifecycleEngine::reopenSignoff(LifecycleCaller caller, To
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && *alive)
+    if (failure)
         logAfterWrite(tool, failure);
     co_return ToolResult(members);
 }

@@ -93,11 +93,9 @@ QCoro::Task<JSONValue> LifecycleEngine::proposeTest(LifecycleCaller caller, Tool
     const std::string proves = trimmedOfWhitespaceAndLineBreaks(arguments.text("proves"));
     if (testFieldHoldsLineBreak(name))
         throw QuorlError("propose_test: name must be one line.");
-    const std::shared_ptr<ProjectStore> store = m_store;
-    const std::shared_ptr<bool> alive = m_alive;
+    const EngineRecord store = m_store;
     auto resolving = scopeIDs(arguments.optionalTexts("scopes").value_or(std::vector<std::string>{}));
     const std::vector<QUuid> scopes = co_await std::move(resolving);
-    requireOpen(alive);
     const std::optional<std::int64_t> atOnce = arguments.optionalWhole("at_once");
     if (atOnce && *atOnce < 1)
         throw QuorlError("propose_test: at_once is how many runs may go at the same time, one or more.");
@@ -125,11 +123,9 @@ QCoro::Task<JSONValue> LifecycleEngine::proposeTest(LifecycleCaller caller, Tool
 
 QCoro::Task<JSONValue> LifecycleEngine::approveTest(LifecycleCaller caller, ToolArguments arguments)
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto resolving = lookups().resolveID<ProjectTest>(arguments.text("test"), "approve_test", arguments.name("test"));
-    const std::shared_ptr<bool> alive = m_alive;
     const QUuid id = co_await std::move(resolving);
-    requireOpen(alive);
     auto naming = scopeIDs(arguments.texts("scopes"));
     const std::vector<QUuid> scopes = co_await std::move(naming);
     const std::optional<std::int64_t> atOnce = arguments.optionalWhole("at_once");
@@ -149,7 +145,7 @@ QCoro::Task<JSONValue> LifecycleEngine::approveTest(LifecycleCaller caller, Tool
 QCoro::Task<JSONValue> LifecycleEngine::retireTest(LifecycleCaller caller, ToolArguments arguments)
 {
     (void)caller;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto resolving = lookups().resolveID<ProjectTest>(arguments.text("test"), "retire_test", arguments.name("test"));
     const QUuid id = co_await std::move(resolving);
     auto retiring = store->perform([id](StoreSession &session) { return quorl::retireTest(session, id); });

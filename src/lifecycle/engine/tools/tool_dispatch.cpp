@@ -20,6 +20,7 @@ namespace {
 // name outside the tool set, so an agent never reaches half a tool.
 QCoro::Task<JSONValue> LifecycleEngine::perform(std::string tool, LifecycleCaller caller, ToolArguments arguments)
 {
+    const std::shared_ptr<LifecycleEngine> self = held();
     // The one handler that only reads, and so is const.
     if (tool == "read_record") {
         auto reading = readRecord(std::move(caller), std::move(arguments));

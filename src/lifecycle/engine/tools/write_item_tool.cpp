@@ -19,8 +19,7 @@ namespace quorl {
 QCoro::Task<JSONValue> LifecycleEngine::writeItem(LifecycleCaller caller, ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    const std::shared_ptr<ProjectStore> store = m_store;
-    const std::shared_ptr<bool> alive = m_alive;
+    const EngineRecord store = m_store;
     const QUuid itemID = this->itemID(caller, tool);
     auto requiring = lookups().require<Item>(itemID);
     Item item = co_await std::move(requiring);
@@ -29,19 +28,16 @@ QCoro::Task<JSONValue> LifecycleEngine::writeItem(LifecycleCaller caller, ToolAr
     const ToolArguments fields = arguments.object("fields");
     std::optional<std::vector<QUuid>> scopes;
     if (std::optional<std::vector<std::string>> names = fields.optionalTexts("scopes")) {
-        requireOpen(alive);
         auto resolving = scopeIDs(std::move(*names));
         scopes = co_await std::move(resolving);
     }
     std::optional<std::vector<TestSpec>> tests;
     if (std::optional<std::vector<ToolArguments>> list = fields.optionalList("tests")) {
-        requireOpen(alive);
         auto reading = testSpecs(std::move(*list));
         tests = co_await std::move(reading);
     }
     std::optional<std::vector<SubtaskSpec>> subtasks;
     if (std::optional<std::vector<ToolArguments>> list = fields.optionalList("subtasks")) {
-        requireOpen(alive);
         auto reading = subtaskSpecs(std::move(*list));
         subtasks = co_await std::move(reading);
     }
@@ -74,7 +70,6 @@ QCoro::Task<JSONValue> LifecycleEngine::writeItem(LifecycleCaller caller, ToolAr
         co_await std::move(writing);
     }
     if (tests) {
-        requireOpen(alive);
         auto writing = steps.run("its tests", [this, itemID, tests]() -> QCoro::Task<void> {
             auto linking = writeStoryTests(itemID, *tests);
             co_await std::move(linking);
@@ -82,7 +77,6 @@ QCoro::Task<JSONValue> LifecycleEngine::writeItem(LifecycleCaller caller, ToolAr
         co_await std::move(writing);
     }
     if (subtasks) {
-        requireOpen(alive);
         auto writing = steps.run("its subtasks", [this, itemID, subtasks]() -> QCoro::Task<void> {
             auto listing = writeSubtasks(itemID, *subtasks);
             co_await std::move(listing);

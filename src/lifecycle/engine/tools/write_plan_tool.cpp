@@ -71,7 +71,7 @@ ToolValue titledIDs(const std::vector<Item> &stories)
 
 QCoro::Task<std::string> LifecycleEngine::refreshPlanHash(QUuid epicID)
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     auto requiring = lookups().require<Epic>(epicID);
     Epic epic = co_await std::move(requiring);
     auto rendering = LifecycleRecordText(store).plan(epicID, false, true);
@@ -88,8 +88,7 @@ QCoro::Task<std::string> LifecycleEngine::refreshPlanHash(QUuid epicID)
 QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    const std::shared_ptr<ProjectStore> store = m_store;
-    const std::shared_ptr<bool> alive = m_alive;
+    const EngineRecord store = m_store;
     const RecordLookups lookups = this->lookups();
 
     // Whose plan: an epic the person composed, else a Planning item whose
@@ -98,7 +97,6 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
     const std::optional<Epic> composed = co_await std::move(composing);
     std::optional<Item> signedOff;
     if (!composed) {
-        requireOpen(alive);
         auto planning = signedOffPlan(caller, tool, ItemShape::epic);
         signedOff = co_await std::move(planning);
     }
@@ -108,7 +106,6 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
     const std::string title = epicText.text("title");
     const std::string paragraph = epicText.text("paragraph");
     const std::string leavesOut = epicText.optionalText("leaves_out").value_or("");
-    requireOpen(alive);
     const std::vector<PhaseSpec> phaseSpecs = this->phaseSpecs(arguments.list("phases"));
     std::set<std::string> phaseNames;
     for (const PhaseSpec &phase : phaseSpecs)
@@ -119,10 +116,8 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
     for (const StorySpec &story : storySpecs)
         titles.insert(story.title);
     std::vector<ToolArguments> subtaskList = arguments.optionalList("subtasks").value_or(std::vector<ToolArguments>());
-    requireOpen(alive);
     auto readingSubtasks = grouped<SubtaskSpec>(std::move(subtaskList), titles, &LifecycleEngine::subtaskSpecs);
     const std::map<std::string, std::vector<SubtaskSpec>> subtasks = co_await std::move(readingSubtasks);
-    requireOpen(alive);
     auto readingTests = grouped<TestSpec>(arguments.list("tests"), titles, &LifecycleEngine::testSpecs);
     const std::map<std::string, std::vector<TestSpec>> tests = co_await std::move(readingTests);
     std::optional<QUuid> startsAfter;
@@ -154,7 +149,6 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
             throw QuorlError(tool + ": the person signed " + inQuotes(target->title) +
                              "'s plan off as it stands. It changes only if they change its stories.");
         if (!target->itemID || target->planOutOfDateAt) {
-            requireOpen(alive);
             auto holding = requireTheEpicsStories(*target, storySpecs);
             co_await std::move(holding);
         }
@@ -172,7 +166,6 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
     // A hash left stale by an earlier call that stopped before its last step
     // is made true first, so it never outlives this call's own failure.
     if (target && target->planHash) {
-        requireOpen(alive);
         auto refreshing = refreshPlanHash(target->id);
         target->planHash = co_await std::move(refreshing);
         auto rereading = lookups.require<Epic>(target->id);
@@ -204,12 +197,10 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
     });
     const Epic epic = co_await std::move(writingEpic);
     const QUuid epicID = epic.id;
-    requireOpen(alive);
     auto writingPhases = steps.run<std::vector<Phase>>("its phases", [this, epicID, phaseSpecs]() {
         return writePhases(epicID, phaseSpecs);
     });
     const std::vector<Phase> phases = co_await std::move(writingPhases);
-    requireOpen(alive);
     auto writingStories = steps.run<WrittenStories>("its stories", [this, epic, storySpecs, phases]() {
         return writeStories(epic, storySpecs, phases);
     });
@@ -221,14 +212,12 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
         allSubtasks.try_emplace(story.title);
         allTests.try_emplace(story.title);
     }
-    requireOpen(alive);
-    auto writingSubtasks = steps.run("the stories' subtasks", [this, alive, stories, allSubtasks]() {
-        return writeGroups(*this, alive, stories.stories, allSubtasks);
+    auto writingSubtasks = steps.run("the stories' subtasks", [this, stories, allSubtasks]() {
+        return writeGroups(*this, stories.stories, allSubtasks);
     });
     co_await std::move(writingSubtasks);
-    requireOpen(alive);
-    auto writingTests = steps.run("the stories' tests", [this, alive, stories, allTests]() {
-        return writeGroups(*this, alive, stories.stories, allTests);
+    auto writingTests = steps.run("the stories' tests", [this, stories, allTests]() {
+        return writeGroups(*this, stories.stories, allTests);
     });
     co_await std::move(writingTests);
     auto hashing = steps.run<std::string>("the plan hash", [store, lookups, epicID]() -> QCoro::Task<std::string> {
@@ -245,12 +234,10 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
     });
     const std::string planHash = co_await std::move(hashing);
 
-    if (*alive)
-        m_stretches->reloadSoon();
+    m_stretches->reloadSoon();
     auto staging = store->perform(
         [epicID](StoreSession &session) { return currentStage(session, StageSubject::epic(epicID)); });
     const std::optional<Stage> stage = co_await std::move(staging);
-    requireOpen(alive);
     auto checking = planChecks(epicID);
     const std::vector<std::string> checks = co_await std::move(checking);
 
@@ -282,8 +269,7 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
 QCoro::Task<JSONValue> LifecycleEngine::submitPlan(LifecycleCaller caller, ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    const std::shared_ptr<ProjectStore> store = m_store;
-    const std::shared_ptr<bool> alive = m_alive;
+    const EngineRecord store = m_store;
     const QUuid by = caller.id;
     auto composing = composedEpic(caller, tool);
     const std::optional<Epic> composed = co_await std::move(composing);
@@ -291,19 +277,16 @@ QCoro::Task<JSONValue> LifecycleEngine::submitPlan(LifecycleCaller caller, ToolA
     if (composed) {
         const QUuid epicID = composed->id;
         // The person signs off the hash, so it must describe the rows.
-        requireOpen(alive);
         if (composed->planHash && !composed->buildStartedAt) {
             auto refreshing = refreshPlanHash(epicID);
             co_await std::move(refreshing);
-            requireOpen(alive);
         }
         auto checking = planChecks(epicID);
         const std::vector<std::string> checks = co_await std::move(checking);
         auto submitting = store->perform(
             [epicID, by](StoreSession &session) { return quorl::submitPlan(session, epicID, by, std::nullopt); });
         const std::optional<Input> sent = co_await std::move(submitting);
-        if (*alive)
-            m_stretches->reloadSoon();
+        m_stretches->reloadSoon();
         ToolValue::List checkList;
         for (const std::string &check : checks)
             checkList.push_back(ToolValue::text(check));
@@ -319,7 +302,6 @@ QCoro::Task<JSONValue> LifecycleEngine::submitPlan(LifecycleCaller caller, ToolA
                                : "The person has signed this plan off already. Nothing to reply.")}});
     }
 
-    requireOpen(alive);
     auto planning = signedOffPlan(caller, tool, std::nullopt);
     const Item item = co_await std::move(planning);
     const QUuid planID = item.id;
@@ -329,11 +311,9 @@ QCoro::Task<JSONValue> LifecycleEngine::submitPlan(LifecycleCaller caller, ToolA
     for (const Epic &epic : before) {
         if (epic.buildStartedAt)
             continue;
-        requireOpen(alive);
         if (epic.planHash) {
             auto refreshing = refreshPlanHash(epic.id);
             co_await std::move(refreshing);
-            requireOpen(alive);
         }
         auto checking = planChecks(epic.id);
         const std::vector<std::string> advice = co_await std::move(checking);
@@ -347,11 +327,9 @@ QCoro::Task<JSONValue> LifecycleEngine::submitPlan(LifecycleCaller caller, ToolA
         return std::make_pair(epicsOfPlan(session, planID), storiesOfPlan(session, planID));
     });
     const auto [epics, loose] = co_await std::move(rereading);
-    requireOpen(alive);
     auto closing = closePlannerIfDone(planID);
     co_await std::move(closing);
-    if (*alive)
-        m_stretches->reloadSoon();
+    m_stretches->reloadSoon();
 
     ToolValue::List epicList;
     bool waiting = false;

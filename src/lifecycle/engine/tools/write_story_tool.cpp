@@ -39,8 +39,7 @@ Item writtenStory(std::string title, std::string body, std::string focus, ItemPr
 QCoro::Task<JSONValue> LifecycleEngine::writeStory(LifecycleCaller caller, ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    const std::shared_ptr<ProjectStore> store = m_store;
-    const std::shared_ptr<bool> alive = m_alive;
+    const EngineRecord store = m_store;
     const RecordLookups lookups = this->lookups();
     auto planning = signedOffPlan(caller, tool, ItemShape::story);
     const Item plan = co_await std::move(planning);
@@ -49,14 +48,11 @@ QCoro::Task<JSONValue> LifecycleEngine::writeStory(LifecycleCaller caller, ToolA
     // Every argument is read and checked before the first write.
     std::optional<std::vector<QUuid>> scopes;
     if (std::optional<std::vector<std::string>> names = arguments.optionalTexts("scopes")) {
-        requireOpen(alive);
         auto resolving = scopeIDs(std::move(*names));
         scopes = co_await std::move(resolving);
     }
-    requireOpen(alive);
     auto readingTests = testSpecs(arguments.list("tests"));
     const std::vector<TestSpec> tests = co_await std::move(readingTests);
-    requireOpen(alive);
     auto readingSubtasks = subtaskSpecs(arguments.optionalList("subtasks").value_or(std::vector<ToolArguments>()));
     const std::vector<SubtaskSpec> subtasks = co_await std::move(readingSubtasks);
     ItemPriority priority = plan.priority == ItemPriority::unsorted ? ItemPriority::normal : plan.priority;
@@ -126,13 +122,11 @@ QCoro::Task<JSONValue> LifecycleEngine::writeStory(LifecycleCaller caller, ToolA
         });
         co_await std::move(writing);
     }
-    requireOpen(alive);
     auto linking = steps.run("its tests", [this, storyID, tests]() -> QCoro::Task<void> {
         auto writing = writeStoryTests(storyID, tests);
         co_await std::move(writing);
     });
     co_await std::move(linking);
-    requireOpen(alive);
     auto listing = steps.run("its subtasks", [this, storyID, subtasks]() -> QCoro::Task<void> {
         auto writing = writeSubtasks(storyID, subtasks);
         co_await std::move(writing);
@@ -150,8 +144,7 @@ QCoro::Task<JSONValue> LifecycleEngine::writeStory(LifecycleCaller caller, ToolA
         story = co_await std::move(placing);
     }
 
-    if (*alive)
-        m_stretches->reloadSoon();
+    m_stretches->reloadSoon();
     auto staging = store->perform(
         [storyID](StoreSession &session) { return currentStage(session, StageSubject::story(storyID)); });
     const std::optional<Stage> stage = co_await std::move(staging);

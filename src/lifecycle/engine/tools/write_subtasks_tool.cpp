@@ -42,12 +42,10 @@ std::optional<std::string> setAsideRefusal(const std::vector<Show> &shows)
 
 QCoro::Task<JSONValue> LifecycleEngine::writeSubtasksTool(LifecycleCaller caller, ToolArguments arguments)
 {
-    const std::shared_ptr<ProjectStore> store = m_store;
+    const EngineRecord store = m_store;
     const RecordLookups lookups = this->lookups();
-    const std::shared_ptr<bool> alive = m_alive;
     auto finding = storyID(caller, tool);
     const QUuid storyID = co_await std::move(finding);
-    requireOpen(alive);
     auto reading = subtaskSpecs(arguments.list("subtasks"));
     std::vector<SubtaskSpec> specs = co_await std::move(reading);
     const std::vector<std::string> asideTexts = arguments.optionalTexts("set_aside").value_or(std::vector<std::string>{});
@@ -93,7 +91,6 @@ QCoro::Task<JSONValue> LifecycleEngine::writeSubtasksTool(LifecycleCaller caller
         auto removing = store->remove<Subtask>(id);
         co_await std::move(removing);
     }
-    requireOpen(alive);
     auto writing = writeSubtasks(storyID, std::move(specs));
     const std::vector<Subtask> written = co_await std::move(writing);
     auto staging =

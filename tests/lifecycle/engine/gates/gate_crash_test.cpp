@@ -97,13 +97,13 @@ TEST(GateCrashChild, DISABLED_RunsTheGateItIsGiven)
     const QUuid testID = QUuid::fromString(qEnvironmentVariable("QUORL_TEST_TEST"));
     NotificationHub hub;
     const std::shared_ptr<ProjectStore> store = ProjectStore::open(project, state, hub);
-    LifecycleEngine engine(store, project, nullptr, WorkspaceWorktrees::shared(), LifecycleEngine::FreeDiskKB{},
-                           nullptr);
+    const auto engine = std::make_shared<LifecycleEngine>(store, project, nullptr, WorkspaceWorktrees::shared(),
+                                                          LifecycleEngine::FreeDiskKB{}, nullptr);
     const GateRun run = *runTask(store->fetch<GateRun>(runID));
     GatePlan plan;
     plan.tests = {*runTask(store->fetch<ProjectTest>(testID))};
     plan.checkout = project;
-    (void)runTask(engine.execute(plan, run, {}));
+    (void)runTask(engine->execute(plan, run, {}));
     ADD_FAILURE() << "the test ended before the parent killed this process";
 }
 

@@ -177,7 +177,7 @@ TEST_F(QueueTest, AnUnreadableStateFileKeepsTheQueuePausedAndTheFileUntilThePers
     for (const std::string &damaged : {std::string(R"({"paused": true)"), std::string("\x01\x02 junk")}) {
         SCOPED_TRACE(damaged);
         writeFileAtomically(file, damaged);
-        queue = std::make_unique<LifecycleQueue>(engine());
+        queue = std::make_shared<LifecycleQueue>(engine());
         EXPECT_TRUE(queue->state().paused);
         ASSERT_TRUE(queue->issue());
         EXPECT_TRUE(queue->issue()->starts_with("The queue's state at " + file.string() + " could not be read: "));

@@ -33,7 +33,7 @@ protected:
     void openQueue()
     {
         openEngine();
-        queue = std::make_unique<LifecycleQueue>(engine());
+        queue = std::make_shared<LifecycleQueue>(engine());
     }
     void watch(const std::vector<Epic> &running, const std::vector<Epic> &awaitingCard = {})
     {
@@ -76,7 +76,7 @@ protected:
         return conversation;
     }
 
-    std::unique_ptr<LifecycleQueue> queue;
+    std::shared_ptr<LifecycleQueue> queue;
 };
 
 // An epic picked up by the engine whose one story is picked up too: its
@@ -450,7 +450,7 @@ TEST_F(EpicStallsTest, QuestionsPreemptTheIdleLadderAndAnyGateOrTheFreshnessDeci
     }
     // A gate of the engine's own keeps it quiet as well; its task stays
     // tracked, so the questions below run beside it.
-    engine().trackGateTask(QUuid::createUuid(), EngineTask::start([](CancellationToken) -> QCoro::Task<void> {
+    engine().trackGateTask(QUuid::createUuid(), EngineTask::start(nullptr, [](CancellationToken) -> QCoro::Task<void> {
         co_return;
     }));
     EXPECT_TRUE(stalls({epic}).empty());

@@ -157,7 +157,7 @@ protected:
         return !git(project, {"branch", "--list", branch}).empty();
     }
 
-    std::unique_ptr<LifecycleQueue> queue;
+    std::shared_ptr<LifecycleQueue> queue;
 };
 
 TEST_F(ReleaseEngineTest, ATickBeginsTheReleaseAndItsAgentFinishesItWithReleased)
@@ -194,7 +194,7 @@ TEST_F(ReleaseEngineTest, ATickBeginsTheReleaseAndItsAgentFinishesItWithReleased
     bridge.on("turn/start", FakeReaction::reply(JSONValue::makeObject()));
     bridge.write();
 
-    queue = std::make_unique<LifecycleQueue>(engine());
+    queue = std::make_shared<LifecycleQueue>(engine());
     runTask(queue->tick());
     ASSERT_TRUE(waitUntil([&] { return engine().releaseBeginningsRunning() == 0; }));
 
