@@ -225,8 +225,8 @@ void WorkspaceHeader::rebuildNavigation(const Counts &shown)
     const auto *focused = qobject_cast<const SectionTab *>(QApplication::focusWidget());
     if (focused && !(m_navigation && m_navigation->isAncestorOf(focused)))
         focused = nullptr;
-    const std::optional<std::pair<WorkspaceSection, Qt::FocusReason>> focus =
-        focused ? std::optional(std::pair(focused->section(), focused->focusReason())) : std::nullopt;
+    const std::optional<WorkspaceSection> focusSection = focused ? std::optional(focused->section()) : std::nullopt;
+    const Qt::FocusReason focusReason = focused ? focused->focusReason() : Qt::OtherFocusReason;
     delete m_navigation;
     m_navigation = new WorkspaceNavigation(quorl::navigation(*m_model), shown, m_foreground, m_background, this);
     m_navigation->setObjectName(QStringLiteral("sectionTabs"));
@@ -238,8 +238,8 @@ void WorkspaceHeader::rebuildNavigation(const Counts &shown)
     // the last thing Tab reaches.
     if (m_icons.front())
         placeInTabOrderBefore(*m_icons.front(), *m_navigation);
-    if (SectionTab *tab = focus ? m_navigation->tab(focus->first) : nullptr)
-        tab->setFocus(focus->second);
+    if (SectionTab *tab = focusSection ? m_navigation->tab(*focusSection) : nullptr)
+        tab->setFocus(focusReason);
 }
 
 void WorkspaceHeader::place()
