@@ -62,7 +62,7 @@ TEST_F(InstalledQuorlTest, TheHelpAndTheVersionNeedNoDisplay)
         QString argument;
         QByteArray printed;
     } cases[] = {
-        {QStringLiteral("--help"), "Usage: quorl [options] [<link>...]"},
+        {QStringLiteral("--help"), "Usage: quorl [options] [<folder-or-link>...]"},
         {QStringLiteral("-h"), "--project <folder>"},
         {QStringLiteral("--version"), "quorl " QUORL_VERSION "\n"},
     };
@@ -72,6 +72,30 @@ TEST_F(InstalledQuorlTest, TheHelpAndTheVersionNeedNoDisplay)
         EXPECT_EQ(quorl.exitStatus(), QProcess::NormalExit) << argument.toStdString();
         EXPECT_EQ(quorl.exitCode(), 0) << argument.toStdString() << quorl.readAllStandardError().toStdString();
         EXPECT_TRUE(quorl.readAllStandardOutput().contains(printed)) << argument.toStdString();
+    }
+}
+
+// Without a display Qt would abort with its plug-in text and status 134.
+TEST_F(InstalledQuorlTest, WithoutADisplayTheStartSaysWhyInOneLine)
+{
+    const struct {
+        QStringList arguments;
+        int status;
+        QByteArray said;
+    } cases[] = {
+        {{}, 1, "quorl: Quorl needs a graphical session, and neither DISPLAY nor WAYLAND_DISPLAY is set.\n"},
+        {{QStringLiteral("--project"), QString::fromStdString(project.string())},
+         1,
+         "quorl: Quorl needs a graphical session, and neither DISPLAY nor WAYLAND_DISPLAY is set.\n"},
+        {{QStringLiteral("--bogus")}, 2, "quorl: Unknown option 'bogus'. Run quorl --help for what this build accepts.\n"},
+    };
+    for (const auto &[arguments, status, said] : cases) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        QProcess &quorl = start(binary(), arguments, withoutDisplay());
+        ASSERT_TRUE(quorl.waitForFinished(30000));
+        EXPECT_EQ(quorl.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(quorl.exitCode(), status);
+        EXPECT_EQ(quorl.readAllStandardError(), said);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,8 +28,16 @@ struct CommandLine {
     InstanceRequest request;
 
     // `arguments` are the bytes the program was given, its own path first.
+    // A folder, or a file:// link to one, opens that folder's project as
+    // --project does: the desktop's Open With gives it so.
     static CommandLine read(const std::vector<std::string> &arguments, const std::filesystem::path &workingFolder);
     static QString helpText();
+    // The line to print before exiting with status 1 when no window can
+    // open: neither DISPLAY nor WAYLAND_DISPLAY is set and no Qt platform
+    // is chosen (QT_QPA_PLATFORM, -platform) nor an X display named
+    // (-display), where Qt would abort.
+    static std::optional<QString> missingSession(const std::map<std::string, std::string> &environment,
+                                                 const std::vector<std::string> &arguments);
 };
 
 } // namespace quorl

@@ -20,4 +20,14 @@ std::unique_ptr<QMessageBox> showWaitingStartNotice(const std::string &sentence,
     return box;
 }
 
+std::unique_ptr<QMessageBox> startRefusal(const QString &sentence)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QStringLiteral("Quorl"),
+                                             QStringLiteral("Quorl cannot open what it was given"));
+    box->setObjectName(QStringLiteral("startRefusal"));
+    const QString prefix = QStringLiteral("quorl: ");
+    box->setInformativeText(sentence.startsWith(prefix) ? sentence.mid(prefix.size()) : sentence);
+    return box;
+}
+
 } // namespace quorl
