@@ -225,7 +225,9 @@ void WorkspaceHeader::rebuildNavigation(const Counts &shown)
     const auto *focused = qobject_cast<const SectionTab *>(QApplication::focusWidget());
     if (focused && !(m_navigation && m_navigation->isAncestorOf(focused)))
         focused = nullptr;
-    const std::optional<WorkspaceSection> focusSection = focused ? std::optional(focused->section()) : std::nullopt;
+    // Kept as plain values: the tab goes with the strip.
+    const bool keepFocus = focused != nullptr;
+    const WorkspaceSection focusSection = focused ? focused->section() : WorkspaceSection{};
     const Qt::FocusReason focusReason = focused ? focused->focusReason() : Qt::OtherFocusReason;
     delete m_navigation;
     m_navigation = new WorkspaceNavigation(quorl::navigation(*m_model), shown, m_foreground, m_background, this);
@@ -238,7 +240,7 @@ void WorkspaceHeader::rebuildNavigation(const Counts &shown)
     // the last thing Tab reaches.
     if (m_icons.front())
         placeInTabOrderBefore(*m_icons.front(), *m_navigation);
-    if (SectionTab *tab = focusSection ? m_navigation->tab(*focusSection) : nullptr)
+    if (SectionTab *tab = keepFocus ? m_navigation->tab(focusSection) : nullptr)
         tab->setFocus(focusReason);
 }
 
