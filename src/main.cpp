@@ -201,6 +201,8 @@ int main(int argc, char *argv[])
     quorl::AgentResources resources;
     resources.packaged = quorl::ResourceFolders::installed(QCoreApplication::applicationDirPath().toStdString());
     resources.development = quorl::ResourceFolders::checkout();
+    resources.programs =
+        quorl::ResourceFolders::installedPrograms(QCoreApplication::applicationDirPath().toStdString());
     std::vector<std::string> startArguments;
     for (const QString &argument : QCoreApplication::arguments())
         startArguments.push_back(argument.toStdString());

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -41,6 +42,15 @@ protected:
     void SetUp() override { ASSERT_TRUE(installFailure.empty()) << installFailure; }
 
     static fs::path prefix() { return installation->path().toStdString(); }
+    // A file gzip compressed, as Debian keeps manual pages and changelogs.
+    static std::string uncompressed(const fs::path &file)
+    {
+        QProcess gzip;
+        gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), QString::fromStdString(file.string())});
+        gzip.waitForFinished(30000);
+        EXPECT_EQ(gzip.exitCode(), 0) << file << gzip.readAllStandardError().toStdString();
+        return gzip.readAllStandardOutput().toStdString();
+    }
     static QString binary() { return QString::fromStdString((prefix() / "bin" / "quorl").string()); }
 
     // No display of any kind, as over SSH or in a package's checks.
@@ -105,6 +115,7 @@ TEST_F(InstalledQuorlTest, TheDesktopFindsTheEntryTheIconsTheDescriptionAndTheMa
     const std::string entry = readWholeFile(share / "applications" / "quorl.desktop");
     EXPECT_NE(entry.find("\nExec=" + binary().toStdString() + " %U\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nIcon=quorl\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nKeywords="), std::string::npos) << entry;
     for (const int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
         const std::string name = std::to_string(size) + "x" + std::to_string(size);
         const QImage icon(QString::fromStdString((share / "icons/hicolor" / name / "apps/quorl.png").string()));
@@ -114,9 +125,48 @@ TEST_F(InstalledQuorlTest, TheDesktopFindsTheEntryTheIconsTheDescriptionAndTheMa
     const std::string metainfo = readWholeFile(share / "metainfo" / "app.quorl.Quorl.metainfo.xml");
     EXPECT_NE(metainfo.find("<launchable type=\"desktop-id\">quorl.desktop</launchable>"), std::string::npos);
     EXPECT_NE(metainfo.find("<release version=\"" QUORL_VERSION "\" date=\""), std::string::npos);
-    const std::string manual = readWholeFile(share / "man" / "man1" / "quorl.1");
+    for (const char *element : {"<project_license>", "<developer_name>", "<screenshot type=\"default\">"})
+        EXPECT_NE(metainfo.find(element), std::string::npos) << element;
+    const std::string manual = uncompressed(share / "man" / "man1" / "quorl.1.gz");
     EXPECT_NE(manual.find(".TH QUORL \"1\""), std::string::npos) << manual.substr(0, 400);
-    EXPECT_NE(manual.find("\\-\\-project"), std::string::npos);
+    for (const char *part : {"\\-\\-project", ".SH \"SIGNING IN\"", ".SH ENVIRONMENT", "QUORL_NATIVE_STATE_DIR",
+                             ".SH FILES", ".claude/commands"})
+        EXPECT_NE(manual.find(part), std::string::npos) << part;
+}
+
+TEST_F(InstalledQuorlTest, DebiansDocumentationNamesEveryBundledPackageAndItsLicence)
+{
+    const fs::path documentation = prefix() / "share" / "doc" / "quorl";
+    EXPECT_NE(uncompressed(documentation / "changelog.gz").find("quorl (" QUORL_VERSION ") "), std::string::npos);
+    const std::string copyright = readWholeFile(documentation / "copyright");
+    EXPECT_TRUE(copyright.starts_with("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
+    const std::string programs = (prefix() / "lib" / "quorl").relative_path().string();
+    for (const std::string &paragraph :
+         {"Files: " + programs + "/ClaudeBridge/node_modules/zod/*\nCopyright: Copyright (c) ",
+          "Files: " + programs + "/ClaudeBridge/node_modules/@anthropic-ai/claude-agent-sdk-linux-x64/*\n"})
+        EXPECT_NE(copyright.find(paragraph), std::string::npos) << paragraph;
+    EXPECT_NE(copyright.find("\nLicense: MIT\n MIT License\n"), std::string::npos);
+}
+
+// Debian keeps what differs between machines out of share/, and the npm
+// packages' own documentation, tests, command-line programs and tool
+// settings are never read. Node runs the bridge's scripts, none of which
+// asks for a node of its own by its execute bit.
+TEST_F(InstalledQuorlTest, ProgramsLieUnderLibAndThePackagesKeepOnlyWhatRuns)
+{
+    EXPECT_FALSE(fs::exists(prefix() / "share" / "quorl" / "ClaudeBridge"));
+    const fs::path bridge = prefix() / "lib" / "quorl" / "ClaudeBridge";
+    ASSERT_TRUE(fs::is_regular_file(bridge / "bridge.mjs"));
+    ASSERT_TRUE(fs::is_regular_file(bridge / "node_modules" / "zod" / "package.json"));
+    EXPECT_FALSE(fs::exists(bridge / ".gitignore"));
+    const QRegularExpression unread(QStringLiteral(
+        "^(\\..*|.*\\.(md|map|d\\.ts)|test|tests|example|examples|docs|bin|LICENSE.*|package-lock\\.json)$"));
+    for (const auto &entry : fs::recursive_directory_iterator(bridge / "node_modules"))
+        EXPECT_FALSE(unread.match(QString::fromStdString(entry.path().filename().string())).hasMatch())
+            << entry.path();
+    for (const auto &entry : fs::recursive_directory_iterator(bridge))
+        if (entry.is_regular_file())
+            EXPECT_EQ(entry.status().permissions() & fs::perms::owner_exec, fs::perms::none) << entry.path();
 }
 
 TEST_F(InstalledQuorlTest, TheInstalledProgramRunsItsOwnBridgeAndMatcher)
@@ -127,6 +177,8 @@ TEST_F(InstalledQuorlTest, TheInstalledProgramRunsItsOwnBridgeAndMatcher)
     }
     const fs::path installed = ResourceFolders::installed(prefix() / "bin");
     ASSERT_EQ(installed, prefix() / "share" / "quorl");
+    const fs::path programs = ResourceFolders::installedPrograms(prefix() / "bin");
+    ASSERT_EQ(programs, prefix() / "lib" / "quorl");
 
     // The conversation's link starts the bridge, which loads the agent SDK
     // installed beside it to answer the handshake.
@@ -138,13 +190,14 @@ TEST_F(InstalledQuorlTest, TheInstalledProgramRunsItsOwnBridgeAndMatcher)
     ASSERT_TRUE(waitForOutput(quorl, "quorl: running")) << quorl.readAllStandardError().toStdString();
     EXPECT_TRUE(outputs[&quorl].contains(QByteArray("quorl: resources ") + QByteArray::fromStdString(installed.string())));
     EXPECT_TRUE(logHas("Claude helper started: "));
-    EXPECT_NE(log().find(" " + (installed / "ClaudeBridge" / "bridge.mjs").string()), std::string::npos) << log();
+    EXPECT_NE(log().find(" " + (programs / "ClaudeBridge" / "bridge.mjs").string()), std::string::npos) << log();
     terminate(quorl);
 
     // The installed matcher, as the program's wiring is given it, with no
     // checkout to fall back on.
     GovernanceMatcherSetup matcher;
     matcher.resources = installed;
+    matcher.programs = programs;
     matcher.developmentResources = root / "no checkout";
     matcher.environment = {{"PATH", qEnvironmentVariable("PATH").toStdString()}};
     EXPECT_EQ(testing::runTask(GovernanceMatcher::scan(matcher, project, {"src/**"})),
