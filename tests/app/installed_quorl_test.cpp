@@ -146,6 +146,11 @@ TEST_F(InstalledQuorlTest, DebiansDocumentationNamesEveryBundledPackageAndItsLic
           "Files: " + programs + "/ClaudeBridge/node_modules/@anthropic-ai/claude-agent-sdk-linux-x64/*\n"})
         EXPECT_NE(copyright.find(paragraph), std::string::npos) << paragraph;
     EXPECT_NE(copyright.find("\nLicense: MIT\n MIT License\n"), std::string::npos);
+    // Debian keeps the Apache licence's terms once, in common-licenses.
+    EXPECT_NE(copyright.find("\nLicense: Apache-2.0\n On Debian systems, the full text of the Apache-2.0 licence is in "
+                             "/usr/share/common-licenses/Apache-2.0.\n"),
+              std::string::npos);
+    EXPECT_EQ(copyright.find("TERMS AND CONDITIONS FOR USE, REPRODUCTION, AND DISTRIBUTION"), std::string::npos);
 }
 
 // Debian keeps what differs between machines out of share/, and the npm
