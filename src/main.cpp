@@ -203,9 +203,10 @@ int main(int argc, char *argv[])
     resources.development = quorl::ResourceFolders::checkout();
     resources.programs =
         quorl::ResourceFolders::installedPrograms(QCoreApplication::applicationDirPath().toStdString());
-    std::vector<std::string> startArguments;
-    for (const QString &argument : QCoreApplication::arguments())
-        startArguments.push_back(argument.toStdString());
+    // The model opens the project the command line named, in whichever
+    // form it was given.
+    std::vector<std::string> startArguments =
+        line.modelArguments(QCoreApplication::applicationFilePath().toStdString());
     quorl::DBusSystemActivity systemActivity;
     quorl::InotifyFileWatching fileWatching;
     // The desktop's services, the signal handling and the root come only

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -106,6 +107,21 @@ TEST_F(InstalledQuorlTest, WithoutADisplayTheStartSaysWhyInOneLine)
         EXPECT_EQ(quorl.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(quorl.exitCode(), status);
         EXPECT_EQ(quorl.readAllStandardError(), said);
+    }
+}
+
+// The desktop's Open With starts the entry with the folder, as a file://
+// link where the entry takes links; either opens that folder's project
+// on the first start as --project does.
+TEST_F(InstalledQuorlTest, AFolderGivenAloneOrAsAFileLinkOpensItsProject)
+{
+    const QString folder = QString::fromStdString(project.string());
+    for (const QString &argument : {folder, QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded)}) {
+        SCOPED_TRACE(argument.toStdString());
+        QProcess &quorl = start(binary(), {argument}, environment());
+        EXPECT_TRUE(waitForOutput(quorl, "quorl: opened project " + folder.toUtf8()))
+            << quorl.readAllStandardError().toStdString();
+        terminate(quorl);
     }
 }
 

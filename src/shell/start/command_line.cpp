@@ -129,6 +129,16 @@ CommandLine CommandLine::read(const std::vector<std::string> &arguments, const s
     return line;
 }
 
+std::vector<std::string> CommandLine::modelArguments(const std::string &program) const
+{
+    std::vector<std::string> arguments{program};
+    if (request.project) {
+        arguments.emplace_back("--" + projectOption.toStdString());
+        arguments.push_back(*request.project);
+    }
+    return arguments;
+}
+
 std::optional<QString> CommandLine::missingSession(const std::map<std::string, std::string> &environment,
                                                    const std::vector<std::string> &arguments)
 {

@@ -75,6 +75,7 @@ TEST(CommandLineTest, AFolderOrAFileLinkToOneOpensThatProject)
          shop,
          {"quorl-native-poc://chat/1"}},
         {"--project before a folder", {(root / "other").string(), "--project", shop}, shop, {}},
+        {"--project=<folder>", {"--project=" + shop}, shop, {}},
         {"the first of two folders", {shop, (root / "other").string()}, shop, {}},
     };
     for (const auto &example : cases) {
@@ -82,7 +83,12 @@ TEST(CommandLineTest, AFolderOrAFileLinkToOneOpensThatProject)
         EXPECT_FALSE(line.error) << example.name << ": " << line.error->toStdString();
         EXPECT_EQ(line.request.project, example.project) << example.name;
         EXPECT_EQ(line.request.urls, example.urls) << example.name;
+        // The model, which opens the project, reads it in one form only.
+        EXPECT_EQ(line.modelArguments("quorl"), (std::vector<std::string>{"quorl", "--project", example.project}))
+            << example.name;
     }
+    EXPECT_EQ(CommandLine::read(withProgram({"quorl-native-poc://chat/1"}), root).modelArguments("quorl"),
+              std::vector<std::string>{"quorl"});
     std::ofstream(root / "notes.txt") << "x";
     EXPECT_EQ(CommandLine::read(withProgram({fileLink(root / "notes.txt")}), root).error,
               QStringLiteral("quorl: \"%1\" is not a folder; Quorl opens a folder as a project.")
