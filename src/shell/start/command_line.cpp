@@ -100,16 +100,19 @@ CommandLine CommandLine::read(const std::vector<std::string> &arguments, const s
     // folder given with --project comes before one given alone.
     QStringList projects = read.parser.values(projectOption);
     for (const QString &argument : read.parser.positionalArguments()) {
-        const QUrl link(argument, QUrl::StrictMode);
+        const bool fileLink = QUrl(argument, QUrl::StrictMode).isLocalFile();
         const std::string bytes = folderBytes(arguments, argument);
-        if (link.isLocalFile() && !isFolder(bytes)) {
+        // An absolute path stays itself beside the working folder.
+        const std::filesystem::path named = workingFolder / bytes;
+        std::error_code error;
+        const bool names = fileLink || (!isLink(argument) && std::filesystem::exists(named, error));
+        if (names && isFolder(named))
+            projects.push_back(argument);
+        else if (names) {
             line.error = QStringLiteral("quorl: \"%1\" is not a folder; Quorl opens a folder as a project.")
                              .arg(QString::fromStdString(replacingInvalidUTF8(bytes)));
             return line;
-        }
-        if (link.isLocalFile() || (!isLink(argument) && isFolder(workingFolder / bytes)))
-            projects.push_back(argument);
-        else if (isLink(argument))
+        } else if (isLink(argument))
             line.request.urls.push_back(argument.toStdString());
         else {
             line.error = QStringLiteral("quorl: unknown argument \"%1\". %2").arg(argument, seeHelp);

@@ -90,9 +90,11 @@ TEST(CommandLineTest, AFolderOrAFileLinkToOneOpensThatProject)
     EXPECT_EQ(CommandLine::read(withProgram({"quorl-native-poc://chat/1"}), root).modelArguments("quorl"),
               std::vector<std::string>{"quorl"});
     std::ofstream(root / "notes.txt") << "x";
-    EXPECT_EQ(CommandLine::read(withProgram({fileLink(root / "notes.txt")}), root).error,
-              QStringLiteral("quorl: \"%1\" is not a folder; Quorl opens a folder as a project.")
-                  .arg(QString::fromStdString((root / "notes.txt").string())));
+    for (const std::string &file : {fileLink(root / "notes.txt"), (root / "notes.txt").string(), std::string("notes.txt")})
+        EXPECT_EQ(CommandLine::read(withProgram({file}), root).error,
+                  QStringLiteral("quorl: \"%1\" is not a folder; Quorl opens a folder as a project.")
+                      .arg(QString::fromStdString((file == "notes.txt" ? std::filesystem::path(file) : root / "notes.txt").string())))
+            << file;
 }
 
 // Without a display Qt aborts; the start says so in one line instead,
