@@ -156,11 +156,18 @@ int main(int argc, char *argv[])
 {
     std::signal(SIGPIPE, SIG_IGN);
     // The help and the version are answered before the application object
-    // is made, which needs a display.
-    if (const auto early = quorl::CommandLine::read({argv, argv + argc}, std::filesystem::current_path());
-        early.answer) {
+    // is made, which needs a display; without one, what cannot be followed
+    // is said too, and else that a graphical session is needed, each in one
+    // line rather than Qt's abort.
+    const std::vector<std::string> givenArguments(argv, argv + argc);
+    const auto early = quorl::CommandLine::read(givenArguments, std::filesystem::current_path());
+    if (early.answer) {
         std::fputs(qPrintable(*early.answer), stdout);
         return 0;
+    }
+    if (const auto missing = quorl::CommandLine::missingSession(processEnvironment(), givenArguments)) {
+        std::fprintf(stderr, "%s\n", qPrintable(early.error.value_or(*missing)));
+        return early.error ? 2 : 1;
     }
     QApplication application(argc, argv);
     // Thin overlay scroll bars everywhere, as the theme draws its lists.
@@ -183,6 +190,8 @@ int main(int argc, char *argv[])
     const quorl::CommandLine line = quorl::CommandLine::read({argv, argv + argc}, std::filesystem::current_path());
     if (line.error) {
         std::fprintf(stderr, "%s\n", qPrintable(*line.error));
+        // A start from the desktop shows no standard error.
+        quorl::startRefusal(*line.error)->exec();
         return 2;
     }
     const quorl::InstanceRequest &request = line.request;
@@ -192,9 +201,12 @@ int main(int argc, char *argv[])
     quorl::AgentResources resources;
     resources.packaged = quorl::ResourceFolders::installed(QCoreApplication::applicationDirPath().toStdString());
     resources.development = quorl::ResourceFolders::checkout();
-    std::vector<std::string> startArguments;
-    for (const QString &argument : QCoreApplication::arguments())
-        startArguments.push_back(argument.toStdString());
+    resources.programs =
+        quorl::ResourceFolders::installedPrograms(QCoreApplication::applicationDirPath().toStdString());
+    // The model opens the project the command line named, in whichever
+    // form it was given.
+    std::vector<std::string> startArguments =
+        line.modelArguments(QCoreApplication::applicationFilePath().toStdString());
     quorl::DBusSystemActivity systemActivity;
     quorl::InotifyFileWatching fileWatching;
     // The desktop's services, the signal handling and the root come only

@@ -23,6 +23,8 @@ class JSONValue;
 struct GovernanceMatcherSetup {
     // The packaged resources folder, when the program has one.
     std::optional<std::filesystem::path> resources;
+    // The packaged programs folder, whose "bin/node" is tried first.
+    std::optional<std::filesystem::path> programs;
     // The resources of the source checkout, for a development build.
     std::filesystem::path developmentResources;
     // The application's own environment; the script gets it without

@@ -33,8 +33,8 @@ bool isExecutableFile(const fs::path &candidate)
 fs::path matcherNode(const GovernanceMatcherSetup &setup)
 {
     std::vector<std::string> candidates;
-    if (setup.resources)
-        candidates.push_back((*setup.resources / "bin/node").string());
+    if (setup.programs)
+        candidates.push_back((*setup.programs / "bin/node").string());
     candidates.push_back("/opt/homebrew/bin/node");
     candidates.push_back("/usr/local/bin/node");
     if (auto path = setup.environment.find("PATH"); path != setup.environment.end()) {

@@ -7,7 +7,9 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,6 +43,15 @@ protected:
     void SetUp() override { ASSERT_TRUE(installFailure.empty()) << installFailure; }
 
     static fs::path prefix() { return installation->path().toStdString(); }
+    // A file gzip compressed, as Debian keeps manual pages and changelogs.
+    static std::string uncompressed(const fs::path &file)
+    {
+        QProcess gzip;
+        gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), QString::fromStdString(file.string())});
+        gzip.waitForFinished(30000);
+        EXPECT_EQ(gzip.exitCode(), 0) << file << gzip.readAllStandardError().toStdString();
+        return gzip.readAllStandardOutput().toStdString();
+    }
     static QString binary() { return QString::fromStdString((prefix() / "bin" / "quorl").string()); }
 
     // No display of any kind, as over SSH or in a package's checks.
@@ -62,7 +73,7 @@ TEST_F(InstalledQuorlTest, TheHelpAndTheVersionNeedNoDisplay)
         QString argument;
         QByteArray printed;
     } cases[] = {
-        {QStringLiteral("--help"), "Usage: quorl [options] [<link>...]"},
+        {QStringLiteral("--help"), "Usage: quorl [options] [<folder-or-link>...]"},
         {QStringLiteral("-h"), "--project <folder>"},
         {QStringLiteral("--version"), "quorl " QUORL_VERSION "\n"},
     };
@@ -75,12 +86,52 @@ TEST_F(InstalledQuorlTest, TheHelpAndTheVersionNeedNoDisplay)
     }
 }
 
+// Without a display Qt would abort with its plug-in text and status 134.
+TEST_F(InstalledQuorlTest, WithoutADisplayTheStartSaysWhyInOneLine)
+{
+    const struct {
+        QStringList arguments;
+        int status;
+        QByteArray said;
+    } cases[] = {
+        {{}, 1, "quorl: Quorl needs a graphical session, and neither DISPLAY nor WAYLAND_DISPLAY is set.\n"},
+        {{QStringLiteral("--project"), QString::fromStdString(project.string())},
+         1,
+         "quorl: Quorl needs a graphical session, and neither DISPLAY nor WAYLAND_DISPLAY is set.\n"},
+        {{QStringLiteral("--bogus")}, 2, "quorl: Unknown option 'bogus'. Run quorl --help for what this build accepts.\n"},
+    };
+    for (const auto &[arguments, status, said] : cases) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        QProcess &quorl = start(binary(), arguments, withoutDisplay());
+        ASSERT_TRUE(quorl.waitForFinished(30000));
+        EXPECT_EQ(quorl.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(quorl.exitCode(), status);
+        EXPECT_EQ(quorl.readAllStandardError(), said);
+    }
+}
+
+// The desktop's Open With starts the entry with the folder, as a file://
+// link where the entry takes links; either opens that folder's project
+// on the first start as --project does.
+TEST_F(InstalledQuorlTest, AFolderGivenAloneOrAsAFileLinkOpensItsProject)
+{
+    const QString folder = QString::fromStdString(project.string());
+    for (const QString &argument : {folder, QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded)}) {
+        SCOPED_TRACE(argument.toStdString());
+        QProcess &quorl = start(binary(), {argument}, environment());
+        EXPECT_TRUE(waitForOutput(quorl, "quorl: opened project " + folder.toUtf8()))
+            << quorl.readAllStandardError().toStdString();
+        terminate(quorl);
+    }
+}
+
 TEST_F(InstalledQuorlTest, TheDesktopFindsTheEntryTheIconsTheDescriptionAndTheManual)
 {
     const fs::path share = prefix() / "share";
     const std::string entry = readWholeFile(share / "applications" / "quorl.desktop");
     EXPECT_NE(entry.find("\nExec=" + binary().toStdString() + " %U\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nIcon=quorl\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nKeywords="), std::string::npos) << entry;
     for (const int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
         const std::string name = std::to_string(size) + "x" + std::to_string(size);
         const QImage icon(QString::fromStdString((share / "icons/hicolor" / name / "apps/quorl.png").string()));
@@ -90,9 +141,53 @@ TEST_F(InstalledQuorlTest, TheDesktopFindsTheEntryTheIconsTheDescriptionAndTheMa
     const std::string metainfo = readWholeFile(share / "metainfo" / "app.quorl.Quorl.metainfo.xml");
     EXPECT_NE(metainfo.find("<launchable type=\"desktop-id\">quorl.desktop</launchable>"), std::string::npos);
     EXPECT_NE(metainfo.find("<release version=\"" QUORL_VERSION "\" date=\""), std::string::npos);
-    const std::string manual = readWholeFile(share / "man" / "man1" / "quorl.1");
+    for (const char *element : {"<project_license>", "<developer_name>", "<screenshot type=\"default\">"})
+        EXPECT_NE(metainfo.find(element), std::string::npos) << element;
+    const std::string manual = uncompressed(share / "man" / "man1" / "quorl.1.gz");
     EXPECT_NE(manual.find(".TH QUORL \"1\""), std::string::npos) << manual.substr(0, 400);
-    EXPECT_NE(manual.find("\\-\\-project"), std::string::npos);
+    for (const char *part : {"\\-\\-project", ".SH \"SIGNING IN\"", ".SH ENVIRONMENT", "QUORL_NATIVE_STATE_DIR",
+                             ".SH FILES", ".claude/commands"})
+        EXPECT_NE(manual.find(part), std::string::npos) << part;
+}
+
+TEST_F(InstalledQuorlTest, DebiansDocumentationNamesEveryBundledPackageAndItsLicence)
+{
+    const fs::path documentation = prefix() / "share" / "doc" / "quorl";
+    EXPECT_NE(uncompressed(documentation / "changelog.gz").find("quorl (" QUORL_VERSION ") "), std::string::npos);
+    const std::string copyright = readWholeFile(documentation / "copyright");
+    EXPECT_TRUE(copyright.starts_with("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
+    const std::string programs = (prefix() / "lib" / "quorl").relative_path().string();
+    for (const std::string &paragraph :
+         {"Files: " + programs + "/ClaudeBridge/node_modules/zod/*\nCopyright: Copyright (c) ",
+          "Files: " + programs + "/ClaudeBridge/node_modules/@anthropic-ai/claude-agent-sdk-linux-x64/*\n"})
+        EXPECT_NE(copyright.find(paragraph), std::string::npos) << paragraph;
+    EXPECT_NE(copyright.find("\nLicense: MIT\n MIT License\n"), std::string::npos);
+    // Debian keeps the Apache licence's terms once, in common-licenses.
+    EXPECT_NE(copyright.find("\nLicense: Apache-2.0\n On Debian systems, the full text of the Apache-2.0 licence is in "
+                             "/usr/share/common-licenses/Apache-2.0.\n"),
+              std::string::npos);
+    EXPECT_EQ(copyright.find("TERMS AND CONDITIONS FOR USE, REPRODUCTION, AND DISTRIBUTION"), std::string::npos);
+}
+
+// Debian keeps what differs between machines out of share/, and the npm
+// packages' own documentation, tests, command-line programs and tool
+// settings are never read. Node runs the bridge's scripts, none of which
+// asks for a node of its own by its execute bit.
+TEST_F(InstalledQuorlTest, ProgramsLieUnderLibAndThePackagesKeepOnlyWhatRuns)
+{
+    EXPECT_FALSE(fs::exists(prefix() / "share" / "quorl" / "ClaudeBridge"));
+    const fs::path bridge = prefix() / "lib" / "quorl" / "ClaudeBridge";
+    ASSERT_TRUE(fs::is_regular_file(bridge / "bridge.mjs"));
+    ASSERT_TRUE(fs::is_regular_file(bridge / "node_modules" / "zod" / "package.json"));
+    EXPECT_FALSE(fs::exists(bridge / ".gitignore"));
+    const QRegularExpression unread(QStringLiteral(
+        "^(\\..*|.*\\.(md|map|d\\.ts)|test|tests|example|examples|docs|bin|LICENSE.*|package-lock\\.json)$"));
+    for (const auto &entry : fs::recursive_directory_iterator(bridge / "node_modules"))
+        EXPECT_FALSE(unread.match(QString::fromStdString(entry.path().filename().string())).hasMatch())
+            << entry.path();
+    for (const auto &entry : fs::recursive_directory_iterator(bridge))
+        if (entry.is_regular_file())
+            EXPECT_EQ(entry.status().permissions() & fs::perms::owner_exec, fs::perms::none) << entry.path();
 }
 
 TEST_F(InstalledQuorlTest, TheInstalledProgramRunsItsOwnBridgeAndMatcher)
@@ -103,6 +198,8 @@ TEST_F(InstalledQuorlTest, TheInstalledProgramRunsItsOwnBridgeAndMatcher)
     }
     const fs::path installed = ResourceFolders::installed(prefix() / "bin");
     ASSERT_EQ(installed, prefix() / "share" / "quorl");
+    const fs::path programs = ResourceFolders::installedPrograms(prefix() / "bin");
+    ASSERT_EQ(programs, prefix() / "lib" / "quorl");
 
     // The conversation's link starts the bridge, which loads the agent SDK
     // installed beside it to answer the handshake.
@@ -114,13 +211,14 @@ TEST_F(InstalledQuorlTest, TheInstalledProgramRunsItsOwnBridgeAndMatcher)
     ASSERT_TRUE(waitForOutput(quorl, "quorl: running")) << quorl.readAllStandardError().toStdString();
     EXPECT_TRUE(outputs[&quorl].contains(QByteArray("quorl: resources ") + QByteArray::fromStdString(installed.string())));
     EXPECT_TRUE(logHas("Claude helper started: "));
-    EXPECT_NE(log().find(" " + (installed / "ClaudeBridge" / "bridge.mjs").string()), std::string::npos) << log();
+    EXPECT_NE(log().find(" " + (programs / "ClaudeBridge" / "bridge.mjs").string()), std::string::npos) << log();
     terminate(quorl);
 
     // The installed matcher, as the program's wiring is given it, with no
     // checkout to fall back on.
     GovernanceMatcherSetup matcher;
     matcher.resources = installed;
+    matcher.programs = programs;
     matcher.developmentResources = root / "no checkout";
     matcher.environment = {{"PATH", qEnvironmentVariable("PATH").toStdString()}};
     EXPECT_EQ(testing::runTask(GovernanceMatcher::scan(matcher, project, {"src/**"})),

@@ -6,6 +6,7 @@
 #include "support/test_paths.h"
 #include "support/wait_until.h"
 
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -91,6 +92,28 @@ TEST_F(GovernanceMatcherTest, TheRealScriptAnswersTheThreeQuestionsForASmallProj
               (GovernanceCovering{{true, false, false}, {{}, {}, {}}}));
     EXPECT_EQ(runTask(GovernanceMatcher::classify(real, {"a.md", "src/x.ts", "b.md"}, {{"*.md"}, {"src/*"}})),
               (std::vector<std::vector<std::int64_t>>{{0, 2}, {1}}));
+}
+
+// An installed Quorl keeps the Node.js it ships among the machine's own
+// programs, which the matcher tries before any other node.
+TEST_F(GovernanceMatcherTest, ThePackagedNodeAmongTheProgramsRunsTheRealScript)
+{
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    ASSERT_FALSE(node.isEmpty());
+    const fs::path programs = root / "lib";
+    const fs::path marker = root / "packaged node ran";
+    fs::create_directories(programs / "bin");
+    std::ofstream(programs / "bin" / "node") << "#!/bin/sh\ntouch '" << marker.string() << "'\nexec '"
+                                             << node.toStdString() << "' \"$@\"\n";
+    fs::permissions(programs / "bin" / "node", fs::perms::owner_all);
+    const fs::path project = root / "shop";
+    fs::create_directories(project / "src");
+    std::ofstream(project / "src" / "a.ts") << "x";
+    GovernanceMatcherSetup packaged = real;
+    packaged.programs = programs;
+    EXPECT_EQ(runTask(GovernanceMatcher::scan(packaged, project, {"src/**"})).paths,
+              std::vector<std::string>{"src/a.ts"});
+    EXPECT_TRUE(fs::exists(marker));
 }
 
 TEST_F(GovernanceMatcherTest, AGlobTheRealScriptCannotReadIsItsGroupsProblemAndTheRestStands)

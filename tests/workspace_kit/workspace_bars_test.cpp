@@ -305,8 +305,8 @@ TEST_F(WorkspaceBarsTest, ClaudeIndicatorWithoutSettingsShowsHowToSignIn)
                                             : nullptr);
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
-    EXPECT_EQ(help->text(), QStringLiteral("Claude CLI: Sign in with the Claude CLI.\nSign in by running “claude "
-                                           "auth login” in a terminal."));
+    EXPECT_EQ(help->text(), QStringLiteral("Claude CLI: Sign in with the Claude CLI.\nSign in under Settings › "
+                                           "Accounts."));
     QApplication::activePopupWidget()->close();
     settle();
 }

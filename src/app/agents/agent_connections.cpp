@@ -39,16 +39,16 @@ fs::path AgentResources::bridgeScript() const
 {
     const fs::path relative = fs::path("ClaudeBridge") / "bridge.mjs";
     std::error_code error;
-    if (packaged && fs::is_directory(*packaged, error) && fs::exists(*packaged / relative, error))
-        return *packaged / relative;
+    if (programs && fs::is_directory(*programs, error) && fs::exists(*programs / relative, error))
+        return *programs / relative;
     return development / relative;
 }
 
 std::vector<std::string> AgentResources::nodeCandidates() const
 {
     std::error_code error;
-    if (packaged && fs::is_directory(*packaged, error))
-        return {(*packaged / "bin" / "node").string()};
+    if (programs && fs::is_directory(*programs, error))
+        return {(*programs / "bin" / "node").string()};
     return {};
 }
 

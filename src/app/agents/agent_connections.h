@@ -10,12 +10,16 @@
 
 namespace quorl {
 
-// Where the agent client finds what it starts: the packaged resources
-// folder (absent in a development build) and the source checkout's own
-// resources, which serve when the packaged bridge script is missing.
+// Where the agent client finds what it starts: the packaged folders (absent
+// in a development build) and the source checkout's own resources, which
+// serve when the packaged bridge script is missing.
 struct AgentResources {
+    // What is the same on every machine: the matcher script.
     std::optional<std::filesystem::path> packaged;
     std::filesystem::path development;
+    // The machine's own programs: the bridge with its packages, and the
+    // node runtime in "bin/node".
+    std::optional<std::filesystem::path> programs;
 
     std::filesystem::path bridgeScript() const;
     // The packaged node runtime, tried after every search path folder.

@@ -17,10 +17,12 @@ struct ClaudeSignIn {
     bool operator==(const ClaudeSignIn &) const = default;
 
     static constexpr const char *notSignedInLabel = "Not signed in";
-    // How to sign in, where a failure asks for it.
-    static constexpr const char *signInSentence = "Sign in by running “claude auth login” in a terminal.";
+    // How to sign in, where a failure asks for it. The Accounts settings
+    // run the Claude program the bridge brings, which an installed Quorl
+    // keeps inside its own files, off the search path of a terminal.
+    static constexpr const char *signInSentence = "Sign in under Settings › Accounts.";
     static constexpr const char *signInAndResendSentence =
-        "Sign in by running “claude auth login” in a terminal, then send your message again.";
+        "Sign in under Settings › Accounts, then send your message again.";
 
     // ".claude.json" in CLAUDE_CONFIG_DIR when that is set, else in the home
     // folder.

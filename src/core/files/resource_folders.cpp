@@ -7,6 +7,11 @@ std::filesystem::path ResourceFolders::installed(const std::filesystem::path &bi
     return (binaryFolder / QUORL_INSTALLED_RESOURCES).lexically_normal();
 }
 
+std::filesystem::path ResourceFolders::installedPrograms(const std::filesystem::path &binaryFolder)
+{
+    return (binaryFolder / QUORL_INSTALLED_PROGRAMS).lexically_normal();
+}
+
 std::filesystem::path ResourceFolders::checkout()
 {
     return QUORL_SOURCE_RESOURCES;

@@ -9,9 +9,15 @@ namespace quorl {
 // An installed program finds them beside its binary; a program run in its
 // build tree finds them in the source checkout it was built from.
 struct ResourceFolders {
-    // The installed layout's folder for a binary in `binaryFolder`:
-    // "share/quorl" beside the binary's "bin", as the install rules lay it.
+    // The installed layout's folder for a binary in `binaryFolder` of what
+    // is the same on every machine (the matcher script, the role skills,
+    // the help): "share/quorl" beside the binary's "bin", as the install
+    // rules lay it.
     static std::filesystem::path installed(const std::filesystem::path &binaryFolder);
+    // The installed folder of the machine's own programs: the Claude bridge,
+    // whose packages bring native programs, and the packaged Node.js in
+    // "bin/node"; "lib/quorl" beside the binary's "bin".
+    static std::filesystem::path installedPrograms(const std::filesystem::path &binaryFolder);
     // The source checkout's resources, fixed when the program was built.
     static std::filesystem::path checkout();
 };

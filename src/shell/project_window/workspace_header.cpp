@@ -225,8 +225,10 @@ void WorkspaceHeader::rebuildNavigation(const Counts &shown)
     const auto *focused = qobject_cast<const SectionTab *>(QApplication::focusWidget());
     if (focused && !(m_navigation && m_navigation->isAncestorOf(focused)))
         focused = nullptr;
-    const std::optional<std::pair<WorkspaceSection, Qt::FocusReason>> focus =
-        focused ? std::optional(std::pair(focused->section(), focused->focusReason())) : std::nullopt;
+    // Kept as plain values: the tab goes with the strip.
+    const bool keepFocus = focused != nullptr;
+    const WorkspaceSection focusSection = focused ? focused->section() : WorkspaceSection{};
+    const Qt::FocusReason focusReason = focused ? focused->focusReason() : Qt::OtherFocusReason;
     delete m_navigation;
     m_navigation = new WorkspaceNavigation(quorl::navigation(*m_model), shown, m_foreground, m_background, this);
     m_navigation->setObjectName(QStringLiteral("sectionTabs"));
@@ -238,8 +240,8 @@ void WorkspaceHeader::rebuildNavigation(const Counts &shown)
     // the last thing Tab reaches.
     if (m_icons.front())
         placeInTabOrderBefore(*m_icons.front(), *m_navigation);
-    if (SectionTab *tab = focus ? m_navigation->tab(focus->first) : nullptr)
-        tab->setFocus(focus->second);
+    if (SectionTab *tab = keepFocus ? m_navigation->tab(focusSection) : nullptr)
+        tab->setFocus(focusReason);
 }
 
 void WorkspaceHeader::place()

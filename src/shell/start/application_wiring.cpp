@@ -33,6 +33,8 @@ ApplicationWiring::ApplicationWiring(Platform platform, std::map<std::string, st
     GovernanceMatcherSetup matcher;
     if (resources.packaged && std::filesystem::exists(*resources.packaged))
         matcher.resources = resources.packaged;
+    if (resources.programs && std::filesystem::exists(*resources.programs))
+        matcher.programs = resources.programs;
     matcher.developmentResources = resources.development;
     matcher.environment = m_services->environment;
     m_services->governance = std::make_shared<GovernanceProjectLibrary>(std::move(matcher));

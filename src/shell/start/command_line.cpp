@@ -30,10 +30,11 @@ struct Parser {
         parser.addOption({projectOption, QStringLiteral("Open that project folder."), QStringLiteral("folder")});
         parser.addOption(version);
         parser.addOption(help);
-        parser.addPositionalArgument(QStringLiteral("link"),
-                                     QStringLiteral("Open a quorl-native-poc://chat/<id> conversation link "
-                                                    "or a quorl://install-pattern/<id> link."),
-                                     QStringLiteral("[<link>...]"));
+        parser.addPositionalArgument(QStringLiteral("folder-or-link"),
+                                     QStringLiteral("Open a project folder (or a file:// link to one) as "
+                                                    "--project does, a quorl-native-poc://chat/<id> "
+                                                    "conversation link or a quorl://install-pattern/<id> link."),
+                                     QStringLiteral("[<folder-or-link>...]"));
     }
 };
 
@@ -48,9 +49,11 @@ bool isLink(const QString &argument)
 
 // The bytes of the folder named on the command line, looked up again: the
 // parser reads text, and a name that is not UTF-8, decoded, names another
-// folder.
+// folder. A file:// link's path is its own bytes, percent-encoded.
 std::string folderBytes(const std::vector<std::string> &arguments, const QString &folder)
 {
+    if (const QUrl link(folder, QUrl::StrictMode); link.isLocalFile())
+        return QByteArray::fromPercentEncoding(link.path(QUrl::FullyEncoded).toLatin1()).toStdString();
     const std::string option = "--" + projectOption.toStdString() + "=";
     for (const std::string &argument : arguments) {
         if (QString::fromLocal8Bit(argument) == folder)
@@ -59,6 +62,12 @@ std::string folderBytes(const std::vector<std::string> &arguments, const QString
             return argument.substr(option.size());
     }
     return folder.toStdString();
+}
+
+bool isFolder(const std::filesystem::path &path)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
 }
 
 } // namespace
@@ -87,8 +96,30 @@ CommandLine CommandLine::read(const std::vector<std::string> &arguments, const s
         line.error = QStringLiteral("quorl: %1 %2").arg(read.parser.errorText(), seeHelp);
         return line;
     }
-    // The first folder named wins, as it does for the saved workspace.
-    if (const QStringList projects = read.parser.values(projectOption); !projects.isEmpty()) {
+    // The first folder named wins, as it does for the saved workspace; a
+    // folder given with --project comes before one given alone.
+    QStringList projects = read.parser.values(projectOption);
+    for (const QString &argument : read.parser.positionalArguments()) {
+        const bool fileLink = QUrl(argument, QUrl::StrictMode).isLocalFile();
+        const std::string bytes = folderBytes(arguments, argument);
+        // An absolute path stays itself beside the working folder.
+        const std::filesystem::path named = workingFolder / bytes;
+        std::error_code error;
+        const bool names = fileLink || (!isLink(argument) && std::filesystem::exists(named, error));
+        if (names && isFolder(named))
+            projects.push_back(argument);
+        else if (names) {
+            line.error = QStringLiteral("quorl: \"%1\" is not a folder; Quorl opens a folder as a project.")
+                             .arg(QString::fromStdString(replacingInvalidUTF8(bytes)));
+            return line;
+        } else if (isLink(argument))
+            line.request.urls.push_back(argument.toStdString());
+        else {
+            line.error = QStringLiteral("quorl: unknown argument \"%1\". %2").arg(argument, seeHelp);
+            return line;
+        }
+    }
+    if (!projects.isEmpty()) {
         const std::string folder = folderBytes(arguments, projects.front());
         if (!isValidUTF8(folder)) {
             line.error = QStringLiteral("quorl: the folder name \"%1\" is not valid UTF-8 text, which Quorl needs to "
@@ -98,14 +129,34 @@ CommandLine CommandLine::read(const std::vector<std::string> &arguments, const s
         }
         line.request.project = (workingFolder / folder).string();
     }
-    for (const QString &argument : read.parser.positionalArguments()) {
-        if (!isLink(argument)) {
-            line.error = QStringLiteral("quorl: unknown argument \"%1\". %2").arg(argument, seeHelp);
-            return line;
-        }
-        line.request.urls.push_back(argument.toStdString());
-    }
     return line;
+}
+
+std::vector<std::string> CommandLine::modelArguments(const std::string &program) const
+{
+    std::vector<std::string> arguments{program};
+    if (request.project) {
+        arguments.emplace_back("--" + projectOption.toStdString());
+        arguments.push_back(*request.project);
+    }
+    return arguments;
+}
+
+std::optional<QString> CommandLine::missingSession(const std::map<std::string, std::string> &environment,
+                                                   const std::vector<std::string> &arguments)
+{
+    const auto set = [&environment](const char *name) {
+        const auto found = environment.find(name);
+        return found != environment.end() && !found->second.empty();
+    };
+    if (set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM"))
+        return std::nullopt;
+    // Qt's own options choose a platform, or name the X display.
+    for (const std::string &argument : arguments)
+        for (const char *option : {"-platform", "--platform", "-display", "--display"})
+            if (argument == option || argument.starts_with(std::string(option) + "="))
+                return std::nullopt;
+    return QStringLiteral("quorl: Quorl needs a graphical session, and neither DISPLAY nor WAYLAND_DISPLAY is set.");
 }
 
 QString CommandLine::helpText()

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,8 +28,20 @@ struct CommandLine {
     InstanceRequest request;
 
     // `arguments` are the bytes the program was given, its own path first.
+    // A folder, or a file:// link to one, opens that folder's project as
+    // --project does: the desktop's Open With gives it so.
     static CommandLine read(const std::vector<std::string> &arguments, const std::filesystem::path &workingFolder);
     static QString helpText();
+    // The start's arguments as the application model reads them: the
+    // program, then "--project <folder>" for the project read, however the
+    // folder was given (alone, as a file:// link, as --project=<folder>).
+    std::vector<std::string> modelArguments(const std::string &program) const;
+    // The line to print before exiting with status 1 when no window can
+    // open: neither DISPLAY nor WAYLAND_DISPLAY is set and no Qt platform
+    // is chosen (QT_QPA_PLATFORM, -platform) nor an X display named
+    // (-display), where Qt would abort.
+    static std::optional<QString> missingSession(const std::map<std::string, std::string> &environment,
+                                                 const std::vector<std::string> &arguments);
 };
 
 } // namespace quorl

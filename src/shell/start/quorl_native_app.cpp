@@ -84,8 +84,6 @@ void QuorlNativeApp::configureWindows()
     const auto showLauncher = [this] { openWorkspace(std::nullopt); };
     m_delegate.showRecentProjects = showLauncher;
     m_root.shared().showLauncher = showLauncher;
-    if (!m_delegate.openLink())
-        m_delegate.setOpenLink([this](const QUrl &url) { openLink(url); });
     m_root.shared().openProjectWindow = [this](const std::filesystem::path &folder, std::optional<WorkspaceSection>) {
         openWorkspace(ProjectWindowTarget{standardProjectPath(folder)});
     };
@@ -103,6 +101,12 @@ bool QuorlNativeApp::openRestoredWindows()
         if (const auto &project = session->project())
             openWorkspace(ProjectWindowTarget{standardProjectPath(*project)});
     }
+    // The links of the first start open only once the last run's windows
+    // are back: the window a link opens comes in front of them, with its
+    // project's window behind it, and is not taken for that project's
+    // window, which would then stay closed.
+    if (!m_delegate.openLink())
+        m_delegate.setOpenLink([this](const QUrl &url) { openLink(url); });
     return kept;
 }
 

@@ -50,6 +50,8 @@ public:
     // Opens the first window, a launcher, which restores the rest.
     void start();
     void configureWindows();
+    // Opens a window for each session left without one, then follows the
+    // links held for the first window; true when any session was kept.
     bool openRestoredWindows();
     void openLink(const QUrl &url);
     void openWorkspace(const std::optional<ProjectWindowTarget> &target);

@@ -20,4 +20,19 @@ std::unique_ptr<QMessageBox> showWaitingStartNotice(const std::string &sentence,
     return box;
 }
 
+std::unique_ptr<QMessageBox> startRefusal(const QString &sentence)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QStringLiteral("Quorl"),
+                                             QStringLiteral("Quorl cannot open what it was given"));
+    box->setObjectName(QStringLiteral("startRefusal"));
+    // The line standard error gets, without the program's name and begun
+    // as a sentence.
+    const QString prefix = QStringLiteral("quorl: ");
+    QString text = sentence.startsWith(prefix) ? sentence.mid(prefix.size()) : sentence;
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    box->setInformativeText(text);
+    return box;
+}
+
 } // namespace quorl

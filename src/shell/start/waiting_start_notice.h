@@ -14,4 +14,8 @@ namespace quorl {
 // Closing it or pressing "Stop Waiting" calls `stop`.
 std::unique_ptr<QMessageBox> showWaitingStartNotice(const std::string &sentence, std::function<void()> stop);
 
+// The window that says why a start cannot follow what it was given, as it
+// says on standard error; a start from the desktop never shows that.
+std::unique_ptr<QMessageBox> startRefusal(const QString &sentence);
+
 } // namespace quorl

@@ -381,8 +381,8 @@ TEST_F(AgentClientTest, SessionNoticesSettleTheTurn)
         {"unfinished end asking to sign in",
          conversationNotice("session/ended", JSONValue::makeObject({{"unfinished", true},
                                                                     {"reason", "Not logged in · Please run /login"}})),
-         "Claude disconnected with unfinished work: “Not logged in · Please run /login”. Sign in by running “claude "
-         "auth login” in a terminal, then send your message again.",
+         "Claude disconnected with unfinished work: “Not logged in · Please run /login”. Sign in under Settings › "
+         "Accounts, then send your message again.",
          State::unknown, CutShortMark::Reason::error},
         {"session error with the program's reason",
          conversationNotice("session/error",
@@ -392,8 +392,7 @@ TEST_F(AgentClientTest, SessionNoticesSettleTheTurn)
         {"failed result asking to sign in",
          claudeEvent(JSONValue::makeObject(
              {{"type", "result"}, {"is_error", true}, {"result", "Invalid API key · Please run /login"}})),
-         "Invalid API key · Please run /login. Sign in by running “claude auth login” in a terminal, then send your "
-         "message again.",
+         "Invalid API key · Please run /login. Sign in under Settings › Accounts, then send your message again.",
          State::accepted, CutShortMark::Reason::error},
         {"finished end", conversationNotice("session/ended", JSONValue::makeObject({{"unfinished", false}})),
          std::nullopt, State::accepted, std::nullopt},

@@ -75,19 +75,26 @@ TEST_F(ExecutableSearch, TakesThePathInOrderBeforeThePackagedCandidates)
               "Cannot find node. Install it or use the packaged Quorl application.");
 }
 
-TEST_F(ExecutableSearch, PackagedResourcesServeOnlyWhenTheirFolderExists)
+TEST_F(ExecutableSearch, PackagedProgramsServeOnlyWhenTheirFolderExists)
 {
-    const fs::path packaged = folder("Resources");
+    const fs::path packaged = folder("share");
+    const fs::path programs = folder("lib");
     const fs::path development = folder("checkout");
-    fs::create_directories(packaged / "ClaudeBridge");
-    std::ofstream(packaged / "ClaudeBridge" / "bridge.mjs") << "";
+    fs::create_directories(programs / "ClaudeBridge");
+    std::ofstream(programs / "ClaudeBridge" / "bridge.mjs") << "";
 
-    EXPECT_EQ(AgentResources({packaged, development}).bridgeScript(), packaged / "ClaudeBridge" / "bridge.mjs");
-    EXPECT_EQ(AgentResources({packaged, development}).nodeCandidates(),
-              std::vector<std::string>{(packaged / "bin" / "node").string()});
-    const fs::path missing = packaged / "missing";
-    EXPECT_EQ(AgentResources({missing, development}).bridgeScript(), development / "ClaudeBridge" / "bridge.mjs");
-    EXPECT_TRUE(AgentResources({missing, development}).nodeCandidates().empty());
+    // The bridge and node are the machine's own programs, never looked
+    // for among the files that are the same on every machine.
+    EXPECT_EQ(AgentResources({packaged, development, programs}).bridgeScript(),
+              programs / "ClaudeBridge" / "bridge.mjs");
+    EXPECT_EQ(AgentResources({packaged, development, programs}).nodeCandidates(),
+              std::vector<std::string>{(programs / "bin" / "node").string()});
+    EXPECT_EQ(AgentResources({programs, development, packaged}).bridgeScript(),
+              development / "ClaudeBridge" / "bridge.mjs");
+    const fs::path missing = programs / "missing";
+    EXPECT_EQ(AgentResources({packaged, development, missing}).bridgeScript(),
+              development / "ClaudeBridge" / "bridge.mjs");
+    EXPECT_TRUE(AgentResources({packaged, development, missing}).nodeCandidates().empty());
 }
 
 } // namespace

@@ -99,6 +99,21 @@ protected:
         return root->session(project);
     }
 
+    // Starts the shell with a link to a conversation of `project` held,
+    // as the first start hands its own links over, and checks that the
+    // conversation's window opened in front.
+    void startWithLinkTo(const fs::path &project)
+    {
+        const auto runtime = listConversation(*root, "Fix the login flow", project.string());
+        shell->delegate().openURLs({QUrl(QString::fromStdString(ConversationLink::of(runtime->id())))});
+        shell->start();
+        settle();
+        ASSERT_EQ(conversationWindows, std::vector<QUuid>{runtime->id()});
+        const std::vector<QWidget *> conversation = scenes.windows(QStringLiteral("conversation"));
+        ASSERT_EQ(conversation.size(), 1u);
+        EXPECT_EQ(QApplication::activeWindow(), conversation.front());
+    }
+
     std::vector<QWidget *> workspaceWindows() const { return scenes.windows(QuorlNativeApp::workspaceScene); }
     template<typename T>
     std::vector<T *> windowsOf() const
@@ -300,6 +315,28 @@ TEST_F(ApplicationShellTest, LinksThatComeBeforeTheHandlerAreHeldAndDeliveredInO
     shell->start();
     settle();
     EXPECT_EQ(conversationWindows, std::vector<QUuid>{runtime->id()});
+}
+
+// The first start's link waits for the windows of the last run, so that
+// the window it opens is the one in front, over the project's window or
+// over the launcher that stays when nothing was open.
+TEST_F(ApplicationShellTest, TheFirstStartsLinkOpensInFrontOfTheRestoredProjectWindow)
+{
+    const fs::path project = makeProject("site");
+    AppModel *session = root->openSession(project);
+    ASSERT_TRUE(session);
+    // A project already set up, whose window asks nothing of its own.
+    session->setPendingProjectSheet(false);
+    startWithLinkTo(project);
+    EXPECT_EQ(windowsOf<ProjectWindow>().size(), 1u);
+    EXPECT_TRUE(windowsOf<LauncherWindow>().empty());
+}
+
+TEST_F(ApplicationShellTest, TheFirstStartsLinkOpensInFrontOfTheLauncherWhenNothingIsRestored)
+{
+    startWithLinkTo(makeProject("site"));
+    EXPECT_TRUE(windowsOf<ProjectWindow>().empty());
+    EXPECT_EQ(windowsOf<LauncherWindow>().size(), 1u);
 }
 
 TEST_F(ApplicationShellTest, ReopeningShowsTheLauncherOnlyWithoutAnyWindow)

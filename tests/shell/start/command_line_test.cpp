@@ -1,7 +1,12 @@
 #include "shell/start/command_line.h"
 
+#include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,13 +48,89 @@ TEST(CommandLineTest, TheProjectAndTheLinksAreTakenAsTheStartAsksForThem)
     }
 }
 
+// The desktop's Open With starts the entry with a folder, or a file:// link
+// to it (gtk-launch quorl <folder>).
+TEST(CommandLineTest, AFolderOrAFileLinkToOneOpensThatProject)
+{
+    QTemporaryDir temporary;
+    const std::filesystem::path root = temporary.path().toStdString();
+    std::filesystem::create_directories(root / "my shop");
+    std::filesystem::create_directories(root / "other");
+    const std::string shop = (root / "my shop").string();
+    const auto fileLink = [](const std::filesystem::path &path) {
+        return QUrl::fromLocalFile(QString::fromStdString(path.string())).toString(QUrl::FullyEncoded).toStdString();
+    };
+    const std::string link = fileLink(shop);
+    const struct {
+        const char *name;
+        std::vector<std::string> arguments;
+        std::string project;
+        std::vector<std::string> urls;
+    } cases[] = {
+        {"a folder", {shop}, shop, {}},
+        {"a folder relative to the working folder", {"my shop"}, shop, {}},
+        {"a file link", {link}, shop, {}},
+        {"a file link beside a conversation link",
+         {"quorl-native-poc://chat/1", link},
+         shop,
+         {"quorl-native-poc://chat/1"}},
+        {"--project before a folder", {(root / "other").string(), "--project", shop}, shop, {}},
+        {"--project=<folder>", {"--project=" + shop}, shop, {}},
+        {"the first of two folders", {shop, (root / "other").string()}, shop, {}},
+    };
+    for (const auto &example : cases) {
+        const CommandLine line = CommandLine::read(withProgram(example.arguments), root);
+        EXPECT_FALSE(line.error) << example.name << ": " << line.error->toStdString();
+        EXPECT_EQ(line.request.project, example.project) << example.name;
+        EXPECT_EQ(line.request.urls, example.urls) << example.name;
+        // The model, which opens the project, reads it in one form only.
+        EXPECT_EQ(line.modelArguments("quorl"), (std::vector<std::string>{"quorl", "--project", example.project}))
+            << example.name;
+    }
+    EXPECT_EQ(CommandLine::read(withProgram({"quorl-native-poc://chat/1"}), root).modelArguments("quorl"),
+              std::vector<std::string>{"quorl"});
+    std::ofstream(root / "notes.txt") << "x";
+    for (const std::string &file : {fileLink(root / "notes.txt"), (root / "notes.txt").string(), std::string("notes.txt")})
+        EXPECT_EQ(CommandLine::read(withProgram({file}), root).error,
+                  QStringLiteral("quorl: \"%1\" is not a folder; Quorl opens a folder as a project.")
+                      .arg(QString::fromStdString((file == "notes.txt" ? std::filesystem::path(file) : root / "notes.txt").string())))
+            << file;
+}
+
+// Without a display Qt aborts; the start says so in one line instead,
+// unless a platform that needs none is chosen.
+TEST(CommandLineTest, ASessionIsMissingOnlyWithoutADisplayOrAChosenPlatform)
+{
+    const struct {
+        std::map<std::string, std::string> environment;
+        std::vector<std::string> arguments;
+        bool missing;
+    } cases[] = {
+        {{}, {}, true},
+        {{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, {"--project", "/a"}, true},
+        {{{"DISPLAY", ":0"}}, {}, false},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}}, {}, false},
+        {{{"QT_QPA_PLATFORM", "offscreen"}}, {}, false},
+        {{}, {"-platform", "offscreen"}, false},
+        {{}, {"--platform=offscreen"}, false},
+        {{}, {"-display", ":1"}, false},
+    };
+    for (const auto &example : cases) {
+        const auto missing = CommandLine::missingSession(example.environment, withProgram(example.arguments));
+        EXPECT_EQ(missing.has_value(), example.missing) << example.environment.size() << example.arguments.size();
+    }
+    EXPECT_EQ(
+        CommandLine::missingSession({}, withProgram({})),
+        QStringLiteral("quorl: Quorl needs a graphical session, and neither DISPLAY nor WAYLAND_DISPLAY is set."));
+}
+
 TEST(CommandLineTest, TheHelpAndTheVersionAnswerWhateverStandsBesideThem)
 {
     const struct {
         std::vector<std::string> arguments;
         QString begins;
     } cases[] = {
-        {{"--help"}, QStringLiteral("Usage: quorl [options] [<link>...]\n")},
+        {{"--help"}, QStringLiteral("Usage: quorl [options] [<folder-or-link>...]\n")},
         {{"-h", "--no-such-option"}, QStringLiteral("Usage: quorl ")},
         {{"--version"}, QStringLiteral("quorl " QUORL_VERSION "\n")},
         {{"not a link", "-v"}, QStringLiteral("quorl " QUORL_VERSION "\n")},

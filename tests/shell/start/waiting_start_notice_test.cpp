@@ -25,5 +25,15 @@ TEST(WaitingStartNoticeTest, SaysWhyTheStartWaitsAndStopsTheWaitWhenPressedOrClo
     }
 }
 
+// A start from the desktop has no standard error to read: the refusal it
+// prints there shows in a window, as a sentence of its own.
+TEST(WaitingStartNoticeTest, TheRefusalOfAStartSaysTheLineItPrintsAsASentence)
+{
+    const auto refusal = startRefusal(QStringLiteral("quorl: unknown argument \"shop\". Run quorl --help."));
+    EXPECT_EQ(refusal->objectName(), QStringLiteral("startRefusal"));
+    EXPECT_EQ(refusal->icon(), QMessageBox::Critical);
+    EXPECT_EQ(refusal->informativeText(), QStringLiteral("Unknown argument \"shop\". Run quorl --help."));
+}
+
 } // namespace
 } // namespace quorl

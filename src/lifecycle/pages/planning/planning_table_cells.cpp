@@ -244,7 +244,8 @@ QString planningLook(const PlanningRow &row, int column)
         const auto current = std::find_if(row.stage.begin(), row.stage.end(),
                                           [](const PlanningStageSegment &segment) { return segment.isCurrent; });
         const int state = current == row.stage.end() ? -1 : int(current->state);
-        return QString::number(state) + QString::fromStdString("\n" + PlanningStageBar::nowText(row.stage));
+        return QString::number(state) + QLatin1Char('\n')
+               + QString::fromStdString(PlanningStageBar::nowText(row.stage));
     }
     case 4:
         return planningText(row.outcome);
