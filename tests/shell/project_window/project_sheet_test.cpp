@@ -12,6 +12,7 @@
 #include "support/wait_until.h"
 #include "widgets/cards/colour_swatches.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -186,6 +187,37 @@ TEST_F(ProjectSheetTest, WalksThePagesWritingWhatEachChoseAndReloadsTheSetUpPage
     EXPECT_EQ(shown.sheet().page(), Page::conventions);
     press("continue");
     ASSERT_TRUE(testing::waitUntil([&] { return *reads == 2; }));
+}
+
+// Continue pressed from the keyboard (Return in a field, or Space on the
+// button) puts the focus on the next page's first control, never on
+// nothing as the old page and its Continue go.
+TEST_F(ProjectSheetTest, EachPageContinuedToFromTheKeyboardHasTheFocus)
+{
+    ProjectSheet &shown = open();
+    QApplication::setActiveWindow(&shown);
+    ASSERT_TRUE(testing::waitForWindowActive(&shown));
+    for (const Page next : {Page::conventions, Page::setup}) {
+        SCOPED_TRACE(int(next));
+        QPushButton *continuing = button("continue");
+        ASSERT_NE(continuing, nullptr);
+        if (next == Page::conventions) {
+            // Return in the name field: the dialog around the sheet presses
+            // its default button, the focus still in the field.
+            auto *field = shown.findChild<QLineEdit *>(QStringLiteral("nameField"));
+            field->setFocus(Qt::TabFocusReason);
+            continuing->click();
+        } else {
+            continuing->setFocus(Qt::TabFocusReason);
+            testing::keyClick(continuing, Qt::Key_Space);
+        }
+        ASSERT_TRUE(testing::waitUntil([&] { return !shown.busy() && shown.sheet().page() == next; }));
+        settleSheet();
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << "the focus is on nothing";
+        EXPECT_TRUE(shown.isAncestorOf(focused));
+        EXPECT_TRUE(focused->isVisible()) << focused->metaObject()->className();
+    }
 }
 
 TEST_F(ProjectSheetTest, LaterClosesTheSheetOnHomeKeepingWhatWasContinued)
