@@ -266,6 +266,33 @@ TEST_F(TestsPageTest, ApprovingPassesTheTickedScopesInTheChoicesOrderAndASecondP
     EXPECT_EQ(ids, (std::set<QUuid>{admin.id, checkout.id})) << "unticked Web is dropped, the unknown id too";
 }
 
+// Return in the approve popover's growing Proves field adds a line: the
+// popover grows with its field, so the field never draws under Cancel and
+// Approve, also at its most lines.
+TEST_F(TestsPageTest, TheApprovePopoverGrowsWithItsProvesField)
+{
+    const ProjectTest found = addTest("pays by card", TestStatus::discovered);
+    auto page = shownPage();
+    page->setApproving(found.id);
+    ApproveTestForm *form = page->approveForm();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return form->loaded(); }));
+    QWidget *popover = form->parentWidget();
+    ASSERT_NE(popover, nullptr);
+    form->provesField().setFocus(Qt::TabFocusReason);
+    for (int line = 1; line <= 4; ++line) {
+        SCOPED_TRACE(line);
+        testing::keyClicks(&form->provesField(), QStringLiteral("line"));
+        testing::keyClick(&form->provesField(), Qt::Key_Return);
+        settle();
+        const QRect field(form->provesField().mapTo(popover, QPoint(0, 0)), form->provesField().size());
+        const QRect cancel(form->findChild<QWidget *>(QStringLiteral("cancel"))->mapTo(popover, QPoint(0, 0)),
+                           form->findChild<QWidget *>(QStringLiteral("cancel"))->size());
+        EXPECT_LE(field.bottom(), cancel.top()) << "the field runs under Cancel";
+        EXPECT_LE(form->geometry().bottom(), popover->rect().bottom()) << "the form runs out of its popover";
+    }
+}
+
 // The row of the test that holds `widget`, or none.
 QWidget *testRowHolding(QWidget *widget)
 {
