@@ -144,6 +144,49 @@ TEST_F(TestsPageTest, CreatingTrimsTheTextsStoresAFoundTestByYouAndOpensItsPeek)
     ASSERT_NE(page->popout(), nullptr);
 }
 
+// The peek a new test opens in was opened by the form's Add, which went
+// with the form: closing it puts the focus on the new test's row rather
+// than on nothing, where Tab would start again at the window's first tab.
+TEST_F(TestsPageTest, ClosingTheNewTestsPeekPutsTheFocusOnItsRow)
+{
+    addTest("checkout", TestStatus::approved);
+    auto page = shownPage();
+    QApplication::setActiveWindow(page.get());
+    ASSERT_TRUE(waitForWindowActive(page.get()));
+    settle();
+    page->setCreating(true);
+    NewTestForm *form = page->newTestForm();
+    ASSERT_NE(form, nullptr);
+    settle();
+    testing::keyClicks(&form->nameField(), QStringLiteral("smoke"));
+    testing::keyClicks(&form->kindField(), QStringLiteral("e2e"));
+    testing::keyClicks(&form->commandField(), QStringLiteral("npm run smoke"));
+    testing::keyClick(&form->commandField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return page->popout() && page->popout()->isAncestorOf(QApplication::focusWidget()); }))
+        << "the peek takes the focus";
+    const QUuid made = *page->peek();
+    QAbstractButton *close = nullptr;
+    for (QAbstractButton *button : page->popout()->findChildren<QAbstractButton *>())
+        if (button->accessibleName() == QStringLiteral("Close") && button->isVisible())
+            close = button;
+    ASSERT_NE(close, nullptr);
+    close->setFocus(Qt::TabFocusReason);
+    testing::keyClick(close, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return !page->peek().has_value(); }));
+    settle();
+    const auto inRow = [&] {
+        QWidget *focused = QApplication::focusWidget();
+        for (QWidget *at = focused; at; at = at->parentWidget())
+            if (at->property("test") == QVariant(made))
+                return focused->isVisible();
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(inRow)) << "the focus is on "
+                                  << (QApplication::focusWidget()
+                                          ? QApplication::focusWidget()->metaObject()->className()
+                                          : "nothing");
+}
+
 // The popover holds the keyboard as a dialog would: Tab and Shift+Tab go
 // round its form, never on to the list behind it, and closing it gives the
 // focus back to "New test".
