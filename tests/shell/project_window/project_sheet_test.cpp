@@ -12,6 +12,7 @@
 #include "support/wait_until.h"
 #include "widgets/cards/colour_swatches.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -67,6 +68,26 @@ TEST(ColourSwatchesTest, PressingASwatchChoosesItsLowerCaseValueAndNoneChoosesNo
     swatches.setSelection(std::string("#123456"));
     for (auto *each : swatches.findChildren<ColourSwatchButton *>())
         EXPECT_FALSE(each->isChecked());
+}
+
+// A screen reader reads the colours as one choice of several: radio
+// buttons named by their colour, the chosen one checked.
+TEST(ColourSwatchesTest, EachSwatchIsARadioButtonNamedByItsColour)
+{
+    ColourSwatches swatches(std::string("#2563eb"));
+    swatches.show();
+    const QList<ColourSwatchButton *> buttons = swatches.findChildren<ColourSwatchButton *>();
+    ASSERT_EQ(std::size_t(buttons.size()), ColourSwatches::swatches().size());
+    for (qsizetype index = 0; index < buttons.size(); ++index) {
+        const ColourSwatches::Swatch &swatch = ColourSwatches::swatches()[std::size_t(index)];
+        SCOPED_TRACE(swatch.name);
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(buttons[index]);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->role(), QAccessible::RadioButton);
+        EXPECT_EQ(read->text(QAccessible::Name), QString::fromUtf8(swatch.name));
+        EXPECT_TRUE(read->state().checkable);
+        EXPECT_EQ(bool(read->state().checked), swatch.value == std::optional<std::string>("#2563eb"));
+    }
 }
 
 class ProjectSheetTest : public ::testing::Test, protected testing::DesktopRootFixture {
