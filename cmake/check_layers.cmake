@@ -51,6 +51,10 @@ set(layers
 # none of them, nor anything above it.
 set(kit_may_include core platform widgets)
 
+# The read models say what a view shows in plain values, colours only as a
+# tone the view turns into one: they include nothing of the widget kit.
+set(read_models lifecycle/models lifecycle/engine/snapshot)
+
 # The rank of the layer that holds `path` (relative to src/), -1 for none;
 # main.cpp and the other sources at the top of src/ stand above every layer.
 function(layer_rank path out)
@@ -89,6 +93,14 @@ foreach(source IN LISTS sources)
       list(APPEND faults "src/${source} includes ${header}, a layer above its own.")
     elseif(source MATCHES "^widgets/" AND header MATCHES "^([a-z_]+)/" AND NOT CMAKE_MATCH_1 IN_LIST kit_may_include)
       list(APPEND faults "src/${source} includes ${header}: the widget kit knows no record, conversation, project or lifecycle.")
+    elseif(header MATCHES "^widgets/")
+      foreach(models IN LISTS read_models)
+        string(LENGTH "${models}/" length)
+        string(SUBSTRING "${source}" 0 ${length} start)
+        if(start STREQUAL "${models}/")
+          list(APPEND faults "src/${source} includes ${header}: a read model holds no widget and no colour of the kit.")
+        endif()
+      endforeach()
     endif()
   endforeach()
 endforeach()

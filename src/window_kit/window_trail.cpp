@@ -6,9 +6,11 @@
 #include "platform/theme/quorl_theme.h"
 #include "widgets/layout/heads.h"
 #include "widgets/layout/layout_emptying.h"
+#include "widgets/style/focus_place.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -35,8 +37,13 @@ public:
         setFont(font);
         setAttribute(Qt::WA_Hover);
         setSizePolicy(shrinks ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Fixed);
-        if (m_action)
+        if (m_action) {
             setCursor(Qt::PointingHandCursor);
+            // A link of the head: Tab reaches it, Return or Space follows it,
+            // and a screen reader names it by its text.
+            setFocusPolicy(Qt::StrongFocus);
+            setAccessibleName(m_text);
+        }
     }
 
     void setOpacity(double opacity) { m_opacity = opacity; }
@@ -67,6 +74,16 @@ protected:
         if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave)
             update();
         return QWidget::event(event);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool presses = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
+                             || event->key() == Qt::Key_Space;
+        if (m_action && presses && event->modifiers() == Qt::NoModifier) {
+            m_action();
+            return;
+        }
+        QWidget::keyPressEvent(event);
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
@@ -118,6 +135,9 @@ void WindowTrail::showEvent(QShowEvent *event)
 void WindowTrail::rebuild()
 {
     auto *row = static_cast<QHBoxLayout *>(layout());
+    // Drawn anew with every change of the session: a crumb that had the
+    // focus hands it to the crumb in its place.
+    const std::optional<int> focused = focusedPlace(*this);
     emptyLayout(*row);
     if (!m_model)
         return;
@@ -169,6 +189,8 @@ void WindowTrail::rebuild()
     }
     if (isVisible())
         window()->setWindowTitle(QString::fromStdString(title(m_model->projectName(), m_place)));
+    if (focused)
+        focusAtPlace(*this, *focused);
 }
 
 void WindowTrail::showSection(std::optional<WorkspaceSection> section)

@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 namespace quorl::PageBar {
@@ -211,6 +212,34 @@ private:
     bool m_keyboardFocus = false;
 };
 
+// Escape in a search field that holds text clears it, as a desktop search
+// field does, before any Escape of the window (a pop-out's close) takes the
+// key; in an empty field Escape goes on to the window.
+class EscapeClears final : public QObject {
+public:
+    EscapeClears(QLineEdit &field, std::function<void()> clear) : QObject(&field), m_clear(std::move(clear))
+    {
+        field.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const bool escape = (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+                            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
+                            && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier;
+        if (!escape || static_cast<QLineEdit *>(watched)->text().isEmpty())
+            return QObject::eventFilter(watched, event);
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            m_clear();
+        return event->type() == QEvent::KeyPress;
+    }
+
+private:
+    std::function<void()> m_clear;
+};
+
 } // namespace
 
 QWidget *search(const QString &placeholder, Binding<QString> text, double width, std::function<void()> submit,
@@ -227,6 +256,9 @@ QWidget *search(const QString &placeholder, Binding<QString> text, double width,
     field->setFrame(false);
     field->setFont(faceFont());
     field->setPlaceholderText(placeholder);
+    // A placeholder goes once there is text: a screen reader names the
+    // field by what it searches all the same.
+    field->setAccessibleName(placeholder);
     field->setText(text.get());
     field->setAttribute(Qt::WA_MacShowFocusRect, false);
     QPalette transparent = field->palette();
@@ -242,11 +274,13 @@ QWidget *search(const QString &placeholder, Binding<QString> text, double width,
         text.set(value);
         clear->setVisible(!value.isEmpty());
     });
-    QObject::connect(clear, &QToolButton::clicked, face, [text, field, clear] {
+    const auto cleared = [text, field, clear] {
         text.set(QString());
         field->clear();
         clear->setVisible(false);
-    });
+    };
+    QObject::connect(clear, &QToolButton::clicked, face, cleared);
+    new EscapeClears(*field, cleared);
     QObject::connect(field, &QLineEdit::returnPressed, face, [submit = std::move(submit)] {
         if (submit)
             submit();

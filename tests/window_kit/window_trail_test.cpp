@@ -5,6 +5,8 @@
 #include "window_kit/window_head.h"
 #include "window_kit/window_trail.h"
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -75,6 +77,51 @@ TEST_F(WindowTrailCrumbs, ASectionCrumbMovesTheWorkspaceBeforeBringingItsWindowF
     EXPECT_EQ(root->section(), WorkspaceSection::tests);
     testing::mouseClick(bare->findChild<QWidget *>(QStringLiteral("projectCrumb")), Qt::LeftButton);
     EXPECT_EQ(opened.size(), 2u);
+}
+
+// The crumbs are links a keyboard reaches: Tab stops on each, Return and
+// Space follow them, and the focus stays on its crumb as the trail is
+// drawn anew with a change of the session.
+TEST_F(WindowTrailCrumbs, TabReachesTheCrumbsAndTheKeyboardFollowsThem)
+{
+    const auto project = makeProject("Shop");
+    auto root = makeRoot(false);
+    AppModel *session = root->openSession(project);
+    ASSERT_TRUE(session);
+    int opened = 0;
+    root->shared().openProjectWindow = [&](const std::filesystem::path &, std::optional<WorkspaceSection>) {
+        ++opened;
+    };
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *before = new QPushButton(QStringLiteral("Before"), &window);
+    column->addWidget(before);
+    auto *trail = new WindowTrail(*session, WindowPlace(WorkspaceSection::stories, std::string("Cart")), std::nullopt,
+                                  &window);
+    column->addWidget(trail);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(testing::waitForWindowActive(&window));
+    before->setFocus(Qt::TabFocusReason);
+    testing::keyClick(before, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), trail->findChild<QWidget *>(QStringLiteral("projectCrumb")));
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Shop"));
+    testing::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget *place = trail->findChild<QWidget *>(QStringLiteral("placeCrumb"));
+    ASSERT_EQ(QApplication::focusWidget(), place);
+
+    session->navigate(WorkspaceSection::home);
+    QCoreApplication::processEvents();
+    QWidget *drawnAgain = trail->findChild<QWidget *>(QStringLiteral("placeCrumb"));
+    EXPECT_EQ(QApplication::focusWidget(), drawnAgain) << "the focus stays on its crumb as the trail is drawn anew";
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        testing::keyClick(QApplication::focusWidget(), key);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(session->section(), WorkspaceSection::stories);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(trail->findChild<QWidget *>(QStringLiteral("itemText"))->focusPolicy(), Qt::NoFocus)
+        << "the item's own name is no link";
 }
 
 TEST_F(WindowTrailCrumbs, TheWindowHeadStandsInTheProjectsColoursWithItsTrailAndControls)

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -105,6 +106,22 @@ TEST(PageBarTest, SearchWritesEveryEditAndClears)
     pageField->setFocus();
     testing::keyClick(pageField, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), next);
+
+    // Escape clears a field that holds text, before the window's own
+    // Escape (a pop-out's close) takes it; in an empty field it goes on.
+    int escapes = 0;
+    auto *windowEscape = new QShortcut(QKeySequence(Qt::Key_Escape), &page);
+    QObject::connect(windowEscape, &QShortcut::activated, [&] { ++escapes; });
+    ASSERT_TRUE(testing::waitForWindowActive(&page));
+    pageField->setFocus();
+    testing::keyClick(pageField, Qt::Key_Escape);
+    EXPECT_EQ(text, u""_s);
+    EXPECT_EQ(pageField->text(), u""_s);
+    EXPECT_FALSE(inPage->findChild<QToolButton *>()->isVisible());
+    EXPECT_EQ(escapes, 0);
+    testing::keyClick(pageField, Qt::Key_Escape);
+    EXPECT_EQ(escapes, 1);
+    EXPECT_EQ(pageField->accessibleName(), u"Search"_s) << "named for a screen reader, not only by its placeholder";
 
     // Without a closure Return changes nothing.
     QString other = u"kept"_s;

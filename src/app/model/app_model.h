@@ -192,6 +192,9 @@ public:
     // The tail of the session's chain of setup refreshes.
     SetupRefreshChain projectSetupTask;
     std::function<void()> revealWorkspace;
+    // Set by the view that shows the session's terminal: puts the keyboard
+    // in it, as a terminal the person asked for takes what they type next.
+    std::function<void()> revealTerminal;
     Provider provider = Provider::claude;
     ConversationNavigationState conversationNavigation;
 

@@ -59,16 +59,19 @@ void AppModel::startTerminal()
     auto &terminals = m_shared->terminalSessions;
     if (const auto kept = terminals.find(key); kept != terminals.end() && kept->second->running()) {
         setTerminal(kept->second);
-        return;
+    } else {
+        try {
+            auto started = newTerminalSession(*m_project, environment(), std::nullopt);
+            terminals[key] = started;
+            setTerminal(std::move(started));
+            setShowTerminal(true);
+        } catch (...) {
+            setIssue(errorDescription(std::current_exception()));
+            return;
+        }
     }
-    try {
-        auto started = newTerminalSession(*m_project, environment(), std::nullopt);
-        terminals[key] = started;
-        setTerminal(std::move(started));
-        setShowTerminal(true);
-    } catch (...) {
-        setIssue(errorDescription(std::current_exception()));
-    }
+    if (revealTerminal)
+        revealTerminal();
 }
 
 std::shared_ptr<TerminalSession> AppModel::focusedTerminal() const

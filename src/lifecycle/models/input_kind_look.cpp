@@ -1,19 +1,8 @@
 #include "lifecycle/models/input_kind_look.h"
 
 #include "lifecycle/engine/decision/input_kind_words.h"
-#include "widgets/style/lifecycle_style.h"
 
 namespace quorl {
-
-namespace {
-
-// Light and dark 0xRRGGBB values, opaque.
-constexpr ThemeColour adaptive(std::uint32_t light, std::uint32_t dark)
-{
-    return {0xff000000u | (light & 0xffffffu), 0xff000000u | (dark & 0xffffffu)};
-}
-
-} // namespace
 
 QString symbol(InputKind kind)
 {
@@ -25,24 +14,24 @@ QString chipTitle(InputKind kind)
     return QString::fromLatin1(inputKindWord(kind));
 }
 
-ThemeColour tint(InputKind kind)
+InputKindTone tone(InputKind kind)
 {
     switch (kind) {
     case InputKind::look:
-        return adaptive(0xB45309, 0xF59E0B);
+        return InputKindTone::amber;
     case InputKind::direction:
-        return adaptive(0x7C3AED, 0xA78BFA);
+        return InputKindTone::violet;
     case InputKind::answer:
-        return adaptive(0x2563EB, 0x60A5FA);
+        return InputKindTone::blue;
     case InputKind::greenLight:
-        return LifecycleStyle::success;
+        return InputKindTone::success;
     case InputKind::investigate:
     case InputKind::signOff:
-        return LifecycleStyle::mutedForeground;
+        return InputKindTone::muted;
     case InputKind::housekeeping:
-        return LifecycleStyle::pm;
+        return InputKindTone::projectManager;
     }
-    return LifecycleStyle::mutedForeground;
+    return InputKindTone::muted;
 }
 
 QString symbol(SetupPart part)

@@ -14,6 +14,7 @@
 #include "widgets/buttons/button_looks.h"
 #include "widgets/cards/colour_swatches.h"
 #include "widgets/layout/layout_emptying.h"
+#include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/tab_order.h"
 #include "widgets/text/first_field.h"
@@ -275,9 +276,11 @@ void ProjectSheet::rebuild()
         connect(next, &QPushButton::clicked, this, &ProjectSheet::pressContinue);
         m_foot->addWidget(next);
     }
-    // Each page opens ready to be typed in.
-    if (isVisible())
-        focusFirstField(*this);
+    // Each page opens ready to be typed in; a page with no field has its
+    // first control focused, or its Continue, as the focus on the old page
+    // goes with it.
+    if (isVisible() && !focusFirstField(*this) && !focusFirstControl(*content))
+        focusFirstControl(*foot);
 }
 
 void ProjectSheet::showEvent(QShowEvent *event)

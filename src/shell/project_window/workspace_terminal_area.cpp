@@ -6,6 +6,7 @@
 #include "platform/theme/system_colours.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
+#include "workspace/views/terminal_emulator_view.h"
 #include "workspace/views/terminal_pane.h"
 
 #include <QEvent>
@@ -95,10 +96,25 @@ WorkspaceTerminalArea::WorkspaceTerminalArea(AppModel &model, QWidget *parent)
         if (m_model)
             m_model->setShowTerminal(false);
     });
+    model.revealTerminal = [area = QPointer<WorkspaceTerminalArea>(this)] {
+        if (area)
+            area->takeKeyboard();
+    };
     refresh();
 }
 
-WorkspaceTerminalArea::~WorkspaceTerminalArea() = default;
+WorkspaceTerminalArea::~WorkspaceTerminalArea()
+{
+    if (m_model)
+        m_model->revealTerminal = nullptr;
+}
+
+void WorkspaceTerminalArea::takeKeyboard()
+{
+    refresh();
+    if (m_pane && isVisible())
+        m_pane->view().setFocus(Qt::OtherFocusReason);
+}
 
 void WorkspaceTerminalArea::changeEvent(QEvent *event)
 {

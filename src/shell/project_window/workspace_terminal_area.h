@@ -36,6 +36,8 @@ public:
 
     // Follows the session: shown or hidden, a new pane for a new terminal.
     void refresh();
+    // Shows the session's terminal and puts the focus in it.
+    void takeKeyboard();
 
 protected:
     void changeEvent(QEvent *event) override;

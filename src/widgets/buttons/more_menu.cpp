@@ -36,12 +36,22 @@ void MoreMenu::fill(QMenu &menu) const
         m_items(menu);
 }
 
+void MoreMenu::standOn(const QColor &headerMuted)
+{
+    m_headerMuted = headerMuted;
+    update();
+}
+
+QColor MoreMenu::shownColour() const
+{
+    return m_headerMuted.value_or(LifecycleStyle::mutedForeground.in(palette()));
+}
+
 void MoreMenu::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QRectF symbol((width() - symbolSize) / 2, (height() - symbolSize) / 2, symbolSize, symbolSize);
-    painter.drawImage(symbol, drawSymbol(QStringLiteral("ellipsis"), symbolSize,
-                                         LifecycleStyle::mutedForeground.in(palette()), devicePixelRatioF()));
+    painter.drawImage(symbol, drawSymbol(QStringLiteral("ellipsis"), symbolSize, shownColour(), devicePixelRatioF()));
 }
 
 } // namespace quorl::LifecycleParts

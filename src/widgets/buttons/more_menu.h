@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QColor>
 
 #include <functional>
+#include <optional>
 
 class QMenu;
 
@@ -20,6 +22,11 @@ public:
 
     // The menu as it would open now, for tests and the context menu alike.
     void fill(QMenu &menu) const;
+    // On a header of the project's colour the ellipsis takes the header's
+    // muted colour, which holds against that fill, not the kit's grey.
+    void standOn(const QColor &headerMuted);
+    // The ellipsis's colour as drawn now.
+    QColor shownColour() const;
     QSize sizeHint() const override { return {24, 24}; }
 
 protected:
@@ -27,6 +34,7 @@ protected:
 
 private:
     Items m_items;
+    std::optional<QColor> m_headerMuted;
 };
 
 } // namespace quorl::LifecycleParts

@@ -1,5 +1,6 @@
 #include "widgets/cards/colour_swatches.h"
 
+#include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QHBoxLayout>
@@ -64,6 +65,8 @@ void ColourSwatches::setSelection(std::optional<std::string> selection)
 ColourSwatchButton::ColourSwatchButton(ColourSwatches::Swatch swatch, QWidget *parent)
     : QAbstractButton(parent), m_value(std::move(swatch.value))
 {
+    // One colour of the row: a radio button named by its colour.
+    announceAsChoice(*this);
     const QString name = QString::fromUtf8(swatch.name);
     setObjectName(QStringLiteral("swatch") + name);
     setToolTip(name);

@@ -82,15 +82,50 @@ void KeyboardHold::take(QWidget &area)
         m_before = focused;
     m_area = &area;
     m_taken = ++holdsTaken;
-    if (!area.isAncestorOf(focused))
-        focusFirst(area);
+    if (!area.isAncestorOf(focused) && !focusFirst(area))
+        awaitControl();
 }
 
-void KeyboardHold::focusFirst(QWidget &area)
+bool KeyboardHold::focusFirst(QWidget &area)
 {
     const std::vector<QWidget *> stops = keyboardStopsIn(area);
-    if (!stops.empty())
-        stops.front()->setFocus(Qt::OtherFocusReason);
+    if (stops.empty())
+        return false;
+    stops.front()->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void KeyboardHold::awaitControl()
+{
+    // What shows may have nothing to stop on until its record has loaded
+    // (a release just made, not yet in the snapshot it was drawn from): the
+    // focus would stay on the page behind. Its first control that shows
+    // takes it instead.
+    if (!m_awaiting)
+        qApp->installEventFilter(this);
+    m_awaiting = true;
+}
+
+void KeyboardHold::stopAwaiting()
+{
+    if (m_awaiting)
+        qApp->removeEventFilter(this);
+    m_awaiting = false;
+}
+
+void KeyboardHold::controlShown(QWidget &shown)
+{
+    QWidget *area = holding();
+    if (!area) {
+        stopAwaiting();
+        return;
+    }
+    if (!area->isAncestorOf(&shown))
+        return;
+    // Where the person put the focus meanwhile, it stays.
+    QWidget *focused = area->window()->focusWidget();
+    if ((focused && focused != m_before && !m_part.isAncestorOf(focused)) || focusFirst(*area))
+        stopAwaiting();
 }
 
 void KeyboardHold::takeBackLostFocus()
@@ -109,6 +144,7 @@ void KeyboardHold::takeBackLostFocus()
 void KeyboardHold::giveBack()
 {
     m_area = nullptr;
+    stopAwaiting();
     const QPointer<QWidget> before = std::exchange(m_before, nullptr);
     if (!before || !before->isVisible() || !before->isEnabled())
         return;
@@ -168,6 +204,8 @@ bool KeyboardHold::eventFilter(QObject *watched, QEvent *event)
     // shown again finds it holding the keyboard still.
     if (watched == &m_part && event->type() == QEvent::Hide && m_part.isHidden() && m_area)
         giveBack();
+    else if (m_awaiting && event->type() == QEvent::Show && watched->isWidgetType())
+        controlShown(*static_cast<QWidget *>(watched));
     return QObject::eventFilter(watched, event);
 }
 

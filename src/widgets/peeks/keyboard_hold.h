@@ -15,7 +15,8 @@ namespace quorl {
 // through moveFocus from its focusNextPrevChild, which Qt asks of every
 // parent of the focused control. It lets go by itself when the part hides.
 // A control that goes while it has the focus (its part drawn anew as its
-// record loads) hands the focus to the first control of the part.
+// record loads) hands the focus to the first control of the part, and an
+// area taken with no control yet gives it to its first that shows.
 class KeyboardHold final : public QObject {
     Q_OBJECT
 public:
@@ -40,7 +41,11 @@ protected:
 
 private:
     QWidget *holding() const;
-    void focusFirst(QWidget &area);
+    // Whether the area had a control to put the focus on.
+    bool focusFirst(QWidget &area);
+    void awaitControl();
+    void stopAwaiting();
+    void controlShown(QWidget &shown);
     void takeBackLostFocus();
 
     QWidget &m_part;
@@ -51,6 +56,8 @@ private:
     QPointer<QWidget> m_handedBehind;
     // When it last took the keyboard, counted over every hold.
     quint64 m_taken = 0;
+    // Taken while the area had no control yet: its first to show takes it.
+    bool m_awaiting = false;
 };
 
 } // namespace quorl

@@ -67,6 +67,11 @@ public:
             state.checkable = false;
             state.checked = false;
         }
+        if (const auto *button = qobject_cast<const QAbstractButton *>(widget());
+            button && role() == QAccessible::RadioButton) {
+            state.checkable = true;
+            state.checked = button->isChecked();
+        }
         return state;
     }
 
@@ -118,6 +123,17 @@ void announceAsTab(QAbstractButton &button)
     QObject::connect(&button, &QAbstractButton::toggled, &button, [&button] {
         QAccessible::State changed;
         changed.selected = true;
+        QAccessibleStateChangeEvent event(&button, changed);
+        QAccessible::updateAccessibility(&event);
+    });
+}
+
+void announceAsChoice(QAbstractButton &button)
+{
+    giveRole(button, QAccessible::RadioButton);
+    QObject::connect(&button, &QAbstractButton::toggled, &button, [&button] {
+        QAccessible::State changed;
+        changed.checked = true;
         QAccessibleStateChangeEvent event(&button, changed);
         QAccessible::updateAccessibility(&event);
     });

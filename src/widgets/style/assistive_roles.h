@@ -24,6 +24,11 @@ namespace quorl {
 // alone reads as a check box.
 void announceAsTab(QAbstractButton &button);
 
+// A painted checkable button that is one choice of a row of which one is
+// chosen (a colour of several): a radio button, checked while the button
+// is. A checkable button alone reads as a check box.
+void announceAsChoice(QAbstractButton &button);
+
 // A painted row or cell of a list that the mouse acts on: a list item named
 // `name`, reached with Tab and run with Return, Enter or Space, as its press
 // action runs it for assistive technology.

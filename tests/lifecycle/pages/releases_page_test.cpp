@@ -42,6 +42,59 @@ TEST_F(ReleasesPageTest, TheDialogCreatesAReleaseAndTheReleaseOpensOnItsSettings
     EXPECT_TRUE(qobject_cast<ReleaseSettingsPane *>(page->releaseWindow()->detail()));
 }
 
+// Create takes the keyboard into the new release's pop-out, whether the
+// dialog was asked for from the bar or from a ready epic's card, and Tab
+// then goes round the pop-out, never on to the page behind its veil.
+TEST_F(ReleasesPageTest, AfterCreateTheKeyboardIsInTheReleasesPopoutAndTabStaysThere)
+{
+    open();
+    const ReadingTabOrder readingOrder;
+    readyEpic("Checkout");
+    auto page = shownPage();
+    ASSERT_TRUE(boardShows(*page, [](const ReleasesSnapshot &s) { return s.ready.size() == 1; }));
+    page->activateWindow();
+    ASSERT_TRUE(waitForWindowActive(page.get()));
+    const auto epicsRelease = [&]() -> QAbstractButton * {
+        settle();
+        for (QWidget *card : page->findChildren<QWidget *>(QStringLiteral("readyEpicCard")))
+            for (QAbstractButton *found : card->findChildren<QAbstractButton *>())
+                if (found->text() == QStringLiteral("Release") && found->isVisibleTo(page.get()))
+                    return found;
+        return nullptr;
+    };
+    for (const bool fromTheBar : {true, false}) {
+        SCOPED_TRACE(fromTheBar ? "New release" : "an epic's Release");
+        QAbstractButton *asking = fromTheBar ? button(*page, QStringLiteral("newRelease")) : epicsRelease();
+        ASSERT_TRUE(asking);
+        asking->setFocus(Qt::TabFocusReason);
+        testing::keyClick(asking, Qt::Key_Space);
+        ASSERT_TRUE(page->dialog());
+        ASSERT_TRUE(waitForWindowActive(page->dialog()));
+        ASSERT_TRUE(waitUntil([&] { return page->dialog()->isAncestorOf(QApplication::focusWidget()); }));
+        testing::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return page->releaseWindow() && page->releaseWindow()->entry(); }));
+        // The window manager hands the activation back as the sheet goes.
+        page->activateWindow();
+        ASSERT_TRUE(waitForWindowActive(page.get()));
+        settle();
+        const auto inPopout = [&] {
+            QWidget *focused = QApplication::focusWidget();
+            return focused && page->releaseWindow() && page->releaseWindow()->isAncestorOf(focused);
+        };
+        EXPECT_TRUE(waitUntil(inPopout)) << "the focus is on "
+                                         << (QApplication::focusWidget()
+                                                 ? QApplication::focusWidget()->objectName().toStdString()
+                                                 : std::string("nothing"));
+        for (int press = 0; press < 30 && inPopout(); ++press) {
+            testing::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            settle();
+        }
+        EXPECT_TRUE(inPopout()) << "Tab left the pop-out";
+        page->closeRelease();
+        settle();
+    }
+}
+
 TEST_F(ReleasesPageTest, TheDialogSaysWhenTheRecordIsNotOpenAndCancelCreatesNothing)
 {
     open();

@@ -144,6 +144,49 @@ TEST_F(TestsPageTest, CreatingTrimsTheTextsStoresAFoundTestByYouAndOpensItsPeek)
     ASSERT_NE(page->popout(), nullptr);
 }
 
+// The peek a new test opens in was opened by the form's Add, which went
+// with the form: closing it puts the focus on the new test's row rather
+// than on nothing, where Tab would start again at the window's first tab.
+TEST_F(TestsPageTest, ClosingTheNewTestsPeekPutsTheFocusOnItsRow)
+{
+    addTest("checkout", TestStatus::approved);
+    auto page = shownPage();
+    QApplication::setActiveWindow(page.get());
+    ASSERT_TRUE(waitForWindowActive(page.get()));
+    settle();
+    page->setCreating(true);
+    NewTestForm *form = page->newTestForm();
+    ASSERT_NE(form, nullptr);
+    settle();
+    testing::keyClicks(&form->nameField(), QStringLiteral("smoke"));
+    testing::keyClicks(&form->kindField(), QStringLiteral("e2e"));
+    testing::keyClicks(&form->commandField(), QStringLiteral("npm run smoke"));
+    testing::keyClick(&form->commandField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return page->popout() && page->popout()->isAncestorOf(QApplication::focusWidget()); }))
+        << "the peek takes the focus";
+    const QUuid made = *page->peek();
+    QAbstractButton *close = nullptr;
+    for (QAbstractButton *button : page->popout()->findChildren<QAbstractButton *>())
+        if (button->accessibleName() == QStringLiteral("Close") && button->isVisible())
+            close = button;
+    ASSERT_NE(close, nullptr);
+    close->setFocus(Qt::TabFocusReason);
+    testing::keyClick(close, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return !page->peek().has_value(); }));
+    settle();
+    const auto inRow = [&] {
+        QWidget *focused = QApplication::focusWidget();
+        for (QWidget *at = focused; at; at = at->parentWidget())
+            if (at->property("test") == QVariant(made))
+                return focused->isVisible();
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(inRow)) << "the focus is on "
+                                  << (QApplication::focusWidget()
+                                          ? QApplication::focusWidget()->metaObject()->className()
+                                          : "nothing");
+}
+
 // The popover holds the keyboard as a dialog would: Tab and Shift+Tab go
 // round its form, never on to the list behind it, and closing it gives the
 // focus back to "New test".
@@ -264,6 +307,33 @@ TEST_F(TestsPageTest, ApprovingPassesTheTickedScopesInTheChoicesOrderAndASecondP
     for (const Scope &scope : linked)
         ids.insert(scope.id);
     EXPECT_EQ(ids, (std::set<QUuid>{admin.id, checkout.id})) << "unticked Web is dropped, the unknown id too";
+}
+
+// Return in the approve popover's growing Proves field adds a line: the
+// popover grows with its field, so the field never draws under Cancel and
+// Approve, also at its most lines.
+TEST_F(TestsPageTest, TheApprovePopoverGrowsWithItsProvesField)
+{
+    const ProjectTest found = addTest("pays by card", TestStatus::discovered);
+    auto page = shownPage();
+    page->setApproving(found.id);
+    ApproveTestForm *form = page->approveForm();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return form->loaded(); }));
+    QWidget *popover = form->parentWidget();
+    ASSERT_NE(popover, nullptr);
+    form->provesField().setFocus(Qt::TabFocusReason);
+    for (int line = 1; line <= 4; ++line) {
+        SCOPED_TRACE(line);
+        testing::keyClicks(&form->provesField(), QStringLiteral("line"));
+        testing::keyClick(&form->provesField(), Qt::Key_Return);
+        settle();
+        const QRect field(form->provesField().mapTo(popover, QPoint(0, 0)), form->provesField().size());
+        const QRect cancel(form->findChild<QWidget *>(QStringLiteral("cancel"))->mapTo(popover, QPoint(0, 0)),
+                           form->findChild<QWidget *>(QStringLiteral("cancel"))->size());
+        EXPECT_LE(field.bottom(), cancel.top()) << "the field runs under Cancel";
+        EXPECT_LE(form->geometry().bottom(), popover->rect().bottom()) << "the form runs out of its popover";
+    }
 }
 
 // The row of the test that holds `widget`, or none.

@@ -1,6 +1,7 @@
 #include "lifecycle/models/input_kind_look.h"
 #include "lifecycle/views/bars/priority_bars.h"
 #include "lifecycle/views/cards/input_chip.h"
+#include "lifecycle/views/cards/input_kind_tint.h"
 #include "lifecycle/views/cards/lifecycle_chips.h"
 #include "platform/theme/appearance.h"
 #include "platform/theme/symbols.h"
@@ -82,8 +83,8 @@ TEST(LifecycleStyle, MarksInputKindsAndSetupPartsWithKnownSymbols)
         EXPECT_EQ(symbol(test.kind), QLatin1String(test.symbol));
         EXPECT_TRUE(known.contains(symbol(test.kind)));
         EXPECT_EQ(chipTitle(test.kind), QLatin1String(test.title));
-        EXPECT_EQ(tint(test.kind).in(ColourScheme::light).rgba(), test.light);
-        EXPECT_EQ(tint(test.kind).in(ColourScheme::dark).rgba(), test.dark);
+        EXPECT_EQ(tint(tone(test.kind)).in(ColourScheme::light).rgba(), test.light);
+        EXPECT_EQ(tint(tone(test.kind)).in(ColourScheme::dark).rgba(), test.dark);
     }
     const std::pair<SetupPart, const char *> parts[] = {
         {SetupPart::readme, "doc.richtext"}, {SetupPart::patterns, "doc.text"},

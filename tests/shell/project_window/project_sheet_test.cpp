@@ -12,6 +12,8 @@
 #include "support/wait_until.h"
 #include "widgets/cards/colour_swatches.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -66,6 +68,26 @@ TEST(ColourSwatchesTest, PressingASwatchChoosesItsLowerCaseValueAndNoneChoosesNo
     swatches.setSelection(std::string("#123456"));
     for (auto *each : swatches.findChildren<ColourSwatchButton *>())
         EXPECT_FALSE(each->isChecked());
+}
+
+// A screen reader reads the colours as one choice of several: radio
+// buttons named by their colour, the chosen one checked.
+TEST(ColourSwatchesTest, EachSwatchIsARadioButtonNamedByItsColour)
+{
+    ColourSwatches swatches(std::string("#2563eb"));
+    swatches.show();
+    const QList<ColourSwatchButton *> buttons = swatches.findChildren<ColourSwatchButton *>();
+    ASSERT_EQ(std::size_t(buttons.size()), ColourSwatches::swatches().size());
+    for (qsizetype index = 0; index < buttons.size(); ++index) {
+        const ColourSwatches::Swatch &swatch = ColourSwatches::swatches()[std::size_t(index)];
+        SCOPED_TRACE(swatch.name);
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(buttons[index]);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->role(), QAccessible::RadioButton);
+        EXPECT_EQ(read->text(QAccessible::Name), QString::fromUtf8(swatch.name));
+        EXPECT_TRUE(read->state().checkable);
+        EXPECT_EQ(bool(read->state().checked), swatch.value == std::optional<std::string>("#2563eb"));
+    }
 }
 
 class ProjectSheetTest : public ::testing::Test, protected testing::DesktopRootFixture {
@@ -186,6 +208,37 @@ TEST_F(ProjectSheetTest, WalksThePagesWritingWhatEachChoseAndReloadsTheSetUpPage
     EXPECT_EQ(shown.sheet().page(), Page::conventions);
     press("continue");
     ASSERT_TRUE(testing::waitUntil([&] { return *reads == 2; }));
+}
+
+// Continue pressed from the keyboard (Return in a field, or Space on the
+// button) puts the focus on the next page's first control, never on
+// nothing as the old page and its Continue go.
+TEST_F(ProjectSheetTest, EachPageContinuedToFromTheKeyboardHasTheFocus)
+{
+    ProjectSheet &shown = open();
+    QApplication::setActiveWindow(&shown);
+    ASSERT_TRUE(testing::waitForWindowActive(&shown));
+    for (const Page next : {Page::conventions, Page::setup}) {
+        SCOPED_TRACE(int(next));
+        QPushButton *continuing = button("continue");
+        ASSERT_NE(continuing, nullptr);
+        if (next == Page::conventions) {
+            // Return in the name field: the dialog around the sheet presses
+            // its default button, the focus still in the field.
+            auto *field = shown.findChild<QLineEdit *>(QStringLiteral("nameField"));
+            field->setFocus(Qt::TabFocusReason);
+            continuing->click();
+        } else {
+            continuing->setFocus(Qt::TabFocusReason);
+            testing::keyClick(continuing, Qt::Key_Space);
+        }
+        ASSERT_TRUE(testing::waitUntil([&] { return !shown.busy() && shown.sheet().page() == next; }));
+        settleSheet();
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << "the focus is on nothing";
+        EXPECT_TRUE(shown.isAncestorOf(focused));
+        EXPECT_TRUE(focused->isVisible()) << focused->metaObject()->className();
+    }
 }
 
 TEST_F(ProjectSheetTest, LaterClosesTheSheetOnHomeKeepingWhatWasContinued)

@@ -35,15 +35,17 @@
 #include "support/views/recording_documents.h"
 #include "support/views/tab_stops.h"
 #include "support/wait_until.h"
-#include "widgets/style/focus_ring.h"
-#include "widgets/style/reading_tab_order.h"
 #include "widgets/buttons/more_menu.h"
 #include "widgets/cards/colour_swatches.h"
 #include "widgets/peeks/lifecycle_peek_dim.h"
 #include "widgets/peeks/lifecycle_peek_dimming.h"
 #include "widgets/peeks/peek.h"
+#include "widgets/style/focus_place.h"
+#include "widgets/style/focus_ring.h"
+#include "widgets/style/reading_tab_order.h"
 #include "window_kit/unavailable_content.h"
 #include "workspace/terminal_session.h"
+#include "workspace/views/terminal_emulator_view.h"
 #include "workspace/views/terminal_pane.h"
 #include "workspace_kit/workspace_navigation.h"
 
@@ -489,6 +491,30 @@ TEST_F(WorkspaceViewTest, HidingTheTerminalKeepsItsProcessAndTheSameTerminalCome
     settle();
     EXPECT_TRUE(area->isVisible());
     EXPECT_EQ(area->pane(), pane.data()) << "the same terminal in the same pane";
+}
+
+// A terminal the person opens (Terminal › Open Terminal, Ctrl+Shift+T)
+// takes the keyboard, when it starts and when it was already running, so
+// what they type next goes to it.
+TEST_F(WorkspaceViewTest, AnOpenedTerminalTakesTheKeyboard)
+{
+    auto shown = view(*session);
+    QApplication::setActiveWindow(shown.get());
+    ASSERT_TRUE(testing::waitForWindowActive(shown.get()));
+    WorkspaceTerminalArea *area = shown->terminalArea();
+    ASSERT_NE(area, nullptr);
+    for (const char *when : {"starting", "running already"}) {
+        SCOPED_TRACE(when);
+        // The focus is elsewhere in the window first.
+        focusFirstControl(*shown);
+        ASSERT_TRUE(QApplication::focusWidget());
+        session->startTerminal();
+        settle();
+        ASSERT_NE(area->pane(), nullptr);
+        EXPECT_TRUE(area->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), &area->pane()->view());
+    }
+    session->terminal()->stop();
 }
 
 TEST_F(WorkspaceViewTest, EachSelectionGetsAFreshConversationViewAndNoneAnInvitation)

@@ -9,9 +9,12 @@
 #include "core/files/file_access.h"
 #include "core/json/json_value.h"
 #include "core/processes/background_work.h"
+#include "core/processes/serial_executor.h"
 #include "governance/governance_store.h"
 #include "lifecycle/pages/home/lifecycle_home.h"
 #include "lifecycle/pages/lifecycle_section_pages.h"
+#include "platform/theme/appearance.h"
+#include "platform/theme/system_colour_scheme.h"
 #include "platform/views/focused_values.h"
 #include "platform/views/scene_registry.h"
 #include "platform/views/window_fitting.h"
@@ -20,13 +23,15 @@
 #include "shell/project_window/project_window.h"
 #include "shell/start/quorl_native_app.h"
 #include "shell/start/single_instance.h"
-#include "support/views/opened_size.h"
+#include "support/git_setup.h"
 #include "support/views/conversation_view_fixture.h"
+#include "support/views/opened_size.h"
 #include "support/views/recording_documents.h"
 #include "window_kit/app_delegate.h"
 #include "window_kit/project_scoped.h"
 #include "window_kit/project_window_registry.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -35,8 +40,10 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QThreadPool>
 #include <QTimeZone>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -680,6 +687,98 @@ TEST_F(ApplicationShellTest, AProjectWindowForAMissingFolderSaysWhy)
     EXPECT_EQ(placeholder->issue(), std::optional<std::string>(AppModel::folderMissing(home / "gone")));
     EXPECT_EQ(placeholder->findChild<QLabel *>(QStringLiteral("unavailableTitle"))->text(), QStringLiteral("gone"));
 }
+
+// The desktop's scheme, light and still.
+class ThreeWindowsScheme final : public SystemColourScheme {
+public:
+    ColourScheme scheme() const override { return ColourScheme::light; }
+};
+
+// Three project windows closed in every order, the last one by the window
+// manager's close, and then the quit and the teardown a start runs after
+// its event loop: nothing may run after the object it reaches went.
+class ThreeWindowsQuitTest : public ApplicationShellTest, public ::testing::WithParamInterface<std::array<int, 3>> {
+};
+
+TEST_P(ThreeWindowsQuitTest, ClosingEveryWindowAndQuittingLeavesNothingRunningOnWhatWent)
+{
+    ThreeWindowsScheme system;
+    QSettings defaults(QString::fromStdString((home / "defaults.ini").string()), QSettings::IniFormat);
+    Appearance appearance(defaults, system);
+    int ended = 0;
+    shell->endRun = [&ended] { ++ended; };
+    shell->delegate().quit.ask = [](QuitAlert) { return 1; };
+    std::vector<QPointer<ProjectWindow>> windows;
+    for (const char *name : {"alpha", "beta", "gamma"}) {
+        const fs::path project = makeProject(name);
+        testing::setUpGit(project, {QStringLiteral("init"), QStringLiteral("-q")});
+        AppModel *session = showProject(project);
+        ASSERT_TRUE(session);
+        for (ProjectWindow *window : windowsOf<ProjectWindow>())
+            if (std::find(windows.begin(), windows.end(), window) == windows.end())
+                windows.emplace_back(window);
+        // What a person passes through in each: the pages, the project
+        // manager's launcher, and the appearance both ways.
+        for (const WorkspaceSection section : allWorkspaceSections()) {
+            session->setSection(section);
+            settle();
+        }
+        session->setSection(WorkspaceSection::home);
+        if (auto *launcher = windows.back()->findChild<QAbstractButton *>(QStringLiteral("projectManagerLauncher")))
+            launcher->click();
+        settle();
+        appearance.setChoice(QStringLiteral("dark"));
+        settle();
+        appearance.setChoice(QStringLiteral("light"));
+        settle();
+    }
+    ASSERT_EQ(windows.size(), 3u);
+    // Later starts hand over a vanished, a read-only and a non-git folder.
+    const fs::path readOnly = makeFolder("read-only");
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+    for (const fs::path &folder : {home / "vanished", readOnly, makeFolder("plain")}) {
+        shell->receive({{}, folder.string()});
+        settle();
+    }
+    // Whatever the handovers opened closes first.
+    for (ProjectWindow *window : windowsOf<ProjectWindow>())
+        if (std::find(windows.begin(), windows.end(), window) == windows.end())
+            window->close();
+    settle();
+    const std::array<int, 3> order = GetParam();
+    for (int step = 0; step < 2; ++step) {
+        ASSERT_TRUE(windows[order[step]]);
+        EXPECT_TRUE(windows[order[step]]->close());
+        settle();
+    }
+    const QPointer<ProjectWindow> last = windows[order[2]];
+    ASSERT_TRUE(last && last->windowHandle());
+    last->windowHandle()->close();
+    settle();
+    EXPECT_TRUE(!last || !last->isVisible());
+    shell->lastWindowClosed();
+    settle();
+    EXPECT_EQ(ended, 1);
+    fs::permissions(readOnly, fs::perms::owner_all);
+
+    // What the start does once its loop has returned.
+    SerialExecutor::finishJobsInFlight(std::chrono::seconds(5));
+    finishBackgroundWork(std::chrono::seconds(5));
+    std::vector<QPointer<QWidget>> topLevels;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        topLevels.emplace_back(window);
+    for (const QPointer<QWidget> &window : topLevels)
+        delete window.data();
+    settle();
+    shell.reset();
+    root.reset();
+    settle();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOrder, ThreeWindowsQuitTest,
+                         ::testing::Values(std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 1},
+                                           std::array<int, 3>{1, 0, 2}, std::array<int, 3>{1, 2, 0},
+                                           std::array<int, 3>{2, 0, 1}, std::array<int, 3>{2, 1, 0}));
 
 } // namespace
 } // namespace quorl

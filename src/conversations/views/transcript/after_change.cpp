@@ -2,6 +2,7 @@
 
 #include "app/model/observable_model.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -11,15 +12,21 @@ namespace quorl {
 void refreshAfterChanges(ObservableModel &model, QObject &receiver, std::function<void()> refresh)
 {
     auto queued = std::make_shared<bool>(false);
-    QObject::connect(&model, &ObservableModel::willChange, &receiver, [queued, target = &receiver, refresh] {
-        if (*queued)
-            return;
-        *queued = true;
-        QTimer::singleShot(0, target, [queued, refresh] {
-            *queued = false;
-            refresh();
-        });
-    });
+    QObject::connect(&model, &ObservableModel::willChange, &receiver,
+                     [queued, target = &receiver, source = QPointer<ObservableModel>(&model), refresh] {
+                         if (*queued)
+                             return;
+                         *queued = true;
+                         // A model can announce its last change as it goes (a
+                         // project's session closing with its window), and a
+                         // view still waiting to be deleted must then not read
+                         // it on the next turn.
+                         QTimer::singleShot(0, target, [queued, source, refresh] {
+                             *queued = false;
+                             if (source)
+                                 refresh();
+                         });
+                     });
 }
 
 } // namespace quorl

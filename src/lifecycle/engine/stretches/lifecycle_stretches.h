@@ -125,6 +125,8 @@ private:
     std::shared_ptr<Chain> m_tail;
     TimerHandle m_heartbeat;
     std::optional<std::string> m_heartbeatText;
+    // The warning shown while the heartbeat cannot be written.
+    std::optional<std::string> m_heartbeatIssue;
     bool m_stopped = false;
 };
 

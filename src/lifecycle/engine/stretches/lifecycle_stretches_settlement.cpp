@@ -4,6 +4,7 @@
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
 #include "core/files/file_access.h"
+#include "core/quorl_error.h"
 #include "core/time/internet_date.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/stretches/lifecycle_stretches.h"
@@ -23,10 +24,17 @@ namespace quorl {
 
 namespace {
 
-// The file is ours alone; the person is told what it is for and what to do.
-constexpr std::string_view heartbeatFailed =
-    "Quorl could not write the note of when it last ran into the project's .quorl folder, so time spent while it "
-    "is closed may be counted wrongly; make the folder writable or free space on its disk. Cause: ";
+// The file is ours alone; the person is told what it is for, where it is
+// (beside the project's record in Quorl's state folder, not in the project)
+// and what to do.
+std::string heartbeatFailed(const std::filesystem::path &folder, std::exception_ptr failure)
+{
+    return "Quorl could not write the note of when it last ran into the folder of the project's record ("
+           + folder.string()
+           + "), so time spent while it is closed may be counted wrongly; make the folder writable or free space "
+             "on its disk. Cause: "
+           + errorDescription(failure);
+}
 constexpr Duration cycle = std::chrono::seconds(30);
 // Far more than any heartbeat holds; a longer file is not one.
 constexpr std::streamsize heartbeatLimit = 256;
@@ -151,13 +159,21 @@ std::optional<std::string> LifecycleStretches::heartbeatDue(Date date) const
 
 void LifecycleStretches::heartbeatWritten(const std::string &text, std::exception_ptr failure)
 {
+    AppModel *model = m_engine.model();
     if (!failure) {
         m_heartbeatText = text;
+        // Written again (space freed, the folder writable): the warning
+        // goes, unless another has taken its place meanwhile.
+        if (model && m_heartbeatIssue && model->issue() == m_heartbeatIssue)
+            model->setIssue(std::nullopt);
+        m_heartbeatIssue.reset();
         return;
     }
     // Unknown now: the next write tries again whatever its time.
     m_heartbeatText.reset();
-    report(heartbeatFailed, failure);
+    m_heartbeatIssue = heartbeatFailed(heartbeatFile().parent_path(), failure);
+    if (model)
+        model->setIssue(*m_heartbeatIssue);
 }
 
 std::exception_ptr LifecycleStretches::writeHeartbeatFile(const std::filesystem::path &file,

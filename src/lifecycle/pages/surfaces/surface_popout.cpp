@@ -320,7 +320,8 @@ QWidget *SurfacePopout::makeHead()
         const ThemeColour muted =
             m_windowed && m_model ? ThemeColour{projectMuted, projectMuted} : LifecycleStyle::mutedForeground;
         row->addWidget(new SymbolView(QString::fromLatin1(surfaceSymbol(kind)), 13, muted));
-        auto *tag = new KindTag(QString::fromStdString(std::string(rawValue(kind))));
+        const QString kindWord = QString::fromStdString(std::string(rawValue(kind)));
+        auto *tag = m_windowed && m_model ? new KindTag(kindWord, m_model->projectPalette().muted) : new KindTag(kindWord);
         tag->setObjectName(QStringLiteral("kindTag"));
         row->addWidget(tag);
     }

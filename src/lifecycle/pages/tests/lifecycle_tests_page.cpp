@@ -29,6 +29,7 @@
 #include "record/setup/project_test.h"
 #include "widgets/buttons/button_looks.h"
 #include "widgets/layout/layout_emptying.h"
+#include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
 #include "workspace_kit/page_bar.h"
@@ -472,8 +473,34 @@ void LifecycleTestsPage::toggle(const TestFolder &folder, bool open, bool everyt
 
 void LifecycleTestsPage::setPeek(std::optional<QUuid> test)
 {
+    const std::optional<QUuid> closing = test ? std::nullopt : m_peek;
     m_peek = test;
     decidePeek();
+    if (closing)
+        focusRowAfterPeek(*closing);
+}
+
+void LifecycleTestsPage::focusRowAfterPeek(const QUuid &test)
+{
+    // A peek is opened from its test's row, or by the new test form's Add,
+    // which has gone by the time the peek closes: the focus would be given
+    // back to whatever took it as the form went (the list's frame), or stay
+    // in the card on its way out and then be on nothing. It goes to the
+    // test's row, unless it is there or has left the page.
+    QWidget *focused = window()->focusWidget();
+    if (focused && !isAncestorOf(focused))
+        return;
+    for (QWidget *row : findChildren<QWidget *>()) {
+        if (row->property("test") != QVariant(test) || !row->isVisible())
+            continue;
+        if (focused && row->isAncestorOf(focused))
+            return;
+        if (auto *name = row->findChild<TestNameCell *>(); name && name->focusPolicy() & Qt::TabFocus)
+            name->setFocus(Qt::PopupFocusReason);
+        else
+            focusFirstControl(*row);
+        return;
+    }
 }
 
 TestPopout *LifecycleTestsPage::popout() const

@@ -142,6 +142,8 @@ private:
     TestBatchRuns::Report batchReport() const;
     bool busy(const QUuid &test) const;
     void decidePeek();
+    // Puts the focus on the row of the test whose peek has closed.
+    void focusRowAfterPeek(const QUuid &test);
 
     QPointer<AppModel> m_model;
     Services m_services;

@@ -52,6 +52,17 @@ void TestsPopover::place()
     move(at);
 }
 
+bool TestsPopover::event(QEvent *event)
+{
+    const bool handled = QFrame::event(event);
+    // Lying over the page rather than in a layout, it takes the size its
+    // content asks for only when told: a field that grows with its text
+    // (Return in Proves) would draw under the buttons below it.
+    if (event->type() == QEvent::LayoutRequest)
+        place();
+    return handled;
+}
+
 bool TestsPopover::eventFilter(QObject *watched, QEvent *event)
 {
     // The anchor stands where it is drawn only once the host's layouts

@@ -38,6 +38,15 @@ ChipLook tagLook(const QString &text)
     return look;
 }
 
+ChipLook tagLookOn(const QString &text, const QColor &onHeader)
+{
+    ChipLook look = tagLook(text);
+    look.colour = ThemeColour{onHeader.rgba(), onHeader.rgba()};
+    look.outline = look.colour;
+    look.outlineOpacity = 0.5;
+    return look;
+}
+
 ChipLook attentionLook(const QString &text, const QString &symbol)
 {
     ChipLook look;
@@ -83,6 +92,11 @@ QString WarningChip::text(const std::vector<std::string> &warnings)
 }
 
 KindTag::KindTag(const QString &text, QWidget *parent) : ChipView(tagLook(text), parent) {}
+
+KindTag::KindTag(const QString &text, const QColor &onHeader, QWidget *parent)
+    : ChipView(tagLookOn(text, onHeader), parent)
+{
+}
 
 LifecycleParts::AttentionChip::AttentionChip(const QString &text, const QString &symbol, QWidget *parent)
     : ChipView(attentionLook(text, symbol), parent)

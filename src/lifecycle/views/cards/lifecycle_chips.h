@@ -31,6 +31,9 @@ class KindTag final : public ChipView {
     Q_OBJECT
 public:
     explicit KindTag(const QString &text, QWidget *parent = nullptr);
+    // On a header of the project's colour: its text and outline in the
+    // header's muted colour, which holds against that fill.
+    KindTag(const QString &text, const QColor &onHeader, QWidget *parent = nullptr);
 };
 
 namespace LifecycleParts {

@@ -3,6 +3,7 @@
 #include "lifecycle/engine/decision/input_detail.h"
 #include "lifecycle/engine/decision/input_kind_words.h"
 #include "lifecycle/models/input_kind_look.h"
+#include "lifecycle/views/cards/input_kind_tint.h"
 #include "lifecycle/views/cards/where_to_look_card.h"
 #include "lifecycle/views/cards/why_callout.h"
 #include "lifecycle/views/lifecycle_blocks.h"
@@ -129,10 +130,10 @@ QWidget *popoutHeader(const InputDetail &detail, QWidget *parent)
     kickerRow->setContentsMargins(0, 0, 0, 0);
     kickerRow->setSpacing(px(7.2));
     // The sign-off green is a fill colour: its text takes the darker form.
-    const ThemeColour tone = detail.kind == InputKind::greenLight ? proposalGoodText : tint(detail.kind);
-    kickerRow->addWidget(new SymbolView(popoutText(detail.kickerSymbol), 12, tone, kicker));
+    const ThemeColour accent = detail.kind == InputKind::greenLight ? proposalGoodText : tint(tone(detail.kind));
+    kickerRow->addWidget(new SymbolView(popoutText(detail.kickerSymbol), 12, accent, kicker));
     auto *kickerText =
-        new ThemedLabel(popoutText(detail.kicker).toUpper(), tone, capitalsFont(11, QFont::DemiBold, 0.55), kicker);
+        new ThemedLabel(popoutText(detail.kicker).toUpper(), accent, capitalsFont(11, QFont::DemiBold, 0.55), kicker);
     kickerText->setObjectName(QStringLiteral("kicker"));
     kickerRow->addWidget(kickerText, 1);
     stack->addWidget(kicker);

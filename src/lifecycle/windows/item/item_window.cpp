@@ -177,6 +177,7 @@ QWidget *ItemWindow::head()
     const std::optional<std::string> title = m_detail ? std::optional(m_detail->title) : std::nullopt;
     QWidget *trail = m_model ? new WindowTrail(*m_model, WindowPlace(WorkspaceSection::planning, "Planning", title))
                              : nullptr;
+    const ProjectPalette palette = m_model ? m_model->projectPalette() : ProjectPalette{};
     QWidget *more = nullptr;
     if (m_detail && !m_detail->resolution) {
         const QPointer<ItemWindow> self(this);
@@ -192,9 +193,11 @@ QWidget *ItemWindow::head()
         };
         auto *actions = new LifecycleParts::MoreMenu(QStringLiteral("Actions"), [menu](QMenu &shown) { menu.fill(shown); });
         actions->setObjectName(QStringLiteral("itemActions"));
+        // The head stands on the project's colour.
+        actions->standOn(palette.muted);
         more = actions;
     }
-    return new LifecycleParts::PopoutHead(m_model ? m_model->projectPalette() : ProjectPalette{}, trail, more, nullptr);
+    return new LifecycleParts::PopoutHead(palette, trail, more, nullptr);
 }
 
 void ItemWindow::rebuild()

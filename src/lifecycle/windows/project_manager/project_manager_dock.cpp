@@ -193,6 +193,12 @@ void ProjectManagerDock::evaluate()
             leave();
         return;
     }
+    if (!m_shown) {
+        // Before the card's composer can take the focus: where it goes back
+        // to once the card closes.
+        QWidget *focused = window()->focusWidget();
+        m_opener = focused && !isAncestorOf(focused) ? focused : nullptr;
+    }
     if (!m_view || m_conversationID != conversation->id()) {
         delete m_view;
         ConversationViewOptions options;
@@ -253,6 +259,12 @@ void ProjectManagerDock::leave()
 {
     settleMotion();
     m_shown = false;
+    // The keyboard leaves a closing card for the control that opened it
+    // (the status bar's launcher, or wherever the menu was asked from),
+    // rather than for whatever follows the card once it hides.
+    const QPointer<QWidget> opener = std::exchange(m_opener, nullptr);
+    if (isAncestorOf(window()->focusWidget()) && opener && opener->isVisible() && opener->isEnabled())
+        opener->setFocus(Qt::PopupFocusReason);
     m_shadow->hide();
     auto gone = [this] {
         hide();

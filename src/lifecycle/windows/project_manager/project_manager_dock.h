@@ -87,6 +87,8 @@ private:
     QPointer<ConversationView> m_view;
     QUuid m_conversationID;
     QParallelAnimationGroup *m_motion = nullptr;
+    // The control that had the focus when the card opened.
+    QPointer<QWidget> m_opener;
     bool m_shown = false;
     std::optional<std::filesystem::path> m_project;
 };

@@ -569,18 +569,31 @@ TEST_F(StretchKeeperTest, TheHeartbeatIsOneUtcTimeAndReadsBackTolerantly)
     EXPECT_EQ(keeper->readHeartbeat(), std::nullopt);
 }
 
-TEST_F(StretchKeeperTest, AHeartbeatThatCannotBeWrittenBecomesTheIssue)
+// The warning names the folder the note is really in (the record's, in the
+// state folder) and goes once a write succeeds again; a later issue of
+// another kind stays.
+TEST_F(StretchKeeperTest, AHeartbeatThatCannotBeWrittenIsTheIssueUntilItIsWrittenAgain)
 {
-    std::filesystem::remove(keeper->heartbeatFile());
-    std::filesystem::create_directory(keeper->heartbeatFile());
-    keeper->writeHeartbeat(clock.now());
-    ASSERT_TRUE(session->issue());
-    EXPECT_TRUE(session->issue()->starts_with("Quorl could not write the note of when it last ran into the "
-                                              "project's .quorl folder, so time spent while it is closed may be "
-                                              "counted wrongly; make the folder writable or free space on its "
-                                              "disk. Cause: "))
-        << *session->issue();
-    std::filesystem::remove(keeper->heartbeatFile());
+    const std::filesystem::path folder = keeper->heartbeatFile().parent_path();
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "another issue came since" : "the heartbeat's issue");
+        std::filesystem::remove(keeper->heartbeatFile());
+        std::filesystem::create_directory(keeper->heartbeatFile());
+        keeper->writeHeartbeat(clock.now());
+        ASSERT_TRUE(session->issue());
+        EXPECT_TRUE(session->issue()->starts_with("Quorl could not write the note of when it last ran into the "
+                                                  "folder of the project's record (" + folder.string()
+                                                  + "), so time spent while it is closed may be counted wrongly; "
+                                                    "make the folder writable or free space on its disk. Cause: "))
+            << *session->issue();
+        if (replaced)
+            session->setIssue("Something else went wrong.");
+        std::filesystem::remove(keeper->heartbeatFile());
+        clock.advance(std::chrono::seconds(30));
+        keeper->writeHeartbeat(clock.now());
+        EXPECT_EQ(session->issue(), replaced ? std::optional<std::string>("Something else went wrong.") : std::nullopt);
+        session->setIssue(std::nullopt);
+    }
 }
 
 TEST_F(StretchKeeperTest, TheQuietTestReadsWhatRunsAndWhatWaits)

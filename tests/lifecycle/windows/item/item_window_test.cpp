@@ -1,11 +1,16 @@
 #include "app/model/app_model.h"
+#include "app/model/app_shared.h"
+#include "app/recent_projects.h"
 #include "lifecycle/engine/actions/record_only_actions.h"
 #include "lifecycle/pages/planning/item_menu.h"
 #include "lifecycle/windows/item/item_brief.h"
 #include "lifecycle/windows/item/item_brief_description.h"
 #include "lifecycle/windows/item/item_window.h"
+#include "platform/theme/contrast.h"
+#include "platform/theme/project_palette.h"
 #include "record/operations/planning_operations.h"
 #include "record/project_store.h"
+#include "support/run_task.h"
 #include "support/user_input.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
@@ -88,6 +93,33 @@ TEST_F(ItemWindowTest, AnItemGoneFromTheRecordShowsWhyAndOffersNoActions)
     EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("windowError"))->text().toStdString(), *window->error());
     EXPECT_FALSE(window->findChild<LifecycleParts::MoreMenu *>(QStringLiteral("itemActions")));
     EXPECT_FALSE(window->brief());
+}
+
+// The head stands on the project's colour: its actions' ellipsis holds
+// against it, as the trail beside it does, rather than the kit's grey.
+TEST_F(ItemWindowTest, TheActionsButtonIsReadableOnTheProjectColouredHead)
+{
+    AppModel *session = model.openSession(app.makeProject("shop"));
+    ASSERT_TRUE(session && session->project());
+    session->pageActions = model.pageActions;
+    // Opening the project lists it among the recent ones on a worker; the
+    // colour is set once that has landed.
+    testing::runTask(model.recentProjectsSettled());
+    RecentProject coloured;
+    coloured.path = session->project()->string();
+    coloured.name = "shop";
+    coloured.colorHex = "#2563eb";
+    coloured.available = true;
+    model.shared().setRecentProjects({coloured});
+    ItemWindow window(*session, store, addItem("Login page").id, ItemWindow::Hooks{[] {}, nullptr, &defaults});
+    window.show();
+    ASSERT_TRUE(testing::waitUntil([&] { return window.detail() || window.error(); }));
+    auto *actions = window.findChild<LifecycleParts::MoreMenu *>(QStringLiteral("itemActions"));
+    ASSERT_NE(actions, nullptr);
+    const QColor header = session->projectPalette().background;
+    ASSERT_EQ(header, ProjectPalette(std::string("#2563eb")).background);
+    EXPECT_GE(contrastRatio(actions->shownColour(), header), ProjectPalette::textContrast)
+        << actions->shownColour().name().toStdString() << " on " << header.name().toStdString();
 }
 
 TEST_F(ItemWindowTest, AResolvedItemHasNoActions)

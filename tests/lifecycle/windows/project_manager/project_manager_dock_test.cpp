@@ -14,8 +14,10 @@
 #include "shell/menus/quorl_commands.h"
 #include "shell/project_window/workspace_status_bar.h"
 #include "shell/project_window/workspace_view.h"
+#include "support/user_input.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/wait_until.h"
+#include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_animations.h"
 
@@ -383,6 +385,52 @@ TEST_F(ProjectManagerViewsTest, TheWorkspacesLauncherOpensTheDockOverTheWindowAn
     askProjectManager(view->page()).run("Review the queue.");
     ASSERT_EQ(client.dispatches.size(), 1u);
     EXPECT_EQ(client.dispatches.front().request.text, "Review the queue.");
+    testing::waitUntil([&] { return !view->catalog().loading(); });
+    view.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    turns();
+}
+
+// Closing the card gives the keyboard back to the control that opened it:
+// the status bar's launcher pressed from the keyboard, or the control the
+// focus was on when the menu's action opened it; never to whatever follows
+// the card in the window.
+TEST_F(ProjectManagerViewsTest, ClosingTheCardPutsTheFocusBackWhereItWasWhenItOpened)
+{
+    projectManager();
+    host.motion.set(true);
+    auto view = std::make_unique<WorkspaceView>(*session, host.services, scenes, git, QTimeZone("Europe/London"));
+    view->resize(1180, 820);
+    view->show();
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(testing::waitForWindowActive(view.get()));
+    turns();
+    QWidget *launcher = view->statusBar()->projectManagerLauncher()->label();
+    ProjectManagerDock *dock = view->projectManagerDock();
+    for (const bool fromTheLauncher : {true, false}) {
+        SCOPED_TRACE(fromTheLauncher ? "the launcher" : "the menu");
+        QWidget *opener = launcher;
+        if (fromTheLauncher) {
+            launcher->setFocus(Qt::TabFocusReason);
+            testing::keyClick(launcher, Qt::Key_Space);
+        } else {
+            ASSERT_TRUE(focusFirstControl(*view));
+            opener = QApplication::focusWidget();
+            ASSERT_NE(opener, launcher);
+            toggleProjectManagerDock(*session);
+        }
+        turns();
+        ASSERT_TRUE(dock->shown());
+        // The person works in the card.
+        ASSERT_TRUE(focusFirstControl(*dock));
+        ASSERT_TRUE(dock->isAncestorOf(QApplication::focusWidget()));
+        dock->conversationView()->options().dock->close();
+        turns();
+        EXPECT_FALSE(dock->shown());
+        EXPECT_EQ(QApplication::focusWidget(), opener)
+            << "the focus is on "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    }
     testing::waitUntil([&] { return !view->catalog().loading(); });
     view.reset();
     QThreadPool::globalInstance()->waitForDone();

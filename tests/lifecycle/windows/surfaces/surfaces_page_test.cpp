@@ -1,5 +1,6 @@
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
+#include "app/recent_projects.h"
 #include "app/workspace_catalog.h"
 #include "lifecycle/engine/record_builders.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
@@ -15,6 +16,8 @@
 #include "lifecycle/views/lifecycle_blocks.h"
 #include "lifecycle/views/lifecycle_record_issue.h"
 #include "lifecycle/windows/surfaces/surface_detail_content.h"
+#include "platform/theme/contrast.h"
+#include "platform/theme/project_palette.h"
 #include "platform/views/browser_picker.h"
 #include "platform/views/scene_registry.h"
 #include "platform/views/window_value.h"
@@ -26,6 +29,8 @@
 #include "support/views/recording_documents.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
+#include "widgets/cards/chip_view.h"
+#include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
 
 #include <QCheckBox>
@@ -560,6 +565,32 @@ TEST_F(SurfacesPageTest, ALongQueueMakesTheLinesInViewAndTheRestAsTheyScrollIn)
     testing::mouseClick(&end, Qt::LeftButton);
     EXPECT_EQ(WorkRoute::shared().story(), story.id);
     EXPECT_EQ(session->section(), WorkspaceSection::stories);
+}
+
+// The kind tag stands on the head: in its window the head takes the
+// project's colour, and the tag's word holds against it as the symbol
+// beside it does; over the page it keeps the kit's grey.
+TEST_F(SurfacesPageTest, TheKindTagIsReadableOnTheHeadItStandsOn)
+{
+    RecentProject coloured;
+    coloured.path = session->project()->string();
+    coloured.name = "shop";
+    coloured.colorHex = "#2563eb";
+    coloured.available = true;
+    root().shared().setRecentProjects({coloured});
+    const Surface phone = surface("Pixel", SurfaceKind::browser);
+    for (const bool windowed : {true, false}) {
+        SCOPED_TRACE(windowed ? "its window" : "the peek");
+        auto shown = popout(phone.id, nullptr, windowed);
+        auto *tag = qobject_cast<ChipView *>(shown->findChild<QWidget *>(QStringLiteral("kindTag")));
+        ASSERT_NE(tag, nullptr);
+        const QColor text = tag->look().colour.in(tag->palette());
+        if (windowed)
+            EXPECT_GE(contrastRatio(text, session->projectPalette().background), ProjectPalette::textContrast)
+                << text.name().toStdString() << " on " << session->projectPalette().background.name().toStdString();
+        else
+            EXPECT_EQ(text, LifecycleStyle::mutedForeground.in(tag->palette()));
+    }
 }
 
 TEST_F(SurfacesPageTest, PoppingASurfaceOutOpensItsWindowAndClosesThePeek)
