@@ -127,8 +127,8 @@ public:
     // After `timeout` git's process group gets SIGTERM, `grace` later
     // SIGKILL; a stopped git ends with the signal's number as its status.
     // Throws CommandError for a non-zero status unless `allowFailure`,
-    // QuorlError when the output passes the cap, and std::system_error when
-    // git cannot be started.
+    // QuorlError when the output passes the cap or when git cannot be
+    // started, with a sentence that says why.
     static Result run(const std::filesystem::path &directory, const std::vector<std::string> &arguments,
                       bool allowFailure, std::chrono::duration<double> timeout,
                       std::chrono::milliseconds grace = killGrace);
@@ -138,6 +138,12 @@ public:
     static Result runKeepingBytes(const std::filesystem::path &directory, const std::vector<std::string> &arguments,
                                   bool allowFailure, std::chrono::duration<double> timeout,
                                   std::chrono::milliseconds grace = killGrace);
+    // As run, for a command that takes its paths from standard input: it is
+    // given them there, with the options that ask for them so, however many
+    // there are (the command line holds only so many bytes).
+    static Result runWithPaths(const std::filesystem::path &directory, std::vector<std::string> arguments,
+                               const std::vector<std::string> &paths, bool allowFailure,
+                               std::chrono::duration<double> timeout);
 
     // The repository operations, run one at a time on the executor; each
     // runs its git commands through `run` and throws what they throw.
