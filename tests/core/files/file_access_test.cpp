@@ -1,6 +1,9 @@
 #include "core/files/file_access.h"
+#include "core/quorl_error.h"
 
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -56,6 +59,35 @@ TEST(FileAccessTest, ANewFileIsWrittenWholeAndNeverOverAnExistingOne)
     }
     EXPECT_EQ(readWholeFile(root / "sub" / "new.md"), "first");
     EXPECT_EQ(std::distance(fs::directory_iterator(root / "sub"), fs::directory_iterator()), 1);
+}
+
+// A pipe where a file belongs waited for ever for a writer; a folder failed
+// with a bare system message. Both are refused at once with a sentence that
+// names the file, and left as they are.
+TEST(FileAccessTest, AReadRefusesAnythingButARegularFileAtOnceNamingIt)
+{
+    QTemporaryDir folder;
+    const fs::path root(folder.path().toStdString());
+    const struct {
+        const char *name;
+        std::function<void(const fs::path &)> make;
+        fs::file_type type;
+    } kinds[] = {
+        {"a pipe", [](const fs::path &path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, fs::file_type::fifo},
+        {"a folder", [](const fs::path &path) { fs::create_directory(path); }, fs::file_type::directory},
+    };
+    for (const auto &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const fs::path path = root / (std::string(kind.name).substr(2) + ".json");
+        kind.make(path);
+        try {
+            readWholeFile(path);
+            ADD_FAILURE() << "read";
+        } catch (const QuorlError &refused) {
+            EXPECT_EQ(std::string(refused.what()), path.filename().string() + " is not a regular file, so it was not read.");
+        }
+        EXPECT_EQ(fs::symlink_status(path).type(), kind.type);
+    }
 }
 
 } // namespace

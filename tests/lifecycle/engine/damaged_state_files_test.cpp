@@ -20,6 +20,8 @@
 #include <functional>
 #include <iterator>
 
+#include <sys/stat.h>
+
 namespace quorl::testing {
 namespace {
 
@@ -187,6 +189,55 @@ TEST(DamagedStateFiles, EachFileTruncatedOrJunkIsKeptReportedByNameAndTheRestLoa
                 EXPECT_TRUE(session->record());
             if (!setAside)
                 EXPECT_TRUE(root.runtime(kept.id)) << "the saved conversation is listed";
+        }
+    }
+}
+
+// Quorl started with a named pipe or a folder where one of its state files
+// belongs: a pipe was opened for reading and waited for ever for a writer,
+// with no window. The start finishes, a sentence names the file, what is
+// there is left as it was, and everything else still loads.
+TEST(DamagedStateFiles, EachFileAPipeOrAFolderIsKeptReportedByNameAndTheStartFinishes)
+{
+    const struct {
+        const char *name;
+        std::function<void(const fs::path &)> make;
+        fs::file_type type;
+    } kinds[] = {
+        {"a pipe", [](const fs::path &path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, fs::file_type::fifo},
+        {"a folder", [](const fs::path &path) { fs::create_directory(path); }, fs::file_type::directory},
+    };
+    for (const StateFile &file : stateFiles()) {
+        for (const auto &kind : kinds) {
+            SCOPED_TRACE(std::string(file.name) + ", " + kind.name);
+            AppModelFixture app;
+            EngineWiring wiring;
+            const fs::path project = app.makeProject("shop");
+            const Conversation kept = app.saveConversation(project.string(), "Kept");
+            const fs::path path = file.place(app.state, project, kept.id);
+            fs::create_directories(path.parent_path());
+            fs::remove(path);
+            kind.make(path);
+
+            auto services = std::make_shared<AppServices>(*app.services());
+            services->lifecycle = &wiring;
+            AppModel root(app.codex, app.claude, services, app.state, true, true, true, std::nullopt);
+            AppModel *session = root.openSession(project);
+            if (auto *queue = session ? dynamic_cast<LifecycleQueue *>(session->queue()) : nullptr)
+                EXPECT_TRUE(waitUntil([&] { return queue->ticks() >= 1 && !queue->isLooking(); }));
+
+            const std::vector<std::string> said = sentences(root, session);
+            const std::string named = std::string(file.name) == "a conversation's draft" ? path.filename().string()
+                                                                                         : file.name;
+            EXPECT_TRUE(std::any_of(said.begin(), said.end(),
+                                    [&](const std::string &sentence) { return sentence.find(named) != std::string::npos; }))
+                << "nothing names " << named << ":" << joined(said);
+
+            root.saveWorkspace();
+            std::error_code error;
+            EXPECT_EQ(fs::symlink_status(path, error).type(), kind.type) << "left as it was";
+            ASSERT_TRUE(session);
+            EXPECT_EQ(session->project(), project);
         }
     }
 }
