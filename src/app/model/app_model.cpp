@@ -159,10 +159,14 @@ void AppModel::startUp(std::optional<fs::path> stateDirectory, bool restoreProje
         m_shared->registryPatternCount = services.patternCount;
         const auto &arguments = services.arguments;
         const auto flag = std::find(arguments.begin(), arguments.end(), "--project");
-        if (flag != arguments.end() && std::next(flag) != arguments.end())
+        if (flag != arguments.end() && std::next(flag) != arguments.end()) {
+            checkWorkspaceFile();
             openSession(fs::absolute(*std::next(flag)));
-        else
+        } else {
             restoreWorkspace();
+        }
+    } else {
+        checkWorkspaceFile();
     }
 
     if (persistLocalState) {

@@ -225,6 +225,13 @@ public:
     void retryLocalState(ConversationRuntime &runtime);
     void saveWorkspace();
     void restoreWorkspace();
+    // Reads the saved workspace only to learn whether it is damaged, on a
+    // start that opens no window from it: a damaged file is then kept as
+    // the restore keeps it, never written over.
+    void checkWorkspaceFile();
+    // Keeps the damaged workspace file, and says so to every window; called
+    // while its read's failure is being handled.
+    void keepUnreadableWorkspace();
 
     // Cut-short marks.
     void markCutShort(const QUuid &conversation, CutShortMark::Reason reason, std::optional<std::string> message,

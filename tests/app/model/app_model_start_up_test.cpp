@@ -418,6 +418,38 @@ TEST_F(AppModelStartUp, OpensTheProjectNamedOnTheCommandLineAndSavesTheWorkspace
     EXPECT_TRUE(ConversationLocalStore(state).readWorkspace()->projects.empty());
 }
 
+// A start that opens the project it is named never read the saved
+// workspace, so a damaged one was written over at the first change.
+TEST_F(AppModelStartUp, ADamagedWorkspaceIsKeptAndReportedOnEveryStartPath)
+{
+    const fs::path project = makeProject("site");
+    const struct {
+        const char *name;
+        std::vector<std::string> arguments;
+        bool restoreProject;
+    } starts[] = {
+        {"restoring the workspace", {"quorl"}, true},
+        {"opening a named project", {"quorl", "--project", project.string()}, true},
+        {"restoring no window", {"quorl"}, false},
+    };
+    for (const auto &start : starts) {
+        SCOPED_TRACE(start.name);
+        write(state / "workspace.json", "{\"section\": ");
+        arguments = start.arguments;
+        auto root = makeRoot(start.restoreProject);
+        const std::vector<std::string> &problems = root->shared().startUpProblems();
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_TRUE(problems.front().starts_with("The last workspace could not be restored: "
+                                                 + (state / "workspace.json").string() + ": "))
+            << problems.front();
+        root->setSection(WorkspaceSection::epics);
+        root->saveWorkspace();
+        if (AppModel *session = root->openSession(project))
+            root->closeSession(*session);
+        EXPECT_EQ(read(state / "workspace.json"), "{\"section\": ");
+    }
+}
+
 TEST_F(AppModelStartUp, ProjectAsTheLastArgumentRestoresTheWorkspace)
 {
     const fs::path kept = makeProject("kept");
