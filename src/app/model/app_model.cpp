@@ -359,6 +359,8 @@ void AppModel::openRecord(const fs::path &projectRoot)
     } catch (...) {
         problem = "The project's record could not be opened: " + failedFile(recordFileOf(projectRoot));
     }
+    if (store && store->setAside())
+        reportStartUpProblem(*store->setAside());
     setRecord(std::move(store));
     setRecordIssue(std::move(problem));
 }

@@ -138,10 +138,10 @@ std::string joined(const std::vector<std::string> &said)
     return text;
 }
 
-// Quorl started on each of its state files cut short or filled with junk:
+// Quorl started on each of its state files cut short, emptied or filled with junk:
 // the file is kept as it was, a sentence that names it reaches what the
 // project window shows, and everything else still loads.
-TEST(DamagedStateFiles, EachFileTruncatedOrJunkIsKeptReportedByNameAndTheRestLoads)
+TEST(DamagedStateFiles, EachFileTruncatedEmptiedOrJunkIsKeptReportedByNameAndTheRestLoads)
 {
     const struct {
         const char *name;
@@ -149,6 +149,7 @@ TEST(DamagedStateFiles, EachFileTruncatedOrJunkIsKeptReportedByNameAndTheRestLoa
     } damages[] = {
         {"truncated", [](const std::string &sound) { return sound.substr(0, sound.size() / 2); }},
         {"junk", [](const std::string &) { return std::string("\x7F\x01 not what Quorl wrote \xFE\xFF", 26); }},
+        {"emptied", [](const std::string &) { return std::string(); }},
     };
     for (const StateFile &file : stateFiles()) {
         for (const auto &damage : damages) {
@@ -180,12 +181,15 @@ TEST(DamagedStateFiles, EachFileTruncatedOrJunkIsKeptReportedByNameAndTheRestLoa
                 << "nothing names " << named << ":" << joined(said);
 
             root.saveWorkspace();
-            const bool setAside = std::string(file.name) == "quorl.sqlite";
+            // A database is set aside, the record only when it holds nothing
+            // SQLite could mistake for a record.
+            const bool setAside = std::string(file.name) == "quorl.sqlite"
+                                  || (std::string(file.name) == "record.sqlite" && damaged.empty());
             EXPECT_EQ(bytesOf(setAside ? fs::path(path.string() + ".damaged") : path), damaged);
 
             ASSERT_TRUE(session);
             EXPECT_EQ(session->project(), project);
-            if (std::string(file.name) != "record.sqlite")
+            if (std::string(file.name) != "record.sqlite" || setAside)
                 EXPECT_TRUE(session->record());
             if (!setAside)
                 EXPECT_TRUE(root.runtime(kept.id)) << "the saved conversation is listed";
