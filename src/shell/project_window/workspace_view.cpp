@@ -276,7 +276,7 @@ bool WorkspaceView::bannerShown(const std::map<std::string, JSONValue> &settings
 
 std::string WorkspaceView::unreadableTitle(std::size_t count)
 {
-    return std::to_string(count) + " project files could not be read";
+    return std::to_string(count) + (count == 1 ? " project file could not be read" : " project files could not be read");
 }
 
 bool WorkspaceView::recordGated(WorkspaceSection section)

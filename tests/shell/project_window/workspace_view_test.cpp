@@ -202,7 +202,7 @@ TEST_F(WorkspaceViewTest, BannersShowOnlyForTheJSONBooleanTrueGalleryFirst)
 
 TEST_F(WorkspaceViewTest, IssueLineDismissesAndUnreadableFilesAreCounted)
 {
-    EXPECT_EQ(WorkspaceView::unreadableTitle(1), "1 project files could not be read");
+    EXPECT_EQ(WorkspaceView::unreadableTitle(1), "1 project file could not be read");
     EXPECT_EQ(WorkspaceView::unreadableTitle(12), "12 project files could not be read");
 
     session->setIssue("The record could not be opened.");
@@ -215,7 +215,7 @@ TEST_F(WorkspaceViewTest, IssueLineDismissesAndUnreadableFilesAreCounted)
     settle();
     ASSERT_TRUE(named(*shown, "unreadableFiles")->isVisible());
     ASSERT_EQ(shown->catalog().snapshot().issues.size(), 1u);
-    EXPECT_EQ(named<QLabel>(*shown, "unreadableTitle")->text(), QStringLiteral("1 project files could not be read"));
+    EXPECT_EQ(named<QLabel>(*shown, "unreadableTitle")->text(), QStringLiteral("1 project file could not be read"));
     auto *disclosure = named<QAbstractButton>(*shown, "unreadableDisclosure");
     EXPECT_FALSE(named(*shown, "unreadableList")->isVisible());
     disclosure->click();
