@@ -71,6 +71,9 @@ public:
     struct Snapshot {
         // None when the project folder lies in no repository.
         std::optional<std::filesystem::path> root;
+        // The project folder is no longer there, so there is nothing to
+        // make a repository of either.
+        bool folderGone = false;
         std::string branch;
         std::optional<std::string> head;
         std::optional<std::int64_t> ahead;
