@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -116,15 +117,13 @@ WorkspaceSearchSheet::WorkspaceSearchSheet(const WorkspaceDocument &document,
     header->addWidget(searchName(searchText(document.name), QuorlTheme::ink, QuorlTheme::font(20, QFont::DemiBold),
                                  QStringLiteral("documentName"), this),
                       1);
-    header->addStretch(1);
     auto *open = new QPushButton(QStringLiteral("Open file"), this);
     open->setObjectName(QStringLiteral("openFile"));
-    const QUrl file = QUrl::fromLocalFile(QString::fromStdString(document.url.string()));
-    connect(open, &QPushButton::clicked, this, [&documents, file, project] {
+    connect(open, &QPushButton::clicked, this, [&documents, file = document.url, project] {
         if (project)
             documents.openInProject(file, *project);
         else
-            documents.open(file);
+            documents.open(QUrl::fromLocalFile(QFile::decodeName(file.c_str())));
     });
     header->addWidget(open);
     auto *done = new QPushButton(QStringLiteral("Done"), this);

@@ -62,7 +62,7 @@ ProjectGitDetail::ProjectGitDetail(std::filesystem::path repository, ProjectGitC
     m_open->setObjectName(QStringLiteral("open"));
     m_open->setIcon(GitViewParts::symbolIcon(QStringLiteral("doc.text"), 13, *this));
     connect(m_open, &QPushButton::clicked, this,
-            [this] { m_services.documents.openInProject(QUrl::fromLocalFile(QString::fromStdString(file().string())), m_repository); });
+            [this] { m_services.documents.openInProject(file(), m_repository); });
     header->addWidget(m_open);
     auto *more = new QToolButton;
     more->setObjectName(QStringLiteral("more"));
