@@ -1,9 +1,8 @@
 #include "core/files/file_access.h"
 #include "core/quorl_error.h"
+#include "support/not_a_file.h"
 
 #include <QTemporaryDir>
-
-#include <functional>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -68,15 +67,7 @@ TEST(FileAccessTest, AReadRefusesAnythingButARegularFileAtOnceNamingIt)
 {
     QTemporaryDir folder;
     const fs::path root(folder.path().toStdString());
-    const struct {
-        const char *name;
-        std::function<void(const fs::path &)> make;
-        fs::file_type type;
-    } kinds[] = {
-        {"a pipe", [](const fs::path &path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, fs::file_type::fifo},
-        {"a folder", [](const fs::path &path) { fs::create_directory(path); }, fs::file_type::directory},
-    };
-    for (const auto &kind : kinds) {
+    for (const testing::NotAFile &kind : testing::notAFile()) {
         SCOPED_TRACE(kind.name);
         const fs::path path = root / (std::string(kind.name).substr(2) + ".json");
         kind.make(path);
