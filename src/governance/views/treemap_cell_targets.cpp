@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <numeric>
@@ -44,7 +45,39 @@ protected:
 
     bool focusNextPrevChild(bool next) override { return m_step(next) || QWidget::focusNextPrevChild(next); }
 
+    // Ctrl+Tab leaves the map from any cell, as the desktop's editors let
+    // the focus out of their text: walking out of a hundred thousand cells
+    // one at a time is no way out. Taken before any shortcut of the window.
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+            return QWidget::event(event);
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (!tab || !(key->modifiers() & Qt::ControlModifier))
+            return QWidget::event(event);
+        key->accept();
+        if (event->type() == QEvent::KeyPress)
+            leave(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+        return true;
+    }
+
 private:
+    // To the next control past the map, or the one before it.
+    void leave(bool forward)
+    {
+        for (QWidget *next = forward ? nextInFocusChain() : previousInFocusChain(); next && next != this;
+             next = forward ? next->nextInFocusChain() : next->previousInFocusChain()) {
+            if (next->window() != window() || !next->isVisible() || !next->isEnabled()
+                || !(next->focusPolicy() & Qt::TabFocus) || parentWidget()->isAncestorOf(next))
+                continue;
+            // One that hands its focus back to the map, as a proxy, is passed.
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            if (!hasFocus())
+                return;
+        }
+    }
+
     std::function<void(Qt::FocusReason)> m_entered;
     std::function<bool(bool)> m_step;
 };

@@ -316,6 +316,17 @@ TEST(CoveragePartsTest, TabWalksIntoAMapOfFiftyThousandCellsAndOutOfItAtEitherEn
     testing::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), after);
 
+    // Ctrl+Tab leaves from any cell, either way.
+    before->setFocus(Qt::TabFocusReason);
+    testing::keyClick(before, Qt::Key_Tab);
+    testing::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(focusedName(), named(1));
+    testing::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    testing::keyClick(after, Qt::Key_Backtab);
+    testing::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), before);
+
     // However many cells, the map holds a handful of widgets.
     EXPECT_LT(map->findChildren<QWidget *>().size(), 10);
 }
