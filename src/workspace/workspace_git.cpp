@@ -191,17 +191,29 @@ WorkspaceGit::Result WorkspaceGit::runKeepingBytes(const fs::path &directory, co
     return runGitCommand(directory, arguments, nullptr, allowFailure, timeout, grace);
 }
 
+std::string nulSeparated(const std::vector<std::string> &paths)
+{
+    std::string input;
+    for (const std::string &path : paths)
+        input += path + '\0';
+    return input;
+}
+
+WorkspaceGit::Result WorkspaceGit::runWithInput(const fs::path &directory, const std::vector<std::string> &arguments,
+                                                const std::string &input, bool allowFailure,
+                                                std::chrono::duration<double> timeout)
+{
+    Result result = runGitCommand(directory, arguments, &input, allowFailure, timeout, killGrace);
+    result.output = replacingInvalidUTF8(result.output);
+    return result;
+}
+
 WorkspaceGit::Result WorkspaceGit::runWithPaths(const fs::path &directory, std::vector<std::string> arguments,
                                                 const std::vector<std::string> &paths, bool allowFailure,
                                                 std::chrono::duration<double> timeout)
 {
     arguments.insert(arguments.end(), {"--pathspec-from-file=-", "--pathspec-file-nul"});
-    std::string input;
-    for (const std::string &path : paths)
-        input += path + '\0';
-    Result result = runGitCommand(directory, arguments, &input, allowFailure, timeout, killGrace);
-    result.output = replacingInvalidUTF8(result.output);
-    return result;
+    return runWithInput(directory, arguments, nulSeparated(paths), allowFailure, timeout);
 }
 
 } // namespace quorl

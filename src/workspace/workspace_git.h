@@ -22,6 +22,9 @@ class SerialExecutor;
 // timeout. The shared instance's executor runs the runner's own repository
 // operations one at a time; `run` itself is a plain blocking call that any
 // thread may make, so other subsystems' git commands run beside those.
+// The paths, each ended by a NUL, as git's -z options read them.
+std::string nulSeparated(const std::vector<std::string> &paths);
+
 class WorkspaceGit {
 public:
     struct Result {
@@ -115,6 +118,10 @@ public:
         std::string message;
         std::string fingerprint;
         std::string diff;
+        // Every change of the work tree is chosen, so the commit names no
+        // paths: git matches each path against every one it is given, which
+        // for a hundred thousand outlasted its time.
+        bool everyChange = false;
         friend bool operator==(const Review &, const Review &) = default;
     };
 
@@ -147,6 +154,9 @@ public:
     static Result runWithPaths(const std::filesystem::path &directory, std::vector<std::string> arguments,
                                const std::vector<std::string> &paths, bool allowFailure,
                                std::chrono::duration<double> timeout);
+    // As run, with `input` on git's standard input.
+    static Result runWithInput(const std::filesystem::path &directory, const std::vector<std::string> &arguments,
+                               const std::string &input, bool allowFailure, std::chrono::duration<double> timeout);
 
     // The repository operations, run one at a time on the executor; each
     // runs its git commands through `run` and throws what they throw.

@@ -158,6 +158,7 @@ WorkspaceGit::Review prepare(const fs::path &project, const std::set<std::string
     review.message = trimmedMessage;
     review.fingerprint = trimmedSha256Hex(sealed);
     review.diff = workTree + staged;
+    review.everyChange = chosen.size() == snapshot.changes.size();
     return review;
 }
 
@@ -170,7 +171,9 @@ std::string commit(const WorkspaceGit::Review &review, const fs::path &project, 
     // A deleted file is staged by name while the index still knows it; the
     // old name of a staged rename is known to neither and left out. The
     // paths go to git on its standard input, as there may be more of them
-    // than its command line holds.
+    // than its command line holds, and to update-index, which takes each as
+    // it comes: add matched each against all of them, minutes for a hundred
+    // thousand.
     const std::set<std::string> deleted = deletedFromWorkTree(root);
     std::vector<std::string> staging;
     for (const std::string &path : review.paths) {
@@ -179,10 +182,14 @@ std::string commit(const WorkspaceGit::Review &review, const fs::path &project, 
             staging.push_back(path);
     }
     if (!staging.empty())
-        WorkspaceGit::runWithPaths(root, {"add"}, staging, false, commandTimeout);
+        WorkspaceGit::runWithInput(root, {"update-index", "--add", "--remove", "-z", "--stdin"}, nulSeparated(staging),
+                                   false, commandTimeout);
     try {
-        WorkspaceGit::runWithPaths(root, {"commit", "--only", "-m", review.message}, review.paths, false,
-                                   commandTimeout);
+        if (fresh.everyChange)
+            gitOutput(root, {"commit", "-m", review.message});
+        else
+            WorkspaceGit::runWithPaths(root, {"commit", "--only", "-m", review.message}, review.paths, false,
+                                       commandTimeout);
     } catch (const std::exception &failure) {
         throw QuorlError("Commit did not complete: " + std::string(failure.what())
                          + "\nYour message is retained. Selected files may remain staged; unrelated staged files "

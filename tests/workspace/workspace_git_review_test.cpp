@@ -188,12 +188,15 @@ TEST_F(WorkspaceGitReview, ACommitOfMorePathsThanTheCommandLineHoldsCommitsThemA
     }
     write("tracked.txt", "two\n");
     fs::remove(repository / "other.txt");
+    // Left out of the choice, so the commit names its paths.
+    write("left-out.txt", "not chosen\n");
     const WorkspaceGit::Review review = prepare(chosen);
+    EXPECT_FALSE(review.everyChange);
     EXPECT_EQ(review.paths.size(), count + 2);
     EXPECT_NE(review.diff.find("+two"), std::string::npos);
     EXPECT_NE(review.diff.find("deleted file mode"), std::string::npos);
     EXPECT_EQ(commit(review, chosen), head());
-    EXPECT_EQ(output({"status", "--porcelain"}), "");
+    EXPECT_EQ(output({"status", "--porcelain"}), "?? left-out.txt\n");
     EXPECT_EQ(output({"rev-list", "--count", "HEAD"}), "2\n");
     const std::string listed = output({"ls-files", "-z"});
     EXPECT_EQ(std::size_t(std::count(listed.begin(), listed.end(), '\0')), count + 1) << "the new files and tracked.txt";
