@@ -173,8 +173,13 @@ std::vector<std::string> WorkspaceCatalog::managedBlocks(const std::string &text
 
 WorkspaceSnapshot WorkspaceCatalog::read(const fs::path &folder, const std::map<std::string, RegistryPattern> &remote)
 {
-    const fs::path root = resolvedRoot(folder);
     WorkspaceSnapshot snapshot;
+    std::error_code missing;
+    if (!fs::is_directory(folder, missing)) {
+        snapshot.folderGone = true;
+        return snapshot;
+    }
+    const fs::path root = resolvedRoot(folder);
     // The one reader of the settings file: an array or broken text fails
     // the whole read.
     const JSONValue document = JSONValue::decode(ProjectQueueSettings::document(root).rendered(0));

@@ -76,6 +76,8 @@ struct WorkspaceSnapshot {
     std::optional<int> gitChanges;
     std::optional<std::string> branch;
     PatternSyncCounts patternSync;
+    // The folder is no longer there: nothing else is read.
+    bool folderGone = false;
 
     bool operator==(const WorkspaceSnapshot &) const = default;
 

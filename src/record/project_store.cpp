@@ -1,6 +1,8 @@
 #include "record/project_store.h"
 
+#include "core/files/database_set_aside.h"
 #include "core/notification_hub.h"
+#include "core/quorl_error.h"
 #include "record/database/migration_runner.h"
 #include "record/database/project_identity.h"
 #include "record/database/schema.h"
@@ -73,6 +75,7 @@ ProjectStore::ProjectStore(const std::filesystem::path &stateDirectory, const QU
                            const Clock &clock)
     : m_projectID(projectID),
       m_url(databaseURL(stateDirectory, projectID)),
+      m_setAside(setAsideIfEmptied(m_url)),
       m_database(openRecord(m_url)),
       m_feed(std::make_shared<ChangeFeed>(hub)),
       m_session(*m_database, clock)
@@ -82,6 +85,21 @@ ProjectStore::ProjectStore(const std::filesystem::path &stateDirectory, const QU
 }
 
 ProjectStore::~ProjectStore() = default;
+
+std::optional<std::string> ProjectStore::setAsideIfEmptied(const std::filesystem::path &url)
+{
+    if (!databaseLostItsContent(url))
+        return std::nullopt;
+    std::filesystem::path aside;
+    try {
+        aside = setDatabaseAside(url);
+    } catch (const std::filesystem::filesystem_error &failed) {
+        throw QuorlError("The file is empty and could not be moved aside: " + failed.code().message() + ".");
+    }
+    return "The project's record " + url.string() + " was an empty file, so it was kept as "
+           + aside.filename().string() + " and a new, empty record was started: the project's items, epics and "
+           + "stories are not shown. To bring them back, quit Quorl and put a copy of the record in its place.";
+}
 
 std::unique_ptr<SQLiteDatabase> ProjectStore::openRecord(const std::filesystem::path &url)
 {

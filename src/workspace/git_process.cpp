@@ -37,9 +37,10 @@ int millisecondsUntil(std::chrono::steady_clock::time_point deadline)
 } // namespace
 
 GitProcess::GitProcess(const std::vector<std::string> &arguments,
-                       const std::map<std::string, std::string> &environment, int errorFile)
+                       const std::map<std::string, std::string> &environment, int errorFile, int inputFile)
 {
-    const PipedChild child = spawnPipedChild("/usr/bin/git", arguments, environment, errorFile, pipePurpose);
+    const PipedChild child =
+        spawnPipedChild("/usr/bin/git", arguments, environment, errorFile, pipePurpose, {}, inputFile);
     m_launched = std::chrono::steady_clock::now();
     m_pid = child.pid;
     m_output = child.output;

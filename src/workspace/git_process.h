@@ -21,10 +21,11 @@ public:
         int status = 0;
     };
 
-    // Starts "/usr/bin/git" with standard input from the null device and
-    // standard error into `errorFile`. Throws std::system_error.
+    // Starts "/usr/bin/git" with standard input from `inputFile`, or from
+    // the null device when it is negative, and standard error into
+    // `errorFile`. Throws std::system_error.
     GitProcess(const std::vector<std::string> &arguments, const std::map<std::string, std::string> &environment,
-               int errorFile);
+               int errorFile, int inputFile = -1);
     ~GitProcess();
     GitProcess(const GitProcess &) = delete;
     GitProcess &operator=(const GitProcess &) = delete;

@@ -1,12 +1,15 @@
 #include "workspace/workspace_git.h"
 
 #include "core/processes/serial_executor.h"
+#include "core/quorl_error.h"
 #include "core/text/utf8_text.h"
 #include "record/vocabulary/text_trimming.h"
 #include "workspace/git_process.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <system_error>
 
 #include <fcntl.h>
@@ -20,28 +23,45 @@ namespace {
 namespace fs = std::filesystem;
 
 // Git's standard error goes to a file rather than a second pipe, so git
-// never stalls on a full error pipe while its output is read. The file is
-// private to the user (the temporary folder is shared) and gone once the
-// run ends, however it ends.
-class ErrorFile {
+// never stalls on a full error pipe while its output is read; its standard
+// input, where a command takes one, comes from such a file too, written
+// whole before git starts, so neither side waits on the other. The files
+// are private to the user (the temporary folder is shared) and gone once
+// the run ends, however it ends.
+class GitScratchFile {
 public:
-    ErrorFile()
+    GitScratchFile()
     {
         std::string pattern = (fs::temp_directory_path() / "quorl-git-XXXXXX").string();
         m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (m_fd < 0)
-            throw std::system_error(errno, std::generic_category(), "Cannot create a file for git's errors");
+            throw std::system_error(errno, std::generic_category(), "Cannot create a file for git");
         m_path = pattern;
     }
-    ~ErrorFile()
+    ~GitScratchFile()
     {
         ::close(m_fd);
         ::unlink(m_path.c_str());
     }
-    ErrorFile(const ErrorFile &) = delete;
-    ErrorFile &operator=(const ErrorFile &) = delete;
+    GitScratchFile(const GitScratchFile &) = delete;
+    GitScratchFile &operator=(const GitScratchFile &) = delete;
 
     int fd() const { return m_fd; }
+
+    // Written at the start, where a reader of the descriptor begins.
+    void fill(const std::string &bytes)
+    {
+        std::size_t written = 0;
+        while (written < bytes.size()) {
+            const ssize_t count = ::pwrite(m_fd, bytes.data() + written, bytes.size() - written,
+                                           static_cast<off_t>(written));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0)
+                throw std::system_error(errno, std::generic_category(), "Cannot write git's input");
+            written += static_cast<std::size_t>(count);
+        }
+    }
 
     std::string head(std::size_t limit) const
     {
@@ -81,6 +101,37 @@ std::map<std::string, std::string> processEnvironment()
 std::string describe(int status, const std::string &output)
 {
     return output.empty() ? "Git failed (" + std::to_string(status) + ")." : output;
+}
+
+// Git, with standard input from `input` where there is one.
+WorkspaceGit::Result runGitCommand(const fs::path &directory, const std::vector<std::string> &arguments,
+                                   const std::string *input, bool allowFailure, std::chrono::duration<double> timeout,
+                                   std::chrono::milliseconds grace)
+{
+    const GitScratchFile errors;
+    std::optional<GitScratchFile> given;
+    if (input) {
+        given.emplace();
+        given->fill(*input);
+    }
+    std::optional<GitProcess> git;
+    try {
+        git.emplace(WorkspaceGit::commandLine(directory, arguments), WorkspaceGit::environment(processEnvironment()),
+                    errors.fd(), given ? given->fd() : -1);
+    } catch (const std::system_error &failure) {
+        std::string cause = failure.code().message();
+        if (!cause.empty())
+            cause[0] = char(std::tolower(static_cast<unsigned char>(cause[0])));
+        throw QuorlError("Git could not be started: " + cause + ".");
+    }
+    GitProcess::Ended ended = git->finish(timeout, grace, WorkspaceGit::outputLimit);
+    if (ended.status == 0 || allowFailure)
+        return WorkspaceGit::Result{std::move(ended.output), ended.status};
+    const std::string detail = trimmedOfWhitespaceAndLineBreaks(replacingInvalidUTF8(errors.head(WorkspaceGit::errorLimit)));
+    const std::string subject = arguments.empty() ? "command" : arguments.front();
+    throw WorkspaceGit::CommandError(ended.status,
+                                     "Git " + subject + ": "
+                                         + (detail.empty() ? "failed (" + std::to_string(ended.status) + ")." : detail));
 }
 
 } // namespace
@@ -137,16 +188,32 @@ WorkspaceGit::Result WorkspaceGit::runKeepingBytes(const fs::path &directory, co
                                                    bool allowFailure, std::chrono::duration<double> timeout,
                                                    std::chrono::milliseconds grace)
 {
-    const ErrorFile errors;
-    GitProcess git(commandLine(directory, arguments), environment(processEnvironment()), errors.fd());
-    GitProcess::Ended ended = git.finish(timeout, grace, outputLimit);
-    if (ended.status == 0 || allowFailure)
-        return Result{std::move(ended.output), ended.status};
-    const std::string detail = trimmedOfWhitespaceAndLineBreaks(replacingInvalidUTF8(errors.head(errorLimit)));
-    const std::string subject = arguments.empty() ? "command" : arguments.front();
-    throw CommandError(ended.status,
-                       "Git " + subject + ": "
-                           + (detail.empty() ? "failed (" + std::to_string(ended.status) + ")." : detail));
+    return runGitCommand(directory, arguments, nullptr, allowFailure, timeout, grace);
+}
+
+std::string nulSeparated(const std::vector<std::string> &paths)
+{
+    std::string input;
+    for (const std::string &path : paths)
+        input += path + '\0';
+    return input;
+}
+
+WorkspaceGit::Result WorkspaceGit::runWithInput(const fs::path &directory, const std::vector<std::string> &arguments,
+                                                const std::string &input, bool allowFailure,
+                                                std::chrono::duration<double> timeout)
+{
+    Result result = runGitCommand(directory, arguments, &input, allowFailure, timeout, killGrace);
+    result.output = replacingInvalidUTF8(result.output);
+    return result;
+}
+
+WorkspaceGit::Result WorkspaceGit::runWithPaths(const fs::path &directory, std::vector<std::string> arguments,
+                                                const std::vector<std::string> &paths, bool allowFailure,
+                                                std::chrono::duration<double> timeout)
+{
+    arguments.insert(arguments.end(), {"--pathspec-from-file=-", "--pathspec-file-nul"});
+    return runWithInput(directory, arguments, nulSeparated(paths), allowFailure, timeout);
 }
 
 } // namespace quorl

@@ -22,6 +22,9 @@ class SerialExecutor;
 // timeout. The shared instance's executor runs the runner's own repository
 // operations one at a time; `run` itself is a plain blocking call that any
 // thread may make, so other subsystems' git commands run beside those.
+// The paths, each ended by a NUL, as git's -z options read them.
+std::string nulSeparated(const std::vector<std::string> &paths);
+
 class WorkspaceGit {
 public:
     struct Result {
@@ -71,6 +74,9 @@ public:
     struct Snapshot {
         // None when the project folder lies in no repository.
         std::optional<std::filesystem::path> root;
+        // The project folder is no longer there, so there is nothing to
+        // make a repository of either.
+        bool folderGone = false;
         std::string branch;
         std::optional<std::string> head;
         std::optional<std::int64_t> ahead;
@@ -112,6 +118,10 @@ public:
         std::string message;
         std::string fingerprint;
         std::string diff;
+        // Every change of the work tree is chosen, so the commit names no
+        // paths: git matches each path against every one it is given, which
+        // for a hundred thousand outlasted its time.
+        bool everyChange = false;
         friend bool operator==(const Review &, const Review &) = default;
     };
 
@@ -127,8 +137,8 @@ public:
     // After `timeout` git's process group gets SIGTERM, `grace` later
     // SIGKILL; a stopped git ends with the signal's number as its status.
     // Throws CommandError for a non-zero status unless `allowFailure`,
-    // QuorlError when the output passes the cap, and std::system_error when
-    // git cannot be started.
+    // QuorlError when the output passes the cap or when git cannot be
+    // started, with a sentence that says why.
     static Result run(const std::filesystem::path &directory, const std::vector<std::string> &arguments,
                       bool allowFailure, std::chrono::duration<double> timeout,
                       std::chrono::milliseconds grace = killGrace);
@@ -138,6 +148,15 @@ public:
     static Result runKeepingBytes(const std::filesystem::path &directory, const std::vector<std::string> &arguments,
                                   bool allowFailure, std::chrono::duration<double> timeout,
                                   std::chrono::milliseconds grace = killGrace);
+    // As run, for a command that takes its paths from standard input: it is
+    // given them there, with the options that ask for them so, however many
+    // there are (the command line holds only so many bytes).
+    static Result runWithPaths(const std::filesystem::path &directory, std::vector<std::string> arguments,
+                               const std::vector<std::string> &paths, bool allowFailure,
+                               std::chrono::duration<double> timeout);
+    // As run, with `input` on git's standard input.
+    static Result runWithInput(const std::filesystem::path &directory, const std::vector<std::string> &arguments,
+                               const std::string &input, bool allowFailure, std::chrono::duration<double> timeout);
 
     // The repository operations, run one at a time on the executor; each
     // runs its git commands through `run` and throws what they throw.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 namespace quorl {
 namespace git_reads {
@@ -23,10 +24,45 @@ std::string gitOutput(const fs::path &root, std::vector<std::string> arguments)
     return WorkspaceGit::run(root, arguments, false, commandTimeout).output;
 }
 
-std::vector<std::string> withPaths(std::vector<std::string> arguments, const std::vector<std::string> &paths)
+// Git's diff takes its paths on the command line alone, which holds only
+// so many bytes (two megabytes on Linux, the environment's included): the
+// paths go in runs of at most this many bytes, and their patches follow
+// one another as one patch of them all would list them.
+constexpr std::size_t diffPathBytes = 256 * 1024;
+
+std::string diffOfPaths(const fs::path &root, const std::vector<std::string> &arguments,
+                        const std::vector<std::string> &paths)
 {
-    arguments.insert(arguments.end(), paths.begin(), paths.end());
-    return arguments;
+    std::string patches;
+    std::size_t next = 0;
+    while (next < paths.size()) {
+        std::vector<std::string> line = arguments;
+        line.emplace_back("--");
+        std::size_t bytes = 0;
+        do {
+            bytes += paths[next].size() + 1;
+            line.push_back(paths[next++]);
+        } while (next < paths.size() && bytes + paths[next].size() < diffPathBytes);
+        patches += gitOutput(root, std::move(line));
+        if (patches.size() > WorkspaceGit::outputLimit)
+            throw QuorlError(WorkspaceGit::outputTooLarge);
+    }
+    return patches;
+}
+
+// The paths the index holds that are gone from the work tree, in one run.
+std::set<std::string> deletedFromWorkTree(const fs::path &root)
+{
+    const std::string listed = WorkspaceGit::runKeepingBytes(root, {"ls-files", "-z", "--deleted"}, false,
+                                                             commandTimeout).output;
+    std::set<std::string> paths;
+    std::size_t start = 0;
+    while (start < listed.size()) {
+        const std::size_t end = std::min(listed.find('\0', start), listed.size());
+        paths.emplace(listed.substr(start, end - start));
+        start = end + 1;
+    }
+    return paths;
 }
 
 // Canonically composed, so one name typed two ways sorts as one.
@@ -106,10 +142,10 @@ WorkspaceGit::Review prepare(const fs::path &project, const std::set<std::string
     WorkspaceGit::Review review;
     review.paths = sortedPaths(chosen);
     const std::string workTree =
-        gitOutput(root, withPaths({"diff", "--binary", "--no-ext-diff", "--no-textconv", "--no-color", "--"}, review.paths));
-    const std::string staged = gitOutput(
-        root, withPaths({"diff", "--cached", "--binary", "--no-ext-diff", "--no-textconv", "--no-color", "--"},
-                        review.paths));
+        diffOfPaths(root, {"diff", "--binary", "--no-ext-diff", "--no-textconv", "--no-color"}, review.paths);
+    const std::string staged =
+        diffOfPaths(root, {"diff", "--cached", "--binary", "--no-ext-diff", "--no-textconv", "--no-color"},
+                    review.paths);
     const std::string untracked = untrackedContents(root, chosen);
 
     std::string sealed = snapshot.head.value_or("unborn") + snapshot.branch;
@@ -122,6 +158,7 @@ WorkspaceGit::Review prepare(const fs::path &project, const std::set<std::string
     review.message = trimmedMessage;
     review.fingerprint = trimmedSha256Hex(sealed);
     review.diff = workTree + staged;
+    review.everyChange = chosen.size() == snapshot.changes.size();
     return review;
 }
 
@@ -131,18 +168,28 @@ std::string commit(const WorkspaceGit::Review &review, const fs::path &project, 
     if (fresh.root != review.root || fresh.paths != review.paths || fresh.fingerprint != review.fingerprint)
         throw QuorlError("The branch or selected files changed after review. Review them again; nothing was committed.");
     const fs::path &root = review.root;
+    // A deleted file is staged by name while the index still knows it; the
+    // old name of a staged rename is known to neither and left out. The
+    // paths go to git on its standard input, as there may be more of them
+    // than its command line holds, and to update-index, which takes each as
+    // it comes: add matched each against all of them, minutes for a hundred
+    // thousand.
+    const std::set<std::string> deleted = deletedFromWorkTree(root);
     std::vector<std::string> staging;
     for (const std::string &path : review.paths) {
         std::error_code error;
-        // A deleted file is staged by name while the index still knows it;
-        // the old name of a staged rename is known to neither and left out.
-        if (fs::exists(fs::symlink_status(root / path, error)) || !gitOutput(root, {"ls-files", "-z", "--", path}).empty())
+        if (fs::exists(fs::symlink_status(root / path, error)) || deleted.contains(path))
             staging.push_back(path);
     }
     if (!staging.empty())
-        gitOutput(root, withPaths({"add", "--"}, staging));
+        WorkspaceGit::runWithInput(root, {"update-index", "--add", "--remove", "-z", "--stdin"}, nulSeparated(staging),
+                                   false, commandTimeout);
     try {
-        gitOutput(root, withPaths({"commit", "--only", "-m", review.message, "--"}, review.paths));
+        if (fresh.everyChange)
+            gitOutput(root, {"commit", "-m", review.message});
+        else
+            WorkspaceGit::runWithPaths(root, {"commit", "--only", "-m", review.message}, review.paths, false,
+                                       commandTimeout);
     } catch (const std::exception &failure) {
         throw QuorlError("Commit did not complete: " + std::string(failure.what())
                          + "\nYour message is retained. Selected files may remain staged; unrelated staged files "

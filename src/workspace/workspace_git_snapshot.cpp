@@ -170,6 +170,12 @@ std::vector<WorkspaceGit::Change> parseStatus(std::string_view output)
 
 WorkspaceGit::Snapshot snapshot(const fs::path &project)
 {
+    std::error_code missing;
+    if (!fs::is_directory(project, missing)) {
+        WorkspaceGit::Snapshot gone;
+        gone.folderGone = true;
+        return gone;
+    }
     const WorkspaceGit::Result top = gitPaths(project, {"rev-parse", "--show-toplevel"}, true);
     if (top.status != 0) {
         refuseUnreadableRepository(project);
@@ -217,7 +223,14 @@ QCoro::Task<WorkspaceGit::Snapshot> WorkspaceGit::snapshot(std::filesystem::path
 
 QCoro::Task<void> WorkspaceGit::initialize(std::filesystem::path project)
 {
-    auto pending = m_executor->run<void>([project] { git_reads::git(project, {"init"}, false); });
+    auto pending = m_executor->run<void>([project] {
+        // Git would make the folder again, somewhere the person no longer
+        // looks.
+        std::error_code missing;
+        if (!std::filesystem::is_directory(project, missing))
+            throw QuorlError(projectFolderGone(project));
+        git_reads::git(project, {"init"}, false);
+    });
     co_await std::move(pending);
 }
 

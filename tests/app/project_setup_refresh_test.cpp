@@ -245,7 +245,12 @@ TEST_F(ProjectSetupRefresh, AFailedRunBecomesTheSessionsIssueAndKeepsThePublishe
     QObject::disconnect(watching);
     issues.push_back(session.issue());
     EXPECT_NE(std::find(issues.begin(), issues.end(), "The setup checks could not run: " + failure), issues.end());
-    EXPECT_TRUE(session.issue()->starts_with("Quorl could not write its agent knowledge into this project: "));
+    // One sentence that names the file and what to do, not the knowledge
+    // write's own failure wrapped around the file's.
+    EXPECT_EQ(session.issue(), "The project's settings file .quorl/project.json could not be read, so Quorl wrote no "
+                               "agent knowledge into this project; mend or remove the file and Quorl writes it at the "
+                               "next refresh. Cause: "
+                                   + failure);
     EXPECT_EQ(session.projectSetup(), before);
 }
 

@@ -223,15 +223,25 @@ protected:
     Paths stored() const { return store.read().value().paths; }
 };
 
-TEST_F(RecentProjectsModel, ABrokenListStaysEmptyAndIsNeverWrittenOver)
+// A broken list made every window lose its project's name and colour,
+// which only the list's entries carry, and said so only in the launcher.
+TEST_F(RecentProjectsModel, ABrokenListIsNeverWrittenOverYetTheOpenProjectsKeepTheirNames)
 {
     const std::string broken = R"({"version": 2, "paths": ["/a"]})";
     write(store.url(), broken);
     load();
     EXPECT_TRUE(published().empty());
     EXPECT_EQ(root->shared().recentProjectsIssue(), loadPrefix + unrecognised);
-    remember(makeProject("shop"));
-    EXPECT_TRUE(published().empty());
+    ASSERT_EQ(root->shared().startUpProblems().size(), 1u);
+    EXPECT_EQ(root->shared().startUpProblems().front(),
+              "The recent projects list " + store.url().string()
+                  + " could not be read, so it is kept as it is and not updated; fix or remove it and restart Quorl. "
+                    "Cause: " + unrecognised);
+    const fs::path shop = projectWith("shop", R"({"name": "Shop", "quorl": {"colour": "#2563eb"}})");
+    remember(shop);
+    ASSERT_EQ(published(), Paths{shop.string()});
+    EXPECT_EQ(root->shared().recentProjects().front().name, "Shop");
+    EXPECT_EQ(root->shared().recentProjects().front().colorHex, "#2563eb");
     EXPECT_EQ(root->shared().recentProjectsIssue(), savePrefix + unrecognised);
     EXPECT_EQ(read(store.url()), broken);
     // Once the person removes it, the next remember works and clears the issue.

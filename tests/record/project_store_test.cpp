@@ -80,6 +80,32 @@ TEST(ProjectStoreOpening, RefusesANewerRecordAndLeavesItUntouched)
     EXPECT_FALSE(std::filesystem::exists(url.string() + "-wal"));
 }
 
+// A record of no bytes was opened as a new, empty record without a word:
+// the project's items went from its window with nothing said.
+TEST(ProjectStoreOpening, KeepsAnEmptiedRecordAsideAndSaysSoBeforeMakingANewOne)
+{
+    QTemporaryDir directory;
+    const auto root = testing::pathIn(directory, "project");
+    const auto state = testing::pathIn(directory, "state");
+    const auto url = ProjectStore::databaseURL(state, ProjectIdentity::ensure(root));
+    NotificationHub hub;
+    EXPECT_EQ(ProjectStore::open(root, state, hub)->setAside(), std::nullopt) << "a new record is nothing to say";
+    std::filesystem::resize_file(url, 0);
+    std::filesystem::remove(url.string() + "-wal");
+
+    const auto store = ProjectStore::open(root, state, hub);
+    EXPECT_EQ(store->setAside(), "The project's record " + url.string()
+                                     + " was an empty file, so it was kept as record.sqlite.damaged and a new, empty "
+                                       "record was started: the project's items, epics and stories are not shown. To "
+                                       "bring them back, quit Quorl and put a copy of the record in its place.");
+    EXPECT_EQ(std::filesystem::file_size(url.string() + ".damaged"), 0u);
+    EXPECT_EQ(runTask(store->perform([](StoreSession &session) {
+                  return session.database().queryInt("PRAGMA user_version");
+              })),
+              ProjectStore::schemaVersion);
+    EXPECT_EQ(ProjectStore::open(root, state, hub)->setAside(), std::nullopt) << "the new record is kept";
+}
+
 TEST(ProjectStoreOpening, PassesOnAnInvalidIdentityBeforeTouchingAnyRecord)
 {
     QTemporaryDir directory;

@@ -2,7 +2,10 @@
 
 #include "support/run_task.h"
 
+#include <algorithm>
 #include <fstream>
+
+#include <unistd.h>
 
 namespace quorl {
 namespace {
@@ -167,6 +170,44 @@ TEST_F(WorkspaceGitReview, AFileWhoseNameIsNoUTF8IsReviewedAndCommittedByItsByte
     commit(review, {odd});
     EXPECT_EQ(WorkspaceGit::runKeepingBytes(repository, {"ls-files", "-z"}, false, std::chrono::seconds(60)).output,
               std::string("caf\xe9.txt\0other.txt\0tracked.txt\0", 31));
+}
+
+// More paths than git's command line holds, beside an edited file and a
+// deleted one: every one is reviewed and committed. Git refused to start
+// for them, and each path asked git once whether the index held it.
+TEST_F(WorkspaceGitReview, ACommitOfMorePathsThanTheCommandLineHoldsCommitsThemAll)
+{
+    const std::string stem = "many/" + std::string(180, 'n') + "-";
+    const std::size_t count = std::size_t(::sysconf(_SC_ARG_MAX)) / stem.size() + 200;
+    std::set<std::string> chosen{"tracked.txt", "other.txt"};
+    fs::create_directories(repository / "many");
+    for (std::size_t index = 0; index < count; ++index) {
+        const std::string path = stem + std::to_string(index);
+        std::ofstream(repository / "many" / fs::path(path).filename()) << index << '\n';
+        chosen.insert(path);
+    }
+    write("tracked.txt", "two\n");
+    fs::remove(repository / "other.txt");
+    // Left out of the choice, so the commit names its paths.
+    write("left-out.txt", "not chosen\n");
+    const WorkspaceGit::Review review = prepare(chosen);
+    EXPECT_FALSE(review.everyChange);
+    EXPECT_EQ(review.paths.size(), count + 2);
+    EXPECT_NE(review.diff.find("+two"), std::string::npos);
+    EXPECT_NE(review.diff.find("deleted file mode"), std::string::npos);
+    EXPECT_EQ(commit(review, chosen), head());
+    EXPECT_EQ(output({"status", "--porcelain"}), "?? left-out.txt\n");
+    EXPECT_EQ(output({"rev-list", "--count", "HEAD"}), "2\n");
+    const std::string listed = output({"ls-files", "-z"});
+    EXPECT_EQ(std::size_t(std::count(listed.begin(), listed.end(), '\0')), count + 1) << "the new files and tracked.txt";
+}
+
+// Git that cannot be started says why in a sentence.
+TEST_F(WorkspaceGitReview, AGitThatCannotStartSaysWhyInASentence)
+{
+    // One argument longer than the system takes any.
+    EXPECT_EQ(failureSentence([&] { output({"status", "--", std::string(256 * 1024, 'x')}); }),
+              "Git could not be started: argument list too long.");
 }
 
 TEST(WorkspaceGitMessage, SuggestsTheTouchedCategoriesInTableOrder)

@@ -93,14 +93,15 @@ void AppModel::startUp(std::optional<fs::path> stateDirectory, bool restoreProje
             limits = std::move(*read);
     } catch (...) {
         m_unreadableFiles.insert(contextLimitsFileName);
-        limitsProblem = std::string("Context limits could not be read, so the defaults are in use; the file will be "
-                                    "kept as ")
-                        + unreadableContextLimitsFileName + " when the limits next change: "
-                        + errorDescription(std::current_exception());
+        limitsProblem = std::string(unreadableLimitsOpening) + (m_stateDirectory / contextLimitsFileName).string()
+                        + ", so the defaults are in use; the file will be kept as " + unreadableContextLimitsFileName
+                        + " when the limits next change: " + errorDescription(std::current_exception());
     }
     m_shared = std::make_shared<AppShared>(std::move(limits), std::move(browsers));
-    if (limitsProblem)
+    if (limitsProblem) {
+        reportStartUpProblem(*limitsProblem);
         m_shared->setSettingsIssue(std::move(limitsProblem));
+    }
 
     RuntimeList runtimes;
     try {
@@ -140,6 +141,10 @@ void AppModel::startUp(std::optional<fs::path> stateDirectory, bool restoreProje
         m_unreadableFiles.insert(AppSettings::fileName);
         m_shared->setSettingsIssue("Settings could not be read; defaults are in use until the file is fixed: "
                                    + failedFile(AppSettings::fileName));
+        reportStartUpProblem("Settings could not be read from " + (m_stateDirectory / AppSettings::fileName).string()
+                             + ", so the defaults are in use and the file is kept as it is; fix or remove it and "
+                               "restart Quorl. Cause: "
+                             + errorDescription(std::current_exception()));
     }
 
     if (persistLocalState) {
@@ -159,10 +164,14 @@ void AppModel::startUp(std::optional<fs::path> stateDirectory, bool restoreProje
         m_shared->registryPatternCount = services.patternCount;
         const auto &arguments = services.arguments;
         const auto flag = std::find(arguments.begin(), arguments.end(), "--project");
-        if (flag != arguments.end() && std::next(flag) != arguments.end())
+        if (flag != arguments.end() && std::next(flag) != arguments.end()) {
+            checkWorkspaceFile();
             openSession(fs::absolute(*std::next(flag)));
-        else
+        } else {
             restoreWorkspace();
+        }
+    } else {
+        checkWorkspaceFile();
     }
 
     if (persistLocalState) {
@@ -268,9 +277,21 @@ void AppModel::setIssue(std::optional<std::string> value)
 
 void AppModel::reportStartUpProblem(std::string sentence)
 {
-    m_log->record("Start-up problem: " + sentence, LogCategory::app);
     std::vector<std::string> problems = m_shared->startUpProblems();
+    if (std::find(problems.begin(), problems.end(), sentence) != problems.end())
+        return;
+    m_log->record("Start-up problem: " + sentence, LogCategory::app);
     problems.push_back(std::move(sentence));
+    m_shared->setStartUpProblems(std::move(problems));
+}
+
+void AppModel::withdrawStartUpProblem(const std::string &sentence)
+{
+    std::vector<std::string> problems = m_shared->startUpProblems();
+    const auto kept = std::remove(problems.begin(), problems.end(), sentence);
+    if (kept == problems.end())
+        return;
+    problems.erase(kept, problems.end());
     m_shared->setStartUpProblems(std::move(problems));
 }
 
@@ -355,6 +376,8 @@ void AppModel::openRecord(const fs::path &projectRoot)
     } catch (...) {
         problem = "The project's record could not be opened: " + failedFile(recordFileOf(projectRoot));
     }
+    if (store && store->setAside())
+        reportStartUpProblem(*store->setAside());
     setRecord(std::move(store));
     setRecordIssue(std::move(problem));
 }

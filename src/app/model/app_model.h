@@ -161,8 +161,10 @@ public:
     // Logs each new text.
     void setIssue(std::optional<std::string> value);
     // Adds a sentence to the shared start-up problems, which every project
-    // window shows, and logs it.
+    // window shows, and logs it; a sentence said already is not said again.
     void reportStartUpProblem(std::string sentence);
+    // Takes the sentence back once what it said no longer holds.
+    void withdrawStartUpProblem(const std::string &sentence);
     // The name windows give the project: the name its settings file gives,
     // else its folder's name; "Quorl" without a project.
     std::string projectName() const;
@@ -228,6 +230,13 @@ public:
     void retryLocalState(ConversationRuntime &runtime);
     void saveWorkspace();
     void restoreWorkspace();
+    // Reads the saved workspace only to learn whether it is damaged, on a
+    // start that opens no window from it: a damaged file is then kept as
+    // the restore keeps it, never written over.
+    void checkWorkspaceFile();
+    // Keeps the damaged workspace file, and says so to every window; called
+    // while its read's failure is being handled.
+    void keepUnreadableWorkspace();
 
     // Cut-short marks.
     void markCutShort(const QUuid &conversation, CutShortMark::Reason reason, std::optional<std::string> message,
@@ -580,6 +589,9 @@ private:
     // The file's name, so the person knows which one to fix, and the reason
     // of the exception being handled; only inside a catch.
     static std::string failedFile(const std::filesystem::path &file);
+    // How the start-up problem of unreadable context limits begins; it is
+    // taken back once the file is set aside.
+    static constexpr std::string_view unreadableLimitsOpening = "Context limits could not be read from ";
     // Where the project's record lies, for a sentence about it.
     std::filesystem::path recordFileOf(const std::filesystem::path &projectRoot) const;
 };

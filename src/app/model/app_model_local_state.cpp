@@ -273,11 +273,28 @@ void AppModel::restoreWorkspace()
                          + " of the last project folders are unavailable. Open them again when they are accessible.");
         }
     } catch (...) {
-        root().m_unreadableFiles.insert(workspaceFileName);
-        setIssue("The last workspace could not be restored: " + failedFile(workspaceFileName)
-                 + " Which windows are open is not saved until the file is fixed or removed and Quorl restarts.");
+        keepUnreadableWorkspace();
     }
     m_shared->restoringWorkspace = false;
+}
+
+void AppModel::checkWorkspaceFile()
+{
+    if (!m_shared->localStore)
+        return;
+    try {
+        m_shared->localStore->readWorkspace();
+    } catch (...) {
+        keepUnreadableWorkspace();
+    }
+}
+
+void AppModel::keepUnreadableWorkspace()
+{
+    root().m_unreadableFiles.insert(workspaceFileName);
+    reportStartUpProblem("The last workspace could not be restored: " + failedFile(m_stateDirectory / workspaceFileName)
+                         + " Which windows are open is not saved until the file is fixed or removed and Quorl "
+                           "restarts.");
 }
 
 void AppModel::restore(const ProjectWindowState &window)

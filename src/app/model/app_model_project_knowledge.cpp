@@ -45,11 +45,21 @@ KnowledgeWrite knowledgeWritten(const fs::path &project)
     std::error_code gone;
     if (!fs::is_directory(project, gone))
         return done;
+    std::optional<ProjectProfile> profile;
+    std::optional<ProjectCredentials::Sources> credentials;
+    try {
+        profile = ProjectProfile::load(project);
+        credentials = ProjectCredentials::load(project);
+    } catch (...) {
+        issues.push_back("The project's settings file .quorl/project.json could not be read, so Quorl wrote no agent "
+                         "knowledge into this project; mend or remove the file and Quorl writes it at the next "
+                         "refresh. Cause: "
+                         + errorDescription(std::current_exception()));
+        return done;
+    }
     try {
         const std::optional<std::string> excerpt = ProjectReadme::quote(ProjectReadme::readNow(project));
-        const ProjectProfile profile = ProjectProfile::load(project);
-        const ProjectCredentials::Sources credentials = ProjectCredentials::load(project);
-        const ProjectKnowledge knowledge = ProjectKnowledge::bundled(excerpt, profile.conventions, credentials);
+        const ProjectKnowledge knowledge = ProjectKnowledge::bundled(excerpt, profile->conventions, *credentials);
         const ProjectKnowledge::Outcome outcome = knowledge.write(project);
         done.changed = !outcome.written.empty() || !outcome.removed.empty();
         if (!outcome.left.empty()) {

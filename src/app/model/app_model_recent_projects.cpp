@@ -70,6 +70,13 @@ void AppModel::loadRecentProjects(const fs::path &directory, const std::optional
         m_shared->setRecentProjectsIssue(none);
     } catch (...) {
         m_shared->setRecentProjectsIssue(loadPrefix + failedFile(RecentProjectStore::fileName));
+        reportStartUpProblem("The recent projects list " + store.url().string()
+                             + " could not be read, so it is kept as it is and not updated; fix or remove it and "
+                               "restart Quorl. Cause: "
+                             + errorDescription(std::current_exception()));
+        // The open projects still show their own names and colours, which
+        // only the list's entries carry.
+        m_shared->setRecentProjects(recentProjectEntries(open));
         return;
     }
     // The projects opened during start-up came before the store was known;
@@ -85,8 +92,9 @@ void AppModel::rememberProject(const fs::path &project)
         return;
     const RecentProjectStore store = *m_shared->recentProjectStore;
     const std::string path = project.string();
-    m_shared->recentProjectWork.add([store, path]() -> RecentProjectsQueue::Job {
-        return [store, path] {
+    AppShared *shared = m_shared.get();
+    m_shared->recentProjectWork.add([store, path, shared]() -> RecentProjectsQueue::Job {
+        return [store, path, published = pathsOf(shared->recentProjects())] {
             RecentProjectsQueue::Outcome outcome;
             try {
                 // The file, not the published entries, is the list: a list
@@ -101,6 +109,11 @@ void AppModel::rememberProject(const fs::path &project)
                 outcome.clearsIssue = true;
             } catch (...) {
                 outcome.issue = savePrefix + failedFile(RecentProjectStore::fileName);
+                // The list is left as it is; the project opened still gets
+                // an entry for its name and colour.
+                std::vector<std::string> shown{path};
+                shown.insert(shown.end(), published.begin(), published.end());
+                outcome.entries = recentProjectEntries(RecentProjectStore::orderedPaths(shown));
             }
             return outcome;
         };

@@ -91,8 +91,12 @@ AppModel *AppModel::session(const fs::path &folder)
 
 AppModel *AppModel::openSession(const fs::path &folder)
 {
-    if (AppModel *existing = session(folder))
+    if (AppModel *existing = session(folder)) {
+        // Its window is raised: it reads its folder again, which may have
+        // gone meanwhile.
+        existing->setWorkspaceRevision(existing->m_workspaceRevision + 1);
         return existing;
+    }
     auto created = makeSession(*this);
     created->openProject(folder);
     if (!created->m_project) {

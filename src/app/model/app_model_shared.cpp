@@ -79,6 +79,9 @@ void AppModel::saveContextLimits()
             if (missing && std::filesystem::exists(host.m_stateDirectory / contextLimitsFileName))
                 throw QuorlError("The unreadable file could not be moved aside: " + missing.message() + ".");
             host.m_unreadableFiles.erase(contextLimitsFileName);
+            for (const std::string &problem : std::vector(m_shared->startUpProblems()))
+                if (problem.starts_with(unreadableLimitsOpening))
+                    host.withdrawStartUpProblem(problem);
         }
         m_shared->contextLimits().write(host.m_stateDirectory);
         m_shared->setSettingsIssue(std::nullopt);

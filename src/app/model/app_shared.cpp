@@ -46,10 +46,8 @@ AppShared::~AppShared() = default;
 
 void AppShared::publishRecentProjects(RecentProjectsQueue::Outcome outcome)
 {
-    if (outcome.issue) {
+    if (outcome.issue)
         setRecentProjectsIssue(std::move(outcome.issue));
-        return;
-    }
     if (outcome.entries)
         setRecentProjects(std::move(*outcome.entries));
     if (outcome.clearsIssue) {

@@ -1,5 +1,6 @@
 #include "core/conversations/conversation_repository.h"
 
+#include "core/files/database_set_aside.h"
 #include "core/json/state_json.h"
 #include "core/quorl_error.h"
 
@@ -88,47 +89,15 @@ void checkIntegrity(sqlite3 *db)
         throw Damaged{verdict};
 }
 
-std::uintmax_t sizeOf(const std::filesystem::path &file)
-{
-    std::error_code missing;
-    const std::uintmax_t size = std::filesystem::file_size(file, missing);
-    return missing ? 0 : size;
-}
-
-// A file of no bytes is a database SQLite would fill again without a word;
-// beside a journal that still holds pages it is a database not yet written
-// back.
-bool lostItsContent(const std::filesystem::path &file)
-{
-    std::error_code missing;
-    return std::filesystem::is_regular_file(file, missing) && sizeOf(file) == 0
-        && sizeOf(std::filesystem::path(file.string() + "-wal")) == 0;
-}
-
-// The first free name beside the file: "quorl.sqlite.damaged", then
-// "quorl.sqlite.damaged-2" and on.
-std::filesystem::path asideName(const std::filesystem::path &file)
-{
-    std::filesystem::path aside = file.string() + ".damaged";
-    for (int number = 2; std::filesystem::exists(aside); ++number)
-        aside = file.string() + ".damaged-" + std::to_string(number);
-    return aside;
-}
-
-// Moves the file and its journal aside; throws when the file stays.
+// Moves the file and its journals aside; throws when the file stays.
 std::filesystem::path moveAside(const std::filesystem::path &file)
 {
-    const std::filesystem::path aside = asideName(file);
-    std::error_code failed;
-    std::filesystem::rename(file, aside, failed);
-    if (failed)
+    try {
+        return setDatabaseAside(file);
+    } catch (const std::filesystem::filesystem_error &failed) {
         throw QuorlError("The conversation list " + file.string() + " is damaged and could not be moved aside: "
-                         + failed.message() + ".");
-    for (const char *journal : {"-wal", "-shm"}) {
-        std::error_code absent;
-        std::filesystem::rename(file.string() + journal, aside.string() + journal, absent);
+                         + failed.code().message() + ".");
     }
-    return aside;
 }
 
 void checkVersion(sqlite3 *db)
@@ -155,7 +124,7 @@ ConversationRepository::ConversationRepository(const std::filesystem::path &file
         std::filesystem::create_directories(file.parent_path());
     m_fileName = file.filename().string();
     std::optional<std::string> damage;
-    if (lostItsContent(file)) {
+    if (databaseLostItsContent(file)) {
         damage = "the file is empty";
     } else {
         try {

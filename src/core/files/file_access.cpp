@@ -1,6 +1,7 @@
 #include "core/files/file_access.h"
 
 #include "core/processes/file_descriptor.h"
+#include "core/quorl_error.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -56,9 +57,17 @@ mode_t replacementMode(const std::filesystem::path &file)
 
 std::string readWholeFile(const std::filesystem::path &file)
 {
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that a pipe put where a file belongs cannot keep the
+    // open waiting for a writer for ever; the type is checked on what was
+    // opened, so a folder or a device is refused as well.
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0)
         failFor("Cannot read", file, errno);
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0)
+        failFor("Cannot read", file, errno);
+    if (!S_ISREG(status.st_mode))
+        throw QuorlError(file.filename().string() + " is not a regular file, so it was not read.");
     std::string content;
     char buffer[64 * 1024];
     for (;;) {

@@ -6,7 +6,10 @@
 
 namespace quorl {
 
-// The whole content of a file. Throws std::system_error naming the file.
+// The whole content of a regular file. Throws std::system_error naming the
+// file when it cannot be read, and QuorlError with a sentence naming it for
+// anything else at the path: a folder, or a pipe or device, which may never
+// end or wait for ever.
 std::string readWholeFile(const std::filesystem::path &file);
 
 // Replaces the file's content all at once: a temporary file in the same

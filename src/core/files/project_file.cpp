@@ -108,4 +108,10 @@ QuorlError unwritableProjectFolder(const fs::path &folder, const std::error_code
                       + ", and cannot: " + cause.message() + ".");
 }
 
+std::string projectFolderGone(const std::filesystem::path &projectRoot)
+{
+    return "The project folder " + projectRoot.string()
+           + " is gone: it was moved or deleted while its window was open. Put it back, or close this window.";
+}
+
 } // namespace quorl

@@ -34,6 +34,9 @@ private:
 std::optional<std::string> readProjectFile(const std::filesystem::path &projectRoot, const std::filesystem::path &file,
                                            std::size_t sizeLimit);
 
+// What a window says once its project's folder is no longer there.
+std::string projectFolderGone(const std::filesystem::path &projectRoot);
+
 // The project's ".quorl" folder, created when missing, to write into.
 // Throws QuorlError when ".quorl" is a symbolic link, since writing through it
 // would change files outside the project, and when the folder cannot be made.

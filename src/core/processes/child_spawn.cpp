@@ -132,24 +132,29 @@ pid_t spawnChild(const std::string &executable, const std::vector<std::string> &
 
 PipedChild spawnPipedChild(const std::string &executable, const std::vector<std::string> &arguments,
                            const std::map<std::string, std::string> &environment, int errors,
-                           const std::string &purpose, const ChildPlacement &placement)
+                           const std::string &purpose, const ChildPlacement &placement, int input)
 {
-    int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (input < 0)
-        throw std::system_error(errno, std::generic_category(), "Cannot open /dev/null for " + purpose);
+    int nothing = -1;
+    if (input < 0) {
+        nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (nothing < 0)
+            throw std::system_error(errno, std::generic_category(), "Cannot open /dev/null for " + purpose);
+    }
     ChildPipe output;
     PipedChild child;
     try {
         output = makeChildPipe(purpose);
         child.pid = spawnChild(executable, arguments, environment,
-                               ChildStreams{input, output.write, errors < 0 ? output.write : errors}, placement);
+                               ChildStreams{input < 0 ? nothing : input, output.write, errors < 0 ? output.write : errors},
+                               placement);
     } catch (...) {
-        for (int fd : {input, output.read, output.write})
+        for (int fd : {nothing, output.read, output.write})
             if (fd >= 0)
                 ::close(fd);
         throw;
     }
-    ::close(input);
+    if (nothing >= 0)
+        ::close(nothing);
     ::close(output.write);
     child.output = output.read;
     child.exit = static_cast<int>(::syscall(SYS_pidfd_open, child.pid, 0));

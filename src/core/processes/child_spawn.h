@@ -50,14 +50,15 @@ struct PipedChild {
     int exit = -1;
 };
 
-// Starts the executable as spawnChild does, with standard input from the
-// null device, standard output into a new pipe, and standard error to
-// `errors`, or into that same pipe when `errors` is negative. The caller
-// owns the descriptors and reaps the child. Throws std::system_error
-// naming `purpose` when anything fails, with nothing left behind.
+// Starts the executable as spawnChild does, with standard input from
+// `input`, or from the null device when `input` is negative, standard
+// output into a new pipe, and standard error to `errors`, or into that same
+// pipe when `errors` is negative. The caller owns the descriptors and reaps
+// the child. Throws std::system_error naming `purpose` when anything fails,
+// with nothing left behind.
 PipedChild spawnPipedChild(const std::string &executable, const std::vector<std::string> &arguments,
                            const std::map<std::string, std::string> &environment, int errors,
-                           const std::string &purpose, const ChildPlacement &placement = {});
+                           const std::string &purpose, const ChildPlacement &placement = {}, int input = -1);
 
 // Signals the child's whole group, so helpers it started go with it; a
 // child that moved itself to another group is still signalled alone.

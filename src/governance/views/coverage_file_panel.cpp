@@ -231,7 +231,7 @@ void CoverageFilePanel::openFile()
     // A folder on the way may have become a link to elsewhere since the scan.
     if (const std::optional<fs::path> file = insideProject(m_project, m_file.path)) {
         m_problem->hide();
-        m_services.documents.openInProject(QUrl::fromLocalFile(QString::fromStdString(file->string())), m_project);
+        m_services.documents.openInProject(*file, m_project);
     } else {
         m_problem->setText(QStringLiteral("This file is no longer inside the project."));
         m_problem->show();

@@ -34,9 +34,9 @@ const std::vector<TreemapCell> &CoverageTreemapView::cells() const
     return m_canvas->cells();
 }
 
-const std::vector<QWidget *> &CoverageTreemapView::cellItems() const
+const TreemapCellTargets &CoverageTreemapView::cellTargets() const
 {
-    return m_targets->items();
+    return *m_targets;
 }
 
 void CoverageTreemapView::setScan(std::shared_ptr<const CoverageScan> scan)
@@ -60,7 +60,6 @@ void CoverageTreemapView::refresh()
 void CoverageTreemapView::resizeEvent(QResizeEvent *)
 {
     m_canvas->setGeometry(rect());
-    m_targets->fit();
     layOut();
 }
 

@@ -45,9 +45,8 @@ public:
     void refresh();
 
     const std::vector<TreemapCell> &cells() const;
-    // The cells' items for the keyboard and assistive technology, in the
-    // cells' order.
-    const std::vector<QWidget *> &cellItems() const;
+    // The cells as the keyboard and assistive technology reach them.
+    const TreemapCellTargets &cellTargets() const;
     std::optional<TreemapCell> hovered() const { return m_hovered; }
     const TreemapHoverCard &card() const { return *m_card; }
 

@@ -3,8 +3,9 @@
 #include "governance/views/treemap_hover_card.h"
 #include "widgets/style/assistive_roles.h"
 
-#include <QApplication>
-#include <QEvent>
+#include <QAccessible>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <numeric>
@@ -13,90 +14,100 @@ namespace quorl {
 
 namespace {
 
-// The items' layer, closed while none of them has the focus: it covers
-// nothing at the map's corner, says it paints nothing and takes no updates,
-// so no paint of the map looks at its items, not even to work out what
-// they cover after they moved. Open, it lies over the whole map and lets
-// the focused item, and it alone, paint: what that item shows is the focus
-// ring, a child of whatever has the focus.
-class TreemapFocusedPaints final : public QObject {
+// The widget that stands on one cell. It paints nothing and, while it has
+// no focus, takes no updates, so a paint of the map never reaches it; what
+// it shows while focused is the focus ring, a child of whatever has the
+// focus.
+class TreemapCellStandIn final : public QWidget {
 public:
-    explicit TreemapFocusedPaints(QWidget &layer) : QObject(&layer), m_layer(layer) { close(); }
-
-    // The map's size changed.
-    void fit()
+    TreemapCellStandIn(QWidget &map, std::function<void(Qt::FocusReason)> entered, std::function<bool(bool)> step)
+        : QWidget(&map), m_entered(std::move(entered)), m_step(std::move(step))
     {
-        if (m_open)
-            m_layer.setGeometry(m_layer.parentWidget()->rect());
+        setObjectName(QStringLiteral("treemapCell"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setUpdatesEnabled(false);
     }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    void focusInEvent(QFocusEvent *event) override
     {
-        if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
-            return false;
-        auto *item = static_cast<QWidget *>(watched);
-        const bool focused = event->type() == QEvent::FocusIn;
-        // The layer first when it opens, the item first when it closes: a
-        // widget paints only while its parent does. From one item to the
-        // next the layer stays open, as opening it paints the whole map.
-        if (focused)
-            open();
-        item->setUpdatesEnabled(focused);
-        const QWidget *next = QApplication::focusWidget();
-        if (!focused && !(next && next->parentWidget() == &m_layer))
-            close();
-        return false;
+        setUpdatesEnabled(true);
+        m_entered(event->reason());
+        QWidget::focusInEvent(event);
+    }
+
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        setUpdatesEnabled(false);
+        QWidget::focusOutEvent(event);
+    }
+
+    bool focusNextPrevChild(bool next) override { return m_step(next) || QWidget::focusNextPrevChild(next); }
+
+    // Ctrl+Tab leaves the map from any cell, as the desktop's editors let
+    // the focus out of their text: walking out of a hundred thousand cells
+    // one at a time is no way out. Taken before any shortcut of the window.
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+            return QWidget::event(event);
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (!tab || !(key->modifiers() & Qt::ControlModifier))
+            return QWidget::event(event);
+        key->accept();
+        if (event->type() == QEvent::KeyPress)
+            leave(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+        return true;
     }
 
 private:
-    void open()
+    // To the next control past the map, or the one before it.
+    void leave(bool forward)
     {
-        if (m_open)
-            return;
-        m_open = true;
-        m_layer.setAttribute(Qt::WA_OpaquePaintEvent, false);
-        m_layer.setGeometry(m_layer.parentWidget()->rect());
-        m_layer.setUpdatesEnabled(true);
+        for (QWidget *next = forward ? nextInFocusChain() : previousInFocusChain(); next && next != this;
+             next = forward ? next->nextInFocusChain() : next->previousInFocusChain()) {
+            if (next->window() != window() || !next->isVisible() || !next->isEnabled()
+                || !(next->focusPolicy() & Qt::TabFocus) || parentWidget()->isAncestorOf(next))
+                continue;
+            // One that hands its focus back to the map, as a proxy, is passed.
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            if (!hasFocus())
+                return;
+        }
     }
 
-    void close()
-    {
-        m_open = false;
-        m_layer.setUpdatesEnabled(false);
-        m_layer.setGeometry(0, 0, 0, 0);
-        m_layer.setAttribute(Qt::WA_OpaquePaintEvent, true);
-    }
-
-    QWidget &m_layer;
-    bool m_open = true;
+    std::function<void(Qt::FocusReason)> m_entered;
+    std::function<bool(bool)> m_step;
 };
 
 } // namespace
 
 TreemapCellTargets::TreemapCellTargets(QWidget &map, Act act)
-    : m_layer(new QWidget(&map)), m_act(std::move(act)), m_placeMore(map, [this] {
-          if (placeSome())
-              m_placeMore.request();
-      })
+    : m_standIn(new TreemapCellStandIn(
+          map,
+          [this](Qt::FocusReason reason) {
+              // Coming in with Tab starts at the first cell, with Shift+Tab
+              // at the last; any other way in keeps the cell it was on.
+              if (!m_cells || m_cells->empty())
+                  return;
+              if (reason == Qt::TabFocusReason)
+                  standOn(0);
+              else if (reason == Qt::BacktabFocusReason)
+                  standOn(m_cells->size() - 1);
+          },
+          [this](bool forward) { return step(forward); })),
+      m_act(std::move(act))
 {
-    // The items paint nothing, yet each paint of the map visited every one
-    // of them, and after any of them moved went over them all again for
-    // what they cover: for twenty thousand cells that took longer than a
-    // frame. Their layer keeps them out of every paint but the focused
-    // one's.
-    m_layer->setObjectName(QStringLiteral("treemapCells"));
-    m_layer->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_layer->setAttribute(Qt::WA_NoSystemBackground);
-    auto *focusedPaints = new TreemapFocusedPaints(*m_layer);
-    m_focusedPaints = focusedPaints;
-    m_fit = [focusedPaints] { focusedPaints->fit(); };
-    m_layer->show();
-}
-
-void TreemapCellTargets::fit()
-{
-    m_fit();
+    announceAsRow(*m_standIn, QString(), [this] {
+        if (!m_cells || m_current >= m_cells->size() || !m_act)
+            return;
+        // Acting lays the map out again, which replaces the cells.
+        const TreemapCell cell = (*m_cells)[m_current];
+        m_act(cell);
+    });
+    m_standIn->hide();
 }
 
 TreemapCellTargets::~TreemapCellTargets() = default;
@@ -110,52 +121,50 @@ QString TreemapCellTargets::name(const TreemapCell &cell, std::int64_t lines)
            + QStringLiteral("% of the lines, ") + TreemapHoverCard::counts(cell);
 }
 
+std::optional<std::size_t> TreemapCellTargets::current() const
+{
+    if (!m_cells || m_cells->empty())
+        return std::nullopt;
+    return m_current;
+}
+
 void TreemapCellTargets::place(std::shared_ptr<const std::vector<TreemapCell>> cells)
 {
     m_cells = std::move(cells);
     m_lines = std::accumulate(m_cells->begin(), m_cells->end(), std::int64_t(0),
                               [](std::int64_t sum, const TreemapCell &cell) { return sum + cell.lines; });
-    m_placed = 0;
-    if (placeSome())
-        m_placeMore.request();
+    if (m_cells->empty()) {
+        // No Tab stop in an empty map; a focus on it moves on.
+        m_standIn->hide();
+        m_current = 0;
+        return;
+    }
+    standOn(std::min(m_current, m_cells->size() - 1));
+    m_standIn->show();
 }
 
-bool TreemapCellTargets::placeSome()
+void TreemapCellTargets::standOn(std::size_t cell)
 {
-    std::size_t budget = itemsPerTurn;
-    for (; m_placed < m_cells->size() && budget > 0; ++m_placed, --budget) {
-        if (m_placed == m_items.size()) {
-            auto *item = new QWidget(m_layer);
-            announceAsRow(*item, QString(), [this, index = m_items.size()] {
-                if (index >= m_cells->size() || !m_act)
-                    return;
-                // Acting lays the map out again, which replaces the cells.
-                const TreemapCell cell = (*m_cells)[index];
-                m_act(cell);
-            });
-            item->setObjectName(QStringLiteral("treemapCell"));
-            item->setAttribute(Qt::WA_TransparentForMouseEvents);
-            item->setAttribute(Qt::WA_NoSystemBackground);
-            // Off for the item itself, so the layer opening up for the
-            // focused one leaves the others closed.
-            item->setUpdatesEnabled(false);
-            item->installEventFilter(m_focusedPaints);
-            m_items.push_back(item);
-        }
-        QWidget *item = m_items[m_placed];
-        item->setGeometry((*m_cells)[m_placed].rect.toAlignedRect());
-        item->setAccessibleName(name((*m_cells)[m_placed], m_lines));
-        item->show();
+    m_current = cell;
+    const TreemapCell &stood = (*m_cells)[cell];
+    m_standIn->setGeometry(stood.rect.toAlignedRect());
+    m_standIn->setAccessibleName(name(stood, m_lines));
+    // A new name alone reads as the same item renamed; the focus event has
+    // the new cell read as the item the person moved to.
+    if (m_standIn->hasFocus()) {
+        QAccessibleEvent focused(m_standIn, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focused);
     }
-    // The items of cells gone follow; an item may go while its own key
-    // press acts on it.
-    while (m_items.size() > m_cells->size() && budget > 0) {
-        m_items.back()->hide();
-        m_items.back()->deleteLater();
-        m_items.pop_back();
-        --budget;
-    }
-    return m_items.size() > m_cells->size() || m_placed < m_cells->size();
+}
+
+bool TreemapCellTargets::step(bool forward)
+{
+    if (!m_cells || m_cells->empty())
+        return false;
+    if (forward ? m_current + 1 >= m_cells->size() : m_current == 0)
+        return false;
+    standOn(forward ? m_current + 1 : m_current - 1);
+    return true;
 }
 
 } // namespace quorl

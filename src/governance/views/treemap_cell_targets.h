@@ -2,25 +2,28 @@
 
 #include "governance/coverage/treemap.h"
 
-#include "widgets/layout/queued_call.h"
-
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
-class QObject;
 class QWidget;
 
 namespace quorl {
 
 // The treemap's painted cells as the keyboard and assistive technology
-// reach them: an invisible list item over each cell, in the cells' order,
-// named by its path, its share of the lines shown and its counts; Return or
-// Space acts on it as a click does. The pointer passes through to the map.
+// reach them: one invisible list item that stands on a cell at a time, over
+// it and named by its path, its share of the lines shown and its counts.
+// Tab into the map puts it on the first cell (Shift+Tab on the last), Tab
+// and Shift+Tab move it from cell to cell in the cells' order and leave the
+// map past either end; Return or Space acts on its cell as a click does.
+// One widget serves any number of cells: a widget for each made a paint of
+// a hundred thousand cells recurse once per sibling until the stack ran out.
+// The pointer passes through to the map.
 class TreemapCellTargets final {
 public:
     using Act = std::function<void(const TreemapCell &)>;
@@ -28,37 +31,32 @@ public:
     TreemapCellTargets(QWidget &map, Act act);
     ~TreemapCellTargets();
 
-    // The map's size changed.
-    void fit();
-
-    // One item over each cell; the items made before are kept, so the
-    // focus stays on its place when the map is laid out again. A map of
-    // more cells than a turn of the event loop makes in a frame gets the
-    // rest of its items on later turns, in the cells' order.
+    // The cells shown. The stand-in keeps its place in their order, so the
+    // focus stays where it was when the map is laid out again.
     void place(std::shared_ptr<const std::vector<TreemapCell>> cells);
-    const std::vector<QWidget *> &items() const { return m_items; }
+
+    QWidget &standIn() const { return *m_standIn; }
+    // The cell the stand-in is on; none while the map shows no cell.
+    std::optional<std::size_t> current() const;
 
     // `lines`: those of every cell shown.
     static QString name(const TreemapCell &cell, std::int64_t lines);
 
-    static constexpr std::size_t itemsPerTurn = 400;
-
 private:
-    // Brings the next items up to date; true while some are left.
-    bool placeSome();
+    // Puts the stand-in on the cell; it tells assistive technology of the
+    // new cell while it has the focus.
+    void standOn(std::size_t cell);
+    // Tab or Shift+Tab: true when the stand-in moved, false when the focus
+    // leaves the map.
+    bool step(bool forward);
 
-    // The items' parent, at the map's top left corner.
-    QWidget *m_layer;
-    QObject *m_focusedPaints;
-    std::function<void()> m_fit;
+    QWidget *m_standIn;
     Act m_act;
     // Those the map shows, kept with it rather than copied.
     std::shared_ptr<const std::vector<TreemapCell>> m_cells;
-    std::vector<QWidget *> m_items;
-    // The lines of every cell, and how many items match the cells so far.
+    // The lines of every cell, and the cell stood on.
     std::int64_t m_lines = 0;
-    std::size_t m_placed = 0;
-    QueuedCall m_placeMore;
+    std::size_t m_current = 0;
 };
 
 } // namespace quorl

@@ -129,6 +129,30 @@ std::vector<TestRuns::Running> TestRuns::running(StoreSession &session)
     return found;
 }
 
+std::vector<TestRuns::CutShort> TestRuns::cutShort(StoreSession &session, Date since)
+{
+    std::vector<CutShort> found;
+    for (GateRun &gate : selectLive<GateRun>(session, "result = ? AND started_at >= ?",
+                                             "started_at DESC, created_at DESC",
+                                             {sql(GateResult::aborted), sqlDate(since)})) {
+        if (!gate.finishedAt)
+            continue;
+        // Its warning is written with its end, in the one transaction; a run
+        // the person stopped has none, and counts nothing.
+        std::string warning;
+        session.database().forEachRow(
+            "SELECT detail FROM events WHERE deleted_at IS NULL AND kind = 'warning' AND subject_id = ? AND at >= ? "
+            "AND at <= ? ORDER BY at LIMIT 1",
+            {sqlUUID(gate.subjectID), sqlDate(*gate.finishedAt), sqlDate(*gate.finishedAt + std::chrono::seconds(1))},
+            "events", [&warning](const Row &row) { warning = row.optionalText("detail").value_or(""); });
+        if (warning.empty())
+            continue;
+        std::set<QUuid> tests = testsCovered(session, gate);
+        found.push_back({std::move(gate), std::move(tests), std::move(warning)});
+    }
+    return found;
+}
+
 std::vector<TestRuns::Run> TestRuns::runs(StoreSession &session, const QUuid &test, const std::optional<Date> &since)
 {
     std::vector<Run> found;

@@ -44,8 +44,22 @@ struct TestRuns {
     // The window of a test's recent runs: 30 days.
     static constexpr std::int64_t recentSeconds = 2'592'000;
 
+    // A gate run a stop of Quorl cut short, the tests it covers and the
+    // warning the record keeps of it. A run cut short may have left no
+    // result of any test, so without it the test reads as never run.
+    struct CutShort {
+        GateRun gate;
+        std::set<QUuid> tests;
+        std::string warning;
+
+        bool operator==(const CutShort &) const = default;
+    };
+
     // Every live running gate run, in creation order.
     static std::vector<Running> running(StoreSession &session);
+    // Every live gate run a stop of Quorl cut short that started at or after
+    // `since`, newest first.
+    static std::vector<CutShort> cutShort(StoreSession &session, Date since);
     // The test's newest result rows, each with its live gate run, kept when
     // the gate started at or after `since`, stably newest gate first. A row
     // naming a missing gate run fails the call even when `since` drops it.

@@ -31,7 +31,8 @@ const GateRun *coveringGate(const std::vector<TestRuns::Running> &running, const
 }
 
 TestRow rowOf(StoreSession &session, const ProjectTest &test, const std::vector<TestRuns::Running> &running,
-              std::map<QUuid, std::vector<LeanStory>> &storiesOfTest, Date now)
+              const std::vector<TestRuns::CutShort> &cutShort, std::map<QUuid, std::vector<LeanStory>> &storiesOfTest,
+              Date now)
 {
     TestRow row;
     row.id = test.id;
@@ -53,7 +54,13 @@ TestRow rowOf(StoreSession &session, const ProjectTest &test, const std::vector<
     if (counted != runs.end())
         row.last = TestRow::LastRun{counted->line.result,
                                     counted->line.result == TestResult::passed && counted->line.reran,
-                                    LifecycleClock::when(counted->gate.startedAt, now)};
+                                    LifecycleClock::when(counted->gate.startedAt, now), std::nullopt};
+    const auto stopped = std::find_if(cutShort.begin(), cutShort.end(), [&test](const TestRuns::CutShort &gate) {
+        return gate.tests.contains(test.id);
+    });
+    if (stopped != cutShort.end() && (counted == runs.end() || stopped->gate.startedAt > counted->gate.startedAt))
+        row.last = TestRow::LastRun{TestResult::skipped, false, LifecycleClock::when(stopped->gate.startedAt, now),
+                                    stopped->warning};
     for (const Scope &scope : scopesOfTest(session, test.id))
         (scope.kind == ScopeKind::app ? row.apps : row.features).push_back(scope.name);
     if (!row.discovered)
@@ -73,6 +80,8 @@ TestsSnapshot readSnapshot(StoreSession &session, Date now)
 {
     TestsSnapshot snapshot;
     const std::vector<TestRuns::Running> running = TestRuns::running(session);
+    const std::vector<TestRuns::CutShort> cutShort =
+        TestRuns::cutShort(session, now - std::chrono::seconds(TestRuns::recentSeconds));
     const std::vector<ProjectTest> tests = session.list<ProjectTest>();
     std::vector<QUuid> approved;
     for (const ProjectTest &test : tests)
@@ -86,7 +95,7 @@ TestsSnapshot readSnapshot(StoreSession &session, Date now)
     for (const ProjectTest &test : tests) {
         if (test.status == TestStatus::retired)
             continue;
-        TestRow row = rowOf(session, test, running, storiesOfTest, now);
+        TestRow row = rowOf(session, test, running, cutShort, storiesOfTest, now);
         if (row.discovered) {
             discovered.push_back(std::move(row));
             continue;

@@ -28,6 +28,10 @@ struct TestRow {
         // Passed only on a rerun within its gate run.
         bool flaky = false;
         std::string when;
+        // The newest gate run that covered it was cut short by a stop of
+        // Quorl, after any result it gave; `result` then means nothing, and
+        // this is the warning the record keeps.
+        std::optional<std::string> cutShort;
 
         bool operator==(const LastRun &) const = default;
     };

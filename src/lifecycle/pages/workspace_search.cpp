@@ -14,11 +14,13 @@
 #include "widgets/style/tab_order.h"
 #include "widgets/text/first_field.h"
 #include "widgets/text/symbol_view.h"
+#include "widgets/text/elided_label.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/page_bar.h"
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -42,6 +44,8 @@ public:
     SearchResultButton(bool card, QWidget *parent) : QAbstractButton(parent), m_card(card)
     {
         setCursor(Qt::PointingHandCursor);
+        // Narrower than its text where the list is: a button would not be.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(14, 14, 14, 14);
         column->setSpacing(4);
@@ -74,6 +78,27 @@ QLabel *searchLabel(const QString &text, ThemeColour colour, const QFont &font, 
     return label;
 }
 
+// A name as long as the person made it would push the results past the
+// window's edge: it gives up its tail instead, and the tooltip holds it
+// whole.
+ElidedLabel *searchName(const QString &text, ThemeColour colour, const QFont &font, const QString &name,
+                        QWidget *parent)
+{
+    auto *label = new ElidedLabel(text, colour, font, parent);
+    label->setObjectName(name);
+    label->setToolTip(text);
+    return label;
+}
+
+// A line of a result, which lets the pointer through to the result: the
+// result holds the tooltip.
+ElidedLabel *inResult(ElidedLabel *label)
+{
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setToolTip(QString());
+    return label;
+}
+
 } // namespace
 
 WorkspaceSearchSheet::WorkspaceSearchSheet(const WorkspaceDocument &document,
@@ -89,17 +114,16 @@ WorkspaceSearchSheet::WorkspaceSearchSheet(const WorkspaceDocument &document,
     column->setSpacing(0);
     auto *header = new QHBoxLayout;
     header->setContentsMargins(18, 18, 18, 18);
-    header->addWidget(searchLabel(searchText(document.name), QuorlTheme::ink, QuorlTheme::font(20, QFont::DemiBold),
-                                  QStringLiteral("documentName"), this));
-    header->addStretch(1);
+    header->addWidget(searchName(searchText(document.name), QuorlTheme::ink, QuorlTheme::font(20, QFont::DemiBold),
+                                 QStringLiteral("documentName"), this),
+                      1);
     auto *open = new QPushButton(QStringLiteral("Open file"), this);
     open->setObjectName(QStringLiteral("openFile"));
-    const QUrl file = QUrl::fromLocalFile(QString::fromStdString(document.url.string()));
-    connect(open, &QPushButton::clicked, this, [&documents, file, project] {
+    connect(open, &QPushButton::clicked, this, [&documents, file = document.url, project] {
         if (project)
             documents.openInProject(file, *project);
         else
-            documents.open(file);
+            documents.open(QUrl::fromLocalFile(QFile::decodeName(file.c_str())));
     });
     header->addWidget(open);
     auto *done = new QPushButton(QStringLiteral("Done"), this);
@@ -271,11 +295,13 @@ void WorkspaceSearch::redraw()
         auto *card = new SearchResultButton(true, m_shown);
         card->setObjectName(QStringLiteral("documentResult"));
         card->setAccessibleName(searchText(document.name));
-        card->column().addWidget(searchLabel(searchText(document.name), QuorlTheme::ink,
-                                             QuorlTheme::font(18, QFont::Medium), QStringLiteral("resultName"), card));
+        card->setToolTip(searchText(document.name));
+        card->column().addWidget(inResult(searchName(searchText(document.name), QuorlTheme::ink,
+                                                          QuorlTheme::font(18, QFont::Medium),
+                                                          QStringLiteral("resultName"), card)));
         card->column().addWidget(
-            searchLabel(searchText(label(document) + " \u00b7 " + document.url.filename().string()),
-                        SystemColours::secondary, QuorlTheme::font(14), QStringLiteral("resultKind"), card));
+            inResult(searchName(searchText(label(document) + " \u00b7 " + document.url.filename().string()),
+                                     SystemColours::secondary, QuorlTheme::font(14), QStringLiteral("resultKind"), card)));
         connect(card, &QAbstractButton::clicked, this, [this, document] { read(document); });
         rows->addWidget(card);
     }
@@ -289,7 +315,9 @@ void WorkspaceSearch::redraw()
         auto *symbol = new SymbolView(QStringLiteral("bubble.left"), 14, QuorlTheme::ink, row);
         symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
         line->addWidget(symbol);
-        line->addWidget(searchLabel(title, QuorlTheme::ink, QuorlTheme::font(15.6), QStringLiteral("resultName"), row), 1);
+        row->setToolTip(title);
+        line->addWidget(
+            inResult(searchName(title, QuorlTheme::ink, QuorlTheme::font(15.6), QStringLiteral("resultName"), row)), 1);
         row->column().addLayout(line);
         const QUuid id = runtime->id();
         // Leaving the section takes the page away: only the model is used.

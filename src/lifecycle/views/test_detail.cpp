@@ -120,7 +120,7 @@ void addLog(LifecycleRunLine &line, const TestRuns::Run &run, const std::string 
 }
 
 std::vector<LifecycleRunLine> testRunLines(StoreSession &session, const ProjectTest &tested,
-                                       const std::vector<TestRuns::Run> &recent, Date now)
+                                       const std::vector<TestRuns::Run> &recent, Date since, Date now)
 {
     const QUuid &test = tested.id;
     std::vector<LifecycleRunLine> lines;
@@ -132,15 +132,33 @@ std::vector<LifecycleRunLine> testRunLines(StoreSession &session, const ProjectT
                          LifecycleClock::span(LifecycleClock::seconds(entry.gate.startedAt, now), true), "running",
                          LifecycleRunLine::Tone::blue, {}, std::nullopt});
     }
+    // The ended runs, newest first: a run cut short by a stop of Quorl may
+    // have left no result of the test, and is listed with its warning.
+    std::vector<std::pair<Date, LifecycleRunLine>> ended;
     for (const TestRuns::Run &run : recent) {
         const ResultLook look = lookOf(run.line);
-        lines.push_back({run.line.id, LifecycleClock::when(run.gate.startedAt, now),
-                         TestRuns::subject(session, run.gate), TestRuns::trigger(run.gate),
-                         run.line.durationMs ? LifecycleClock::run(static_cast<double>(*run.line.durationMs) / 1000.0)
-                                             : std::string("\u2014"),
-                         look.result, look.tone, {}, std::nullopt});
-        addLog(lines.back(), run, tested.name);
+        LifecycleRunLine line{run.line.id, LifecycleClock::when(run.gate.startedAt, now),
+                              TestRuns::subject(session, run.gate), TestRuns::trigger(run.gate),
+                              run.line.durationMs ? LifecycleClock::run(static_cast<double>(*run.line.durationMs) / 1000.0)
+                                                  : std::string("\u2014"),
+                              look.result, look.tone, {}, std::nullopt};
+        addLog(line, run, tested.name);
+        ended.emplace_back(run.gate.startedAt, std::move(line));
     }
+    for (const TestRuns::CutShort &gate : TestRuns::cutShort(session, since)) {
+        const bool listed = std::any_of(recent.begin(), recent.end(),
+                                        [&gate](const TestRuns::Run &run) { return run.gate.id == gate.gate.id; });
+        if (listed || !gate.tests.contains(test))
+            continue;
+        ended.emplace_back(gate.gate.startedAt,
+                           LifecycleRunLine{gate.gate.id, LifecycleClock::when(gate.gate.startedAt, now),
+                                            TestRuns::subject(session, gate.gate), TestRuns::trigger(gate.gate),
+                                            "\u2014", "cut short", LifecycleRunLine::Tone::warn, gate.warning,
+                                            std::nullopt});
+    }
+    std::stable_sort(ended.begin(), ended.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (auto &[started, line] : ended)
+        lines.push_back(std::move(line));
     return lines;
 }
 
@@ -167,7 +185,7 @@ TestDetail readDetail(StoreSession &session, const QUuid &id, Date now)
     } else {
         knownFacts(session, *test, all, recent, now, detail.facts);
     }
-    detail.runs = testRunLines(session, *test, recent, now);
+    detail.runs = testRunLines(session, *test, recent, since, now);
     if (test->status == TestStatus::approved)
         detail.selectedBy = TestRuns::selecting(session, id, now);
     for (const Scope &scope : scopes)

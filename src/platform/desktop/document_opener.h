@@ -13,8 +13,10 @@ public:
     virtual ~DocumentOpener() = default;
     virtual void open(const QUrl &file) = 0;
     // A file a page lists as one of the project's: a link in the project
-    // that leads elsewhere, to a file of the person's, is not opened.
-    virtual void openInProject(const QUrl &file, const std::filesystem::path &) { open(file); }
+    // that leads elsewhere, to a file of the person's, is not opened. The
+    // path is kept as the listing gave its bytes: a name that is not UTF-8
+    // does not survive a QUrl or a QString.
+    virtual void openInProject(const std::filesystem::path &file, const std::filesystem::path &project);
     // A log that a service or a setup command may still be writing: shown
     // read-only, from its end, as it grows.
     virtual void openLog(const QUrl &file) { open(file); }

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -23,6 +24,10 @@ constexpr std::size_t cachedStatements = 64;
 QuorlError failure(std::string_view fault, std::string_view done, sqlite3 *handle, const std::string &message)
 {
     const std::string cause = " (" + message + ")";
+    // The record lives in Quorl's state folder, not in the project.
+    const char *named = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+    const std::filesystem::path file = named && *named ? std::filesystem::path(named) : std::filesystem::path();
+    const std::string folder = file.empty() ? std::string("Quorl's state folder") : file.parent_path().string();
     switch (sqlite3_errcode(handle) & 0xff) {
     case SQLITE_FULL:
         return QuorlError("The project record could not be " + std::string(done) + " because the disk is full"
@@ -31,14 +36,15 @@ QuorlError failure(std::string_view fault, std::string_view done, sqlite3 *handl
     case SQLITE_PERM:
     case SQLITE_CANTOPEN:
         return QuorlError("The project record could not be " + std::string(done) + " because its file cannot be "
-                          "written" + cause + ". Make the project's .quorl folder writable, then try again.");
+                          "written" + cause + ". Make " + folder + " writable, then try again.");
     case SQLITE_IOERR:
         return QuorlError("The project record could not be " + std::string(done) + " because the disk reported an "
                           "error" + cause + ". Check the disk, then try again.");
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
         return QuorlError("The project record could not be " + std::string(done) + " because its file is damaged"
-                          + cause + ". Quit Quorl and restore the project's .quorl folder from a copy.");
+                          + cause + ". Quit Quorl and put a copy of " + (file.empty() ? "the record" : file.filename().string())
+                          + " back into " + folder + ".");
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return QuorlError("The project record could not be " + std::string(done) + " because another program is "

@@ -40,6 +40,10 @@ bool liesInside(const fs::path &file, const fs::path &project)
 
 DocumentFile DocumentFile::read(const fs::path &file, const std::optional<fs::path> &project, std::int64_t limit)
 {
+    // Gone since it was listed: not to be told as a file outside.
+    std::error_code looked;
+    if (fs::symlink_status(file, looked).type() == fs::file_type::not_found)
+        refuse(file, "is missing, so it was not opened.");
     if (project && !liesInside(file, *project))
         refuse(file, "leads outside the project, so it was not opened.");
     // Non-blocking, so that opening a pipe cannot wait for a writer; the

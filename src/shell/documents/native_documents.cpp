@@ -111,10 +111,9 @@ void NativeDocuments::open(const QUrl &file)
         startDetached(detachedOpen(open(fs::path(file.toLocalFile().toStdString()))));
 }
 
-void NativeDocuments::openInProject(const QUrl &file, const fs::path &project)
+void NativeDocuments::openInProject(const fs::path &file, const fs::path &project)
 {
-    if (file.isLocalFile())
-        startDetached(detachedOpen(open(fs::path(file.toLocalFile().toStdString()), project)));
+    startDetached(detachedOpen(open(file, project)));
 }
 
 NativeDocument *NativeDocuments::shown(const fs::path &file) const

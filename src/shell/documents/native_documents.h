@@ -30,7 +30,7 @@ public:
     static NativeDocument::Services standardServices(FileWatching &watching, Clock &clock);
 
     void open(const QUrl &file) override;
-    void openInProject(const QUrl &file, const std::filesystem::path &project) override;
+    void openInProject(const std::filesystem::path &file, const std::filesystem::path &project) override;
     void openLog(const QUrl &file) override;
     // The log's window, brought forward when it is open already.
     LogDocument *openLog(const std::filesystem::path &file);

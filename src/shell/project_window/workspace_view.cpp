@@ -10,6 +10,7 @@
 #include "conversations/views/conversation_view_services.h"
 #include "conversations/views/transcript/after_change.h"
 #include "conversations/windows/conversations_section.h"
+#include "core/files/project_file.h"
 #include "core/text/qt_text.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
 #include "lifecycle/views/lifecycle_record_issue.h"
@@ -276,7 +277,7 @@ bool WorkspaceView::bannerShown(const std::map<std::string, JSONValue> &settings
 
 std::string WorkspaceView::unreadableTitle(std::size_t count)
 {
-    return std::to_string(count) + " project files could not be read";
+    return std::to_string(count) + (count == 1 ? " project file could not be read" : " project files could not be read");
 }
 
 bool WorkspaceView::recordGated(WorkspaceSection section)
@@ -417,6 +418,8 @@ void WorkspaceView::refreshFrame()
     // The start-up's problems are the root's, shared by every window; the
     // session's own issue comes first, as the newest.
     QStringList issues;
+    if (snapshot.folderGone && m_model->project())
+        issues << QString::fromStdString(projectFolderGone(*m_model->project()));
     if (const auto &issue = m_model->issue())
         issues << QString::fromStdString(*issue);
     for (const std::string &problem : m_model->shared().startUpProblems())

@@ -112,7 +112,8 @@ TEST_F(AppModelSessions, AsksForTheProjectSheetByTheNameInTheProjectSettingsFile
         const std::string logged = root->log().tail(AppLog::memoryLines);
         if (testCase.issue) {
             EXPECT_NE(logged.find("Issue: " + *testCase.issue), std::string::npos) << logged;
-            EXPECT_TRUE(session->issue()->starts_with("Quorl could not write its agent knowledge into this project: "))
+            EXPECT_TRUE(session->issue()->starts_with("The project's settings file .quorl/project.json could not be "
+                                                      "read, so Quorl wrote no agent knowledge into this project; "))
                 << *testCase.settings;
         } else {
             EXPECT_EQ(logged.find("Issue: The project's settings could not be read"), std::string::npos) << logged;

@@ -134,16 +134,19 @@ TEST_F(AppModelStartUp, AnUnusableLimitsFileIsReportedAndSetAsideBeforeTheNextSa
         auto root = makeRoot();
         EXPECT_EQ(root->contextLimits(), ContextLimits{});
         ASSERT_TRUE(root->shared().settingsIssue());
-        EXPECT_TRUE(root->shared().settingsIssue()->starts_with(
-            "Context limits could not be read, so the defaults are in use; the file will be kept as "
-            "context-limits.json.unreadable when the limits next change: "))
-            << *root->shared().settingsIssue();
+        const std::string said = "Context limits could not be read from " + (state / "context-limits.json").string()
+                                 + ", so the defaults are in use; the file will be kept as "
+                                   "context-limits.json.unreadable when the limits next change: ";
+        EXPECT_TRUE(root->shared().settingsIssue()->starts_with(said)) << *root->shared().settingsIssue();
+        // Said in every project window too, not only in Settings.
+        ASSERT_EQ(root->shared().startUpProblems(), std::vector{*root->shared().settingsIssue()});
         EXPECT_EQ(read(state / "context-limits.json"), mine);
 
         ContextLimits limits = root->contextLimits();
         limits.idleFloorTokens = 7;
         root->setContextLimits(limits);
         EXPECT_EQ(root->shared().settingsIssue(), std::nullopt);
+        EXPECT_TRUE(root->shared().startUpProblems().empty());
         EXPECT_EQ(read(state / "context-limits.json.unreadable"), mine);
         limits.idleFloorTokens = 8;
         root->setContextLimits(limits);
@@ -177,6 +180,12 @@ TEST_F(AppModelStartUp, KeepsAnUnreadableSettingsFileAndReportsIt)
     ASSERT_TRUE(root->shared().settingsIssue());
     EXPECT_TRUE(root->shared().settingsIssue()->starts_with(
         "Settings could not be read; defaults are in use until the file is fixed: "));
+    // Said in every project window too, not only in Settings.
+    ASSERT_EQ(root->shared().startUpProblems().size(), 1u);
+    EXPECT_TRUE(root->shared().startUpProblems().front().starts_with(
+        "Settings could not be read from " + (state / "settings.json").string()
+        + ", so the defaults are in use and the file is kept as it is; fix or remove it and restart Quorl. Cause: "))
+        << root->shared().startUpProblems().front();
     EXPECT_EQ(root->settings(), AppSettings());
 
     AppSettings changed = root->settings();
@@ -416,6 +425,38 @@ TEST_F(AppModelStartUp, OpensTheProjectNamedOnTheCommandLineAndSavesTheWorkspace
     root->closeSession(session);
     EXPECT_TRUE(root->shared().sessions().empty());
     EXPECT_TRUE(ConversationLocalStore(state).readWorkspace()->projects.empty());
+}
+
+// A start that opens the project it is named never read the saved
+// workspace, so a damaged one was written over at the first change.
+TEST_F(AppModelStartUp, ADamagedWorkspaceIsKeptAndReportedOnEveryStartPath)
+{
+    const fs::path project = makeProject("site");
+    const struct {
+        const char *name;
+        std::vector<std::string> arguments;
+        bool restoreProject;
+    } starts[] = {
+        {"restoring the workspace", {"quorl"}, true},
+        {"opening a named project", {"quorl", "--project", project.string()}, true},
+        {"restoring no window", {"quorl"}, false},
+    };
+    for (const auto &start : starts) {
+        SCOPED_TRACE(start.name);
+        write(state / "workspace.json", "{\"section\": ");
+        arguments = start.arguments;
+        auto root = makeRoot(start.restoreProject);
+        const std::vector<std::string> &problems = root->shared().startUpProblems();
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_TRUE(problems.front().starts_with("The last workspace could not be restored: "
+                                                 + (state / "workspace.json").string() + ": "))
+            << problems.front();
+        root->setSection(WorkspaceSection::epics);
+        root->saveWorkspace();
+        if (AppModel *session = root->openSession(project))
+            root->closeSession(*session);
+        EXPECT_EQ(read(state / "workspace.json"), "{\"section\": ");
+    }
 }
 
 TEST_F(AppModelStartUp, ProjectAsTheLastArgumentRestoresTheWorkspace)

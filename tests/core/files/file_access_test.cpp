@@ -1,4 +1,6 @@
 #include "core/files/file_access.h"
+#include "core/quorl_error.h"
+#include "support/not_a_file.h"
 
 #include <QTemporaryDir>
 
@@ -56,6 +58,27 @@ TEST(FileAccessTest, ANewFileIsWrittenWholeAndNeverOverAnExistingOne)
     }
     EXPECT_EQ(readWholeFile(root / "sub" / "new.md"), "first");
     EXPECT_EQ(std::distance(fs::directory_iterator(root / "sub"), fs::directory_iterator()), 1);
+}
+
+// A pipe where a file belongs waited for ever for a writer; a folder failed
+// with a bare system message. Both are refused at once with a sentence that
+// names the file, and left as they are.
+TEST(FileAccessTest, AReadRefusesAnythingButARegularFileAtOnceNamingIt)
+{
+    QTemporaryDir folder;
+    const fs::path root(folder.path().toStdString());
+    for (const testing::NotAFile &kind : testing::notAFile()) {
+        SCOPED_TRACE(kind.name);
+        const fs::path path = root / (std::string(kind.name).substr(2) + ".json");
+        kind.make(path);
+        try {
+            readWholeFile(path);
+            ADD_FAILURE() << "read";
+        } catch (const QuorlError &refused) {
+            EXPECT_EQ(std::string(refused.what()), path.filename().string() + " is not a regular file, so it was not read.");
+        }
+        EXPECT_EQ(fs::symlink_status(path).type(), kind.type);
+    }
 }
 
 } // namespace

@@ -186,7 +186,7 @@ TEST_F(ScheduledMessageStoreTest, RefusesAFileThatIsNotAValidList)
     }
     std::filesystem::remove(file);
     std::filesystem::create_directories(file);
-    EXPECT_THROW(ScheduledMessageStore store(file), std::system_error);
+    EXPECT_THROW(ScheduledMessageStore store(file), QuorlError);
 }
 
 TEST_F(ScheduledMessageStoreTest, AFailedWriteLeavesTheListAndTheFileAsTheyWere)

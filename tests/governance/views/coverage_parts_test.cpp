@@ -78,29 +78,26 @@ TEST(CoveragePartsTest, ABigScanIsLaidOutOffTheMainThreadAndOnlyTheLatestIsShown
     testing::runPostedEvents(10);
     EXPECT_EQ(map.cells(), expected);
 
-    // Its keyboard items come over later turns, one over each cell, named
-    // by the cells' share of the lines.
-    ASSERT_GT(expected.size(), TreemapCellTargets::itemsPerTurn);
-    ASSERT_TRUE(testing::waitUntil([&] {
-        return map.cellItems().size() == expected.size()
-               && map.cellItems().back()->geometry() == expected.back().rect.toAlignedRect();
-    }));
+    // The keyboard's stand-in stands on the first cell, over it and named
+    // by its share of the lines.
     std::int64_t lines = 0;
     for (const TreemapCell &cell : expected)
         lines += cell.lines;
-    for (std::size_t index = 0; index < expected.size(); index += 97) {
-        EXPECT_EQ(map.cellItems()[index]->geometry(), expected[index].rect.toAlignedRect()) << index;
-        EXPECT_EQ(map.cellItems()[index]->accessibleName(), TreemapCellTargets::name(expected[index], lines)) << index;
-    }
+    const QWidget &standIn = map.cellTargets().standIn();
+    EXPECT_EQ(map.cellTargets().current(), std::optional<std::size_t>(0));
+    EXPECT_EQ(standIn.geometry(), expected[0].rect.toAlignedRect());
+    EXPECT_EQ(standIn.accessibleName(), TreemapCellTargets::name(expected[0], lines));
 
-    // A small scan is laid out at once, and its items with it; the items
-    // of the cells gone follow.
+    // A small scan is laid out at once, and the stand-in with it.
     const auto small = partsScanOf(40, 3);
     map.setScan(small);
     ASSERT_EQ(map.cells(), laidOut(small));
-    for (std::size_t index = 0; index < map.cells().size(); ++index)
-        EXPECT_EQ(map.cellItems()[index]->geometry(), map.cells()[index].rect.toAlignedRect()) << index;
-    EXPECT_TRUE(testing::waitUntil([&] { return map.cellItems().size() == map.cells().size(); }));
+    EXPECT_EQ(standIn.geometry(), map.cells()[0].rect.toAlignedRect());
+    EXPECT_TRUE(standIn.isVisible());
+    // A map of no cells offers no Tab stop.
+    map.setScan(std::make_shared<CoverageScan>());
+    EXPECT_EQ(map.cellTargets().current(), std::nullopt);
+    EXPECT_FALSE(standIn.isVisible());
 }
 
 // Counts the paint events of the widgets it watches.
@@ -155,17 +152,14 @@ TEST(CoveragePartsTest, ABigMapPaintsItsFillsFromAPictureAndNeverItsItems)
     const std::vector<TreemapCell> expected = Treemap::cells(
         Treemap::tree(scan->files, ""), QRectF(0, 0, 700, 500), CoverageTreemapView::gap, CoverageTreemapView::minimum);
     map.setScan(scan);
-    ASSERT_TRUE(testing::waitUntil([&] {
-        return map.cells() == expected && map.cellItems().size() == expected.size()
-               && map.cellItems().back()->geometry() == expected.back().rect.toAlignedRect();
-    }));
+    ASSERT_TRUE(testing::waitUntil([&] { return map.cells() == expected; }));
     auto *canvas = map.findChild<TreemapCanvas *>();
     ASSERT_NE(canvas, nullptr);
 
-    // The items paint nothing, so a paint of the map never reaches them.
+    // The keyboard's stand-in paints nothing, so a paint of the map never
+    // reaches it.
     CoveragePaintCount counted;
-    for (QWidget *item : map.cellItems())
-        item->installEventFilter(&counted);
+    map.cellTargets().standIn().installEventFilter(&counted);
     canvas->installEventFilter(&counted);
     map.repaint();
     EXPECT_EQ(counted.paints, 1) << "only the canvas paints";
@@ -217,10 +211,7 @@ TEST(CoveragePartsTest, TheFocusedCellOfABigMapShowsTheRingAndOnlyWhileItHasTheF
     QApplication::setActiveWindow(&window);
     const auto scan = partsScanOf(int(CoverageTreemapView::offThreadFiles) + 400, 7);
     map->setScan(scan);
-    ASSERT_TRUE(testing::waitUntil([&] {
-        return !map->cells().empty() && map->cellItems().size() == map->cells().size()
-               && map->cellItems().back()->geometry() == map->cells().back().rect.toAlignedRect();
-    }));
+    ASSERT_TRUE(testing::waitUntil([&] { return !map->cells().empty(); }));
 
     // Each cell Tab reaches carries the ring, over its cell, in sight and
     // painting on screen.
@@ -229,25 +220,115 @@ TEST(CoveragePartsTest, TheFocusedCellOfABigMapShowsTheRingAndOnlyWhileItHasTheF
         return frame && frame->isVisible() && frame->updatesEnabled() && cell.updatesEnabled()
                && !cell.visibleRegion().isEmpty() && testing::paintsFocusRing(cell);
     };
-    QWidget *first = map->cellItems()[5];
-    first->setFocus(Qt::TabFocusReason);
-    ASSERT_EQ(QApplication::focusWidget(), first);
-    EXPECT_EQ(focusRing.ringed(), first);
-    EXPECT_TRUE(ringShows(*first));
-    testing::keyClick(first, Qt::Key_Tab);
-    QWidget *second = QApplication::focusWidget();
-    EXPECT_EQ(second, map->cellItems()[6]);
-    EXPECT_EQ(focusRing.ringed(), second);
-    EXPECT_TRUE(ringShows(*second));
+    QWidget &standIn = map->cellTargets().standIn();
+    before->setFocus(Qt::TabFocusReason);
+    testing::keyClick(before, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &standIn);
+    EXPECT_EQ(map->cellTargets().current(), std::optional<std::size_t>(0));
+    EXPECT_EQ(focusRing.ringed(), &standIn);
+    EXPECT_TRUE(ringShows(standIn));
+    testing::keyClick(&standIn, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &standIn);
+    EXPECT_EQ(map->cellTargets().current(), std::optional<std::size_t>(1));
+    EXPECT_EQ(standIn.geometry(), map->cells()[1].rect.toAlignedRect());
+    EXPECT_EQ(focusRing.ringed(), &standIn);
+    EXPECT_TRUE(ringShows(standIn));
 
-    // With the focus out of the map, a paint of it reaches none of them.
+    // With the focus out of the map, a paint of it does not reach it.
     before->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), before);
     CoveragePaintCount counted;
-    for (QWidget *item : map->cellItems())
-        item->installEventFilter(&counted);
+    standIn.installEventFilter(&counted);
     window.repaint();
     EXPECT_EQ(counted.paints, 0);
+}
+
+// A map of as many cells as files, all in the project's top folder.
+std::shared_ptr<const CoverageScan> flatScanOf(int count)
+{
+    auto scan = std::make_shared<CoverageScan>();
+    for (int index = 0; index < count; ++index) {
+        CoverageFile file;
+        file.path = "file" + std::to_string(index) + ".ts";
+        file.lines = 1 + index % 7;
+        scan->files.push_back(std::move(file));
+    }
+    return scan;
+}
+
+TEST(CoveragePartsTest, TabWalksIntoAMapOfFiftyThousandCellsAndOutOfItAtEitherEnd)
+{
+    FocusRing focusRing;
+    testing::ManualClock clock;
+    std::string root;
+    std::optional<std::string> selected;
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *before = new QPushButton(QStringLiteral("Before"), &window);
+    column->addWidget(before);
+    auto *map = new CoverageTreemapView(
+        clock, std::chrono::milliseconds(400),
+        Binding<std::string>{[&] { return root; }, [&](const std::string &to) { root = to; }},
+        Binding<std::optional<std::string>>{[&] { return selected; },
+                                            [&](std::optional<std::string> to) { selected = to; }},
+        &window);
+    column->addWidget(map, 1);
+    auto *after = new QPushButton(QStringLiteral("After"), &window);
+    column->addWidget(after);
+    window.resize(1000, 800);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    constexpr std::size_t files = 50'000;
+    map->setScan(flatScanOf(int(files)));
+    ASSERT_TRUE(testing::waitUntil([&] { return map->cells().size() == files; }));
+    testing::runPostedEvents(10);
+    std::int64_t lines = 0;
+    for (const TreemapCell &cell : map->cells())
+        lines += cell.lines;
+    const auto focusedName = [] {
+        const QWidget *focused = QApplication::focusWidget();
+        return focused ? focused->accessibleName() : QString();
+    };
+    const auto named = [&](std::size_t index) { return TreemapCellTargets::name(map->cells()[index], lines); };
+
+    // In with Tab, on the first cell, ringed and painted with the window.
+    before->setFocus(Qt::TabFocusReason);
+    testing::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(map->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(focusedName(), named(0));
+    EXPECT_EQ(QApplication::focusWidget()->geometry(), map->cells()[0].rect.toAlignedRect());
+    EXPECT_EQ(focusRing.ringed(), QApplication::focusWidget());
+    window.repaint();
+    testing::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), named(1));
+    window.repaint();
+    testing::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(focusedName(), named(0));
+    testing::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), before);
+
+    // In with Shift+Tab, on the last cell; Tab from there leaves the map.
+    after->setFocus(Qt::TabFocusReason);
+    testing::keyClick(after, Qt::Key_Backtab);
+    ASSERT_TRUE(map->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(focusedName(), named(files - 1));
+    window.repaint();
+    testing::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+
+    // Ctrl+Tab leaves from any cell, either way.
+    before->setFocus(Qt::TabFocusReason);
+    testing::keyClick(before, Qt::Key_Tab);
+    testing::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(focusedName(), named(1));
+    testing::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    testing::keyClick(after, Qt::Key_Backtab);
+    testing::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), before);
+
+    // However many cells, the map holds a handful of widgets.
+    EXPECT_LT(map->findChildren<QWidget *>().size(), 10);
 }
 
 TEST(CoveragePartsTest, TheScanNoteTellsTheAgeOnlyFromAMinuteOn)

@@ -343,37 +343,38 @@ TEST_F(WorkspaceCoverageTest, EachCellIsAnItemNamedByItsPathAndShareThatTabReach
     ASSERT_TRUE(waitUntil([&page] { return page.mapState() == WorkspaceCoverage::MapState::treemap; }));
     settle();
     CoverageTreemapView &map = page.treemap();
-    ASSERT_EQ(map.cellItems().size(), map.cells().size());
     std::int64_t lines = 0;
     for (const TreemapCell &cell : map.cells())
         lines += cell.lines;
-    std::map<std::string, QWidget *> items;
-    for (std::size_t index = 0; index < map.cells().size(); ++index) {
-        QAccessibleInterface *item = QAccessible::queryAccessibleInterface(map.cellItems()[index]);
-        ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->role(), QAccessible::ListItem);
-        EXPECT_TRUE(item->state().focusable);
-        EXPECT_EQ(map.cellItems()[index]->geometry(), map.cells()[index].rect.toAlignedRect()) << "over its cell";
-        items[map.cells()[index].path] = map.cellItems()[index];
-    }
-    ASSERT_TRUE(items.contains("src/app/view.cpp"));
-    const QString share = QString::number(std::lround(4000.0 / double(lines)));
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(items["src/app/view.cpp"])->text(QAccessible::Name),
-              QStringLiteral("src/app/view.cpp, ") + share +
-                  QStringLiteral("% of the lines, 40 lines \u00b7 Patterns and principles"));
+    QWidget &standIn = map.cellTargets().standIn();
+    QAccessibleInterface *item = QAccessible::queryAccessibleInterface(&standIn);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->role(), QAccessible::ListItem);
+    EXPECT_TRUE(item->state().focusable);
 
-    // Tab goes from cell to cell; Return selects a file at once, with no
-    // double click to wait for.
-    QWidget *first = map.cellItems().front();
-    QWidget *core = items["src/lib/core.cpp"];
-    ASSERT_NE(core, nullptr);
-    first->setFocus(Qt::TabFocusReason);
-    QWidget *reached = first;
-    for (std::size_t press = 0; press < map.cellItems().size() && reached != core; ++press) {
-        testing::keyClick(reached, Qt::Key_Tab);
-        reached = QApplication::focusWidget();
+    // Tab goes from cell to cell, the stand-in over each and named by its
+    // path and share; Return selects a file at once, with no double click
+    // to wait for.
+    standIn.setFocus(Qt::TabFocusReason);
+    std::map<std::string, QString> names;
+    for (std::size_t press = 0; press < map.cells().size(); ++press) {
+        ASSERT_EQ(QApplication::focusWidget(), &standIn);
+        ASSERT_EQ(map.cellTargets().current(), std::optional<std::size_t>(press));
+        EXPECT_EQ(standIn.geometry(), map.cells()[press].rect.toAlignedRect()) << "over its cell";
+        names[map.cells()[press].path] = item->text(QAccessible::Name);
+        if (press + 1 < map.cells().size())
+            testing::keyClick(&standIn, Qt::Key_Tab);
     }
-    ASSERT_EQ(reached, core);
+    ASSERT_TRUE(names.contains("src/app/view.cpp"));
+    const QString share = QString::number(std::lround(4000.0 / double(lines)));
+    EXPECT_EQ(names["src/app/view.cpp"], QStringLiteral("src/app/view.cpp, ") + share +
+                                             QStringLiteral("% of the lines, 40 lines \u00b7 Patterns and principles"));
+    ASSERT_TRUE(names.contains("src/lib/core.cpp"));
+    while (map.cells()[*map.cellTargets().current()].path != "src/lib/core.cpp") {
+        testing::keyClick(&standIn, Qt::Key_Backtab);
+        ASSERT_EQ(QApplication::focusWidget(), &standIn);
+    }
+    QWidget *reached = &standIn;
     testing::keyClick(reached, Qt::Key_Return);
     settle();
     EXPECT_EQ(page.selected(), "src/lib/core.cpp");

@@ -12,6 +12,7 @@
 #include "lifecycle/engine/queue/lifecycle_queue.h"
 #include "record/database/project_identity.h"
 #include "record/project_store.h"
+#include "support/not_a_file.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -136,10 +137,49 @@ std::string joined(const std::vector<std::string> &said)
     return text;
 }
 
-// Quorl started on each of its state files cut short or filled with junk:
+// One start of Quorl on a state folder in which the test spoils one file
+// between the making of the folder and the start.
+struct SpoiltStart {
+    AppModelFixture app;
+    EngineWiring wiring;
+    const fs::path project = app.makeProject("shop");
+    const Conversation kept = app.saveConversation(project.string(), "Kept");
+    const fs::path path;
+    std::unique_ptr<AppModel> root;
+    AppModel *session = nullptr;
+
+    explicit SpoiltStart(const StateFile &file) : path(file.place(app.state, project, kept.id))
+    {
+        fs::create_directories(path.parent_path());
+    }
+
+    // Starts on the folder as it is now, opens the project and lets its
+    // queue look once.
+    void start()
+    {
+        auto services = std::make_shared<AppServices>(*app.services());
+        services->lifecycle = &wiring;
+        root = std::make_unique<AppModel>(app.codex, app.claude, services, app.state, true, true, true, std::nullopt);
+        session = root->openSession(project);
+        if (auto *queue = session ? dynamic_cast<LifecycleQueue *>(session->queue()) : nullptr)
+            EXPECT_TRUE(waitUntil([&] { return queue->ticks() >= 1 && !queue->isLooking(); }));
+    }
+
+    void expectNamed(const StateFile &file) const
+    {
+        const std::vector<std::string> said = sentences(*root, session);
+        const std::string named =
+            std::string(file.name) == "a conversation's draft" ? path.filename().string() : file.name;
+        EXPECT_TRUE(std::any_of(said.begin(), said.end(),
+                                [&](const std::string &sentence) { return sentence.find(named) != std::string::npos; }))
+            << "nothing names " << named << ":" << joined(said);
+    }
+};
+
+// Quorl started on each of its state files cut short, emptied or filled with junk:
 // the file is kept as it was, a sentence that names it reaches what the
 // project window shows, and everything else still loads.
-TEST(DamagedStateFiles, EachFileTruncatedOrJunkIsKeptReportedByNameAndTheRestLoads)
+TEST(DamagedStateFiles, EachFileTruncatedEmptiedOrJunkIsKeptReportedByNameAndTheRestLoads)
 {
     const struct {
         const char *name;
@@ -147,46 +187,58 @@ TEST(DamagedStateFiles, EachFileTruncatedOrJunkIsKeptReportedByNameAndTheRestLoa
     } damages[] = {
         {"truncated", [](const std::string &sound) { return sound.substr(0, sound.size() / 2); }},
         {"junk", [](const std::string &) { return std::string("\x7F\x01 not what Quorl wrote \xFE\xFF", 26); }},
+        {"emptied", [](const std::string &) { return std::string(); }},
     };
     for (const StateFile &file : stateFiles()) {
         for (const auto &damage : damages) {
             SCOPED_TRACE(std::string(file.name) + ", " + damage.name);
-            AppModelFixture app;
-            EngineWiring wiring;
-            const fs::path project = app.makeProject("shop");
-            const Conversation kept = app.saveConversation(project.string(), "Kept");
-            const fs::path path = file.place(app.state, project, kept.id);
-            fs::create_directories(path.parent_path());
-            file.make(path, project, kept.id);
+            SpoiltStart started(file);
+            const fs::path &path = started.path;
+            file.make(path, started.project, started.kept.id);
             const std::string sound = bytesOf(path);
             ASSERT_FALSE(sound.empty());
             const std::string damaged = damage.damage(sound);
             replace(path, damaged);
+            started.start();
+            started.expectNamed(file);
 
-            auto services = std::make_shared<AppServices>(*app.services());
-            services->lifecycle = &wiring;
-            AppModel root(app.codex, app.claude, services, app.state, true, true, true, std::nullopt);
-            AppModel *session = root.openSession(project);
-            if (auto *queue = session ? dynamic_cast<LifecycleQueue *>(session->queue()) : nullptr)
-                EXPECT_TRUE(waitUntil([&] { return queue->ticks() >= 1 && !queue->isLooking(); }));
-
-            const std::vector<std::string> said = sentences(root, session);
-            const std::string named = std::string(file.name) == "a conversation's draft" ? path.filename().string()
-                                                                                         : file.name;
-            EXPECT_TRUE(std::any_of(said.begin(), said.end(),
-                                    [&](const std::string &sentence) { return sentence.find(named) != std::string::npos; }))
-                << "nothing names " << named << ":" << joined(said);
-
-            root.saveWorkspace();
-            const bool setAside = std::string(file.name) == "quorl.sqlite";
+            started.root->saveWorkspace();
+            // A database is set aside, the record only when it holds nothing
+            // SQLite could mistake for a record.
+            const bool setAside = std::string(file.name) == "quorl.sqlite"
+                                  || (std::string(file.name) == "record.sqlite" && damaged.empty());
             EXPECT_EQ(bytesOf(setAside ? fs::path(path.string() + ".damaged") : path), damaged);
 
-            ASSERT_TRUE(session);
-            EXPECT_EQ(session->project(), project);
-            if (std::string(file.name) != "record.sqlite")
-                EXPECT_TRUE(session->record());
+            ASSERT_TRUE(started.session);
+            EXPECT_EQ(started.session->project(), started.project);
+            if (std::string(file.name) != "record.sqlite" || setAside)
+                EXPECT_TRUE(started.session->record());
             if (!setAside)
-                EXPECT_TRUE(root.runtime(kept.id)) << "the saved conversation is listed";
+                EXPECT_TRUE(started.root->runtime(started.kept.id)) << "the saved conversation is listed";
+        }
+    }
+}
+
+// Quorl started with a named pipe or a folder where one of its state files
+// belongs: a pipe was opened for reading and waited for ever for a writer,
+// with no window. The start finishes, a sentence names the file, what is
+// there is left as it was, and everything else still loads.
+TEST(DamagedStateFiles, EachFileAPipeOrAFolderIsKeptReportedByNameAndTheStartFinishes)
+{
+    for (const StateFile &file : stateFiles()) {
+        for (const NotAFile &kind : notAFile()) {
+            SCOPED_TRACE(std::string(file.name) + ", " + kind.name);
+            SpoiltStart started(file);
+            fs::remove(started.path);
+            kind.make(started.path);
+            started.start();
+            started.expectNamed(file);
+
+            started.root->saveWorkspace();
+            std::error_code error;
+            EXPECT_EQ(fs::symlink_status(started.path, error).type(), kind.type) << "left as it was";
+            ASSERT_TRUE(started.session);
+            EXPECT_EQ(started.session->project(), started.project);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "app/app_model_fixture.h"
 #include "app/model/app_model.h"
 #include "app/workspace_catalog.h"
+#include "core/files/project_file.h"
 #include "governance/governance_notifications.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
 #include "lifecycle/pages/git/git_changes_column.h"
@@ -12,6 +13,7 @@
 #include "conversations/conversation_git.h"
 #include "screens/git_sample.h"
 #include "support/git_setup.h"
+#include "support/run_task.h"
 #include "support/views/recording_documents.h"
 #include "support/wait_until.h"
 
@@ -87,6 +89,39 @@ TEST_F(GitPageTest, AFolderWithoutARepositoryOffersToInitialiseItAndCallsNothing
         EXPECT_FALSE(label->isVisible() && label->text().contains(QStringLiteral("Working tree clean")))
             << label->objectName().toStdString();
     EXPECT_EQ(page.findChild<QWidget *>(QStringLiteral("summary")), nullptr);
+}
+
+// A project folder that went while its window was open offered to make a
+// repository there, which failed with git's "cannot change to".
+TEST_F(GitPageTest, AFolderThatWentSaysSoAndOffersNothingThatNeedsIt)
+{
+    const fs::path folder = makeFolder("vanishing");
+    ProjectGitView page(folder, services(), WorkspaceGitModel::Operations::runner());
+    page.show();
+    ASSERT_TRUE(waitUntil([&] {
+        letPageSettle();
+        const QWidget *empty = page.findChild<QWidget *>(QStringLiteral("noRepository"));
+        return empty && empty->isVisible();
+    }));
+    fs::remove_all(folder);
+    clock.advance(3s);
+    ASSERT_TRUE(waitUntil([&] {
+        letPageSettle();
+        const QWidget *gone = page.findChild<QWidget *>(QStringLiteral("folderGone"));
+        return gone && gone->isVisible();
+    }));
+    bool said = false;
+    for (const QLabel *label : page.findChildren<QLabel *>())
+        said = said || (label->isVisible() && label->text().toStdString() == projectFolderGone(folder));
+    EXPECT_TRUE(said);
+    EXPECT_FALSE(page.findChild<QWidget *>(QStringLiteral("initialize"))->isVisible());
+    try {
+        runTask(WorkspaceGit::shared().initialize(folder));
+        ADD_FAILURE() << "initialised";
+    } catch (const QuorlError &refused) {
+        EXPECT_EQ(refused.what(), projectFolderGone(folder));
+    }
+    EXPECT_FALSE(fs::exists(folder)) << "not made again";
 }
 
 // The whole road on a real repository: the page lists the change, the

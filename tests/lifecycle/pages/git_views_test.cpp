@@ -445,6 +445,46 @@ TEST_F(GitViewsTest, ANewGenerationLoadsAtOnceAndAnOlderAnswerIsDropped)
     EXPECT_FALSE(detail.loading());
 }
 
+// Diffs that fail with a sentence of several lines.
+class FailingDiffs final : public ConversationGitReads {
+public:
+    QCoro::Task<ConversationGitSnapshot> snapshot(std::string) const override { co_return ConversationGitSnapshot{}; }
+    QCoro::Task<std::string> diff(std::string, std::string, bool) const override
+    {
+        throw QuorlError("This file points outside the project, so its changes are not shown here; open the place "
+                         "it points to in your own editor, or replace the link by the file itself and refresh.");
+        co_return std::string();
+    }
+};
+
+// The change sheet showed only the first line of its error, a label centred
+// with no width of its own, and a long file name ran over its Open button.
+TEST_F(GitViewsTest, ALongNameAndALongErrorStayWhole)
+{
+    const std::string name = std::string(250, 'n') + ".txt";
+    ProjectGitDetail detail("/repo", {name, " M", false}, 0,
+                            {clock, hub, std::make_shared<FailingDiffs>(), documents, nullptr});
+    detail.resize(900, 600);
+    detail.show();
+    settle();
+    ASSERT_TRUE(detail.error());
+    const auto *error = detail.findChild<QLabel *>(QStringLiteral("detailError"));
+    ASSERT_NE(error, nullptr);
+    ASSERT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text().toStdString(), *detail.error());
+    EXPECT_GE(error->height(), error->heightForWidth(error->width())) << "every line in sight";
+    EXPECT_GT(error->height(), 2 * error->fontMetrics().lineSpacing());
+
+    const auto *path = detail.findChild<GitPathText *>(QStringLiteral("path"));
+    const auto *open = detail.findChild<QWidget *>(QStringLiteral("open"));
+    ASSERT_NE(path, nullptr);
+    ASSERT_NE(open, nullptr);
+    EXPECT_LE(path->mapTo(&detail, QPoint(path->width(), 0)).x(), open->mapTo(&detail, QPoint(0, 0)).x());
+    EXPECT_LE(open->mapTo(&detail, QPoint(open->width(), 0)).x(), detail.width());
+    EXPECT_TRUE(path->shown(path->width()).contains(QChar(0x2026))) << "shortened to fit";
+    EXPECT_EQ(path->toolTip().toStdString(), name) << "the whole name";
+}
+
 TEST(GitPathTextTest, TakesTwoLinesThenShortensTheMiddle)
 {
     const QString path = QStringLiteral("src/features/checkout/totals/rounding/strategies/") + QString(40, QLatin1Char('x'))

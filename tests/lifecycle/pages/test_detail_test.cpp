@@ -1,5 +1,10 @@
 #include "lifecycle/models/lifecycle_clock.h"
+#include "lifecycle/models/test_batch_runs.h"
+#include "lifecycle/models/tests_snapshot.h"
+#include "lifecycle/pages/tests/tests_page_rules.h"
 #include "lifecycle/views/test_detail.h"
+#include "record/operations/finding_operations.h"
+#include "record/operations/gate_run_operations.h"
 #include "record/project_store.h"
 #include "support/failure_of.h"
 #include "test_record_fixture.h"
@@ -161,6 +166,48 @@ TEST_F(TestDetailTest, RunLinesPutRunningGatesFirstThenRecentRunsWithTheirTones)
     EXPECT_EQ(detail.runs, expected);
     EXPECT_EQ(factOf(detail, "Last failure").text, LifecycleClock::when(daysAgo(1), now) + " \u00b7 flaky")
         << "a pass on a rerun is the newest failure";
+}
+
+// A run a killed Quorl cut short left no result of its tests: the Tests
+// page said "never" and "None yet", though the record holds the run and its
+// warning.
+TEST_F(TestDetailTest, ARunCutShortByAStopIsShownWithItsWarning)
+{
+    const ProjectTest test = addTest("Login");
+    const ProjectTest other = addTest("Logout");
+    addRun(test, daysAgo(1), TestResult::passed, 900);
+    // Settled as the next start settles it: ended and warned of at once.
+    const GateRun stopped = addGate(GateKind::test, test.id, secondsAgo(600), std::nullopt);
+    const std::string warning = "The test gate started 10:50 was cut short when Quorl stopped; nothing is running it "
+                                "now. Run it again.";
+    runTask(store->transaction([&](StoreSession &session) {
+        finishGate(session, stopped.id, GateResult::aborted, {}, std::nullopt);
+        warn(session, EventSubjectKind::test, test.id, warning, std::string("abc1234"));
+    }));
+    // One the person stopped has no warning, and counts nothing.
+    addGate(GateKind::test, other.id, secondsAgo(500), GateResult::aborted);
+
+    const TestDetail detail = load(test.id);
+    ASSERT_EQ(detail.runs.size(), 2u);
+    EXPECT_EQ(detail.runs[0], (LifecycleRunLine{stopped.id, LifecycleClock::when(secondsAgo(600), now), "Login",
+                                                "run now", "\u2014", "cut short", LifecycleRunLine::Tone::warn,
+                                                warning, std::nullopt}));
+    EXPECT_EQ(detail.runs[1].result, "passed") << "the run before it follows";
+
+    const TestsSnapshot snapshot = runTask(TestsSnapshot::load(store, now));
+    const TestBatchRuns batches;
+    for (const TestRow &row : snapshot.rows) {
+        SCOPED_TRACE(row.name);
+        const TestLast last = testLast(row, batches, "/work/shop");
+        if (row.id == test.id) {
+            ASSERT_TRUE(row.last);
+            EXPECT_EQ(row.last->cutShort, warning);
+            EXPECT_EQ(last.text, LifecycleClock::when(secondsAgo(600), now) + " \u00b7 cut short");
+        } else {
+            EXPECT_EQ(row.id, other.id);
+            EXPECT_EQ(last.text, "never") << "a run of another test says nothing of it";
+        }
+    }
 }
 
 TEST_F(TestDetailTest, EveryScopeIsAChoiceInPlainOrder)

@@ -136,15 +136,15 @@ TEST(TestsPageRulesTest, FolderLinesCountSumAndListEachStoryOnce)
 TEST(TestsPageRulesTest, FolderLastPutsRunningThenFailedThenNeverRun)
 {
     TestRow passed = rulesRow("passed");
-    passed.last = TestRow::LastRun{TestResult::passed, false, "10:00"};
+    passed.last = TestRow::LastRun{TestResult::passed, false, "10:00", std::nullopt};
     TestRow failed = rulesRow("failed");
-    failed.last = TestRow::LastRun{TestResult::failed, false, "10:00"};
+    failed.last = TestRow::LastRun{TestResult::failed, false, "10:00", std::nullopt};
     TestRow never = rulesRow("never");
     TestRow neverToo = rulesRow("never too");
     TestRow found = rulesRow("found");
     found.discovered = true;
     TestRow flaky = rulesRow("flaky");
-    flaky.last = TestRow::LastRun{TestResult::passed, true, "09:00"};
+    flaky.last = TestRow::LastRun{TestResult::passed, true, "09:00", std::nullopt};
     const auto idle = [](const QUuid &) { return false; };
     struct Case {
         std::vector<const TestRow *> tests;
@@ -170,16 +170,16 @@ TEST(TestsPageRulesTest, TestLastPutsItsRunningTextThenTheBatchThenItsLastRun)
     TestBatchRuns batches;
     TestRow running = rulesRow("running");
     running.running = "2m";
-    running.last = TestRow::LastRun{TestResult::failed, false, "10:00"};
+    running.last = TestRow::LastRun{TestResult::failed, false, "10:00", std::nullopt};
     EXPECT_EQ(testLast(running, batches, "/shop"), (TestLast{Tone::running, "running 2m"}));
     TestRow flaky = rulesRow("flaky");
-    flaky.last = TestRow::LastRun{TestResult::failed, true, "Yesterday"};
+    flaky.last = TestRow::LastRun{TestResult::failed, true, "Yesterday", std::nullopt};
     EXPECT_EQ(testLast(flaky, batches, "/shop"), (TestLast{Tone::flaky, "Yesterday · flaky"}));
     TestRow skipped = rulesRow("skipped");
-    skipped.last = TestRow::LastRun{TestResult::skipped, false, "3 Dec"};
+    skipped.last = TestRow::LastRun{TestResult::skipped, false, "3 Dec", std::nullopt};
     EXPECT_EQ(testLast(skipped, batches, "/shop"), (TestLast{Tone::passed, "3 Dec"}));
     TestRow failed = rulesRow("failed");
-    failed.last = TestRow::LastRun{TestResult::failed, false, "09:12"};
+    failed.last = TestRow::LastRun{TestResult::failed, false, "09:12", std::nullopt};
     EXPECT_EQ(testLast(failed, batches, "/shop"), (TestLast{Tone::failed, "09:12"}));
     TestRow never = rulesRow("never");
     EXPECT_EQ(testLast(never, batches, "/shop"), (TestLast{Tone::never, "never"}));

@@ -100,7 +100,8 @@ TEST_F(TestsSnapshotTest, TheLastRunIsTheNewestCountedOneWithinThirtyDays)
     const TestsSnapshot snapshot = load();
     const TestRow &failed = row(snapshot, "Skipped then failed");
     ASSERT_TRUE(failed.last);
-    EXPECT_EQ(*failed.last, (TestRow::LastRun{TestResult::failed, false, LifecycleClock::when(secondsAgo(300), now)}))
+    EXPECT_EQ(*failed.last,
+              (TestRow::LastRun{TestResult::failed, false, LifecycleClock::when(secondsAgo(300), now), std::nullopt}))
         << "a skipped run never counts, and a failure is never flaky";
     ASSERT_TRUE(row(snapshot, "Flaky").last);
     EXPECT_TRUE(row(snapshot, "Flaky").last->flaky);

@@ -7,6 +7,7 @@
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "support/views/recording_documents.h"
 #include "support/wait_until.h"
+#include "widgets/text/elided_label.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -140,6 +141,38 @@ TEST_F(WorkspaceSearchTest, OpensWithTheFocusInItsSearchField)
     EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("searchField"))->isAncestorOf(QApplication::focusWidget()));
 }
 
+// A pattern named at length pushed the results, and its reading sheet's
+// buttons, past the window's edge.
+TEST_F(WorkspaceSearchTest, ALongNameIsShortenedWithTheWholeOfItInTheTooltip)
+{
+    const QString name = QStringLiteral("Logging ") + QString(3000, QLatin1Char('x'));
+    documents[0].name = name.toStdString();
+    testing::RecordingDocuments opener;
+    WorkspaceSearch page(*session, opener);
+    page.resize(1000, 700);
+    page.show();
+    WorkspaceSnapshot snapshot;
+    snapshot.documents = documents;
+    page.showCatalog(snapshot);
+    page.setQuery(QStringLiteral("logging"));
+    settle();
+    const auto cards = shown<QAbstractButton>(page, "documentResult");
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_LE(cards[0]->mapTo(&page, QPoint(cards[0]->width(), 0)).x(), page.width());
+    const auto *shownName = cards[0]->findChild<ElidedLabel *>(QStringLiteral("resultName"));
+    ASSERT_NE(shownName, nullptr);
+    EXPECT_TRUE(shownName->shownText().endsWith(QChar(0x2026))) << "shortened";
+    EXPECT_EQ(cards[0]->toolTip(), name);
+
+    cards[0]->click();
+    settle();
+    ASSERT_NE(page.sheet(), nullptr);
+    const auto *done = page.sheet()->findChild<QWidget *>(QStringLiteral("done"));
+    ASSERT_NE(done, nullptr);
+    EXPECT_LE(done->mapTo(page.sheet(), QPoint(done->width(), 0)).x(), page.sheet()->width());
+    EXPECT_EQ(page.sheet()->findChild<ElidedLabel *>(QStringLiteral("documentName"))->toolTip(), name);
+}
+
 TEST_F(WorkspaceSearchTest, ListsResultsOpensTheReadingSheetAndTheConversation)
 {
     testing::RecordingDocuments opener;
@@ -162,7 +195,7 @@ TEST_F(WorkspaceSearchTest, ListsResultsOpensTheReadingSheetAndTheConversation)
     EXPECT_TRUE(shown<QLabel>(page, "searchHint").empty());
     const auto cards = shown<QAbstractButton>(page, "documentResult");
     ASSERT_EQ(cards.size(), 1u);
-    EXPECT_EQ(cards[0]->findChild<QLabel *>(QStringLiteral("resultKind"))->text(), QStringLiteral("Pattern · logging.md"));
+    EXPECT_EQ(cards[0]->findChild<ElidedLabel *>(QStringLiteral("resultKind"))->text(), QStringLiteral("Pattern · logging.md"));
     ASSERT_EQ(shown<QAbstractButton>(page, "conversationResult").size(), 1u);
 
     cards[0]->click();
@@ -171,7 +204,7 @@ TEST_F(WorkspaceSearchTest, ListsResultsOpensTheReadingSheetAndTheConversation)
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->findChild<QWidget *>(QStringLiteral("searchReadingSheet"))->size(), QSize(800, 640));
-    EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("documentName"))->text(), QStringLiteral("Logging"));
+    EXPECT_EQ(sheet->findChild<ElidedLabel *>(QStringLiteral("documentName"))->text(), QStringLiteral("Logging"));
     auto *text = sheet->findChild<TranscriptView *>();
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->textView().toPlainText().contains(QStringLiteral("Write the café's orders")));

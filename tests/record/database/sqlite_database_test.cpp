@@ -89,7 +89,7 @@ TEST_F(Connection, AFullDiskOrAnUnwritableFileIsSaidAsWhatToDoWithSQLitesWordsKe
          "the disk, then try again."},
         {"unwritable", "PRAGMA query_only = 1",
          "The project record could not be saved because its file cannot be written (attempt to write a readonly "
-         "database). Make the project's .quorl folder writable, then try again."},
+         "database). Make " + url.parent_path().string() + " writable, then try again."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,6 +98,26 @@ TEST_F(Connection, AFullDiskOrAnUnwritableFileIsSaidAsWhatToDoWithSQLitesWordsKe
         EXPECT_EQ(failureOf([&] { limited.run(big); }), c.expected);
         EXPECT_EQ(failureOf([&] { limited.execute(big + "; " + big); }), c.expected);
     }
+}
+
+// The record lives in the state folder: a damaged one sent the person to
+// the project's .quorl folder, where there is no record to restore.
+TEST_F(Connection, ADamagedRecordNamesItsFileAndTheFolderItLivesIn)
+{
+    for (int row = 0; row < 200; ++row)
+        database.run("INSERT INTO t VALUES (randomblob(100), ?)", {SQLValue(row)});
+    database.execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    {
+        // Every page but the first, where the schema is, turned to junk.
+        std::fstream file(url, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(4096);
+        file << std::string(std::filesystem::file_size(url) - 4096, '\x5a');
+    }
+    SQLiteDatabase damaged(url);
+    EXPECT_EQ(failureOf([&] { damaged.run("UPDATE t SET b = b + 1"); }),
+              "The project record could not be saved because its file is damaged (database disk image is malformed). "
+              "Quit Quorl and put a copy of record.sqlite back into "
+                  + url.parent_path().string() + ".");
 }
 
 TEST_F(Connection, ReadsIntegersTextsAndNullsAndRefusesEverythingElse)

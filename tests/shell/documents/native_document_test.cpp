@@ -245,6 +245,8 @@ TEST_F(NativeDocumentTest, OpensOnlyRegularFilesAndInAProjectNoLinkLeadingOutOfI
          u"“pipe.log” is not a regular file (a folder, a pipe or a device), so it was not opened."_s},
         {project / "docs", project,
          u"“docs” is not a regular file (a folder, a pipe or a device), so it was not opened."_s},
+        // Gone since it was listed, which read as a file outside.
+        {project / "gone.md", project, u"“gone.md” is missing, so it was not opened."_s},
     };
     for (const Case &example : cases) {
         alerts.clear();
@@ -255,6 +257,14 @@ TEST_F(NativeDocumentTest, OpensOnlyRegularFilesAndInAProjectNoLinkLeadingOutOfI
     NativeDocument *alias = runTask(documents.open(project / "alias.md", project));
     ASSERT_TRUE(alias);
     EXPECT_EQ(textOf(alias), u"inside"_s);
+
+    // A name that is not UTF-8 is opened by its bytes, as a page lists it.
+    const fs::path odd = project / std::string("bad-\xff-name.txt");
+    std::ofstream(odd) << "odd";
+    documents.openInProject(odd, project);
+    ASSERT_TRUE(testing::waitUntil([&] { return documents.documents().size() == 2; })) << alerts.size();
+    EXPECT_EQ(documents.documents().back()->file(), odd);
+    EXPECT_EQ(textOf(documents.documents().back()), u"odd"_s);
 }
 
 TEST_F(NativeDocumentTest, ALargeFileShowsItsBeginningReadOnlyAndIsNeverSaved)

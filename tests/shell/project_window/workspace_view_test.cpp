@@ -5,6 +5,7 @@
 #include "conversations/conversation_git.h"
 #include "conversations/views/conversation_view.h"
 #include "conversations/windows/conversations_section.h"
+#include "core/files/project_file.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
 #include "lifecycle/pages/lifecycle_section_pages.h"
 #include "lifecycle/pages/planning/lifecycle_planning_page.h"
@@ -204,7 +205,7 @@ TEST_F(WorkspaceViewTest, BannersShowOnlyForTheJSONBooleanTrueGalleryFirst)
 
 TEST_F(WorkspaceViewTest, IssueLineDismissesAndUnreadableFilesAreCounted)
 {
-    EXPECT_EQ(WorkspaceView::unreadableTitle(1), "1 project files could not be read");
+    EXPECT_EQ(WorkspaceView::unreadableTitle(1), "1 project file could not be read");
     EXPECT_EQ(WorkspaceView::unreadableTitle(12), "12 project files could not be read");
 
     session->setIssue("The record could not be opened.");
@@ -217,7 +218,7 @@ TEST_F(WorkspaceViewTest, IssueLineDismissesAndUnreadableFilesAreCounted)
     settle();
     ASSERT_TRUE(named(*shown, "unreadableFiles")->isVisible());
     ASSERT_EQ(shown->catalog().snapshot().issues.size(), 1u);
-    EXPECT_EQ(named<QLabel>(*shown, "unreadableTitle")->text(), QStringLiteral("1 project files could not be read"));
+    EXPECT_EQ(named<QLabel>(*shown, "unreadableTitle")->text(), QStringLiteral("1 project file could not be read"));
     auto *disclosure = named<QAbstractButton>(*shown, "unreadableDisclosure");
     EXPECT_FALSE(named(*shown, "unreadableList")->isVisible());
     disclosure->click();
@@ -228,6 +229,21 @@ TEST_F(WorkspaceViewTest, IssueLineDismissesAndUnreadableFilesAreCounted)
     settle();
     EXPECT_EQ(session->issue(), std::nullopt);
     EXPECT_FALSE(named(*shown, "issueLine")->isVisible());
+}
+
+// A folder removed while its window was open was never mentioned: a second
+// start for it only raised the window.
+TEST_F(WorkspaceViewTest, AProjectFolderThatWentIsSaidInItsWindowOnTheNextStartForIt)
+{
+    auto shown = view(*session);
+    EXPECT_FALSE(named(*shown, "issueLine")->isVisible());
+    fs::remove_all(project);
+    EXPECT_EQ(root->openSession(project), session) << "the window it has";
+    ASSERT_TRUE(testing::waitUntil([&] {
+        settle();
+        return named(*shown, "issueLine")->isVisible();
+    }));
+    EXPECT_EQ(named<QLabel>(*shown, "issueText")->text().toStdString(), projectFolderGone(project));
 }
 
 TEST_F(WorkspaceViewTest, StartUpProblemsShowInEveryProjectWindowUntilOneDismissesThem)

@@ -13,7 +13,14 @@ namespace quorl::testing {
 class RecordingDocuments final : public DocumentOpener {
 public:
     void open(const QUrl &file) override { opened.push_back(file); }
+    void openInProject(const std::filesystem::path &file, const std::filesystem::path &project) override
+    {
+        openedInProject.push_back(file);
+        DocumentOpener::openInProject(file, project);
+    }
     std::vector<QUrl> opened;
+    // The paths asked for as a project's, as their bytes came.
+    std::vector<std::filesystem::path> openedInProject;
 };
 
 // A file manager that only notes which files it was asked to show.

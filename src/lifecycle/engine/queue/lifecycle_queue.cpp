@@ -114,10 +114,13 @@ LifecycleQueue::LifecycleQueue(LifecycleEngine &engine)
         // Whatever the file said, the person may have paused the queue: it
         // starts nothing until they choose, and the file stays as it is.
         m_state.paused = true;
-        m_unreadableState = "The queue's state at " + file.string() + " could not be read: "
-                            + errorDescription(std::current_exception())
-                            + ". The queue stays paused and the file is kept as it is until you resume or pause it.";
+        m_unreadableState = "The queue's state at " + file.string()
+                            + " could not be read, so the queue stays paused and the file is kept as it is until "
+                              "you resume or pause it. Cause: "
+                            + errorDescription(std::current_exception());
         setIssue(m_unreadableState);
+        if (AppModel *model = m_engine->model())
+            model->reportStartUpProblem(*m_unreadableState);
     }
 }
 
@@ -221,6 +224,8 @@ void LifecycleQueue::setPaused(bool paused)
         setIssue("The queue's state could not be saved: " + errorDescription(std::current_exception()));
         return;
     }
+    if (AppModel *model = m_engine ? m_engine->model() : nullptr; model && m_unreadableState)
+        model->withdrawStartUpProblem(*m_unreadableState);
     m_unreadableState.reset();
     publishState(std::move(changed));
     if (!paused)

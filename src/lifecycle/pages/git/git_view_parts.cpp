@@ -75,9 +75,7 @@ QWidget *emptyState(const QString &title, const QString &symbol, const QString &
     column->addWidget(heading);
     QLabel *details = text(description, QuorlTheme::muted, QuorlTheme::font(13));
     details->setAlignment(Qt::AlignHCenter);
-    // A wrapped line centred in the free space is offered only its own
-    // width; a fixed one lets it take the lines it needs.
-    details->setFixedWidth(360);
+    details->setFixedWidth(centredTextWidth);
     column->addWidget(details);
     return centred(state, parent);
 }

@@ -35,6 +35,9 @@ QIcon symbolIcon(const QString &symbol, double size, const QWidget &on, ThemeCol
 QWidget *divider(QWidget *parent = nullptr);
 // The widget centred in all the space it is given.
 QWidget *centred(QWidget *inside, QWidget *parent = nullptr);
+// The width of wrapped text centred so: centred, it is offered only its own
+// width, one line of it; a fixed one lets it take the lines it needs.
+inline constexpr int centredTextWidth = 360;
 // An indeterminate progress indicator.
 QWidget *progress(QWidget *parent = nullptr);
 // A symbol over a title and a description, centred.

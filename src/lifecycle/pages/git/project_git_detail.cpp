@@ -5,6 +5,7 @@
 #include "conversations/views/transcript/transcript_view.h"
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "core/quorl_error.h"
+#include "lifecycle/pages/git/git_path_text.h"
 #include "lifecycle/pages/git/git_view_parts.h"
 #include "platform/desktop/document_opener.h"
 #include "platform/desktop/file_reveal.h"
@@ -46,10 +47,12 @@ ProjectGitDetail::ProjectGitDetail(std::filesystem::path repository, ProjectGitC
     header->setContentsMargins(20, 20, 20, 20);
     auto *names = new QVBoxLayout;
     names->setSpacing(5);
-    QLabel *path = GitViewParts::text(QString::fromStdString(m_change.path), QuorlTheme::ink,
-                                      QuorlTheme::font(17, QFont::Medium));
+    // A name with no spaces does not wrap: as a label it took its whole
+    // length and ran over the buttons beside it.
+    const QString shownPath = QString::fromStdString(m_change.path);
+    auto *path = new GitPathText(shownPath, QuorlTheme::ink, QuorlTheme::font(17, QFont::Medium));
     path->setObjectName(QStringLiteral("path"));
-    path->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    path->setToolTip(shownPath);
     names->addWidget(path);
     m_side = GitViewParts::text(QString(), QuorlTheme::muted, QuorlTheme::font(13));
     m_side->setObjectName(QStringLiteral("side"));
@@ -59,7 +62,7 @@ ProjectGitDetail::ProjectGitDetail(std::filesystem::path repository, ProjectGitC
     m_open->setObjectName(QStringLiteral("open"));
     m_open->setIcon(GitViewParts::symbolIcon(QStringLiteral("doc.text"), 13, *this));
     connect(m_open, &QPushButton::clicked, this,
-            [this] { m_services.documents.openInProject(QUrl::fromLocalFile(QString::fromStdString(file().string())), m_repository); });
+            [this] { m_services.documents.openInProject(file(), m_repository); });
     header->addWidget(m_open);
     auto *more = new QToolButton;
     more->setObjectName(QStringLiteral("more"));
@@ -83,6 +86,10 @@ ProjectGitDetail::ProjectGitDetail(std::filesystem::path repository, ProjectGitC
     m_errorText->setAlignment(Qt::AlignCenter);
     m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_errorText->setContentsMargins(16, 16, 16, 16);
+    // Centred, a wrapped label is offered the width and height of its own
+    // first guess, one line here: a fixed width, and the height of its lines
+    // at that width, show it whole.
+    m_errorText->setFixedWidth(GitViewParts::centredTextWidth + 32);
     m_area->insertWidget(errorArea, GitViewParts::centred(m_errorText));
     m_pane = new TranscriptView(*m_viewport, TranscriptLinkActions{}, m_services.clock, true, this);
     m_pane->setObjectName(QStringLiteral("detailPane"));
@@ -167,6 +174,7 @@ void ProjectGitDetail::redraw()
     }
     if (m_error) {
         m_errorText->setText(QString::fromStdString(*m_error));
+        m_errorText->setFixedHeight(m_errorText->heightForWidth(m_errorText->width()));
         m_area->setCurrentIndex(errorArea);
         return;
     }

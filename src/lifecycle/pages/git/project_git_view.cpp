@@ -1,6 +1,7 @@
 #include "lifecycle/pages/git/project_git_view.h"
 
 #include "app/detached_task.h"
+#include "core/files/project_file.h"
 #include "governance/governance_notifications.h"
 #include "lifecycle/pages/git/git_change_sheet.h"
 #include "lifecycle/pages/git/git_changes_column.h"
@@ -30,7 +31,7 @@
 namespace quorl {
 namespace {
 
-enum Body { loadingBody, noRepositoryBody, repositoryBody };
+enum Body { loadingBody, noRepositoryBody, repositoryBody, folderGoneBody };
 
 } // namespace
 
@@ -105,6 +106,11 @@ ProjectGitView::ProjectGitView(std::filesystem::path project, GitViewServices se
     split->setStretchFactor(1, 1);
     split->setSizes({490, 600});
     m_body->insertWidget(repositoryBody, split);
+    // Nothing here needs the folder: it says where the folder was.
+    QWidget *gone = GitViewParts::emptyState(QStringLiteral("Project folder gone"), QStringLiteral("folder.badge.questionmark"),
+                                             QString::fromStdString(projectFolderGone(m_project)));
+    gone->setObjectName(QStringLiteral("folderGone"));
+    m_body->insertWidget(folderGoneBody, gone);
 
     auto *review = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
     connect(review, &QShortcut::activated, this, [this] {
@@ -237,6 +243,8 @@ void ProjectGitView::redraw()
     const std::shared_ptr<const WorkspaceGit::Snapshot> &snapshot = m_model->snapshot();
     if (!snapshot) {
         m_body->setCurrentIndex(loadingBody);
+    } else if (snapshot->folderGone) {
+        m_body->setCurrentIndex(folderGoneBody);
     } else if (!snapshot->root) {
         m_body->setCurrentIndex(noRepositoryBody);
         m_initialize->setEnabled(!m_model->busy());

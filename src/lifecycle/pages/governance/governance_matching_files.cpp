@@ -118,7 +118,7 @@ GovernanceMatchingFiles::~GovernanceMatchingFiles() = default;
 
 void GovernanceMatchingFiles::open(const std::string &path)
 {
-    m_documents.openInProject(QUrl::fromLocalFile(QString::fromStdString((m_project / path).string())), m_project);
+    m_documents.openInProject(m_project / path, m_project);
 }
 
 void GovernanceMatchingFiles::reveal(const std::string &path)

@@ -191,6 +191,8 @@ TestLast testLast(const TestRow &row, const TestBatchRuns &batches, const std::s
     if (batches.isQueued(row.id, project))
         return {TestLast::Tone::queued, "queued"};
     if (row.last) {
+        if (row.last->cutShort)
+            return {TestLast::Tone::flaky, row.last->when + " \u00b7 cut short"};
         if (row.last->flaky)
             return {TestLast::Tone::flaky, row.last->when + " · flaky"};
         return {row.last->result == TestResult::failed ? TestLast::Tone::failed : TestLast::Tone::passed,

@@ -1,4 +1,5 @@
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_shared.h"
 #include "core/files/file_access.h"
 #include "core/json/json_value.h"
 #include "lifecycle/engine/lifecycle_caller.h"
@@ -180,9 +181,14 @@ TEST_F(QueueTest, AnUnreadableStateFileKeepsTheQueuePausedAndTheFileUntilThePers
         queue = std::make_shared<LifecycleQueue>(engine());
         EXPECT_TRUE(queue->state().paused);
         ASSERT_TRUE(queue->issue());
-        EXPECT_TRUE(queue->issue()->starts_with("The queue's state at " + file.string() + " could not be read: "));
+        EXPECT_TRUE(queue->issue()->starts_with("The queue's state at " + file.string()
+                                                + " could not be read, so the queue stays paused and the file is kept "
+                                                  "as it is until you resume or pause it. Cause: "))
+            << *queue->issue();
         const std::string warning = *queue->issue();
-        EXPECT_NE(warning.find("stays paused"), std::string::npos);
+        EXPECT_EQ(warning.find(".."), std::string::npos) << warning;
+        // The project window's issue line says it, not only the queue's note.
+        EXPECT_EQ(session->shared().startUpProblems(), std::vector{warning});
 
         // A look that goes well, with a tip of main to remember, leaves both.
         tick();
@@ -196,6 +202,7 @@ TEST_F(QueueTest, AnUnreadableStateFileKeepsTheQueuePausedAndTheFileUntilThePers
         queue->setPaused(false);
         ASSERT_TRUE(waitUntil([&] { return queue->ticks() > before && !queue->isLooking(); }));
         EXPECT_EQ(queue->issue(), std::nullopt);
+        EXPECT_TRUE(session->shared().startUpProblems().empty());
         EXPECT_FALSE(QueueState::read(file).paused);
         queue->stop();
         queue.reset();
