@@ -4,6 +4,7 @@
 #include "core/time/date.h"
 #include "lifecycle/engine/plans/retro_state.h"
 #include "lifecycle/engine/record/card_line.h"
+#include "lifecycle/engine/snapshot/work_snapshot_index.h"
 #include "record/queries/story_not_started.h"
 #include "record/types/gate_run.h"
 #include "record/types/input.h"
@@ -199,8 +200,10 @@ struct EpicGroup {
 
 // The read model of a project's planned and running work: every live epic
 // and every story, each already in its board column. Built whole by one
-// load and never changed after; the queries read only these lists, cache
-// nothing and sort stably.
+// load and never changed after; the queries read only these lists and the
+// index made from them by the load or at the first query that needs it (so
+// a snapshot is not changed once queried; a copy makes its own), and sort
+// stably.
 struct WorkSnapshot {
     // In the store's item order; an entry's index is its priorityOrder.
     std::vector<StoryEntry> stories;
@@ -208,6 +211,7 @@ struct WorkSnapshot {
     std::vector<EpicEntry> epics;
     Date now;
     std::optional<std::string> tonightAt;
+    WorkSnapshotIndexCell index;
 
     bool operator==(const WorkSnapshot &) const = default;
 
@@ -250,9 +254,7 @@ struct WorkSnapshot {
     std::optional<double> remainingSeconds(const EpicEntry &epic) const;
     std::optional<double> medianStorySeconds() const;
 
-    // The epic's stories, each as its line on the epic's card. A board of
-    // every epic finds the stories by an index of its own instead, as each
-    // look-up here reads the stories from the start.
+    // The epic's stories, each as its line on the epic's card.
     std::vector<CardLine> storyLines(const EpicEntry &epic) const;
     static CardLine storyLine(const StoryEntry &story);
 

@@ -3,7 +3,6 @@
 #include "app/detached_task.h"
 #include "app/model/app_model.h"
 #include "core/processes/background_work.h"
-#include "lifecycle/engine/snapshot/id_map.h"
 #include "lifecycle/pages/releases/epic_release_pointer_view.h"
 #include "lifecycle/views/cards/card_frame.h"
 #include "lifecycle/views/cards/story_cards.h"
@@ -212,8 +211,8 @@ EpicCardValues EpicsBoard::cardValues(const EpicEntry &epic) const
 {
     std::vector<CardLine> lines;
     for (const QUuid &id : epic.stories)
-        if (const auto story = m_stories.find(id); story != m_stories.end())
-            lines.push_back(WorkSnapshot::storyLine(*story->second));
+        if (const StoryEntry *story = m_snapshot->story(id))
+            lines.push_back(WorkSnapshot::storyLine(*story));
     return {epic.title, epic.chip, epic.segments, std::move(lines), epic.warnings, planNote(epic)};
 }
 
@@ -303,13 +302,6 @@ void EpicsBoard::present(std::shared_ptr<const WorkSnapshot> shown)
         if (m_columns[at] && m_columns[at]->isAncestorOf(focus))
             focusedColumn = at;
     m_moving.clear();
-
-    // A card's lines find their stories by id, not by a search of the
-    // stories for each line.
-    m_stories.clear();
-    m_stories.reserve(snapshot.stories.size());
-    for (const StoryEntry &story : snapshot.stories)
-        m_stories.try_emplace(story.id, &story);
 
     std::array<std::vector<Wanted>, 4> wanted;
     std::array<long long, 4> counts{};
