@@ -98,12 +98,24 @@ const StoryEntry *WorkSnapshot::story(const QUuid &id) const
     return at == found.stories.end() ? nullptr : &stories[at->second];
 }
 
-static std::vector<StoryEntry> copied(const std::vector<const StoryEntry *> &entries)
+template<typename Entry>
+static std::vector<Entry> copied(const std::vector<const Entry *> &entries)
 {
-    std::vector<StoryEntry> copies;
-    for (const StoryEntry *entry : entries)
+    std::vector<Entry> copies;
+    copies.reserve(entries.size());
+    for (const Entry *entry : entries)
         copies.push_back(*entry);
     return copies;
+}
+
+// The epics of the column, in place and in the list's order.
+static std::vector<const EpicEntry *> epicsOfColumn(const std::vector<EpicEntry> &epics, EpicColumn column)
+{
+    std::vector<const EpicEntry *> kept;
+    for (const EpicEntry &epic : epics)
+        if (epic.column == column)
+            kept.push_back(&epic);
+    return kept;
 }
 
 std::vector<StoryEntry> WorkSnapshot::storiesOf(const PhaseEntry &phase) const
@@ -160,37 +172,47 @@ std::vector<StoryEntry> WorkSnapshot::storiesIn(StoryColumn column) const
 
 std::vector<EpicEntry> WorkSnapshot::epicsIn(EpicColumn column) const
 {
+    return copied(epicEntriesIn(column));
+}
+
+std::vector<const EpicEntry *> WorkSnapshot::epicEntriesIn(EpicColumn column) const
+{
     if (column == EpicColumn::queued)
-        return queued();
-    std::vector<EpicEntry> kept = filtered(epics, [column](const EpicEntry &epic) { return epic.column == column; });
+        return queuedEntries();
+    std::vector<const EpicEntry *> kept = epicsOfColumn(epics, column);
     if (column == EpicColumn::history) {
         // Latest ready first; an epic never ready counts as the distant
         // past.
-        sortBy(kept, [](const EpicEntry &epic) {
-            return epic.readyAt ? -ticks(*epic.readyAt) : std::numeric_limits<std::chrono::system_clock::rep>::max();
+        sortBy(kept, [](const EpicEntry *epic) {
+            return epic->readyAt ? -ticks(*epic->readyAt) : std::numeric_limits<std::chrono::system_clock::rep>::max();
         });
     } else {
-        sortBy(kept, [](const EpicEntry &epic) { return ticks(epic.createdAt); });
+        sortBy(kept, [](const EpicEntry *epic) { return ticks(epic->createdAt); });
     }
     return kept;
 }
 
 std::vector<EpicEntry> WorkSnapshot::queued() const
 {
-    std::vector<EpicEntry> kept = filtered(epics, [](const EpicEntry &epic) { return epic.column == EpicColumn::queued; });
-    sortBy(kept, [](const EpicEntry &epic) {
+    return copied(queuedEntries());
+}
+
+std::vector<const EpicEntry *> WorkSnapshot::queuedEntries() const
+{
+    std::vector<const EpicEntry *> kept = epicsOfColumn(epics, EpicColumn::queued);
+    sortBy(kept, [](const EpicEntry *epic) {
         // Without a build start an epic counts as starting in the distant
         // future.
-        return std::pair(epic.queueOrder.value_or(largest),
-                         epic.buildStartedAt ? ticks(*epic.buildStartedAt)
-                                             : std::numeric_limits<std::chrono::system_clock::rep>::max());
+        return std::pair(epic->queueOrder.value_or(largest),
+                         epic->buildStartedAt ? ticks(*epic->buildStartedAt)
+                                              : std::numeric_limits<std::chrono::system_clock::rep>::max());
     });
     return kept;
 }
 
 std::vector<EpicEntry> WorkSnapshot::epicsInProgress() const
 {
-    return filtered(epics, [](const EpicEntry &epic) { return epic.column == EpicColumn::inProgress; });
+    return copied(epicsOfColumn(epics, EpicColumn::inProgress));
 }
 
 std::vector<StoryEntry> WorkSnapshot::storyList() const
@@ -277,13 +299,14 @@ std::vector<StoryEntry> WorkSnapshot::history() const
 std::vector<StoryGroup> WorkSnapshot::plannedGroups() const
 {
     const IdMap<std::vector<std::size_t>> &plannedByEpic = index.of(*this).plannedByEpic;
-    std::vector<EpicEntry> order = epicsInProgress();
-    for (EpicEntry &epic : queued())
-        order.push_back(std::move(epic));
+    std::vector<const EpicEntry *> order = epicsOfColumn(epics, EpicColumn::inProgress);
+    for (const EpicEntry *epic : queuedEntries())
+        order.push_back(epic);
 
     std::vector<StoryGroup> groups;
     const QueueClock clock(*this);
-    for (const EpicEntry &epic : order) {
+    for (const EpicEntry *queuedOrRunning : order) {
+        const EpicEntry &epic = *queuedOrRunning;
         const auto plannedHere = plannedByEpic.find(epic.id);
         if (plannedHere == plannedByEpic.end())
             continue;
@@ -319,19 +342,27 @@ std::vector<StoryGroup> WorkSnapshot::plannedGroups() const
 std::vector<EpicGroup> WorkSnapshot::queuedGroups() const
 {
     std::vector<EpicGroup> groups;
-    std::vector<EpicEntry> tonightEpics;
+    for (EpicEntryGroup &group : queuedEntryGroups())
+        groups.push_back({std::move(group.heading), copied(group.epics)});
+    return groups;
+}
+
+std::vector<EpicEntryGroup> WorkSnapshot::queuedEntryGroups() const
+{
+    std::vector<EpicEntryGroup> groups;
+    std::vector<const EpicEntry *> tonightEpics;
     const QueueClock clock(*this);
-    for (EpicEntry &epic : queued()) {
-        if (epic.tonight) {
-            tonightEpics.push_back(std::move(epic));
+    for (const EpicEntry *epic : queuedEntries()) {
+        if (epic->tonight) {
+            tonightEpics.push_back(epic);
             continue;
         }
         std::string heading = groups.empty() ? "Next" : "Then";
-        if (const auto start = clock.expectedStart(epic))
+        if (const auto start = clock.expectedStart(*epic))
             heading += middleDot + *start;
-        else if (const auto before = ahead(epic))
+        else if (const auto before = ahead(*epic))
             heading += " \u00B7 after " + before->title;
-        groups.push_back({std::move(heading), {std::move(epic)}});
+        groups.push_back({std::move(heading), {epic}});
     }
     if (!tonightEpics.empty())
         groups.push_back({"Tonight" + (tonightAt ? middleDot + *tonightAt : std::string()), std::move(tonightEpics)});

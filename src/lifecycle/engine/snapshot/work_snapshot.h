@@ -198,6 +198,12 @@ struct EpicGroup {
     bool operator==(const EpicGroup &) const = default;
 };
 
+// The same with the epics in place, for a board that shows only some.
+struct EpicEntryGroup {
+    std::string heading;
+    std::vector<const EpicEntry *> epics;
+};
+
 // The read model of a project's planned and running work: every live epic
 // and every story, each already in its board column. Built whole by one
 // load and never changed after; the queries read only these lists and the
@@ -236,6 +242,10 @@ struct WorkSnapshot {
     std::vector<StoryEntry> storiesIn(StoryColumn column) const;
     std::vector<EpicEntry> epicsIn(EpicColumn column) const;
     std::vector<EpicEntry> queued() const;
+    // The same in place: a board of every epic copies only the cards it
+    // makes, not each epic's phases, stories and segments.
+    std::vector<const EpicEntry *> epicEntriesIn(EpicColumn column) const;
+    std::vector<const EpicEntry *> queuedEntries() const;
     std::vector<EpicEntry> epicsInProgress() const;
     std::vector<StoryEntry> storyList() const;
     // The story list's stories of no epic, in its order, in place: a page
@@ -249,6 +259,7 @@ struct WorkSnapshot {
 
     std::vector<StoryGroup> plannedGroups() const;
     std::vector<EpicGroup> queuedGroups() const;
+    std::vector<EpicEntryGroup> queuedEntryGroups() const;
     std::optional<EpicEntry> ahead(const EpicEntry &epic) const;
     std::optional<std::string> expectedStart(const EpicEntry &epic) const;
     std::optional<double> remainingSeconds(const EpicEntry &epic) const;

@@ -305,26 +305,27 @@ void EpicsBoard::present(std::shared_ptr<const WorkSnapshot> shown)
 
     std::array<std::vector<Wanted>, 4> wanted;
     std::array<long long, 4> counts{};
-    const auto wantCard = [&](EpicEntry &&epic, bool queued, int at) {
-        wanted[std::size_t(at)].push_back(Wanted{{}, std::move(epic), queued});
+    const auto wantCard = [&](const EpicEntry *epic, bool queued, int at) {
+        wanted[std::size_t(at)].push_back(Wanted{{}, epic, queued});
         ++counts[std::size_t(at)];
     };
     const auto plainColumn = [&](EpicColumn column, int at) {
-        for (EpicEntry &epic : snapshot.epicsIn(column))
-            if (matches(epic))
-                wantCard(std::move(epic), false, at);
+        for (const EpicEntry *epic : snapshot.epicEntriesIn(column))
+            if (matches(*epic))
+                wantCard(epic, false, at);
     };
     plainColumn(EpicColumn::proposals, 0);
     // Headings come from the snapshot before the search: a group the
     // search empties goes with its heading, the others keep theirs.
-    for (EpicGroup &group : snapshot.queuedGroups()) {
-        const auto first = std::find_if(group.epics.begin(), group.epics.end(), matches);
+    for (const EpicEntryGroup &group : snapshot.queuedEntryGroups()) {
+        const auto first = std::find_if(group.epics.begin(), group.epics.end(),
+                                        [&](const EpicEntry *epic) { return matches(*epic); });
         if (first == group.epics.end())
             continue;
-        wanted[1].push_back(Wanted{QString::fromStdString(group.heading), std::nullopt, true});
+        wanted[1].push_back(Wanted{QString::fromStdString(group.heading), nullptr, true});
         for (auto epic = first; epic != group.epics.end(); ++epic)
-            if (matches(*epic))
-                wantCard(std::move(*epic), true, 1);
+            if (matches(**epic))
+                wantCard(*epic, true, 1);
     }
     plainColumn(EpicColumn::inProgress, 2);
     plainColumn(EpicColumn::retro, 3);

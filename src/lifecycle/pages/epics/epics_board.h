@@ -82,7 +82,8 @@ private:
     // What a column shows at one place: a group's heading, or an epic's card.
     struct Wanted {
         QString heading;
-        std::optional<EpicEntry> epic;
+        // In the board's snapshot, which the board holds as long as this.
+        const EpicEntry *epic = nullptr;
         bool queued = false;
     };
 
