@@ -728,31 +728,45 @@ void LifecycleTable::measureEveryRow()
     QWidget measuring(this);
     measuring.hide();
     ColumnWidths widths = headerWidths();
+    // Each look is found once a row, and the row's widths go straight into
+    // the table's: at tens of thousands of rows the look-ups and a map of
+    // its own for every row were most of a rebuild.
+    std::vector<std::pair<int, QString>> looks;
+    std::vector<const std::optional<double> *> known;
     for (int row = 0; row < m_rows.count; ++row) {
-        std::vector<std::pair<int, QString>> looks;
+        looks.clear();
+        known.clear();
         bool unseen = false;
         for (std::size_t column = 0; column < m_columns.size(); ++column)
             if (!m_columns[column].flexible) {
                 looks.emplace_back(int(column), m_rows.look(row, int(column)));
-                unseen = unseen || !m_lookWidths.contains(looks.back());
+                const auto found = m_lookWidths.find(looks.back());
+                known.push_back(found == m_lookWidths.end() ? nullptr : &found->second);
+                unseen = unseen || !known.back();
             }
         if (unseen) {
             std::vector<QWidget *> cells = m_rows.cells ? m_rows.cells(row) : std::vector<QWidget *>();
-            for (const auto &look : looks) {
+            for (std::size_t at = 0; at < looks.size(); ++at) {
+                if (known[at])
+                    continue;
+                const std::pair<int, QString> &look = looks[at];
                 QWidget *cell = std::size_t(look.first) < cells.size() ? cells[std::size_t(look.first)] : nullptr;
                 if (cell)
                     cell->setParent(&measuring);
-                m_lookWidths.emplace(look, cell ? std::optional<double>(cell->sizeHint().width() + 2 * padding)
-                                                : std::nullopt);
+                known[at] = &m_lookWidths
+                                 .emplace(look, cell ? std::optional<double>(cell->sizeHint().width() + 2 * padding)
+                                                     : std::nullopt)
+                                 .first->second;
             }
             for (QWidget *cell : cells)
                 delete cell;
         }
-        ColumnWidths report;
-        for (const auto &look : looks)
-            if (const std::optional<double> &width = m_lookWidths.at(look))
-                report[look.first] = *width;
-        TableWidths::combine(widths, report);
+        for (std::size_t at = 0; at < looks.size(); ++at)
+            if (const std::optional<double> &width = *known[at]) {
+                const auto [place, added] = widths.emplace(looks[at].first, *width);
+                if (!added)
+                    place->second = std::max(place->second, *width);
+            }
     }
     m_widths = std::move(widths);
 }
