@@ -1,3 +1,4 @@
+#include "bench_scale.h"
 #include "app/conversations/conversation_listing.h"
 #include "app/conversations/conversation_navigation.h"
 #include "app/conversations/conversation_runtime.h"
@@ -16,7 +17,7 @@ namespace {
 using namespace quorl;
 using namespace std::chrono_literals;
 
-constexpr int conversationCount = 2'000;
+const int conversationCount = bench::scaled(2'000);
 
 // Two thousand conversations of a few projects over two years, some
 // pinned, some at work, some waiting on the person.
@@ -60,7 +61,7 @@ void BM_KeystrokeOverTwoThousandConversations(benchmark::State &state)
             ConversationListing::of(list, navigation, SystemClock::shared().now(), zone);
         benchmark::DoNotOptimize(listing.groups.size());
     }
-    state.SetLabel("2,000 conversations");
+    state.SetLabel(std::to_string(conversationCount) + " conversations");
 }
 BENCHMARK(BM_KeystrokeOverTwoThousandConversations)->Unit(benchmark::kMillisecond);
 

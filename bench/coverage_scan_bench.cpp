@@ -1,6 +1,8 @@
+#include "bench_scale.h"
 #include "main_thread_probe.h"
 #include "widget_benchmarks.h"
 
+#include "core/quorl_error.h"
 #include "core/time/clock.h"
 #include "governance/coverage/coverage_model.h"
 #include "governance/coverage/coverage_scanner.h"
@@ -10,6 +12,7 @@
 #include "governance/views/coverage_bars.h"
 #include "governance/views/coverage_stats.h"
 #include "governance/views/coverage_treemap_view.h"
+#include "support/run_task.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -28,12 +32,14 @@ namespace {
 namespace fs = std::filesystem;
 
 // 50,000 files in nested folders with a few lines each, as a large
-// project's sources are.
+// project's sources are; at a larger scale no more than the scan's cap, so
+// what is measured is a scan and not its refusal.
 void writeCoverageTree(const fs::path &root)
 {
+    const int count = int(std::min(std::size_t(quorl::bench::scaled(50'000)), quorl::CoverageScanner::fileLimit));
     static const char *const tops[] = {"src", "lib", "tests", "docs", "packages/web/src", "packages/api/src"};
     static const char *const types[] = {".ts", ".tsx", ".md", ".json", ".cpp", ".h", ".py", ".css"};
-    for (int index = 0; index < 50'000; ++index) {
+    for (int index = 0; index < count; ++index) {
         const fs::path file = root / tops[index % 6] / ("module" + std::to_string(index % 400)) /
                               ("part" + std::to_string(index % 17)) / ("file" + std::to_string(index) + types[index % 8]);
         fs::create_directories(file.parent_path());
@@ -146,8 +152,17 @@ int main(int argc, char **argv)
             double longest = 0;
             for (auto _ : state) {
                 const quorl::MainThreadProbe probe;
-                const quorl::CoverageScan scan = QCoro::waitFor(quorl::CoverageScanner::scan(
-                    library, quorl::SystemClock::shared(), folder, coverageBenchItems(folder)));
+                // Awaited through the tests' runner: QCoro's own waitFor never
+                // returns from a task that throws, so a failed scan would
+                // hang the benchmark instead of ending it with its sentence.
+                quorl::CoverageScan scan;
+                try {
+                    scan = quorl::testing::runTask(quorl::CoverageScanner::scan(
+                        library, quorl::SystemClock::shared(), folder, coverageBenchItems(folder)));
+                } catch (const quorl::QuorlError &error) {
+                    state.SkipWithError(error.message().c_str());
+                    break;
+                }
                 longest = std::max(longest, probe.longest());
                 files = scan.files.size();
                 usedGit = scan.usedGit;
@@ -162,7 +177,7 @@ int main(int argc, char **argv)
     // the longest main-thread step from the scan's arrival to its drawn map
     // and the earlier scan let go.
     benchmark::RegisterBenchmark("ScanLandsOnThePage", [walked, library](benchmark::State &state) {
-        const quorl::CoverageScan scanned = QCoro::waitFor(
+        const quorl::CoverageScan scanned = quorl::testing::runTask(
             quorl::CoverageScanner::scan(library, quorl::SystemClock::shared(), walked, coverageBenchItems(walked)));
         quorl::CoverageScan other = scanned;
         for (quorl::CoverageFile &file : other.files)

@@ -1,3 +1,4 @@
+#include "bench_scale.h"
 #include "core/notification_hub.h"
 #include "core/processes/serial_executor.h"
 #include "core/time/clock.h"
@@ -145,12 +146,12 @@ int main(int argc, char **argv)
     if (benchmarks.refused())
         return 1;
     benchmark::RegisterBenchmark("GitPageHundredThousandChanges", [](benchmark::State &state) {
-        quorl::openAndLeave(state, 100'000, 50, [](quorl::ProjectGitView &page) {
+        quorl::openAndLeave(state, quorl::bench::scaled(100'000), 50, [](quorl::ProjectGitView &page) {
             return page.changes()->list().made(1) != nullptr;
         });
     })->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()->MeasureProcessCPUTime();
     benchmark::RegisterBenchmark("GitPageTwentyThousandCommits", [](benchmark::State &state) {
-        quorl::openAndLeave(state, 10, 20'000, [](quorl::ProjectGitView &page) { return !page.rows().empty(); });
+        quorl::openAndLeave(state, 10, quorl::bench::scaled(20'000), [](quorl::ProjectGitView &page) { return !page.rows().empty(); });
     })->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()->MeasureProcessCPUTime();
     return benchmarks.run();
 }

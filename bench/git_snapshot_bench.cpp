@@ -1,3 +1,4 @@
+#include "bench_scale.h"
 #include "main_thread_probe.h"
 
 #include "workspace/workspace_git.h"
@@ -36,13 +37,13 @@ fs::path changedRepository(const QTemporaryDir &directory)
         const char *top = index % 50 == 0 ? "docs" : index % 77 == 0 ? ".quorl/patterns" : "src";
         return folder / top / ("module" + std::to_string(index % 100)) / (kind + std::to_string(index) + ".txt");
     };
-    for (int index = 0; index < 5'000; ++index) {
+    for (int index = 0; index < quorl::bench::scaled(5'000); ++index) {
         fs::create_directories(path(index, "tracked").parent_path());
         std::ofstream(path(index, "tracked")) << "line " << index << "\n";
     }
     git(folder, {QStringLiteral("add"), QStringLiteral("-A")});
     git(folder, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("Sources")});
-    for (int index = 0; index < 5'000; ++index) {
+    for (int index = 0; index < quorl::bench::scaled(5'000); ++index) {
         std::ofstream(path(index, "tracked"), std::ios::app) << "changed\n";
         std::ofstream(path(index, "new")) << "new " << index << "\n";
     }

@@ -1,3 +1,4 @@
+#include "bench_scale.h"
 #include "lifecycle/views/bars/stage_bar.h"
 #include "lifecycle/views/cards/input_chip.h"
 #include "lifecycle/views/lifecycle_table.h"
@@ -21,7 +22,7 @@ namespace {
 
 using namespace quorl;
 
-constexpr int rowCount = 2'000;
+const int rowCount = bench::scaled(2'000);
 
 struct Story {
     std::string title;

@@ -1,3 +1,4 @@
+#include "bench_scale.h"
 #include "governance/governance_matcher.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,7 @@ std::vector<std::string> projectPaths()
     static const char *const tops[] = {"src", "lib", "tests", "docs", "packages/web/src", "packages/api/src"};
     static const char *const types[] = {".ts", ".tsx", ".md", ".json", ".cpp", ".h", ".py", ".css"};
     std::vector<std::string> paths;
-    for (int index = 0; index < 50'000; ++index)
+    for (int index = 0; index < quorl::bench::scaled(50'000); ++index)
         paths.push_back(std::string(tops[index % 6]) + "/module" + std::to_string(index % 400) + "/part" +
                         std::to_string(index % 17) + "/file" + std::to_string(index) + types[index % 8]);
     return paths;

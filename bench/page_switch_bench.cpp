@@ -1,3 +1,4 @@
+#include "bench_scale.h"
 #include "large_project_model.h"
 
 #include "app/app_model_fixture.h"
@@ -50,7 +51,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // As many pattern files as a project that has long kept its library.
-constexpr int libraryPatterns = 200;
+const int libraryPatterns = bench::scaled(200);
 
 // The first releases of the working order under way, as the board shows a
 // project that releases often: each has its version's branch in the

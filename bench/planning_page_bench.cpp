@@ -1,3 +1,4 @@
+#include "bench_scale.h"
 #include "lifecycle/models/planning_snapshot.h"
 #include "lifecycle/pages/planning/planning_table_cells.h"
 #include "lifecycle/views/lifecycle_table.h"
@@ -21,7 +22,7 @@
 namespace quorl {
 namespace {
 
-constexpr int planningItems = 2'000;
+const int planningItems = bench::scaled(2'000);
 
 // Open items of every source and priority beside the generated work.
 void addPlanningItems(ProjectStore &store)

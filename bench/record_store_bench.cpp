@@ -1,3 +1,4 @@
+#include "bench_scale.h"
 #include "core/notification_hub.h"
 #include "record/database/migration_runner.h"
 #include "record/project_store.h"
@@ -89,14 +90,14 @@ void insertsInOneTransaction(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * batch);
 }
-BENCHMARK(insertsInOneTransaction)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(insertsInOneTransaction)->Arg(bench::scaled(1000))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void fetchesThroughTheStore(benchmark::State &state)
 {
     OpenStore open;
     std::vector<QUuid> ids;
     QCoro::waitFor(open.store->transaction([&ids](StoreSession &session) {
-        for (int index = 0; index < 10'000; ++index)
+        for (int index = 0; index < bench::scaled(10'000); ++index)
             ids.push_back(session.insertRow(sampleNote(index)).id);
     }));
     std::mt19937 random(7);

@@ -1,3 +1,4 @@
+#include "bench_scale.h"
 #include "record/database/migration_runner.h"
 #include "record/database/schema.h"
 #include "record/database/sqlite_database.h"
@@ -37,7 +38,7 @@ namespace quorl {
 namespace {
 
 // A record of the size of a long-lived project: 200 epics of 10 stories
-// each, 10,000 events and 5,000 per-test gate results.
+// each, 10,000 events and 5,000 per-test gate results (times the scale).
 struct LargeRecord {
     LargeRecord()
     {
@@ -68,7 +69,7 @@ struct LargeRecord {
             s.insertRow(TestScope(test.id, scopes[i % scopes.size()]));
             s.insertRow(TestScope(test.id, scopes[(i * 7 + 3) % scopes.size()]));
         }
-        for (int e = 0; e < 200; ++e) {
+        for (int e = 0; e < bench::scaled(200); ++e) {
             const bool started = e % 2 == 0;
             Epic epic(std::nullopt, "epic " + std::to_string(e), "", "", std::string("hash"),
                       started ? std::optional(s.now()) : std::nullopt, started ? std::optional(s.now()) : std::nullopt,

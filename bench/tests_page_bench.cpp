@@ -1,3 +1,4 @@
+#include "bench_scale.h"
 #include "lifecycle/models/test_batch_runs.h"
 #include "lifecycle/models/tests_snapshot.h"
 #include "lifecycle/pages/tests/test_list.h"
@@ -18,7 +19,7 @@ namespace {
 
 using namespace quorl;
 
-constexpr int testCount = 1'000;
+const int testCount = bench::scaled(1'000);
 
 // A catalogue of a thousand tests over ten apps and twenty features, every
 // test in one app and one feature, a tenth of them found and not approved.

@@ -1,3 +1,4 @@
+#include "bench_scale.h"
 #include "bench_words.h"
 #include "conversations/transcript/claude_transcript.h"
 #include "conversations/transcript/codex_transcript.h"
@@ -14,7 +15,7 @@ namespace {
 
 using quorl::JSONValue;
 
-constexpr int historyItems = 5'000;
+const int historyItems = quorl::bench::scaled(5'000);
 
 std::string pngBase64()
 {

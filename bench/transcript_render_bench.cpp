@@ -1,3 +1,4 @@
+#include "bench_scale.h"
 #include "bench_words.h"
 #include "conversations/transcript/transcript_entry.h"
 #include "conversations/transcript/transcript_image.h"
@@ -17,7 +18,7 @@ namespace {
 
 using namespace quorl;
 
-constexpr int entryCount = 5'000;
+const int entryCount = bench::scaled(5'000);
 
 using quorl::bench::words;
 
@@ -105,7 +106,7 @@ void transcriptRender(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(count));
 }
-BENCHMARK(transcriptRender)->Arg(500)->Arg(entryCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(transcriptRender)->Arg(bench::scaled(500))->Arg(entryCount)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "bench_scale.h"
 #include "bench_words.h"
 #include "conversations/views/transcript/transcript_text_view.h"
 #include "conversations/views/transcript/transcript_view.h"
@@ -23,7 +24,7 @@ namespace {
 
 using namespace quorl;
 
-constexpr int entryCount = 5'000;
+const int entryCount = bench::scaled(5'000);
 
 using quorl::bench::words;
 
@@ -144,7 +145,7 @@ void viewFirstRender(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(viewFirstRender)->Arg(500)->Arg(entryCount)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(viewFirstRender)->Arg(bench::scaled(500))->Arg(entryCount)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 double millisecondsSince(std::chrono::steady_clock::time_point start)
 {

@@ -1,3 +1,4 @@
+#include "bench_scale.h"
 #include "governance/coverage/treemap.h"
 #include "governance/views/treemap_canvas.h"
 #include "widget_benchmarks.h"
@@ -14,7 +15,7 @@ std::vector<quorl::CoverageFile> treemapBenchFiles()
 {
     static const char *const tops[] = {"src", "lib", "tests", "docs", "packages/web/src", "packages/api/src"};
     std::vector<quorl::CoverageFile> files;
-    for (int index = 0; index < 50'000; ++index) {
+    for (int index = 0; index < quorl::bench::scaled(50'000); ++index) {
         quorl::CoverageFile file;
         file.path = std::string(tops[index % 6]) + "/module" + std::to_string(index % 400) + "/part" +
                     std::to_string(index % 17) + "/file" + std::to_string(index) + ".ts";

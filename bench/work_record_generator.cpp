@@ -1,5 +1,7 @@
 #include "work_record_generator.h"
 
+#include "bench_scale.h"
+
 #include "record/queries/stage_completion.h"
 #include "record/setup/finding.h"
 #include "record/setup/project_test.h"
@@ -257,7 +259,14 @@ private:
 
 GeneratedWork generateWorkRecord(StoreSession &session, const WorkRecordSize &size)
 {
-    return Generator(session, size).run();
+    // An epic keeps its phases and a story its subtasks at any scale.
+    WorkRecordSize scaled = size;
+    scaled.epics = bench::scaled(size.epics);
+    scaled.stories = bench::scaled(size.stories);
+    scaled.openInputs = bench::scaled(size.openInputs);
+    scaled.stretches = bench::scaled(size.stretches);
+    scaled.events = bench::scaled(size.events);
+    return Generator(session, scaled).run();
 }
 
 } // namespace quorl

@@ -14,7 +14,9 @@ namespace quorl {
 class ProjectStore;
 class StoreSession;
 
-// How large a generated project record is.
+// How large a generated project record is at the benchmarks' scale of 1;
+// the generator multiplies the counts of epics, stories, open inputs,
+// stretches and events by the scale (bench_scale.h).
 struct WorkRecordSize {
     int epics = 200;
     int phasesPerEpic = 4;

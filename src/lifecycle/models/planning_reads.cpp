@@ -1,11 +1,13 @@
 #include "lifecycle/models/planning_reads.h"
 
+#include "lifecycle/engine/snapshot/record_read_beside.h"
 #include "record/database/live_select.h"
 #include "record/queries/person_queries.h"
+#include "record/queries/resolution_filter.h"
+#include "record/queries/work_queries.h"
 #include "record/store_enum.h"
 #include "record/store_session.h"
 #include "record/types/event.h"
-#include "record/types/item.h"
 #include "record/types/outcome_story.h"
 #include "record/types/phase.h"
 #include "record/types/question.h"
@@ -14,6 +16,7 @@
 #include "record/types/subtask.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace quorl {
 namespace {
@@ -41,25 +44,80 @@ void addOnce(std::vector<QUuid> &to, const QUuid &item)
         to.push_back(item);
 }
 
-void readOpenInputs(StoreSession &session, const Owners &subjects, const std::set<QUuid> &items, PlanningReads &reads)
+// The rows the join needs that no read of the items waits for. The shows,
+// questions, subtasks and phases are looked up for every input or deferral,
+// and used only for one about no open item or its conversation.
+struct Unjoined {
+    std::vector<Input> inputs;
+    std::map<QUuid, Show> shows;
+    std::map<QUuid, Question> questions;
+    std::vector<Stretch> working;
+    std::vector<Prototype> prototypes;
+    std::vector<Event> deferrals;
+    std::map<QUuid, Subtask> subtasks;
+    std::map<QUuid, Phase> phases;
+    std::vector<OutcomeStory> outcomeStories;
+};
+
+// Each id once, in the order of the ids' index.
+std::vector<QUuid> distinct(std::vector<QUuid> ids)
 {
-    std::vector<Input> open = selectLive<Input>(session, "answered_at IS NULL", "opened_at, rowid");
-    std::vector<QUuid> elsewhere;
-    for (const Input &input : open)
-        if (!ownersOf(subjects, input.aboutID))
-            elsewhere.push_back(input.aboutID);
-    const auto shows = liveByID<Show>(session, elsewhere);
-    const auto questions = liveByID<Question>(session, elsewhere);
-    for (Input &input : open) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+void readItems(StoreSession &session, PlanningReads &reads)
+{
+    reads.open = items(session, ResolutionFilter::unresolved());
+    std::vector<QUuid> ids;
+    ids.reserve(reads.open.size());
+    for (const Item &item : reads.open)
+        ids.push_back(item.id);
+    reads.conversations = conversationsAboutEach(session, ids);
+}
+
+void readInputs(StoreSession &session, Unjoined &rows)
+{
+    rows.inputs = selectLive<Input>(session, "answered_at IS NULL", "opened_at, rowid");
+    std::vector<QUuid> about;
+    about.reserve(rows.inputs.size());
+    for (const Input &input : rows.inputs)
+        about.push_back(input.aboutID);
+    about = distinct(std::move(about));
+    rows.shows = liveByID<Show>(session, about);
+    rows.questions = liveByID<Question>(session, about);
+}
+
+void readRest(StoreSession &session, Unjoined &rows)
+{
+    rows.working = selectLive<Stretch>(session, "kind = 'working' AND ended_at IS NULL", "created_at, id");
+    rows.prototypes = selectLive<Prototype>(session, "burnt_at IS NULL", "created_at, id");
+    rows.deferrals = selectLive<Event>(session, "kind = ?", "at, created_at, rowid", {sql(EventKind::itemDeferred)});
+    std::vector<QUuid> subjects;
+    subjects.reserve(rows.deferrals.size());
+    for (const Event &event : rows.deferrals)
+        subjects.push_back(event.subjectID);
+    subjects = distinct(std::move(subjects));
+    rows.subtasks = liveByID<Subtask>(session, subjects);
+    rows.phases = liveByID<Phase>(session, subjects);
+    rows.outcomeStories = selectLive<OutcomeStory>(session, "item_id IS NOT NULL", "position");
+}
+
+void joinOpenInputs(const Unjoined &rows, const Owners &subjects, const std::set<QUuid> &items, PlanningReads &reads)
+{
+    for (const Input &input : rows.inputs) {
         std::vector<QUuid> about;
-        if (const auto *owners = ownersOf(subjects, input.aboutID))
+        if (const auto *owners = ownersOf(subjects, input.aboutID)) {
             about = *owners;
-        if (auto show = shows.find(input.aboutID); show != shows.end() && items.contains(show->second.storyID))
-            addOnce(about, show->second.storyID);
-        if (auto question = questions.find(input.aboutID); question != questions.end())
-            if (const auto *owners = ownersOf(subjects, question->second.conversationID))
-                for (const QUuid &item : *owners)
-                    addOnce(about, item);
+        } else {
+            if (auto show = rows.shows.find(input.aboutID); show != rows.shows.end() && items.contains(show->second.storyID))
+                addOnce(about, show->second.storyID);
+            if (auto question = rows.questions.find(input.aboutID); question != rows.questions.end())
+                if (const auto *asking = ownersOf(subjects, question->second.conversationID))
+                    for (const QUuid &item : *asking)
+                        addOnce(about, item);
+        }
         for (const QUuid &item : about)
             reads.openInputs[item].push_back(input);
     }
@@ -67,24 +125,18 @@ void readOpenInputs(StoreSession &session, const Owners &subjects, const std::se
 
 // A deferral event belongs to the item it is about, or to the story of its
 // subtask or the epic of its phase, as the item's own history reads it.
-void readDeferrals(StoreSession &session, const std::set<QUuid> &items, PlanningReads &reads)
+void joinDeferrals(const Unjoined &rows, const std::set<QUuid> &items, PlanningReads &reads)
 {
-    const std::vector<Event> deferrals = selectLive<Event>(
-        session, "kind = ?", "at, created_at, rowid", {sql(EventKind::itemDeferred)});
-    std::vector<QUuid> elsewhere;
-    for (const Event &event : deferrals)
-        if (!items.contains(event.subjectID))
-            elsewhere.push_back(event.subjectID);
-    const auto subtasks = liveByID<Subtask>(session, elsewhere);
-    const auto phases = liveByID<Phase>(session, elsewhere);
-    for (const Event &event : deferrals) {
+    for (const Event &event : rows.deferrals) {
         std::vector<QUuid> about;
-        if (items.contains(event.subjectID))
+        if (items.contains(event.subjectID)) {
             about.push_back(event.subjectID);
-        if (auto subtask = subtasks.find(event.subjectID); subtask != subtasks.end())
-            addOnce(about, subtask->second.storyID);
-        if (auto phase = phases.find(event.subjectID); phase != phases.end())
-            addOnce(about, phase->second.epicID);
+        } else {
+            if (auto subtask = rows.subtasks.find(event.subjectID); subtask != rows.subtasks.end())
+                addOnce(about, subtask->second.storyID);
+            if (auto phase = rows.phases.find(event.subjectID); phase != rows.phases.end())
+                addOnce(about, phase->second.epicID);
+        }
         for (const QUuid &item : about)
             if (items.contains(item))
                 reads.deferredFrom.try_emplace(item, PlanningReads::deferralName(event));
@@ -101,18 +153,27 @@ std::optional<std::string> PlanningReads::deferralName(const Event &event)
     return detail.starts_with("from ") ? detail.substr(5) : detail;
 }
 
-PlanningReads PlanningReads::read(StoreSession &session, const std::vector<Item> &open)
+PlanningReads PlanningReads::read(StoreSession &session, RecordReadBeside *beside)
 {
     PlanningReads reads;
+    Unjoined rows;
+    // In the order a read of one after the other makes them, so that the
+    // failure reported is the first such a read meets.
+    const std::function<void(StoreSession &)> parts[] = {
+        [&reads](StoreSession &reading) { readItems(reading, reads); },
+        [&rows](StoreSession &reading) { readInputs(reading, rows); },
+        [&rows](StoreSession &reading) { readRest(reading, rows); },
+    };
+    if (beside)
+        beside->readParts(std::size(parts), [&parts](StoreSession &reading, std::size_t part) { parts[part](reading); });
+    else
+        for (const std::function<void(StoreSession &)> &part : parts)
+            part(session);
+
     std::set<QUuid> items;
-    std::vector<QUuid> ids;
-    for (const Item &item : open) {
-        items.insert(item.id);
-        ids.push_back(item.id);
-    }
-    reads.conversations = conversationsAboutEach(session, ids);
     Owners subjects;
-    for (const Item &item : open) {
+    for (const Item &item : reads.open) {
+        items.insert(item.id);
         own(subjects, item.id, item.id);
         if (auto found = reads.conversations.find(item.id); found != reads.conversations.end())
             for (const RoleConversation &conversation : found->second)
@@ -120,16 +181,15 @@ PlanningReads PlanningReads::read(StoreSession &session, const std::vector<Item>
         if (item.developerConversationID)
             own(subjects, *item.developerConversationID, item.id);
     }
-    readOpenInputs(session, subjects, items, reads);
-    for (const Stretch &stretch :
-         selectLive<Stretch>(session, "kind = 'working' AND ended_at IS NULL", "created_at, id"))
+    joinOpenInputs(rows, subjects, items, reads);
+    for (const Stretch &stretch : rows.working)
         if (const auto *owners = ownersOf(subjects, stretch.subjectID))
             reads.working.insert(owners->begin(), owners->end());
-    for (Prototype &prototype : selectLive<Prototype>(session, "burnt_at IS NULL", "created_at, id"))
+    for (Prototype &prototype : rows.prototypes)
         if (items.contains(prototype.itemID))
             reads.prototypes[prototype.itemID].push_back(std::move(prototype));
-    readDeferrals(session, items, reads);
-    for (const OutcomeStory &story : selectLive<OutcomeStory>(session, "item_id IS NOT NULL", "position"))
+    joinDeferrals(rows, items, reads);
+    for (const OutcomeStory &story : rows.outcomeStories)
         if (items.contains(story.itemID))
             ++reads.outcomeStories[story.itemID];
     return reads;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record/types/input.h"
+#include "record/types/item.h"
 #include "record/types/prototype.h"
 #include "record/types/role_conversation.h"
 
@@ -14,15 +15,16 @@
 
 namespace quorl {
 
+class RecordReadBeside;
 class StoreSession;
 struct Event;
-struct Item;
 
-// What the Planning rows need of the record beyond the open items, read
-// for all of them at once: a handful of statements however many items
-// there are, in place of a dozen for each. Each list is in the order the
-// read of one item gives it.
+// The open items in the backlog's order and what their rows need of the
+// record beyond them, read for all of them at once: a handful of
+// statements however many items there are, in place of a dozen for each.
+// Each list is in the order the read of one item gives it.
 struct PlanningReads {
+    std::vector<Item> open;
     std::map<QUuid, std::vector<RoleConversation>> conversations;
     // The unanswered inputs about the item or its conversations, about its
     // live shows, or about live questions its conversations asked.
@@ -36,7 +38,10 @@ struct PlanningReads {
     std::map<QUuid, std::optional<std::string>> deferredFrom;
     std::map<QUuid, std::size_t> outcomeStories;
 
-    static PlanningReads read(StoreSession &session, const std::vector<Item> &items);
+    // With connections beside the session's, the items and their
+    // conversations, the open inputs and the rest are read on them at once
+    // and joined after; without, one after the other on the session.
+    static PlanningReads read(StoreSession &session, RecordReadBeside *beside);
     // The deferring story's name a deferral event gives, without a leading
     // "from ".
     static std::optional<std::string> deferralName(const Event &event);

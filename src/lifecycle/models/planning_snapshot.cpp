@@ -1,12 +1,11 @@
 #include "lifecycle/models/planning_snapshot.h"
 
 #include "conversations/conversation_time.h"
+#include "lifecycle/engine/snapshot/record_read_beside.h"
 #include "lifecycle/models/lifecycle_clock.h"
 #include "lifecycle/models/planning_reads.h"
 #include "record/project_store.h"
 #include "record/queries/history_queries.h"
-#include "record/queries/resolution_filter.h"
-#include "record/queries/work_queries.h"
 #include "record/setup/surface.h"
 #include "record/store_session.h"
 #include "record/types/event.h"
@@ -268,11 +267,12 @@ std::optional<std::string> PlanningSnapshot::deferredFrom(StoreSession &session,
     return std::nullopt;
 }
 
-PlanningSnapshot PlanningSnapshot::read(StoreSession &session, Date now, const QTimeZone &zone)
+PlanningSnapshot PlanningSnapshot::read(StoreSession &session, Date now, const QTimeZone &zone,
+                                        RecordReadBeside *beside)
 {
     PlanningSnapshot snapshot;
-    const std::vector<Item> open = items(session, ResolutionFilter::unresolved());
-    const PlanningReads reads = PlanningReads::read(session, open);
+    const PlanningReads reads = PlanningReads::read(session, beside);
+    const std::vector<Item> &open = reads.open;
     snapshot.rows.reserve(open.size());
     for (const Item &item : open)
         snapshot.rows.push_back(planningRow(session, item, reads, now, zone));
@@ -298,7 +298,11 @@ PlanningSnapshot PlanningSnapshot::read(StoreSession &session, Date now, const Q
 
 QCoro::Task<PlanningSnapshot> PlanningSnapshot::load(std::shared_ptr<ProjectStore> store, Date now, QTimeZone zone)
 {
-    auto reading = store->perform([now, zone](StoreSession &session) { return read(session, now, zone); });
+    auto reading = store->perform([now, zone](StoreSession &session) {
+        const std::unique_ptr<RecordReadBeside> beside
+            = RecordReadBeside::open(session, RecordReadBeside::sharedConnections() - 1);
+        return read(session, now, zone, beside.get());
+    });
     co_return co_await std::move(reading);
 }
 

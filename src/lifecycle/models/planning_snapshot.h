@@ -21,6 +21,7 @@
 namespace quorl {
 
 class ProjectStore;
+class RecordReadBeside;
 class StoreSession;
 struct Input;
 struct Item;
@@ -122,11 +123,14 @@ struct PlanningSnapshot {
 
     bool operator==(const PlanningSnapshot &) const = default;
 
-    // The reads run back to back on the store's executor, without a
-    // transaction; the first that fails ends the load with its error.
+    // The reads run on the store's executor: on connections beside its own
+    // at once where they open, all reading one state; else back to back,
+    // without a transaction. The first that fails ends the load with its
+    // error.
     static QCoro::Task<PlanningSnapshot> load(std::shared_ptr<ProjectStore> store, Date now,
                                               QTimeZone zone = QTimeZone::systemTimeZone());
-    static PlanningSnapshot read(StoreSession &session, Date now, const QTimeZone &zone);
+    static PlanningSnapshot read(StoreSession &session, Date now, const QTimeZone &zone,
+                                 RecordReadBeside *beside = nullptr);
     // The name of the story that deferred the item, from its first
     // deferral event, without a leading "from ".
     static std::optional<std::string> deferredFrom(StoreSession &session, const QUuid &id);

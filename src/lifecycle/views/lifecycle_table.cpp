@@ -313,6 +313,10 @@ LifecycleTable::LifecycleTable(std::vector<LifecycleColumn> columns, bool intera
     m_below->setSingleShot(true);
     m_below->setInterval(0);
     connect(m_below, &QTimer::timeout, this, &LifecycleTable::makeRowsBelow);
+    m_measureMore = new QTimer(this);
+    m_measureMore->setSingleShot(true);
+    m_measureMore->setInterval(0);
+    connect(m_measureMore, &QTimer::timeout, this, &LifecycleTable::measureMore);
     rebuildLines();
 }
 
@@ -358,7 +362,9 @@ void LifecycleTable::setRows(Rows rows)
     m_sections = TableGroups::sections(m_rows.count, m_rows.group);
     m_made.assign(std::size_t(std::max(0, m_rows.count)), nullptr);
     if (m_rows.look)
-        measureEveryRow();
+        startMeasuring();
+    else
+        m_measureMore->stop();
     // A focused row the new list leaves out goes once the focus is on the
     // row now at its place.
     RowView *leaving = focused && !keepFocused(*focused) ? focused : nullptr;
@@ -721,40 +727,84 @@ void LifecycleTable::measure(RowView &view)
     TableWidths::combine(m_widths, report);
 }
 
-void LifecycleTable::measureEveryRow()
+void LifecycleTable::startMeasuring()
+{
+    m_measuring = headerWidths();
+    m_measuredRows = 0;
+    measureSlice();
+    if (m_measuredRows == m_rows.count) {
+        m_widths = std::move(m_measuring);
+        return;
+    }
+    // Until every row is measured, no column is narrower than it was, so a
+    // list that shows what the last one did keeps its columns still.
+    TableWidths::combine(m_widths, m_measuring);
+    m_measureMore->start();
+}
+
+void LifecycleTable::measureMore()
+{
+    measureSlice();
+    if (m_measuredRows < m_rows.count) {
+        m_measureMore->start();
+        return;
+    }
+    if (m_measuring == m_widths)
+        return;
+    m_widths = std::move(m_measuring);
+    place();
+}
+
+void LifecycleTable::measureSlice()
 {
     // Measured as the rows' own cells are: inside the table, at their
     // natural size, never shown.
     QWidget measuring(this);
     measuring.hide();
-    ColumnWidths widths = headerWidths();
-    for (int row = 0; row < m_rows.count; ++row) {
-        std::vector<std::pair<int, QString>> looks;
+    m_lookWidths.resize(m_columns.size());
+    // Each look is found once a row in its column's own table, and the
+    // row's widths go straight into the table's: at tens of thousands of
+    // rows the look-ups were most of a rebuild.
+    std::vector<std::pair<int, QString>> looks;
+    std::vector<const std::optional<double> *> known;
+    const int end = std::min(m_rows.count, m_measuredRows + measuredAtOnce);
+    for (int row = m_measuredRows; row < end; ++row) {
+        looks.clear();
+        known.clear();
         bool unseen = false;
         for (std::size_t column = 0; column < m_columns.size(); ++column)
             if (!m_columns[column].flexible) {
                 looks.emplace_back(int(column), m_rows.look(row, int(column)));
-                unseen = unseen || !m_lookWidths.contains(looks.back());
+                const std::unordered_map<QString, std::optional<double>> &measured = m_lookWidths[column];
+                const auto found = measured.find(looks.back().second);
+                known.push_back(found == measured.end() ? nullptr : &found->second);
+                unseen = unseen || !known.back();
             }
         if (unseen) {
             std::vector<QWidget *> cells = m_rows.cells ? m_rows.cells(row) : std::vector<QWidget *>();
-            for (const auto &look : looks) {
-                QWidget *cell = std::size_t(look.first) < cells.size() ? cells[std::size_t(look.first)] : nullptr;
+            for (std::size_t at = 0; at < looks.size(); ++at) {
+                if (known[at])
+                    continue;
+                const auto &[column, look] = looks[at];
+                QWidget *cell = std::size_t(column) < cells.size() ? cells[std::size_t(column)] : nullptr;
                 if (cell)
                     cell->setParent(&measuring);
-                m_lookWidths.emplace(look, cell ? std::optional<double>(cell->sizeHint().width() + 2 * padding)
-                                                : std::nullopt);
+                known[at] = &m_lookWidths[std::size_t(column)]
+                                 .emplace(look, cell ? std::optional<double>(cell->sizeHint().width() + 2 * padding)
+                                                     : std::nullopt)
+                                 .first->second;
             }
             for (QWidget *cell : cells)
                 delete cell;
         }
-        ColumnWidths report;
-        for (const auto &look : looks)
-            if (const std::optional<double> &width = m_lookWidths.at(look))
-                report[look.first] = *width;
-        TableWidths::combine(widths, report);
+        for (std::size_t at = 0; at < looks.size(); ++at)
+            if (const std::optional<double> &width = *known[at]) {
+                const auto [place, added] = m_measuring.emplace(looks[at].first, *width);
+                if (!added)
+                    place->second = std::max(place->second, *width);
+            }
     }
-    m_widths = std::move(widths);
+    m_measuredRows = end;
 }
 
 void LifecycleTable::makeVisibleRows()

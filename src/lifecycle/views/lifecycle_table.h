@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class QMenu;
@@ -29,9 +30,9 @@ struct LifecycleColumn {
 // wide as their widest cell, fitted into a budget; flexible ones share the
 // rest. Rows are made only as they come into view, so a long list stays
 // quick; a row not yet made takes the height of the rows made so far. With
-// the rows' looks, the widest cell is found over every row when the rows
-// are set, so no column widens while the person scrolls; without them, over
-// the rows made so far.
+// the rows' looks, the widest cell is found over every row within a few
+// turns of the rows being set, so no column widens while the person
+// scrolls; without them, over the rows made so far.
 class LifecycleTable : public QWidget {
     Q_OBJECT
 public:
@@ -68,6 +69,8 @@ public:
     static constexpr int eagerRows = 40;
     // The rows left out of the list that are kept for a later one, at most.
     static constexpr std::size_t spareRows = 2 * eagerRows;
+    // The rows with looks measured on one turn, at most.
+    static constexpr int measuredAtOnce = 2'000;
 
     LifecycleTable(std::vector<LifecycleColumn> columns, bool interactive, QWidget *parent = nullptr);
     ~LifecycleTable() override;
@@ -137,7 +140,12 @@ private:
     // Deletes the kept rows of that identity.
     void dropSpares(const QString &id);
     void measure(RowView &view);
-    void measureEveryRow();
+    // Rows with looks are measured a slice a turn, the first with the
+    // rows set, so a long list holds the window for no longer than a
+    // short one.
+    void startMeasuring();
+    void measureMore();
+    void measureSlice();
     ColumnWidths headerWidths() const;
     double naturalRowHeight() const;
     void learnWidth(double width);
@@ -163,8 +171,9 @@ private:
     double m_tableWidth = 0;
     std::optional<QString> m_hovered;
     // The width of each look measured, by column, kept for later rows;
-    // none for a row without a cell in that column.
-    std::map<std::pair<int, QString>, std::optional<double>> m_lookWidths;
+    // none for a row without a cell in that column. Its entries stay where
+    // they are as others are added.
+    std::vector<std::unordered_map<QString, std::optional<double>>> m_lookWidths;
     double m_headerHeight = 0;
     double m_groupHeight = 0;
     // What scrolls the table: its scroll bar and its viewport, watched
@@ -173,6 +182,11 @@ private:
     QPointer<QObject> m_scrollBar;
     // The screen below the view is to be made on the loop's next turn.
     QTimer *m_below = nullptr;
+    // The rows with looks measured so far, the widths they and the header
+    // give, and the turn that measures the next slice.
+    int m_measuredRows = 0;
+    ColumnWidths m_measuring;
+    QTimer *m_measureMore = nullptr;
 };
 
 } // namespace quorl

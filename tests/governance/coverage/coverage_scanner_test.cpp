@@ -177,6 +177,39 @@ TEST_F(CoverageScannerTest, TheFileCapFailsTheListingOneFilePastIt)
     }
 }
 
+// One file past the cap fails the whole scan with the cap's sentence, the
+// listing made by git and the walk alike, at once and with no matcher left.
+TEST_F(CoverageScannerTest, AProjectPastTheFileCapFailsItsScanAtOnce)
+{
+    GovernanceItem item;
+    item.kind = GovernanceKind::patterns;
+    item.url = root / "pattern.md";
+    item.globs = {"**"};
+    const fs::path project = root / "huge";
+    // Folders of a thousand files each, as a project holds them.
+    for (std::size_t file = 0; file <= CoverageScanner::fileLimit; ++file) {
+        const fs::path folder = project / std::to_string(file / 1'000);
+        if (file % 1'000 == 0)
+            fs::create_directories(folder);
+        const int descriptor = ::open((folder / std::to_string(file)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(descriptor, 0);
+        ::close(descriptor);
+    }
+    const std::vector<testing::ChildProcess> before = testing::childProcesses();
+    for (const bool git : {false, true}) {
+        if (git)
+            setUpGit(project, {QStringLiteral("init"), QStringLiteral("-q")});
+        try {
+            scanOf(project, {item});
+            ADD_FAILURE() << "no failure with git " << git;
+        } catch (const QuorlError &error) {
+            EXPECT_EQ(error.message(), "This project has more than 200000 files; coverage stops here.");
+        }
+    }
+    EXPECT_TRUE(testing::waitUntil([&] { return testing::childrenStartedSince(before).empty(); }))
+        << "the matcher outlived its scan";
+}
+
 // Folders are read by several threads at once: a deep chain, where each
 // folder holds the next, and a wide folder, read while the chain still
 // grows, are listed whole; a folder that may not be read is passed over.

@@ -146,7 +146,10 @@ TEST(StoryStatusTest, StoryLinesOfAnEpic)
     phased.segments = {{Stage::epic(EpicStage::phases), std::nullopt, 1, SegmentState::current, "Phase 2 of 3", true}};
     EpicEntry epic;
     epic.stories = {phased.id, QUuid::createUuid(), merged.id};
-    const WorkSnapshot snapshot{{merged, phased}, {epic}, baseDate, std::nullopt};
+    WorkSnapshot snapshot;
+    snapshot.stories = {merged, phased};
+    snapshot.epics = {epic};
+    snapshot.now = baseDate;
     EXPECT_EQ(snapshot.storyLines(epic), (std::vector<CardLine>{{phased.id, "Ship", "Phase 2 \u00B7 3 of 5", false, false},
                                                                {merged.id, "Pay", "Merged", true, false}}));
 }

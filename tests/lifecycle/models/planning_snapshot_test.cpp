@@ -127,6 +127,12 @@ TEST(PlanningTextsTest, OutcomeLinesAndPriorityTitles)
 class PlanningSnapshotTest : public LifecycleRecordTest {
 protected:
     PlanningSnapshot load() { return runTask(PlanningSnapshot::load(store, now, london)); }
+    // The same reads one after the other on the store's own connection.
+    PlanningSnapshot readOnOneConnection()
+    {
+        return runTask(store->perform(
+            [this](StoreSession &session) { return PlanningSnapshot::read(session, now, london); }));
+    }
 
     Item scanned(const std::string &title, ItemSourceKind kind, std::optional<Date> first, std::optional<Date> last,
                  std::int64_t seen = 1)
@@ -343,6 +349,7 @@ TEST_F(PlanningSnapshotTest, EachRowGetsWhatConcernsItsOwnItemAlone)
     EXPECT_FALSE(resting.waiting);
     EXPECT_FALSE(resting.mark);
     EXPECT_EQ(resting.stage.front().label, "Not started");
+    EXPECT_EQ(snapshot, readOnOneConnection()) << "the reads beside each other join as one after the other";
 }
 
 TEST_F(PlanningSnapshotTest, RowsKeepTheStoresOrderAndLeaveResolvedItemsOut)

@@ -542,6 +542,52 @@ TEST(LifecycleTable, WithLooksEveryRowIsMeasuredOnceSoScrollingWidensNoColumn)
     EXPECT_EQ(table->widths(), opened);
 }
 
+// A list longer than a turn's measuring is measured over a few turns: the
+// rows set hold the window no longer than a short list does, the widest
+// cell far below still sets its column once the loop has turned, and a
+// refill that shows the same keeps every column still meanwhile.
+TEST(LifecycleTable, WithLooksALongListIsMeasuredOverTurnsAndARefillKeepsItsColumns)
+{
+    const int count = 3 * LifecycleTable::measuredAtOnce;
+    std::vector<QString> ages(std::size_t(count), QStringLiteral("4m"));
+    ages.back() = QStringLiteral("a rather long age, at the very end");
+    LifecycleTable::Rows rows;
+    rows.count = count;
+    rows.cells = [&](int row) -> std::vector<QWidget *> {
+        return {new TableTitle(QStringLiteral("Story ") + QString::number(row), std::nullopt, QFont::Medium),
+                new TableSecondary(ages[std::size_t(row)], std::nullopt)};
+    };
+    rows.look = [&](int row, int) { return ages[std::size_t(row)]; };
+    QScrollArea scroller;
+    scroller.setWidgetResizable(true);
+    auto *table = new LifecycleTable({{QStringLiteral("Story"), Qt::AlignLeft | Qt::AlignVCenter, true},
+                                      {QStringLiteral("Age"), Qt::AlignRight | Qt::AlignVCenter, false}},
+                                     false);
+    scroller.setWidget(table);
+    scroller.resize(1200, 600);
+    scroller.show();
+    table->setRows(rows);
+    const TableSecondary far(ages.back(), std::nullopt);
+    const double farWidth = far.sizeHint().width() + 2 * LifecycleTable::padding;
+    EXPECT_LT(table->widths().at(1), farWidth) << "the far row waits for a later turn";
+    const auto *firstAge = table->row(0)->findChild<TableSecondary *>();
+    ASSERT_NE(firstAge, nullptr);
+    const QRect placed = firstAge->geometry();
+    for (int turn = 0; turn < 10; ++turn)
+        QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(table->widths().at(1), farWidth);
+    EXPECT_NE(firstAge->geometry(), placed) << "the made rows take the new width";
+
+    const ColumnWidths measured = table->widths();
+    table->setRows(rows);
+    int moved = table->widths() != measured ? 1 : 0;
+    for (int turn = 0; turn < 10; ++turn) {
+        QApplication::processEvents();
+        moved += table->widths() != measured ? 1 : 0;
+    }
+    EXPECT_EQ(moved, 0);
+}
+
 // The paints each watched cell received since the tally was last read.
 class CellPaintTally final : public QObject {
 public:

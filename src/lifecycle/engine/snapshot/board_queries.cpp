@@ -58,52 +58,7 @@ std::string phaseText(std::int64_t position)
     return " \u00B7 phase " + std::to_string(position + 1);
 }
 
-// What the expected start of a queued epic reads at every epic ahead of
-// it: the median story time and the epics' stories. A query over the
-// whole queue works them out once, not again at each epic of each chain.
-class QueueClock {
-public:
-    explicit QueueClock(const WorkSnapshot &snapshot) : m_snapshot(snapshot), m_median(snapshot.medianStorySeconds())
-    {
-        m_stories.reserve(snapshot.stories.size());
-        for (const StoryEntry &story : snapshot.stories)
-            m_stories.try_emplace(story.id, &story);
-    }
-
-    std::optional<double> remainingSeconds(const EpicEntry &epic) const;
-    std::optional<std::string> expectedStart(const EpicEntry &epic) const;
-
-private:
-    std::vector<const StoryEntry *> named(const std::vector<QUuid> &ids) const
-    {
-        std::vector<const StoryEntry *> found;
-        for (const QUuid &id : ids)
-            if (const auto story = m_stories.find(id); story != m_stories.end())
-                found.push_back(story->second);
-        return found;
-    }
-
-    const WorkSnapshot &m_snapshot;
-    std::optional<double> m_median;
-    IdMap<const StoryEntry *> m_stories;
-};
-
-} // namespace
-
-const EpicEntry *WorkSnapshot::epic(const QUuid &id) const
-{
-    const auto found = std::find_if(epics.begin(), epics.end(), [&](const EpicEntry &entry) { return entry.id == id; });
-    return found == epics.end() ? nullptr : &*found;
-}
-
-const StoryEntry *WorkSnapshot::story(const QUuid &id) const
-{
-    const auto found
-        = std::find_if(stories.begin(), stories.end(), [&](const StoryEntry &entry) { return entry.id == id; });
-    return found == stories.end() ? nullptr : &*found;
-}
-
-static std::vector<const StoryEntry *> storiesNamed(const WorkSnapshot &snapshot, const std::vector<QUuid> &ids)
+std::vector<const StoryEntry *> storiesNamed(const WorkSnapshot &snapshot, const std::vector<QUuid> &ids)
 {
     std::vector<const StoryEntry *> found;
     for (const QUuid &id : ids)
@@ -112,12 +67,55 @@ static std::vector<const StoryEntry *> storiesNamed(const WorkSnapshot &snapshot
     return found;
 }
 
-static std::vector<StoryEntry> copied(const std::vector<const StoryEntry *> &entries)
+// What the expected start of a queued epic reads at every epic ahead of
+// it: the median story time and the epics' stories, both from the
+// snapshot's index.
+class QueueClock {
+public:
+    explicit QueueClock(const WorkSnapshot &snapshot) : m_snapshot(snapshot), m_median(snapshot.medianStorySeconds()) {}
+
+    std::optional<double> remainingSeconds(const EpicEntry &epic) const;
+    std::optional<std::string> expectedStart(const EpicEntry &epic) const;
+
+private:
+    const WorkSnapshot &m_snapshot;
+    std::optional<double> m_median;
+};
+
+} // namespace
+
+const EpicEntry *WorkSnapshot::epic(const QUuid &id) const
 {
-    std::vector<StoryEntry> copies;
-    for (const StoryEntry *entry : entries)
+    const WorkSnapshotIndex &found = index.of(*this);
+    const auto at = found.epics.find(id);
+    return at == found.epics.end() ? nullptr : &epics[at->second];
+}
+
+const StoryEntry *WorkSnapshot::story(const QUuid &id) const
+{
+    const WorkSnapshotIndex &found = index.of(*this);
+    const auto at = found.stories.find(id);
+    return at == found.stories.end() ? nullptr : &stories[at->second];
+}
+
+template<typename Entry>
+static std::vector<Entry> copied(const std::vector<const Entry *> &entries)
+{
+    std::vector<Entry> copies;
+    copies.reserve(entries.size());
+    for (const Entry *entry : entries)
         copies.push_back(*entry);
     return copies;
+}
+
+// The epics of the column, in place and in the list's order.
+static std::vector<const EpicEntry *> epicsOfColumn(const std::vector<EpicEntry> &epics, EpicColumn column)
+{
+    std::vector<const EpicEntry *> kept;
+    for (const EpicEntry &epic : epics)
+        if (epic.column == column)
+            kept.push_back(&epic);
+    return kept;
 }
 
 std::vector<StoryEntry> WorkSnapshot::storiesOf(const PhaseEntry &phase) const
@@ -174,37 +172,47 @@ std::vector<StoryEntry> WorkSnapshot::storiesIn(StoryColumn column) const
 
 std::vector<EpicEntry> WorkSnapshot::epicsIn(EpicColumn column) const
 {
+    return copied(epicEntriesIn(column));
+}
+
+std::vector<const EpicEntry *> WorkSnapshot::epicEntriesIn(EpicColumn column) const
+{
     if (column == EpicColumn::queued)
-        return queued();
-    std::vector<EpicEntry> kept = filtered(epics, [column](const EpicEntry &epic) { return epic.column == column; });
+        return queuedEntries();
+    std::vector<const EpicEntry *> kept = epicsOfColumn(epics, column);
     if (column == EpicColumn::history) {
         // Latest ready first; an epic never ready counts as the distant
         // past.
-        sortBy(kept, [](const EpicEntry &epic) {
-            return epic.readyAt ? -ticks(*epic.readyAt) : std::numeric_limits<std::chrono::system_clock::rep>::max();
+        sortBy(kept, [](const EpicEntry *epic) {
+            return epic->readyAt ? -ticks(*epic->readyAt) : std::numeric_limits<std::chrono::system_clock::rep>::max();
         });
     } else {
-        sortBy(kept, [](const EpicEntry &epic) { return ticks(epic.createdAt); });
+        sortBy(kept, [](const EpicEntry *epic) { return ticks(epic->createdAt); });
     }
     return kept;
 }
 
 std::vector<EpicEntry> WorkSnapshot::queued() const
 {
-    std::vector<EpicEntry> kept = filtered(epics, [](const EpicEntry &epic) { return epic.column == EpicColumn::queued; });
-    sortBy(kept, [](const EpicEntry &epic) {
+    return copied(queuedEntries());
+}
+
+std::vector<const EpicEntry *> WorkSnapshot::queuedEntries() const
+{
+    std::vector<const EpicEntry *> kept = epicsOfColumn(epics, EpicColumn::queued);
+    sortBy(kept, [](const EpicEntry *epic) {
         // Without a build start an epic counts as starting in the distant
         // future.
-        return std::pair(epic.queueOrder.value_or(largest),
-                         epic.buildStartedAt ? ticks(*epic.buildStartedAt)
-                                             : std::numeric_limits<std::chrono::system_clock::rep>::max());
+        return std::pair(epic->queueOrder.value_or(largest),
+                         epic->buildStartedAt ? ticks(*epic->buildStartedAt)
+                                              : std::numeric_limits<std::chrono::system_clock::rep>::max());
     });
     return kept;
 }
 
 std::vector<EpicEntry> WorkSnapshot::epicsInProgress() const
 {
-    return filtered(epics, [](const EpicEntry &epic) { return epic.column == EpicColumn::inProgress; });
+    return copied(epicsOfColumn(epics, EpicColumn::inProgress));
 }
 
 std::vector<StoryEntry> WorkSnapshot::storyList() const
@@ -290,15 +298,18 @@ std::vector<StoryEntry> WorkSnapshot::history() const
 
 std::vector<StoryGroup> WorkSnapshot::plannedGroups() const
 {
-    const std::vector<StoryEntry> planned
-        = filtered(stories, [](const StoryEntry &story) { return story.column == StoryColumn::planned; });
-    std::vector<EpicEntry> order = epicsInProgress();
-    for (EpicEntry &epic : queued())
-        order.push_back(std::move(epic));
+    const IdMap<std::vector<std::size_t>> &plannedByEpic = index.of(*this).plannedByEpic;
+    std::vector<const EpicEntry *> order = epicsOfColumn(epics, EpicColumn::inProgress);
+    for (const EpicEntry *epic : queuedEntries())
+        order.push_back(epic);
 
     std::vector<StoryGroup> groups;
     const QueueClock clock(*this);
-    for (const EpicEntry &epic : order) {
+    for (const EpicEntry *queuedOrRunning : order) {
+        const EpicEntry &epic = *queuedOrRunning;
+        const auto plannedHere = plannedByEpic.find(epic.id);
+        if (plannedHere == plannedByEpic.end())
+            continue;
         std::string suffix;
         if (epic.column == EpicColumn::queued && epic.tonight) {
             suffix = middleDot + "tonight" + (tonightAt ? " " + *tonightAt : std::string());
@@ -307,16 +318,21 @@ std::vector<StoryGroup> WorkSnapshot::plannedGroups() const
             if (const auto start = clock.expectedStart(epic))
                 suffix += ", " + *start;
         }
+        const auto plannedWhere = [&](auto keep) {
+            std::vector<StoryEntry> kept;
+            for (const std::size_t at : plannedHere->second)
+                if (keep(stories[at]))
+                    kept.push_back(stories[at]);
+            return kept;
+        };
         for (const PhaseEntry &phase : epic.phases) {
-            std::vector<StoryEntry> inPhase = filtered(planned, [&](const StoryEntry &story) {
-                return story.epicID == epic.id && story.phaseID == phase.id;
-            });
+            std::vector<StoryEntry> inPhase
+                = plannedWhere([&](const StoryEntry &story) { return story.phaseID == phase.id; });
             sortBy(inPhase, [](const StoryEntry &story) { return story.planOrder.value_or(0); });
             if (!inPhase.empty())
                 groups.push_back({epic.title + phaseText(phase.position) + suffix, std::move(inPhase)});
         }
-        std::vector<StoryEntry> loose
-            = filtered(planned, [&](const StoryEntry &story) { return story.epicID == epic.id && !story.phaseID; });
+        std::vector<StoryEntry> loose = plannedWhere([](const StoryEntry &story) { return !story.phaseID; });
         if (!loose.empty())
             groups.push_back({epic.title + suffix, std::move(loose)});
     }
@@ -326,19 +342,27 @@ std::vector<StoryGroup> WorkSnapshot::plannedGroups() const
 std::vector<EpicGroup> WorkSnapshot::queuedGroups() const
 {
     std::vector<EpicGroup> groups;
-    std::vector<EpicEntry> tonightEpics;
+    for (EpicEntryGroup &group : queuedEntryGroups())
+        groups.push_back({std::move(group.heading), copied(group.epics)});
+    return groups;
+}
+
+std::vector<EpicEntryGroup> WorkSnapshot::queuedEntryGroups() const
+{
+    std::vector<EpicEntryGroup> groups;
+    std::vector<const EpicEntry *> tonightEpics;
     const QueueClock clock(*this);
-    for (EpicEntry &epic : queued()) {
-        if (epic.tonight) {
-            tonightEpics.push_back(std::move(epic));
+    for (const EpicEntry *epic : queuedEntries()) {
+        if (epic->tonight) {
+            tonightEpics.push_back(epic);
             continue;
         }
         std::string heading = groups.empty() ? "Next" : "Then";
-        if (const auto start = clock.expectedStart(epic))
+        if (const auto start = clock.expectedStart(*epic))
             heading += middleDot + *start;
-        else if (const auto before = ahead(epic))
+        else if (const auto before = ahead(*epic))
             heading += " \u00B7 after " + before->title;
-        groups.push_back({std::move(heading), {std::move(epic)}});
+        groups.push_back({std::move(heading), {epic}});
     }
     if (!tonightEpics.empty())
         groups.push_back({"Tonight" + (tonightAt ? middleDot + *tonightAt : std::string()), std::move(tonightEpics)});
@@ -357,19 +381,7 @@ std::optional<EpicEntry> WorkSnapshot::ahead(const EpicEntry &epic) const
 
 std::optional<double> WorkSnapshot::medianStorySeconds() const
 {
-    std::vector<double> durations;
-    for (const StoryEntry &story : stories) {
-        if (!story.mergedAt || !story.startedAt)
-            continue;
-        const double seconds = std::chrono::duration<double>(*story.mergedAt - *story.startedAt).count();
-        if (seconds >= 0)
-            durations.push_back(seconds);
-    }
-    if (durations.empty())
-        return std::nullopt;
-    std::sort(durations.begin(), durations.end());
-    // The upper of the two middle values for an even count, never a mean.
-    return durations[durations.size() / 2];
+    return index.of(*this).medianStorySeconds;
 }
 
 std::optional<double> QueueClock::remainingSeconds(const EpicEntry &epic) const
@@ -395,11 +407,12 @@ std::optional<double> QueueClock::remainingSeconds(const EpicEntry &epic) const
         }
         return longest;
     };
-    double total = openTime(filtered(named(epic.stories), [](const StoryEntry *story) { return !story->phaseID; }));
+    double total = openTime(
+        filtered(storiesNamed(m_snapshot, epic.stories), [](const StoryEntry *story) { return !story->phaseID; }));
     for (const PhaseEntry &phase : epic.phases) {
         if (phase.gate && phase.gate->result == GateResult::green)
             continue;
-        total += openTime(named(phase.stories)) + WorkSnapshot::seconds(phase.tests).value_or(0);
+        total += openTime(storiesNamed(m_snapshot, phase.stories)) + WorkSnapshot::seconds(phase.tests).value_or(0);
     }
     return total;
 }

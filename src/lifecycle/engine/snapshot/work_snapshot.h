@@ -4,6 +4,7 @@
 #include "core/time/date.h"
 #include "lifecycle/engine/plans/retro_state.h"
 #include "lifecycle/engine/record/card_line.h"
+#include "lifecycle/engine/snapshot/work_snapshot_index.h"
 #include "record/queries/story_not_started.h"
 #include "record/types/gate_run.h"
 #include "record/types/input.h"
@@ -197,10 +198,18 @@ struct EpicGroup {
     bool operator==(const EpicGroup &) const = default;
 };
 
+// The same with the epics in place, for a board that shows only some.
+struct EpicEntryGroup {
+    std::string heading;
+    std::vector<const EpicEntry *> epics;
+};
+
 // The read model of a project's planned and running work: every live epic
 // and every story, each already in its board column. Built whole by one
-// load and never changed after; the queries read only these lists, cache
-// nothing and sort stably.
+// load and never changed after; the queries read only these lists and the
+// index made from them by the load or at the first query that needs it (so
+// a snapshot is not changed once queried; a copy makes its own), and sort
+// stably.
 struct WorkSnapshot {
     // In the store's item order; an entry's index is its priorityOrder.
     std::vector<StoryEntry> stories;
@@ -208,6 +217,7 @@ struct WorkSnapshot {
     std::vector<EpicEntry> epics;
     Date now;
     std::optional<std::string> tonightAt;
+    WorkSnapshotIndexCell index;
 
     bool operator==(const WorkSnapshot &) const = default;
 
@@ -232,6 +242,10 @@ struct WorkSnapshot {
     std::vector<StoryEntry> storiesIn(StoryColumn column) const;
     std::vector<EpicEntry> epicsIn(EpicColumn column) const;
     std::vector<EpicEntry> queued() const;
+    // The same in place: a board of every epic copies only the cards it
+    // makes, not each epic's phases, stories and segments.
+    std::vector<const EpicEntry *> epicEntriesIn(EpicColumn column) const;
+    std::vector<const EpicEntry *> queuedEntries() const;
     std::vector<EpicEntry> epicsInProgress() const;
     std::vector<StoryEntry> storyList() const;
     // The story list's stories of no epic, in its order, in place: a page
@@ -245,14 +259,13 @@ struct WorkSnapshot {
 
     std::vector<StoryGroup> plannedGroups() const;
     std::vector<EpicGroup> queuedGroups() const;
+    std::vector<EpicEntryGroup> queuedEntryGroups() const;
     std::optional<EpicEntry> ahead(const EpicEntry &epic) const;
     std::optional<std::string> expectedStart(const EpicEntry &epic) const;
     std::optional<double> remainingSeconds(const EpicEntry &epic) const;
     std::optional<double> medianStorySeconds() const;
 
-    // The epic's stories, each as its line on the epic's card. A board of
-    // every epic finds the stories by an index of its own instead, as each
-    // look-up here reads the stories from the start.
+    // The epic's stories, each as its line on the epic's card.
     std::vector<CardLine> storyLines(const EpicEntry &epic) const;
     static CardLine storyLine(const StoryEntry &story);
 

@@ -441,7 +441,9 @@ struct LoadResult {
 WorkSnapshot buildWorkSnapshot(WorkReads &reads, Date now, std::optional<std::string> tonightAt,
                                std::vector<std::string> &missing)
 {
-    WorkSnapshot snapshot{{}, {}, now, std::move(tonightAt)};
+    WorkSnapshot snapshot;
+    snapshot.now = now;
+    snapshot.tonightAt = std::move(tonightAt);
     LoadMaps maps;
     maps.released.insert(reads.epicReleaseTimes().begin(), reads.epicReleaseTimes().end());
     for (const Surface &surface : reads.surfaces())
@@ -506,6 +508,9 @@ LoadResult build(StoreSession &session, Date now, std::optional<std::string> ton
     std::unique_ptr<WorkReads> reads = gatheredWorkReads(session);
     result.snapshot = buildWorkSnapshot(*reads, now, std::move(tonightAt), result.missing);
     letGo(std::move(reads));
+    // Made here, off the main thread, rather than at the board's first
+    // query; the moves that take the snapshot there keep it.
+    result.snapshot.index.of(result.snapshot);
     return result;
 }
 

@@ -3,7 +3,6 @@
 #include "app/detached_task.h"
 #include "app/model/app_model.h"
 #include "core/processes/background_work.h"
-#include "lifecycle/engine/snapshot/id_map.h"
 #include "lifecycle/pages/releases/epic_release_pointer_view.h"
 #include "lifecycle/views/cards/card_frame.h"
 #include "lifecycle/views/cards/story_cards.h"
@@ -212,8 +211,8 @@ EpicCardValues EpicsBoard::cardValues(const EpicEntry &epic) const
 {
     std::vector<CardLine> lines;
     for (const QUuid &id : epic.stories)
-        if (const auto story = m_stories.find(id); story != m_stories.end())
-            lines.push_back(WorkSnapshot::storyLine(*story->second));
+        if (const StoryEntry *story = m_snapshot->story(id))
+            lines.push_back(WorkSnapshot::storyLine(*story));
     return {epic.title, epic.chip, epic.segments, std::move(lines), epic.warnings, planNote(epic)};
 }
 
@@ -304,35 +303,29 @@ void EpicsBoard::present(std::shared_ptr<const WorkSnapshot> shown)
             focusedColumn = at;
     m_moving.clear();
 
-    // A card's lines find their stories by id, not by a search of the
-    // stories for each line.
-    m_stories.clear();
-    m_stories.reserve(snapshot.stories.size());
-    for (const StoryEntry &story : snapshot.stories)
-        m_stories.try_emplace(story.id, &story);
-
     std::array<std::vector<Wanted>, 4> wanted;
     std::array<long long, 4> counts{};
-    const auto wantCard = [&](EpicEntry &&epic, bool queued, int at) {
-        wanted[std::size_t(at)].push_back(Wanted{{}, std::move(epic), queued});
+    const auto wantCard = [&](const EpicEntry *epic, bool queued, int at) {
+        wanted[std::size_t(at)].push_back(Wanted{{}, epic, queued});
         ++counts[std::size_t(at)];
     };
     const auto plainColumn = [&](EpicColumn column, int at) {
-        for (EpicEntry &epic : snapshot.epicsIn(column))
-            if (matches(epic))
-                wantCard(std::move(epic), false, at);
+        for (const EpicEntry *epic : snapshot.epicEntriesIn(column))
+            if (matches(*epic))
+                wantCard(epic, false, at);
     };
     plainColumn(EpicColumn::proposals, 0);
     // Headings come from the snapshot before the search: a group the
     // search empties goes with its heading, the others keep theirs.
-    for (EpicGroup &group : snapshot.queuedGroups()) {
-        const auto first = std::find_if(group.epics.begin(), group.epics.end(), matches);
+    for (const EpicEntryGroup &group : snapshot.queuedEntryGroups()) {
+        const auto first = std::find_if(group.epics.begin(), group.epics.end(),
+                                        [&](const EpicEntry *epic) { return matches(*epic); });
         if (first == group.epics.end())
             continue;
-        wanted[1].push_back(Wanted{QString::fromStdString(group.heading), std::nullopt, true});
+        wanted[1].push_back(Wanted{QString::fromStdString(group.heading), nullptr, true});
         for (auto epic = first; epic != group.epics.end(); ++epic)
-            if (matches(*epic))
-                wantCard(std::move(*epic), true, 1);
+            if (matches(**epic))
+                wantCard(*epic, true, 1);
     }
     plainColumn(EpicColumn::inProgress, 2);
     plainColumn(EpicColumn::retro, 3);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "lifecycle/engine/snapshot/id_map.h"
 #include "lifecycle/engine/snapshot/work_snapshot.h"
 #include "lifecycle/views/cards/story_cards.h"
 
@@ -83,7 +82,8 @@ private:
     // What a column shows at one place: a group's heading, or an epic's card.
     struct Wanted {
         QString heading;
-        std::optional<EpicEntry> epic;
+        // In the board's snapshot, which the board holds as long as this.
+        const EpicEntry *epic = nullptr;
         bool queued = false;
     };
 
@@ -118,8 +118,6 @@ private:
     SceneRegistry *m_scenes;
     Actions m_actions;
     std::shared_ptr<const WorkSnapshot> m_snapshot;
-    // The stories of the snapshot by id, for the cards' lines.
-    IdMap<const StoryEntry *> m_stories;
     std::array<BoardColumn *, 4> m_columns{};
     LifecycleBoard *m_board;
     std::array<std::vector<Wanted>, 4> m_wanted;

@@ -80,7 +80,12 @@ WorkSnapshot snapshotOf(std::vector<StoryEntry> stories, std::vector<EpicEntry> 
 {
     for (std::size_t index = 0; index < stories.size(); ++index)
         stories[index].priorityOrder = std::int64_t(index);
-    return {std::move(stories), std::move(epics), base, std::move(tonightAt)};
+    WorkSnapshot snapshot;
+    snapshot.stories = std::move(stories);
+    snapshot.epics = std::move(epics);
+    snapshot.now = base;
+    snapshot.tonightAt = std::move(tonightAt);
+    return snapshot;
 }
 
 // The system's zone decides calendar days; the tests fix it.
@@ -119,6 +124,44 @@ TEST_F(BoardQueries, LookupsFollowTheirListsAndSkipMissingEntries)
     EXPECT_EQ(snapshot.place(snapshot.stories[2]), "Checkout");
     EXPECT_EQ(snapshot.place(snapshot.stories[1]), std::nullopt);
     EXPECT_EQ(snapshot.epic(numberedID(7)), nullptr);
+}
+
+// The look-ups go through an index made at the first query: a copy, and a
+// snapshot assigned anew, answer from their own lists, not from the index
+// of the snapshot they were copied from; a move carries the index.
+TEST_F(BoardQueries, ACopyOfAQueriedSnapshotAnswersFromItsOwnLists)
+{
+    EpicEntry checkout = epic(100, EpicColumn::inProgress, "Checkout");
+    const WorkSnapshot first = snapshotOf({story(1, StoryColumn::planned, checkout.id)}, {checkout});
+    ASSERT_EQ(first.story(numberedID(1)), &first.stories[0]);
+    ASSERT_EQ(first.plannedGroups().size(), 1u);
+
+    WorkSnapshot copy = first;
+    copy.stories.insert(copy.stories.begin(), story(2, StoryColumn::planned, checkout.id));
+    copy.epics.push_back(epic(101, EpicColumn::inProgress, "Search"));
+    copy.stories.push_back(story(3, StoryColumn::planned, numberedID(101)));
+    EXPECT_EQ(copy.story(numberedID(2)), &copy.stories[0]);
+    EXPECT_EQ(copy.story(numberedID(1)), &copy.stories[1]);
+    EXPECT_EQ(copy.epic(numberedID(101)), &copy.epics[1]);
+    const std::vector<StoryGroup> groups = copy.plannedGroups();
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(ids(groups[0].stories), (std::vector<QUuid>{numberedID(2), numberedID(1)}));
+    EXPECT_EQ(ids(groups[1].stories), (std::vector<QUuid>{numberedID(3)}));
+    EXPECT_EQ(first.story(numberedID(2)), nullptr);
+    EXPECT_EQ(first.story(numberedID(1)), &first.stories[0]);
+
+    copy = first;
+    EXPECT_EQ(copy.story(numberedID(2)), nullptr);
+    EXPECT_EQ(copy.story(numberedID(1)), &copy.stories[0]);
+    EXPECT_EQ(copy, first);
+
+    // A move takes the index along with its lists; what is left answers
+    // from its own, now empty, lists.
+    const WorkSnapshot moved = std::move(copy);
+    EXPECT_EQ(moved.story(numberedID(1)), &moved.stories[0]);
+    EXPECT_EQ(moved.epic(numberedID(100)), &moved.epics[0]);
+    EXPECT_EQ(copy.story(numberedID(1)), nullptr);
+    EXPECT_EQ(copy.epic(numberedID(100)), nullptr);
 }
 
 TEST_F(BoardQueries, NextColumnSortsByEpicRankPhaseAndPlan)

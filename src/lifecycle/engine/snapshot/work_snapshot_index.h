@@ -1,0 +1,70 @@
+#pragma once
+
+#include "lifecycle/engine/snapshot/id_map.h"
+
+#include <QUuid>
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace quorl {
+
+struct WorkSnapshot;
+
+// What the board queries look up over and over, worked out once per
+// snapshot: each epic and story by id, the planned stories of each epic and
+// the median story time, so that a query costs what it returns rather than
+// a pass over every story for each epic or story it asks about. Positions
+// in the snapshot's own lists.
+struct WorkSnapshotIndex {
+    explicit WorkSnapshotIndex(const WorkSnapshot &snapshot);
+
+    IdMap<std::size_t> epics;
+    IdMap<std::size_t> stories;
+    // In the stories' order.
+    IdMap<std::vector<std::size_t>> plannedByEpic;
+    std::optional<double> medianStorySeconds;
+};
+
+// Holds a snapshot's index, made on the first query that needs it (or by
+// the load, off the main thread) and then shared by every query of that
+// snapshot, on any thread. A copy starts without one, since its lists are
+// others and may be changed before they are read; a move takes it along
+// with the lists it was made from, whose positions a move keeps. Snapshots
+// compare equal whatever their indexes.
+class WorkSnapshotIndexCell {
+public:
+    WorkSnapshotIndexCell() = default;
+    WorkSnapshotIndexCell(const WorkSnapshotIndexCell &) {}
+    WorkSnapshotIndexCell(WorkSnapshotIndexCell &&other) : m_slot(std::exchange(other.m_slot, std::make_shared<Slot>()))
+    {
+    }
+    WorkSnapshotIndexCell &operator=(const WorkSnapshotIndexCell &other)
+    {
+        if (this != &other)
+            m_slot = std::make_shared<Slot>();
+        return *this;
+    }
+    WorkSnapshotIndexCell &operator=(WorkSnapshotIndexCell &&other)
+    {
+        if (this != &other)
+            m_slot = std::exchange(other.m_slot, std::make_shared<Slot>());
+        return *this;
+    }
+    bool operator==(const WorkSnapshotIndexCell &) const { return true; }
+
+    const WorkSnapshotIndex &of(const WorkSnapshot &snapshot) const;
+
+private:
+    struct Slot {
+        std::once_flag made;
+        std::unique_ptr<const WorkSnapshotIndex> index;
+    };
+    std::shared_ptr<Slot> m_slot = std::make_shared<Slot>();
+};
+
+} // namespace quorl
