@@ -60,8 +60,14 @@ struct Unjoined {
 };
 
 // Each id once, in the order of the ids' index.
-std::vector<QUuid> distinct(std::vector<QUuid> ids)
+// Each row's id in `field`, once, in id order.
+template<typename Row>
+std::vector<QUuid> distinctIDs(const std::vector<Row> &rows, QUuid Row::*field)
 {
+    std::vector<QUuid> ids;
+    ids.reserve(rows.size());
+    for (const Row &row : rows)
+        ids.push_back(row.*field);
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
@@ -80,11 +86,7 @@ void readItems(StoreSession &session, PlanningReads &reads)
 void readInputs(StoreSession &session, Unjoined &rows)
 {
     rows.inputs = selectLive<Input>(session, "answered_at IS NULL", "opened_at, rowid");
-    std::vector<QUuid> about;
-    about.reserve(rows.inputs.size());
-    for (const Input &input : rows.inputs)
-        about.push_back(input.aboutID);
-    about = distinct(std::move(about));
+    const std::vector<QUuid> about = distinctIDs(rows.inputs, &Input::aboutID);
     rows.shows = liveByID<Show>(session, about);
     rows.questions = liveByID<Question>(session, about);
 }
@@ -94,11 +96,7 @@ void readRest(StoreSession &session, Unjoined &rows)
     rows.working = selectLive<Stretch>(session, "kind = 'working' AND ended_at IS NULL", "created_at, id");
     rows.prototypes = selectLive<Prototype>(session, "burnt_at IS NULL", "created_at, id");
     rows.deferrals = selectLive<Event>(session, "kind = ?", "at, created_at, rowid", {sql(EventKind::itemDeferred)});
-    std::vector<QUuid> subjects;
-    subjects.reserve(rows.deferrals.size());
-    for (const Event &event : rows.deferrals)
-        subjects.push_back(event.subjectID);
-    subjects = distinct(std::move(subjects));
+    const std::vector<QUuid> subjects = distinctIDs(rows.deferrals, &Event::subjectID);
     rows.subtasks = liveByID<Subtask>(session, subjects);
     rows.phases = liveByID<Phase>(session, subjects);
     rows.outcomeStories = selectLive<OutcomeStory>(session, "item_id IS NOT NULL", "position");

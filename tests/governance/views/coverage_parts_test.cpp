@@ -188,24 +188,40 @@ TEST(CoveragePartsTest, ABigMapPaintsItsFillsFromAPictureAndNeverItsItems)
     EXPECT_LE(coverageLargestDifference(darkCanvas, coveragePaintOf(painted)), 1);
 }
 
-TEST(CoveragePartsTest, TheFocusedCellOfABigMapShowsTheRingAndOnlyWhileItHasTheFocusDoesItPaint)
-{
-    FocusRing focusRing;
+// A window with a button and then a Coverage map under it, as a page
+// holds the map.
+struct MapWindow {
+    MapWindow()
+    {
+        column = new QVBoxLayout(&window);
+        before = new QPushButton(QStringLiteral("Before"), &window);
+        column->addWidget(before);
+        map = new CoverageTreemapView(
+            clock, std::chrono::milliseconds(400),
+            Binding<std::string>{[this] { return root; }, [this](const std::string &to) { root = to; }},
+            Binding<std::optional<std::string>>{[this] { return selected; },
+                                                [this](std::optional<std::string> to) { selected = to; }},
+            &window);
+        column->addWidget(map, 1);
+    }
+
     testing::ManualClock clock;
     std::string root;
     std::optional<std::string> selected;
     QWidget window;
+    QVBoxLayout *column = nullptr;
+    QPushButton *before = nullptr;
+    CoverageTreemapView *map = nullptr;
+};
+
+TEST(CoveragePartsTest, TheFocusedCellOfABigMapShowsTheRingAndOnlyWhileItHasTheFocusDoesItPaint)
+{
+    FocusRing focusRing;
+    MapWindow shown;
+    QWidget &window = shown.window;
     window.setPalette(Appearance::palette(ColourScheme::light));
-    auto *column = new QVBoxLayout(&window);
-    auto *before = new QPushButton(QStringLiteral("Before"), &window);
-    column->addWidget(before);
-    auto *map = new CoverageTreemapView(
-        clock, std::chrono::milliseconds(400),
-        Binding<std::string>{[&] { return root; }, [&](const std::string &to) { root = to; }},
-        Binding<std::optional<std::string>>{[&] { return selected; },
-                                            [&](std::optional<std::string> to) { selected = to; }},
-        &window);
-    column->addWidget(map, 1);
+    QPushButton *before = shown.before;
+    CoverageTreemapView *map = shown.map;
     window.resize(700, 540);
     window.show();
     QApplication::setActiveWindow(&window);
@@ -259,22 +275,12 @@ std::shared_ptr<const CoverageScan> flatScanOf(int count)
 TEST(CoveragePartsTest, TabWalksIntoAMapOfFiftyThousandCellsAndOutOfItAtEitherEnd)
 {
     FocusRing focusRing;
-    testing::ManualClock clock;
-    std::string root;
-    std::optional<std::string> selected;
-    QWidget window;
-    auto *column = new QVBoxLayout(&window);
-    auto *before = new QPushButton(QStringLiteral("Before"), &window);
-    column->addWidget(before);
-    auto *map = new CoverageTreemapView(
-        clock, std::chrono::milliseconds(400),
-        Binding<std::string>{[&] { return root; }, [&](const std::string &to) { root = to; }},
-        Binding<std::optional<std::string>>{[&] { return selected; },
-                                            [&](std::optional<std::string> to) { selected = to; }},
-        &window);
-    column->addWidget(map, 1);
+    MapWindow shown;
+    QWidget &window = shown.window;
+    QPushButton *before = shown.before;
+    CoverageTreemapView *map = shown.map;
     auto *after = new QPushButton(QStringLiteral("After"), &window);
-    column->addWidget(after);
+    shown.column->addWidget(after);
     window.resize(1000, 800);
     window.show();
     QApplication::setActiveWindow(&window);
