@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace quorl {
@@ -53,18 +54,40 @@ std::vector<WorkspaceGit::Commit> bigHistory(int commits)
     return history;
 }
 
+// What git gives for the big repository, made before the page opens: the
+// bar is the page's, not the stand-in's making a million paths.
+struct Prepared {
+    std::optional<WorkspaceGit::Snapshot> snapshot;
+    std::optional<std::vector<WorkspaceGit::Commit>> history;
+};
+
 // A working tree of `changes` changed files, half of them edited and half
 // new, a few in the application's own groups, over a history of `commits`
 // commits that comes whole with the first page. Nothing runs git: what is
-// measured is the page. The snapshot is made on a worker, as git's is.
-WorkspaceGitModel::Operations bigRepository(SerialExecutor &worker, int changes, int commits)
+// measured is the page. The snapshot comes from a worker, as git's does;
+// what `prepared` holds is handed over once, and made anew after that.
+WorkspaceGitModel::Operations bigRepository(SerialExecutor &worker, int changes, int commits,
+                                            std::shared_ptr<Prepared> prepared = std::make_shared<Prepared>())
 {
     WorkspaceGitModel::Operations operations;
-    operations.snapshot = [&worker, changes](std::filesystem::path project) {
-        return worker.run<WorkspaceGit::Snapshot>([project, changes] { return bigSnapshot(project, changes); });
+    operations.snapshot = [&worker, changes, prepared](std::filesystem::path project) {
+        return worker.run<WorkspaceGit::Snapshot>([project, changes, prepared] {
+            if (!prepared->snapshot)
+                return bigSnapshot(project, changes);
+            WorkspaceGit::Snapshot snapshot = std::move(*prepared->snapshot);
+            prepared->snapshot.reset();
+            snapshot.root = project;
+            return snapshot;
+        });
     };
-    operations.history = [&worker, commits](std::filesystem::path, std::int64_t, std::int64_t) {
-        return worker.run<std::vector<WorkspaceGit::Commit>>([commits] { return bigHistory(commits); });
+    operations.history = [&worker, commits, prepared](std::filesystem::path, std::int64_t, std::int64_t) {
+        return worker.run<std::vector<WorkspaceGit::Commit>>([commits, prepared] {
+            if (!prepared->history)
+                return bigHistory(commits);
+            std::vector<WorkspaceGit::Commit> history = std::move(*prepared->history);
+            prepared->history.reset();
+            return history;
+        });
     };
     return operations;
 }
@@ -114,12 +137,17 @@ void openAndLeave(benchmark::State &state, int changes, int commits, Shown shown
     double longestLeaving = 0;
     double firstScreen = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const auto prepared =
+            std::make_shared<Prepared>(Prepared{bigSnapshot("/big/project", changes), bigHistory(commits)});
+        state.ResumeTiming();
         std::unique_ptr<ProjectGitView> page;
         {
             const MainThreadProbe probe;
             QElapsedTimer opening;
             opening.start();
-            page = std::make_unique<ProjectGitView>("/big/project", services.git, bigRepository(services.worker, changes, commits));
+            page = std::make_unique<ProjectGitView>("/big/project", services.git,
+                                                    bigRepository(services.worker, changes, commits, prepared));
             page->resize(1180, 760);
             page->show();
             turnUntil([&] { return shown(*page); });

@@ -111,14 +111,15 @@ std::unique_ptr<Pane> &longPaneHolder()
 }
 
 // Turns of the event loop until the document holds still (ten turns
-// without a change, or ten seconds): a long conversation fills in after it
-// first shows.
+// without a change, or ten seconds for each time the benchmark's size is
+// scaled): a long conversation fills in after it first shows, and the
+// steps measured on it are not to share their turns with that filling.
 void runEventLoopUntilStill(const Pane &pane)
 {
     const auto start = std::chrono::steady_clock::now();
+    const auto limit = std::chrono::seconds(bench::scaled(10));
     const QTextDocument &document = *pane.view->textView().document();
-    for (int unchanged = 0, characters = -1;
-         unchanged < 10 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10);) {
+    for (int unchanged = 0, characters = -1; unchanged < 10 && std::chrono::steady_clock::now() - start < limit;) {
         runEventLoopOnce();
         const int now = document.characterCount();
         unchanged = now == characters ? unchanged + 1 : 0;

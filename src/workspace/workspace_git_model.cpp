@@ -2,6 +2,7 @@
 
 #include "core/notification_hub.h"
 #include "core/processes/background_work.h"
+#include "core/processes/freed_in_background.h"
 #include "core/quorl_error.h"
 #include "governance/governance_notifications.h"
 #include "record/vocabulary/text_trimming.h"
@@ -61,7 +62,7 @@ WorkspaceGitModel::Reading WorkspaceGitModel::read(const Reading &held, Workspac
         if (std::any_of(fresh.categories.begin(), fresh.categories.end(),
                         [&change](const WorkspaceGit::Category &category) { return category.holds(change.path); }))
             paths->insert(paths->end(), change.path);
-    return {std::make_shared<const WorkspaceGit::Snapshot>(std::move(fresh)), std::move(paths)};
+    return {sharedFreedInBackground(std::move(fresh)), std::move(paths)};
 }
 
 QCoro::Task<WorkspaceGitModel::Reading> WorkspaceGitModel::reading(Reading held, WorkspaceGit::Snapshot fresh)
@@ -89,7 +90,7 @@ void WorkspaceGitModel::keep(Reading reading)
 void WorkspaceGitModel::keep(std::vector<WorkspaceGit::Commit> history)
 {
     if (history != *m_history)
-        m_history = std::make_shared<const std::vector<WorkspaceGit::Commit>>(std::move(history));
+        m_history = sharedFreedInBackground(std::move(history));
 }
 
 const std::set<std::string> &WorkspaceGitModel::quorlPaths() const

@@ -2,6 +2,7 @@
 
 #include "app/detached_task.h"
 #include "core/processes/background_work.h"
+#include "core/processes/freed_in_background.h"
 #include "lifecycle/pages/git/git_path_text.h"
 #include "lifecycle/pages/git/git_view_parts.h"
 #include "lifecycle/pages/git/project_git_change.h"
@@ -167,7 +168,7 @@ void GitChangesColumn::redrawList()
     // A list asked for earlier but made later than this one is not shown.
     const std::uint64_t generation = ++m_generation;
     if (source.snapshot->changes.size() < WorkspaceGitModel::offThreadChanges) {
-        show(std::make_shared<const GitChangeList>(GitChangeList::make(source)));
+        show(sharedFreedInBackground(GitChangeList::make(source)));
         return;
     }
     auto making = [](QPointer<GitChangesColumn> column, std::uint64_t generation,
@@ -175,8 +176,11 @@ void GitChangesColumn::redrawList()
         auto made = std::make_shared<GitChangeList>();
         auto building = runInBackground([made, source] { *made = GitChangeList::make(source); });
         co_await std::move(building);
+        // Shared so that the list is freed off the main thread, also when
+        // the page went while it was being made.
+        const std::shared_ptr<const GitChangeList> list = sharedFreedInBackground(std::move(*made));
         if (column && column->m_generation == generation)
-            column->show(std::make_shared<const GitChangeList>(std::move(*made)));
+            column->show(list);
     };
     startDetached(making(QPointer<GitChangesColumn>(this), generation, source));
 }
