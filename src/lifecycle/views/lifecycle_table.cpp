@@ -10,11 +10,13 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -226,6 +228,16 @@ protected:
         }
         QWidget::mouseReleaseEvent(event);
     }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        // As in a desktop list, Up and Down go from row to row.
+        const int step = event->key() == Qt::Key_Down ? 1 : event->key() == Qt::Key_Up ? -1 : 0;
+        if (step && event->modifiers() == Qt::NoModifier && m_table.focusRowBeside(m_index, step)) {
+            event->accept();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
     void contextMenuEvent(QContextMenuEvent *event) override
     {
         if (!m_actions)
@@ -375,6 +387,29 @@ void LifecycleTable::setRows(Rows rows)
         focusLine(focusedLine);
         delete leaving;
     }
+}
+
+bool LifecycleTable::focusRowBeside(int index, int step)
+{
+    if (index < 0 || std::size_t(index) >= m_lineOfRow.size())
+        return false;
+    for (int line = m_lineOfRow[std::size_t(index)] + step; line >= 0 && line < int(m_lines.size()); line += step) {
+        if (m_lines[std::size_t(line)].kind != Line::Kind::row)
+            continue;
+        auto *view = static_cast<RowView *>(row(m_lines[std::size_t(line)].index));
+        if (!view || view->tabStops().empty())
+            return false;
+        QWidget *stop = view->tabStops().front();
+        stop->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        // Qt scrolls to what Tab reaches, not to what takes the focus so.
+        for (QWidget *ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget())
+            if (auto *scroller = qobject_cast<QScrollArea *>(ancestor)) {
+                scroller->ensureWidgetVisible(view, 0, 0);
+                break;
+            }
+        return true;
+    }
+    return false;
 }
 
 void LifecycleTable::focusLine(int at)

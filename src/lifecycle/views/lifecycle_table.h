@@ -133,6 +133,9 @@ private:
     bool keepFocused(RowView &view);
     // Gives the keyboard focus to the row at the line, or near it.
     void focusLine(int line);
+    // Gives the keyboard focus to the next row below the row (`step` 1) or
+    // above it (-1), groups' titles passed over; false at either end.
+    bool focusRowBeside(int index, int step);
     void keepSpare(RowView *view);
     // Deletes the kept rows of that identity.
     void dropSpares(const QString &id);

@@ -424,6 +424,30 @@ TEST_F(PlanningPageTest, ARowIsAnItemNamedByItsTitleThatTabReachesAndReturnOrSpa
     EXPECT_EQ(opened[2].id, page->rows()[1].id);
 }
 
+// As in a desktop list, Down and Up go from row to row, over a group's
+// title, and stay at either end.
+TEST_F(PlanningPageTest, DownAndUpMoveTheFocusBetweenTheRows)
+{
+    item("Unsorted one", ItemPriority::unsorted, 0);
+    item("High one", ItemPriority::high, 0);
+    item("High two", ItemPriority::high, 1);
+    auto page = shownPage();
+    ASSERT_TRUE(rowsAre(*page, 3));
+    page->setGrouping(Grouping::priority);
+    QApplication::setActiveWindow(page.get());
+    std::vector<QWidget *> rows{page->table()->row(0), page->table()->row(1), page->table()->row(2)};
+    ASSERT_TRUE(rows[0] && rows[1] && rows[2]);
+    ASSERT_EQ(page->table()->sections().size(), 2u) << "the rows stand in two groups";
+    rows[0]->setFocus(Qt::TabFocusReason);
+    const int keys[] = {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up};
+    const int reached[] = {1, 2, 2, 1, 0, 0};
+    for (std::size_t press = 0; press < std::size(keys); ++press) {
+        testing::keyClick(QApplication::focusWidget(), Qt::Key(keys[press]));
+        EXPECT_EQ(QApplication::focusWidget(), rows[std::size_t(reached[press])]) << "press " << press;
+    }
+    EXPECT_TRUE(opened.empty()) << "moving opens nothing";
+}
+
 // Return on the form's choices adds the item, as on its title; on Cancel
 // it cancels.
 TEST_F(PlanningPageTest, ReturnOnTheNewItemChoicesAddsTheItemAndOnCancelCancels)
