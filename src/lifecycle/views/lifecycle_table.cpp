@@ -63,7 +63,7 @@ public:
         if (named)
             announceAsRow(*this, table.m_rows.name(index), [this] { m_table.m_rows.select(m_index); });
         else
-            setAccessibleName(m_id);
+            setAccessibleName(readName(index));
         setAttribute(Qt::WA_Hover);
         makeCells();
         follow();
@@ -77,6 +77,9 @@ public:
 
     int index() const { return m_index; }
     const QString &id() const { return m_id; }
+    // What a screen reader reads the row by: its name, never its identity,
+    // which is the record's id.
+    QString readName(int index) const { return m_table.m_rows.name ? m_table.m_rows.name(index) : QString(); }
     const QString &key() const { return m_key; }
 
     // The same content shown at another place of the table's rows.
@@ -84,8 +87,7 @@ public:
     {
         m_index = index;
         m_id = m_table.m_rows.id ? m_table.m_rows.id(index) : QString::number(index);
-        const bool named = m_table.m_interactive && m_table.m_rows.select && m_table.m_rows.name;
-        setAccessibleName(named ? m_table.m_rows.name(index) : m_id);
+        setAccessibleName(readName(index));
         follow();
     }
 

@@ -43,9 +43,9 @@ public:
         std::function<std::vector<QWidget *>(int row)> cells;
         std::function<bool(int row)> muted;
         std::function<void(int row)> select;
-        // When set with `select`, each row is a list item of this name for
-        // assistive technology, which Tab reaches and Return or Space
-        // selects as a click does.
+        // What assistive technology reads each row by. With `select`, each
+        // row is a list item of this name, which Tab reaches and Return or
+        // Space selects as a click does.
         std::function<QString(int row)> name;
         // When set, every row has an actions button and a context menu.
         std::function<void(int row, QMenu &menu)> menu;
