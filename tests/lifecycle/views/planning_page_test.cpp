@@ -14,6 +14,7 @@
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
 #include "widgets/text/elided_label.h"
+#include "workspace_kit/page_bar_face.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -422,6 +423,27 @@ TEST_F(PlanningPageTest, ARowIsAnItemNamedByItsTitleThatTabReachesAndReturnOrSpa
         QAccessibleActionInterface::pressAction());
     ASSERT_EQ(opened.size(), 3u);
     EXPECT_EQ(opened[2].id, page->rows()[1].id);
+}
+
+// The grouping menu is read by the grouping it shows, which follows the
+// choice, as a screen reader names a menu button by its text.
+TEST_F(PlanningPageTest, TheGroupingMenuIsNamedByTheGroupingItShows)
+{
+    item("Login page");
+    auto page = shownPage();
+    ASSERT_TRUE(rowsAre(*page, 1));
+    PageBar::FaceButton *menu = nullptr;
+    for (auto *button : page->findChildren<PageBar::FaceButton *>())
+        if (button->look().titles.contains(QStringLiteral("Group by stage")))
+            menu = button;
+    ASSERT_TRUE(menu);
+    const auto name = [menu] {
+        menu->repaint();
+        return QAccessible::queryAccessibleInterface(menu)->text(QAccessible::Name);
+    };
+    EXPECT_EQ(name(), QStringLiteral("No grouping"));
+    page->setGrouping(Grouping::source);
+    EXPECT_EQ(name(), QStringLiteral("Group by source"));
 }
 
 // As in a desktop list, Down and Up go from row to row, over a group's
