@@ -46,7 +46,7 @@ void paintFace(QPainter &painter, const QRectF &rect, const QPalette &palette, b
 FaceButton::FaceButton(Look look, QWidget *parent) : QAbstractButton(parent), m_look(std::move(look))
 {
     setFont(faceFont());
-    setText(m_look.title);
+    setText(currentTitle());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::ArrowCursor);
 }
@@ -72,6 +72,10 @@ QSize FaceButton::sizeHint() const
 
 void FaceButton::paintEvent(QPaintEvent *)
 {
+    // A menu's title is read from the page as it draws, which it does on
+    // every change; its text follows, so a screen reader reads what shows.
+    if (m_look.shown && text() != currentTitle())
+        setText(currentTitle());
     QPainter painter(this);
     if (!isEnabled())
         painter.setOpacity(0.5);

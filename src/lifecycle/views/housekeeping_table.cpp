@@ -207,6 +207,7 @@ HousekeepingTable::HousekeepingTable(std::vector<HousekeepingRow> rows, Decide d
     tableRows.count = static_cast<int>(shown->size());
     tableRows.id = [shown](int row) { return (*shown)[std::size_t(row)].id.toString(); };
     tableRows.muted = [shown](int row) { return (*shown)[std::size_t(row)].status == HousekeepingRow::Status::done; };
+    tableRows.name = [shown](int row) { return QString::fromStdString((*shown)[std::size_t(row)].what); };
     tableRows.cells = [shown, decide = std::move(decide)](int index) {
         const HousekeepingRow &row = (*shown)[std::size_t(index)];
         const bool done = row.status == HousekeepingRow::Status::done;

@@ -10,11 +10,13 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -61,7 +63,7 @@ public:
         if (named)
             announceAsRow(*this, table.m_rows.name(index), [this] { m_table.m_rows.select(m_index); });
         else
-            setAccessibleName(m_id);
+            setAccessibleName(readName(index));
         setAttribute(Qt::WA_Hover);
         makeCells();
         follow();
@@ -75,6 +77,9 @@ public:
 
     int index() const { return m_index; }
     const QString &id() const { return m_id; }
+    // What a screen reader reads the row by: its name, never its identity,
+    // which is the record's id.
+    QString readName(int index) const { return m_table.m_rows.name ? m_table.m_rows.name(index) : QString(); }
     const QString &key() const { return m_key; }
 
     // The same content shown at another place of the table's rows.
@@ -82,8 +87,7 @@ public:
     {
         m_index = index;
         m_id = m_table.m_rows.id ? m_table.m_rows.id(index) : QString::number(index);
-        const bool named = m_table.m_interactive && m_table.m_rows.select && m_table.m_rows.name;
-        setAccessibleName(named ? m_table.m_rows.name(index) : m_id);
+        setAccessibleName(readName(index));
         follow();
     }
 
@@ -225,6 +229,16 @@ protected:
             return;
         }
         QWidget::mouseReleaseEvent(event);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        // As in a desktop list, Up and Down go from row to row.
+        const int step = event->key() == Qt::Key_Down ? 1 : event->key() == Qt::Key_Up ? -1 : 0;
+        if (step && event->modifiers() == Qt::NoModifier && m_table.focusRowBeside(m_index, step)) {
+            event->accept();
+            return;
+        }
+        QWidget::keyPressEvent(event);
     }
     void contextMenuEvent(QContextMenuEvent *event) override
     {
@@ -381,6 +395,29 @@ void LifecycleTable::setRows(Rows rows)
         focusLine(focusedLine);
         delete leaving;
     }
+}
+
+bool LifecycleTable::focusRowBeside(int index, int step)
+{
+    if (index < 0 || std::size_t(index) >= m_lineOfRow.size())
+        return false;
+    for (int line = m_lineOfRow[std::size_t(index)] + step; line >= 0 && line < int(m_lines.size()); line += step) {
+        if (m_lines[std::size_t(line)].kind != Line::Kind::row)
+            continue;
+        auto *view = static_cast<RowView *>(row(m_lines[std::size_t(line)].index));
+        if (!view || view->tabStops().empty())
+            return false;
+        QWidget *stop = view->tabStops().front();
+        stop->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        // Qt scrolls to what Tab reaches, not to what takes the focus so.
+        for (QWidget *ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget())
+            if (auto *scroller = qobject_cast<QScrollArea *>(ancestor)) {
+                scroller->ensureWidgetVisible(view, 0, 0);
+                break;
+            }
+        return true;
+    }
+    return false;
 }
 
 void LifecycleTable::focusLine(int at)

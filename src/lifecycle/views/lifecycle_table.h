@@ -44,9 +44,9 @@ public:
         std::function<std::vector<QWidget *>(int row)> cells;
         std::function<bool(int row)> muted;
         std::function<void(int row)> select;
-        // When set with `select`, each row is a list item of this name for
-        // assistive technology, which Tab reaches and Return or Space
-        // selects as a click does.
+        // What assistive technology reads each row by. With `select`, each
+        // row is a list item of this name, which Tab reaches and Return or
+        // Space selects as a click does.
         std::function<QString(int row)> name;
         // When set, every row has an actions button and a context menu.
         std::function<void(int row, QMenu &menu)> menu;
@@ -136,6 +136,9 @@ private:
     bool keepFocused(RowView &view);
     // Gives the keyboard focus to the row at the line, or near it.
     void focusLine(int line);
+    // Gives the keyboard focus to the next row below the row (`step` 1) or
+    // above it (-1), groups' titles passed over; false at either end.
+    bool focusRowBeside(int index, int step);
     void keepSpare(RowView *view);
     // Deletes the kept rows of that identity.
     void dropSpares(const QString &id);

@@ -72,6 +72,13 @@ public:
             state.checkable = true;
             state.checked = button->isChecked();
         }
+        // A toggle reads as a button held pressed while it is on.
+        if (const auto *button = qobject_cast<const QAbstractButton *>(widget());
+            button && role() == QAccessible::Button) {
+            state.checkable = true;
+            state.checked = button->isChecked();
+            state.pressed = button->isChecked();
+        }
         return state;
     }
 
@@ -134,6 +141,18 @@ void announceAsChoice(QAbstractButton &button)
     QObject::connect(&button, &QAbstractButton::toggled, &button, [&button] {
         QAccessible::State changed;
         changed.checked = true;
+        QAccessibleStateChangeEvent event(&button, changed);
+        QAccessible::updateAccessibility(&event);
+    });
+}
+
+void announceAsToggle(QAbstractButton &button)
+{
+    giveRole(button, QAccessible::Button);
+    QObject::connect(&button, &QAbstractButton::toggled, &button, [&button] {
+        QAccessible::State changed;
+        changed.checked = true;
+        changed.pressed = true;
         QAccessibleStateChangeEvent event(&button, changed);
         QAccessible::updateAccessibility(&event);
     });

@@ -29,6 +29,11 @@ void announceAsTab(QAbstractButton &button);
 // is. A checkable button alone reads as a check box.
 void announceAsChoice(QAbstractButton &button);
 
+// A painted checkable button that opens and closes something (a panel):
+// a button, pressed while it is checked. A checkable button alone reads as
+// a check box that a press seems not to check.
+void announceAsToggle(QAbstractButton &button);
+
 // A painted row or cell of a list that the mouse acts on: a list item named
 // `name`, reached with Tab and run with Return, Enter or Space, as its press
 // action runs it for assistive technology.

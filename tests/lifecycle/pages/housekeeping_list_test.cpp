@@ -7,6 +7,7 @@
 #include "widgets/text/themed_label.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
@@ -105,6 +106,9 @@ TEST(HousekeepingTableRows, OnlyProposedRowsOfferResolveAndDismissWordedForTheir
         auto *title = table.findChild<TableTitle *>();
         ASSERT_TRUE(title);
         EXPECT_EQ(title->titleFont().weight(), each.row.status == Status::done ? QFont::Normal : QFont::Medium);
+        // A screen reader reads the row by what it found, never by its id.
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(title->parentWidget())->text(QAccessible::Name),
+                  QString::fromStdString(each.row.what));
         if (!resolve || !dismiss)
             continue;
         EXPECT_EQ(resolve->toolTip(), each.help);

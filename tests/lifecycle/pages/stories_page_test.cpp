@@ -18,6 +18,7 @@
 #include "platform/views/scene_registry.h"
 #include "platform/views/window_value.h"
 #include "record/project_store.h"
+#include "record/queries/stage_completion.h"
 #include "record/setup/finding.h"
 #include "record/types/epic.h"
 #include "record/types/input.h"
@@ -201,6 +202,30 @@ TEST_F(StoriesPageTest, AHousekeepingChipOpensItsDecisionAndAnyOtherRowItsStory)
     EXPECT_EQ(opened[0].project, session->project()->string());
     EXPECT_FALSE(opened[0].epic);
     EXPECT_FALSE(shown->open());
+    EXPECT_FALSE(shown->peekCard());
+}
+
+// A merged story's peek stands in the history pane; its Open takes the
+// story to its own window as any other story's does.
+TEST_F(StoriesPageTest, AMergedStorysPeekOpensItsWindow)
+{
+    const Item merged = story("Pay by invoice");
+    insert(StageCompletion(Stage::story(StoryStage::merged), merged.id, session->services().clock.now(),
+                           Party::quorl()));
+    auto shown = page();
+    shown->setPane(LifecycleStoriesPage::Pane::history);
+    storiesSettle();
+    auto *table = shown->findChild<LifecycleTable *>(QStringLiteral("storiesHistory"));
+    ASSERT_TRUE(table && table->row(0));
+    testing::mouseClick(table->row(0), Qt::LeftButton, {}, QPoint(4, table->row(0)->height() / 2));
+    ASSERT_TRUE(shown->open());
+    EXPECT_EQ(*shown->open(), (WorkOpen{WorkOpen::Kind::story, merged.id, {}}));
+    auto *card = qobject_cast<StoryPopout *>(shown->peekCard());
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(card->head()->popOutButton());
+    card->head()->popOutButton()->click();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].story, merged.id);
     EXPECT_FALSE(shown->peekCard());
 }
 

@@ -850,6 +850,33 @@ TEST_F(TestPopoutTest, ATestGoneFromTheRecordShowsTheSentenceAndRetireCloses)
     EXPECT_EQ(runTask(record().fetch<ProjectTest>(approved.id))->status, TestStatus::retired);
 }
 
+// Run now draws the pop-out anew with the button put out while the test
+// runs: the keyboard stays in the action bar, on the control standing at
+// Run now's place, rather than going to the window's first control.
+TEST_F(TestPopoutTest, RunNowFromTheKeyboardKeepsTheFocusInTheActionBar)
+{
+    const ProjectTest approved = addTest("checkout", TestStatus::approved);
+    auto popout = shownPopout(approved.id);
+    QApplication::setActiveWindow(popout.get());
+    ASSERT_TRUE(waitForWindowActive(popout.get()));
+    acting->holdingRuns = true;
+    QPushButton *run = popout->button(QStringLiteral("Run now"));
+    ASSERT_TRUE(run);
+    run->setFocus(Qt::TabFocusReason);
+    testing::keyClick(run, Qt::Key_Space);
+    ASSERT_TRUE(popout->running());
+    settle();
+    const auto focusedText = [] {
+        auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        return button && button->isVisible() ? button->text() : QString();
+    };
+    EXPECT_EQ(focusedText(), QStringLiteral("Edit")) << "Run now is put out while the test runs";
+    acting->finishRun();
+    ASSERT_TRUE(waitUntil([&] { return !popout->running(); }));
+    settle();
+    EXPECT_FALSE(focusedText().isEmpty()) << "the focus stays on a control of the bar";
+}
+
 TEST_F(TestPopoutTest, RunNowShowsRunningThenTheOutcomeOrTheFailure)
 {
     const ProjectTest approved = addTest("checkout", TestStatus::approved);

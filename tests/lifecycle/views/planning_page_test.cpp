@@ -14,6 +14,7 @@
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
 #include "widgets/text/elided_label.h"
+#include "workspace_kit/page_bar_face.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -422,6 +423,51 @@ TEST_F(PlanningPageTest, ARowIsAnItemNamedByItsTitleThatTabReachesAndReturnOrSpa
         QAccessibleActionInterface::pressAction());
     ASSERT_EQ(opened.size(), 3u);
     EXPECT_EQ(opened[2].id, page->rows()[1].id);
+}
+
+// The grouping menu is read by the grouping it shows, which follows the
+// choice, as a screen reader names a menu button by its text.
+TEST_F(PlanningPageTest, TheGroupingMenuIsNamedByTheGroupingItShows)
+{
+    item("Login page");
+    auto page = shownPage();
+    ASSERT_TRUE(rowsAre(*page, 1));
+    PageBar::FaceButton *menu = nullptr;
+    for (auto *button : page->findChildren<PageBar::FaceButton *>())
+        if (button->look().titles.contains(QStringLiteral("Group by stage")))
+            menu = button;
+    ASSERT_TRUE(menu);
+    const auto name = [menu] {
+        menu->repaint();
+        return QAccessible::queryAccessibleInterface(menu)->text(QAccessible::Name);
+    };
+    EXPECT_EQ(name(), QStringLiteral("No grouping"));
+    page->setGrouping(Grouping::source);
+    EXPECT_EQ(name(), QStringLiteral("Group by source"));
+}
+
+// As in a desktop list, Down and Up go from row to row, over a group's
+// title, and stay at either end.
+TEST_F(PlanningPageTest, DownAndUpMoveTheFocusBetweenTheRows)
+{
+    item("Unsorted one", ItemPriority::unsorted, 0);
+    item("High one", ItemPriority::high, 0);
+    item("High two", ItemPriority::high, 1);
+    auto page = shownPage();
+    ASSERT_TRUE(rowsAre(*page, 3));
+    page->setGrouping(Grouping::priority);
+    QApplication::setActiveWindow(page.get());
+    std::vector<QWidget *> rows{page->table()->row(0), page->table()->row(1), page->table()->row(2)};
+    ASSERT_TRUE(rows[0] && rows[1] && rows[2]);
+    ASSERT_EQ(page->table()->sections().size(), 2u) << "the rows stand in two groups";
+    rows[0]->setFocus(Qt::TabFocusReason);
+    const int keys[] = {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up};
+    const int reached[] = {1, 2, 2, 1, 0, 0};
+    for (std::size_t press = 0; press < std::size(keys); ++press) {
+        testing::keyClick(QApplication::focusWidget(), Qt::Key(keys[press]));
+        EXPECT_EQ(QApplication::focusWidget(), rows[std::size_t(reached[press])]) << "press " << press;
+    }
+    EXPECT_TRUE(opened.empty()) << "moving opens nothing";
 }
 
 // Return on the form's choices adds the item, as on its title; on Cancel

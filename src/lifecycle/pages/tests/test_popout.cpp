@@ -24,6 +24,7 @@
 #include "widgets/layout/heads.h"
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/layout/layout_parts.h"
+#include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/facts.h"
@@ -136,6 +137,18 @@ QCoro::Task<void> TestPopout::loading(QPointer<TestPopout> popout, std::shared_p
 }
 
 void TestPopout::rebuild()
+{
+    // Drawn anew (Run now put out while the test runs, the outcome shown),
+    // the pop-out keeps the keyboard at its place among its controls: the
+    // control that had it goes with the old parts, and the focus would go
+    // to nothing, or in a peek to its first control.
+    const std::optional<int> focused = focusedPlace(*this);
+    rebuildParts();
+    if (focused)
+        focusAtPlace(*this, *focused);
+}
+
+void TestPopout::rebuildParts()
 {
     if (m_body)
         m_body->deleteLater();

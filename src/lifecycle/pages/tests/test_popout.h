@@ -88,7 +88,9 @@ private:
     static QCoro::Task<void> retiring(QPointer<TestPopout> popout, QUuid test, std::shared_ptr<ProjectStore> store);
     static QCoro::Task<void> runningNow(QPointer<TestPopout> popout, QPointer<AppModel> model, ProjectTest test,
                                         std::optional<QUuid> story, std::shared_ptr<ProjectStore> store);
+    // Draws the pop-out anew, the focus kept at its place.
     void rebuild();
+    void rebuildParts();
     QWidget *makeHead();
     QWidget *makeDocument(const TestDetail &detail);
     QWidget *makeEditor(const TestDetail &detail);

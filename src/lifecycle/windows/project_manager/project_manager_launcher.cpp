@@ -5,6 +5,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 #include "platform/views/project_manager_action.h"
+#include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_animations.h"
 
@@ -62,6 +63,7 @@ QVBoxLayout *fillingLayout(QWidget *host)
 LauncherLabel::LauncherLabel(bool busy, bool on, std::function<void()> action, QWidget *parent)
     : QAbstractButton(parent), m_busy(false), m_on(on)
 {
+    announceAsToggle(*this);
     setObjectName(QStringLiteral("projectManagerLauncher"));
     setFont(QuorlTheme::font(14.4, QFont::Medium));
     setText(QString::fromLatin1(name));

@@ -12,10 +12,13 @@
 #include "record/project_store.h"
 #include "record/types/epic.h"
 #include "support/views/conversation_view_fixture.h"
+#include "support/user_input.h"
 #include "support/wait_until.h"
+#include "lifecycle/views/cards/card_frame.h"
 #include "widgets/text/elided_label.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +107,40 @@ TEST_F(EpicsPagePeekTest, PoppingTheEpicOutOpensItsWorkWindowAtThePickedSectionA
     EXPECT_EQ(opened[0].section, (EpicSection{EpicSection::Kind::settings, std::nullopt}));
     EXPECT_EQ(opened[0].project, project.string());
     EXPECT_FALSE(page->epicCard());
+}
+
+// Closing the epic's peek gives the keyboard back to the card that opened
+// it, not to nothing, where Tab would start again at the window's first tab.
+TEST_F(EpicsPagePeekTest, ClosingThePeekPutsTheFocusBackOnTheEpicsCard)
+{
+    auto page = shownPage();
+    page->resize(1180, 820);
+    QApplication::setActiveWindow(page.get());
+    ASSERT_TRUE(testing::waitForWindowActive(page.get()));
+    ASSERT_TRUE(waitUntil([&] {
+        auto *shown = page->findChild<CardFrame *>(QStringLiteral("epicCard"));
+        return shown && shown->isVisible();
+    }));
+    const auto onCard = [&] {
+        for (QWidget *at = QApplication::focusWidget(); at; at = at->parentWidget())
+            if (at->objectName() == QStringLiteral("epicCard") && at->property("epicID").toUuid() == checkout.id)
+                return at->isVisible();
+        return false;
+    };
+    auto *card = page->findChild<CardFrame *>(QStringLiteral("epicCard"));
+    card->setFocus(Qt::TabFocusReason);
+    testing::keyClick(card, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return page->epicCard() && page->epicCard()->isAncestorOf(QApplication::focusWidget()); }))
+        << "the peek takes the focus, not "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    auto *window = qobject_cast<EpicWindow *>(page->epicCard());
+    ASSERT_TRUE(window && window->head() && window->head()->closeButton());
+    window->head()->closeButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !page->epicCard(); }));
+    EXPECT_TRUE(waitUntil(onCard)) << "the focus is on "
+                                   << (QApplication::focusWidget()
+                                           ? QApplication::focusWidget()->metaObject()->className()
+                                           : "nothing");
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_animations.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
@@ -141,9 +142,16 @@ TEST_F(ProjectManagerViewsTest, TheLauncherClosesAnOpenDockWithoutAskingAndAsksW
     EXPECT_TRUE(label->isChecked());
     EXPECT_EQ(label->fill(), QColor(109, 40, 217));
     EXPECT_EQ(label->toolTip().toStdString(), "Close the project manager");
+    // A screen reader reads a button held pressed while the dock is open,
+    // not a check box that its press seems never to check.
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(label);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->role(), QAccessible::Button);
+    EXPECT_TRUE(read->state().pressed);
     label->click();
     turns();
     EXPECT_FALSE(panel.open());
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(label)->state().pressed);
     EXPECT_TRUE(asked.empty()) << "closing asks nothing";
     EXPECT_EQ(label->fill(), LifecycleStyle::pmSolid.in(label->palette()));
 

@@ -11,6 +11,7 @@
 #include "platform/views/scene_registry.h"
 #include "platform/views/window_value.h"
 #include "record/project_store.h"
+#include "record/queries/stage_completion.h"
 #include "record/types/epic.h"
 #include "record/types/item.h"
 #include "support/views/conversation_view_fixture.h"
@@ -139,6 +140,22 @@ TEST_F(WorkPopoutWindowTest, TheEpicWinsOverTheStoryWhileItIsInTheRecord)
     testing::runTask(store->perform([id = basket.id](StoreSession &session) { session.remove<Item>(id); }));
     ASSERT_TRUE(waitUntil([&] { return window->body() == WorkPopoutWindow::Body::gone; }));
     EXPECT_EQ(line(*window), QStringLiteral("This is no longer in the record."));
+}
+
+// A merged story still has its window, in the epic or out of one.
+TEST_F(WorkPopoutWindowTest, AMergedStoryOpensInItsWindow)
+{
+    const Item alone = testing::runTask(store->insert(testing::itemRecord("Invoice", Resolution::story)));
+    for (const Item *story : {static_cast<const Item *>(&basket), &alone}) {
+        testing::runTask(store->insert(
+            StageCompletion(Stage::story(StoryStage::merged), story->id, clock.now(), Party::quorl())));
+        WorkPopoutTarget value = target(project.string());
+        value.story = story->id;
+        auto window = shown(value);
+        ASSERT_TRUE(waitUntil([&] { return settled(*window); })) << story->title;
+        EXPECT_EQ(window->body(), WorkPopoutWindow::Body::story) << story->title << ": " << line(*window).toStdString();
+        EXPECT_TRUE(window->storyPopout()) << story->title;
+    }
 }
 
 TEST_F(WorkPopoutWindowTest, ATargetOfTheProjectAloneIsNoLongerInTheRecordOnceLoaded)
