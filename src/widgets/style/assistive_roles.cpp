@@ -118,6 +118,16 @@ void giveRole(QWidget &widget, QAccessible::Role role)
     widget.setProperty(roleProperty, int(role));
 }
 
+// Tells assistive technology, each time the button toggles, that these
+// parts of its state changed.
+void announceToggling(QAbstractButton &button, QAccessible::State changed)
+{
+    QObject::connect(&button, &QAbstractButton::toggled, &button, [&button, changed] {
+        QAccessibleStateChangeEvent event(&button, changed);
+        QAccessible::updateAccessibility(&event);
+    });
+}
+
 } // namespace
 
 void announceAsTab(QAbstractButton &button)
@@ -127,35 +137,26 @@ void announceAsTab(QAbstractButton &button)
     if (QWidget *list = button.parentWidget())
         giveRole(*list, QAccessible::PageTabList);
     // The selection is what changes for a tab, not a check mark.
-    QObject::connect(&button, &QAbstractButton::toggled, &button, [&button] {
-        QAccessible::State changed;
-        changed.selected = true;
-        QAccessibleStateChangeEvent event(&button, changed);
-        QAccessible::updateAccessibility(&event);
-    });
+    QAccessible::State changed;
+    changed.selected = true;
+    announceToggling(button, changed);
 }
 
 void announceAsChoice(QAbstractButton &button)
 {
     giveRole(button, QAccessible::RadioButton);
-    QObject::connect(&button, &QAbstractButton::toggled, &button, [&button] {
-        QAccessible::State changed;
-        changed.checked = true;
-        QAccessibleStateChangeEvent event(&button, changed);
-        QAccessible::updateAccessibility(&event);
-    });
+    QAccessible::State changed;
+    changed.checked = true;
+    announceToggling(button, changed);
 }
 
 void announceAsToggle(QAbstractButton &button)
 {
     giveRole(button, QAccessible::Button);
-    QObject::connect(&button, &QAbstractButton::toggled, &button, [&button] {
-        QAccessible::State changed;
-        changed.checked = true;
-        changed.pressed = true;
-        QAccessibleStateChangeEvent event(&button, changed);
-        QAccessible::updateAccessibility(&event);
-    });
+    QAccessible::State changed;
+    changed.checked = true;
+    changed.pressed = true;
+    announceToggling(button, changed);
 }
 
 void announceAsRow(QWidget &row, const QString &name, std::function<void()> activate)

@@ -497,25 +497,41 @@ TEST(LifecycleTable, MakesRowsOnlyAsTheyComeIntoView)
 // over every row when the rows are set, also of one far below the visible
 // part: scrolling through the list widens nothing. The cells of each look
 // are made once to be measured, and a refill measures no look again.
-TEST(LifecycleTable, WithLooksEveryRowIsMeasuredOnceSoScrollingWidensNoColumn)
+// Stories titled by their number, each with its age from `ages`, the age
+// their look; `made` counts the rows made.
+LifecycleTable::Rows agedStories(const std::vector<QString> &ages, int *made = nullptr)
 {
-    std::vector<QString> ages(2000, QStringLiteral("4m"));
-    ages[1500] = QStringLiteral("a rather long age, far down the list");
-    int made = 0;
     LifecycleTable::Rows rows;
     rows.count = int(ages.size());
-    rows.cells = [&](int row) -> std::vector<QWidget *> {
-        ++made;
+    rows.cells = [&ages, made](int row) -> std::vector<QWidget *> {
+        if (made)
+            ++*made;
         return {new TableTitle(QStringLiteral("Story ") + QString::number(row), std::nullopt, QFont::Medium),
                 new TableSecondary(ages[std::size_t(row)], std::nullopt)};
     };
-    rows.look = [&](int row, int) { return ages[std::size_t(row)]; };
-    QScrollArea scroller;
+    rows.look = [&ages](int row, int) { return ages[std::size_t(row)]; };
+    return rows;
+}
+
+// A Story and Age table, set in the scroller.
+LifecycleTable *agedStoriesTable(QScrollArea &scroller)
+{
     scroller.setWidgetResizable(true);
     auto *table = new LifecycleTable({{QStringLiteral("Story"), Qt::AlignLeft | Qt::AlignVCenter, true},
                                       {QStringLiteral("Age"), Qt::AlignRight | Qt::AlignVCenter, false}},
                                      false);
     scroller.setWidget(table);
+    return table;
+}
+
+TEST(LifecycleTable, WithLooksEveryRowIsMeasuredOnceSoScrollingWidensNoColumn)
+{
+    std::vector<QString> ages(2000, QStringLiteral("4m"));
+    ages[1500] = QStringLiteral("a rather long age, far down the list");
+    int made = 0;
+    const LifecycleTable::Rows rows = agedStories(ages, &made);
+    QScrollArea scroller;
+    LifecycleTable *table = agedStoriesTable(scroller);
     scroller.resize(1200, 600);
     table->setRows(rows);
     EXPECT_EQ(made, 2) << "one row of each look is made to be measured";
@@ -551,19 +567,9 @@ TEST(LifecycleTable, WithLooksALongListIsMeasuredOverTurnsAndARefillKeepsItsColu
     const int count = 3 * LifecycleTable::measuredAtOnce;
     std::vector<QString> ages(std::size_t(count), QStringLiteral("4m"));
     ages.back() = QStringLiteral("a rather long age, at the very end");
-    LifecycleTable::Rows rows;
-    rows.count = count;
-    rows.cells = [&](int row) -> std::vector<QWidget *> {
-        return {new TableTitle(QStringLiteral("Story ") + QString::number(row), std::nullopt, QFont::Medium),
-                new TableSecondary(ages[std::size_t(row)], std::nullopt)};
-    };
-    rows.look = [&](int row, int) { return ages[std::size_t(row)]; };
+    const LifecycleTable::Rows rows = agedStories(ages);
     QScrollArea scroller;
-    scroller.setWidgetResizable(true);
-    auto *table = new LifecycleTable({{QStringLiteral("Story"), Qt::AlignLeft | Qt::AlignVCenter, true},
-                                      {QStringLiteral("Age"), Qt::AlignRight | Qt::AlignVCenter, false}},
-                                     false);
-    scroller.setWidget(table);
+    LifecycleTable *table = agedStoriesTable(scroller);
     scroller.resize(1200, 600);
     scroller.show();
     table->setRows(rows);
