@@ -40,6 +40,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -312,6 +313,8 @@ void LifecycleTestsPage::rebuildLines(Change change)
     }
     if (focused)
         refocus(*focused);
+    if (m_rowAfterPeek)
+        QTimer::singleShot(0, this, [this] { focusRowAwaited(); });
 }
 
 int LifecycleTestsPage::testLine(const QUuid &test) const
@@ -503,6 +506,30 @@ void LifecycleTestsPage::focusRowAfterPeek(const QUuid &test)
             focusFirstControl(*row);
         return;
     }
+    // The row is not drawn yet (a new test's row comes with the record's
+    // next reading, and a list made anew shows a turn later): it takes the
+    // focus once it is drawn.
+    m_rowAfterPeek = test;
+    QTimer::singleShot(0, this, [this] { focusRowAwaited(); });
+}
+
+void LifecycleTestsPage::focusRowAwaited()
+{
+    if (!m_rowAfterPeek || !m_list || !isVisible())
+        return;
+    // Only while the focus still sits on nothing or on the list's frame:
+    // where the person has put it since, it stays.
+    QWidget *focused = window()->focusWidget();
+    if (m_peek || (focused && focused != &m_list->scroll() && focused->isVisible())) {
+        m_rowAfterPeek.reset();
+        return;
+    }
+    const int line = testLine(*m_rowAfterPeek);
+    if (line < 0)
+        return;
+    m_rowAfterPeek.reset();
+    m_list->show();
+    m_list->focusLine(line);
 }
 
 TestPopout *LifecycleTestsPage::popout() const

@@ -142,8 +142,10 @@ private:
     TestBatchRuns::Report batchReport() const;
     bool busy(const QUuid &test) const;
     void decidePeek();
-    // Puts the focus on the row of the test whose peek has closed.
+    // Puts the focus on the row of the test whose peek has closed, or on
+    // it once it is drawn.
     void focusRowAfterPeek(const QUuid &test);
+    void focusRowAwaited();
 
     QPointer<AppModel> m_model;
     Services m_services;
@@ -155,6 +157,8 @@ private:
     std::vector<TestFolder> m_folders;
     std::vector<TestListLine> m_lines;
     std::optional<QUuid> m_peek;
+    // The test whose row takes the focus once drawn, its peek closed.
+    std::optional<QUuid> m_rowAfterPeek;
     std::optional<QUuid> m_approving;
     std::set<QUuid> m_retiring;
     QHBoxLayout *m_bar = nullptr;
