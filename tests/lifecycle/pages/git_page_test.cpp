@@ -36,6 +36,14 @@ void letPageSettle()
         QCoreApplication::processEvents();
 }
 
+// Whether the page, settled, shows that its folder holds no repository.
+bool showsNoRepository(ProjectGitView &page)
+{
+    letPageSettle();
+    const QWidget *empty = page.findChild<QWidget *>(QStringLiteral("noRepository"));
+    return empty && empty->isVisible();
+}
+
 class GitPageTest : public ::testing::Test, public AppModelFixture {
 protected:
     RecordingDocuments documents;
@@ -80,11 +88,7 @@ TEST_F(GitPageTest, AFolderWithoutARepositoryOffersToInitialiseItAndCallsNothing
     const fs::path folder = makeFolder("plain");
     ProjectGitView page(folder, services(), WorkspaceGitModel::Operations::runner());
     page.show();
-    ASSERT_TRUE(waitUntil([&] {
-        letPageSettle();
-        const QWidget *empty = page.findChild<QWidget *>(QStringLiteral("noRepository"));
-        return empty && empty->isVisible();
-    }));
+    ASSERT_TRUE(waitUntil([&] { return showsNoRepository(page); }));
     for (const QLabel *label : page.findChildren<QLabel *>())
         EXPECT_FALSE(label->isVisible() && label->text().contains(QStringLiteral("Working tree clean")))
             << label->objectName().toStdString();
@@ -98,11 +102,7 @@ TEST_F(GitPageTest, AFolderThatWentSaysSoAndOffersNothingThatNeedsIt)
     const fs::path folder = makeFolder("vanishing");
     ProjectGitView page(folder, services(), WorkspaceGitModel::Operations::runner());
     page.show();
-    ASSERT_TRUE(waitUntil([&] {
-        letPageSettle();
-        const QWidget *empty = page.findChild<QWidget *>(QStringLiteral("noRepository"));
-        return empty && empty->isVisible();
-    }));
+    ASSERT_TRUE(waitUntil([&] { return showsNoRepository(page); }));
     fs::remove_all(folder);
     clock.advance(3s);
     ASSERT_TRUE(waitUntil([&] {

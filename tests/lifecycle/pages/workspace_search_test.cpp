@@ -57,6 +57,16 @@ protected:
             QCoreApplication::processEvents();
     }
 
+    // Shows the page at a window's size with the fixture's documents.
+    void showWithCatalog(WorkspaceSearch &page) const
+    {
+        page.resize(1000, 700);
+        page.show();
+        WorkspaceSnapshot snapshot;
+        snapshot.documents = documents;
+        page.showCatalog(snapshot);
+    }
+
     // The results shown now: a list replaced from inside a click goes
     // only once the event loop runs.
     template <typename T>
@@ -149,11 +159,7 @@ TEST_F(WorkspaceSearchTest, ALongNameIsShortenedWithTheWholeOfItInTheTooltip)
     documents[0].name = name.toStdString();
     testing::RecordingDocuments opener;
     WorkspaceSearch page(*session, opener);
-    page.resize(1000, 700);
-    page.show();
-    WorkspaceSnapshot snapshot;
-    snapshot.documents = documents;
-    page.showCatalog(snapshot);
+    showWithCatalog(page);
     page.setQuery(QStringLiteral("logging"));
     settle();
     const auto cards = shown<QAbstractButton>(page, "documentResult");
@@ -177,11 +183,7 @@ TEST_F(WorkspaceSearchTest, ListsResultsOpensTheReadingSheetAndTheConversation)
 {
     testing::RecordingDocuments opener;
     WorkspaceSearch page(*session, opener);
-    page.resize(1000, 700);
-    page.show();
-    WorkspaceSnapshot snapshot;
-    snapshot.documents = documents;
-    page.showCatalog(snapshot);
+    showWithCatalog(page);
     settle();
     ASSERT_EQ(shown<QLabel>(page, "searchHint").size(), 1u);
     EXPECT_EQ(shown<QLabel>(page, "searchHint")[0]->text(), QStringLiteral("Search this project's saved content and native conversation names."));
