@@ -2,12 +2,22 @@
 
 #include "store_work_reads.h"
 
+#include "record/database/sqlite_database.h"
 #include "record/operations/stage_completion_operations.h"
+#include "record/row.h"
 #include "record/types/story_test.h"
 
 #include <gtest/gtest.h>
 
 namespace quorl::testing {
+
+std::string WorkRecordTest::recordFile(StoreSession &session)
+{
+    for (const Row &row : session.database().query("PRAGMA database_list", {}, "database_list"))
+        if (row.text("name") == "main")
+            return row.text("file");
+    return {};
+}
 
 Epic WorkRecordTest::addEpic(const std::string &title)
 {

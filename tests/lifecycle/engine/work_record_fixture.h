@@ -48,6 +48,9 @@ protected:
         return runTask(store->perform(std::move(body)));
     }
 
+    // The file the session's connection reads, for another program's.
+    static std::string recordFile(StoreSession &session);
+
     Epic addEpic(const std::string &title);
     // An epic whose build started and, when `pickedUp`, was picked up.
     Epic addStartedEpic(const std::string &title, bool pickedUp);

@@ -170,8 +170,12 @@ GatheredTables gatheredTables(StoreSession &session)
     const std::unique_ptr<RecordReadBeside> beside
         = RecordReadBeside::open(session, RecordReadBeside::sharedConnections() - 1);
     if (!beside) {
-        for (const std::function<void(StoreSession &)> &read : reads)
-            read(session);
+        // Another connection may commit between two tables; one read
+        // transaction around them all keeps the snapshot to one state.
+        session.reading([&session, &reads] {
+            for (const std::function<void(StoreSession &)> &read : reads)
+                read(session);
+        });
         return tables;
     }
     // A read that fails leaves the reads after it in the order untaken, but

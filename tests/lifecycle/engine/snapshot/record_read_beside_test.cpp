@@ -2,7 +2,6 @@
 
 #include "lifecycle/engine/snapshot/record_read_beside.h"
 #include "record/database/sqlite_database.h"
-#include "record/row.h"
 #include "record/store_session.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +20,6 @@ using ReadBeside = WorkRecordTest;
 std::int64_t epicCount(StoreSession &session)
 {
     return session.database().queryInt("SELECT count(*) FROM epics").value_or(-1);
-}
-
-std::string recordFile(StoreSession &session)
-{
-    for (const Row &row : session.database().query("PRAGMA database_list", {}, "database_list"))
-        if (row.text("name") == "main")
-            return row.text("file");
-    return {};
 }
 
 // Another program's connection that commits while they read: none of
