@@ -1,5 +1,6 @@
 #include "app/diagnostics_file.h"
 
+#include "core/files/folder_modes.h"
 #include "core/json/json_value.h"
 
 #include <QDateTime>
@@ -73,15 +74,18 @@ fs::path DiagnosticsFile::older(int number) const
 
 void DiagnosticsFile::append(const std::string &line) const
 {
-    fs::create_directories(directory);
+    makeFolders(directory);
     const std::string bytes = line + '\n';
     std::error_code sizeError;
     const std::uintmax_t size = fs::file_size(current(), sizeError);
-    if (!sizeError && size + bytes.size() > maxBytes)
+    const bool rotating = !sizeError && size + bytes.size() > maxBytes;
+    if (rotating)
         rotate();
     std::ofstream out(current(), std::ios::binary | std::ios::app);
     if (!out)
         diagnosticsFail("The log file could not be opened", current());
+    if (sizeError || rotating)
+        keepNoMoreOpenThanItsFolder(current());
     out.write(bytes.data(), std::streamsize(bytes.size()));
     out.flush();
     if (!out)

@@ -1,5 +1,6 @@
 #include "migration/quorl2_migration_run.h"
 
+#include "core/files/folder_modes.h"
 #include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 #include "core/text/sha256_digest.h"
@@ -143,11 +144,12 @@ std::pair<int, std::optional<std::string>> runCopyAttachments(const std::vector<
 {
     int copied = 0;
     try {
-        fs::create_directories(target);
+        makeFolders(target);
         for (const fs::path &attachment : attachments) {
             const fs::path copy = target / attachment.filename();
             fs::remove_all(copy);
             fs::copy_file(attachment, copy);
+            keepNoMoreOpenThanItsFolder(copy);
             ++copied;
         }
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "workspace/workspace_process.h"
 
+#include "core/files/folder_modes.h"
 #include "core/processes/child_spawn.h"
 #include "core/processes/file_descriptor.h"
 #include "core/quorl_error.h"
@@ -109,8 +110,10 @@ QCoro::Task<WorkspaceProcess::Run> WorkspaceProcess::run(std::string executable,
     if (cancel.isCancelled())
         throw CancellationError();
     if (log.has_parent_path())
-        fs::create_directories(log.parent_path());
-    const FileDescriptor output(::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+        makeFolders(log.parent_path());
+    // A command's log in Quorl's state folder is its owner's alone.
+    const FileDescriptor output(::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
+                                       modeWithin(log.parent_path(), 0644)));
     if (output.get() < 0)
         throw QuorlError("Cannot open the log " + log.string() + ": " + systemText(errno));
     environment["PWD"] = directory.string();

@@ -9,6 +9,7 @@
 #include "app/model/app_shared.h"
 #include "conversations/conversation_local_store.h"
 #include "core/conversations/conversation_repository.h"
+#include "core/files/folder_modes.h"
 #include "core/quorl_error.h"
 #include "core/rpc/rpc_connection.h"
 #include "core/scheduled/scheduled_message_store.h"
@@ -78,6 +79,17 @@ void AppModel::startUp(std::optional<fs::path> stateDirectory, bool restoreProje
         m_stateDirectory = defaultStateDirectory(services);
         m_stateDirectoryIsDefault = true;
     }
+    std::optional<std::string> folderProblem;
+    if (persistLocalState) {
+        // The record, drafts, settings and logs are the person's alone; a
+        // folder an older build made readable to others is closed first.
+        try {
+            makePrivateFolder(m_stateDirectory);
+        } catch (const fs::filesystem_error &error) {
+            folderProblem = "Quorl could not keep its folder " + m_stateDirectory.string()
+                            + " to you alone: " + error.code().message() + ".";
+        }
+    }
     m_log = std::make_shared<AppLog>(persistLocalState ? std::optional(m_stateDirectory / "logs") : std::nullopt,
                                      services.clock);
     m_attachmentsDirectory = m_stateDirectory / "Attachments";
@@ -102,6 +114,8 @@ void AppModel::startUp(std::optional<fs::path> stateDirectory, bool restoreProje
         reportStartUpProblem(*limitsProblem);
         m_shared->setSettingsIssue(std::move(limitsProblem));
     }
+    if (folderProblem)
+        reportStartUpProblem(std::move(*folderProblem));
 
     RuntimeList runtimes;
     try {

@@ -3,6 +3,7 @@
 #include "conversations/folder_containment.h"
 #include "conversations/transcript/claude_transcript.h"
 #include "core/files/file_access.h"
+#include "core/files/folder_modes.h"
 #include "core/json/json_value.h"
 #include "core/quorl_error.h"
 #include "core/text/user_characters.h"
@@ -101,7 +102,7 @@ ConversationAttachment ConversationAttachment::stage(std::string name, std::stri
     if (std::size_t(data.size()) > conversationAttachmentLimit)
         throw QuorlError("Attachments must be smaller than 32 MB.");
     std::string id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
-    fs::create_directories(attachmentsDirectory);
+    makeFolders(attachmentsDirectory);
     const fs::path copy = fs::absolute(attachmentsDirectory / (id + "-" + fs::path(name).filename().string()));
     writeFileAtomically(copy, std::string_view(data.constData(), std::size_t(data.size())));
     return ConversationAttachment{std::move(id), std::move(name), std::move(mediaType), std::move(data), copy};

@@ -1,6 +1,7 @@
 #include "core/conversations/conversation_repository.h"
 
 #include "core/files/database_set_aside.h"
+#include "core/files/folder_modes.h"
 #include "core/json/state_json.h"
 #include "core/quorl_error.h"
 
@@ -121,7 +122,7 @@ bool comesFirst(const Conversation &lhs, const Conversation &rhs)
 ConversationRepository::ConversationRepository(const std::filesystem::path &file)
 {
     if (!file.parent_path().empty())
-        std::filesystem::create_directories(file.parent_path());
+        makeFolders(file.parent_path());
     m_fileName = file.filename().string();
     std::optional<std::string> damage;
     if (databaseLostItsContent(file)) {
@@ -146,6 +147,8 @@ void ConversationRepository::open(const std::filesystem::path &file)
     OpeningGuard guard(m_db);
     if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         throw QuorlError("Cannot open conversation database.");
+    // Made as open() makes a file; its journals take its mode.
+    keepNoMoreOpenThanItsFolder(file);
     if (sqlite3_exec(m_db, "PRAGMA journal_mode=WAL; PRAGMA busy_timeout=3000;", nullptr, nullptr, nullptr) != SQLITE_OK)
         failWithCurrentMessageOrDamage(m_db);
     checkIntegrity(m_db);

@@ -1,11 +1,11 @@
 #include "core/files/file_access.h"
 
+#include "core/files/folder_modes.h"
 #include "core/processes/file_descriptor.h"
 #include "core/quorl_error.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -36,21 +36,13 @@ bool writeAll(int fd, std::string_view content)
 
 // The mode a replaced file had, so a file others may read stays readable;
 // a new file's is what the umask leaves of 0666, as open() would give it.
-// The umask is read from /proc, since umask() can only be read by setting it
-// for every thread at once.
+// Either is no more open than the folder: in a folder others cannot enter,
+// such as Quorl's own state folder, the file is its owner's alone.
 mode_t replacementMode(const std::filesystem::path &file)
 {
     struct stat status {};
-    if (::stat(file.c_str(), &status) == 0)
-        return status.st_mode & 07777;
-    mode_t mask = 022;
-    std::ifstream process("/proc/self/status");
-    for (std::string line; std::getline(process, line);)
-        if (line.starts_with("Umask:")) {
-            mask = static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-            break;
-        }
-    return 0666 & ~mask;
+    const mode_t mode = ::stat(file.c_str(), &status) == 0 ? status.st_mode & 07777 : newFileMode();
+    return modeWithin(file.parent_path(), mode);
 }
 
 } // namespace
@@ -92,7 +84,7 @@ void writeThroughTemporaryFile(const std::filesystem::path &file, std::string_vi
 {
     const std::filesystem::path folder = file.parent_path();
     if (!folder.empty())
-        std::filesystem::create_directories(folder);
+        makeFolders(folder);
     std::string temporary = file.string() + ".XXXXXX";
     const mode_t mode = replacementMode(file);
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));

@@ -1,5 +1,6 @@
 #include "record/database/sqlite_database.h"
 
+#include "core/files/folder_modes.h"
 #include "core/quorl_error.h"
 #include "record/database/row_cells.h"
 #include "record/database/statement_cache.h"
@@ -114,7 +115,7 @@ SQLiteDatabase::SQLiteDatabase(const std::filesystem::path &url,
     : m_statements(std::make_unique<StatementCache>(cachedStatements))
 {
     if (url.has_parent_path())
-        std::filesystem::create_directories(url.parent_path());
+        makeFolders(url.parent_path());
     sqlite3 *handle = nullptr;
     // One thread at a time uses the connection, so it takes no mutex of its
     // own: in serialized mode every column read of every row locked one.
@@ -125,6 +126,9 @@ SQLiteDatabase::SQLiteDatabase(const std::filesystem::path &url,
         throw QuorlError("Cannot open the record at " + url.string() + ": " + message);
     }
     m_handle = handle;
+    // SQLite makes the file as open() would; its journals take the file's
+    // mode, so it is set before any of them is made.
+    keepNoMoreOpenThanItsFolder(url);
     try {
         execute("PRAGMA busy_timeout=3000;");
         if (beforeWriting)

@@ -1,5 +1,6 @@
 #include "shell/start/single_instance.h"
 
+#include "core/files/folder_modes.h"
 #include "core/json/json_value.h"
 
 #include <QCoreApplication>
@@ -91,8 +92,15 @@ SingleInstance::Lock SingleInstance::lock()
 {
     if (m_lock >= 0)
         return Lock::held;
-    std::error_code error;
-    std::filesystem::create_directories(m_stateDirectory, error);
+    // What Quorl keeps (the record, drafts, settings, logs) is its owner's
+    // alone; a folder an older build made open to others is closed here.
+    try {
+        makePrivateFolder(m_stateDirectory);
+    } catch (const std::filesystem::filesystem_error &error) {
+        m_issue = QString::fromStdString("Quorl could not keep its folder " + m_stateDirectory.string()
+                                         + " to you alone: " + error.code().message() + ".");
+        return Lock::unavailable;
+    }
     const std::string file = (m_stateDirectory / lockName).string();
     // Close-on-exec: an agent or service started later must not inherit the
     // lock and keep it after this instance has gone.

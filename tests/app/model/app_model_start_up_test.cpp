@@ -427,6 +427,43 @@ TEST_F(AppModelStartUp, OpensTheProjectNamedOnTheCommandLineAndSavesTheWorkspace
     EXPECT_TRUE(ConversationLocalStore(state).readWorkspace()->projects.empty());
 }
 
+// Another user of the machine read the record, the drafts and the settings
+// of a folder an older build had made 0755 with its files 0644. After a
+// start that opens a project, writes its settings and saves a workspace,
+// nothing in the folder is open to the group or to others.
+TEST_F(AppModelStartUp, NothingInTheStateFolderIsOpenToOtherUsers)
+{
+    fs::create_directories(state);
+    fs::permissions(state, fs::perms(0755));
+    write(state / "settings.json", "{}");
+    fs::permissions(state / "settings.json", fs::perms(0644));
+    // Its record made by this start, not copied in as an older one.
+    const fs::path project = makeFolder("site");
+    arguments = {"quorl", "--project", project.string()};
+    auto root = makeRoot();
+    AppSettings changed = root->settings();
+    changed.useDictelForDictation = !changed.useDictelForDictation;
+    root->setSettings(changed);
+    root->log().record("A line in the log", LogCategory::app);
+    ASSERT_EQ(root->shared().sessions().size(), 1u);
+    ASSERT_NE(root->shared().sessions().front()->record(), nullptr);
+
+    std::vector<std::string> open;
+    const auto check = [&open](const fs::path &path) {
+        if ((fs::status(path).permissions() & (fs::perms::group_all | fs::perms::others_all)) != fs::perms::none)
+            open.push_back(path.string());
+    };
+    check(state);
+    std::size_t files = 0;
+    for (const fs::directory_entry &entry : fs::recursive_directory_iterator(state)) {
+        check(entry.path());
+        files += entry.is_regular_file() ? 1 : 0;
+    }
+    EXPECT_GE(files, 4u);
+    EXPECT_EQ(open, std::vector<std::string>{});
+    EXPECT_EQ(root->issue(), std::nullopt);
+}
+
 // A start that opens the project it is named never read the saved
 // workspace, so a damaged one was written over at the first change.
 TEST_F(AppModelStartUp, ADamagedWorkspaceIsKeptAndReportedOnEveryStartPath)

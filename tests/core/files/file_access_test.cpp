@@ -1,4 +1,5 @@
 #include "core/files/file_access.h"
+#include "core/files/folder_modes.h"
 #include "core/quorl_error.h"
 #include "support/not_a_file.h"
 
@@ -25,6 +26,8 @@ TEST(FileAccessTest, AnAtomicWriteKeepsTheReplacedFilesModeAndGivesANewOneTheUma
 {
     QTemporaryDir folder;
     const fs::path root(folder.path().toStdString());
+    // A project's folder, which others may enter.
+    ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
     for (const mode_t mode : {mode_t(0644), mode_t(0640), mode_t(0755), mode_t(0600)}) {
         const fs::path file = root / ("kept-" + std::to_string(mode));
         writeFileAtomically(file, "first");
@@ -40,6 +43,52 @@ TEST(FileAccessTest, AnAtomicWriteKeepsTheReplacedFilesModeAndGivesANewOneTheUma
     ::umask(before);
     EXPECT_EQ(modeOf(root / "new-027"), mode_t(0640));
     EXPECT_EQ(modeOf(root / "new-022"), mode_t(0644));
+}
+
+// What Quorl writes in its state folder, which only its owner may enter,
+// is its owner's alone, whatever mode the file had or the umask gives; the
+// folders made inside it are too. Elsewhere modes stay as they were.
+TEST(FileAccessTest, WhatIsWrittenInAFolderOthersCannotEnterIsTheOwnersAlone)
+{
+    QTemporaryDir temporary;
+    const fs::path root(temporary.path().toStdString());
+    const fs::path state = root / "state";
+    const fs::path project = root / "project";
+    ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+    fs::create_directories(state);
+    ASSERT_EQ(::chmod(state.c_str(), 0755), 0);
+    writeFileAtomically(state / "older.json", "{}");
+    ASSERT_EQ(::chmod((state / "older.json").c_str(), 0644), 0);
+    makePrivateFolder(state);
+    makePrivateFolder(root / "made" / "private");
+    writeFileAtomically(project / "CLAUDE.md", "x");
+    ASSERT_EQ(::chmod((project / "CLAUDE.md").c_str(), 0664), 0);
+
+    writeFileAtomically(state / "older.json", "{}");
+    writeFileAtomically(state / "new.json", "{}");
+    writeFileAtomically(state / "logs" / "deep" / "a.log", "x");
+    writeFileAtomically(project / "CLAUDE.md", "y");
+    writeFileAtomically(project / "docs" / "new.md", "y");
+    const mode_t umask = ::umask(022);
+    ::umask(umask);
+    const struct {
+        fs::path path;
+        mode_t mode;
+    } cases[] = {
+        {state, 0700},
+        {root / "made" / "private", 0700},
+        {root / "made", 0777 & ~umask},
+        {state / "older.json", 0600},
+        {state / "new.json", 0600},
+        {state / "logs", 0700},
+        {state / "logs" / "deep", 0700},
+        {state / "logs" / "deep" / "a.log", 0600},
+        {project / "CLAUDE.md", 0664},
+        {project / "docs", 0777 & ~umask},
+        {project / "docs" / "new.md", 0666 & ~umask},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(modeOf(c.path), c.mode) << c.path << " " << std::oct << modeOf(c.path);
 }
 
 // A new library file must never replace one that appeared under the same

@@ -1,4 +1,5 @@
 #include "core/processes/background_work.h"
+#include "core/files/folder_modes.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/gates/gate_checkout_state.h"
 #include "lifecycle/engine/gates/gate_outcome.h"
@@ -129,7 +130,7 @@ QCoro::Task<GateOutcome> LifecycleEngine::execute(GatePlan plan, GateRun run, Ca
     bool cancelled = false;
     std::exception_ptr failure;
     try {
-        auto making = runInBackground([folder] { fs::create_directories(folder); });
+        auto making = runInBackground([folder] { makeFolders(folder); });
         co_await std::move(making);
         for (std::size_t position = 0; position < plan.tests.size(); ++position) {
             const ProjectTest &test = plan.tests[position];
