@@ -1,6 +1,8 @@
 #include "core/json/json_value.h"
 #include "core/processes/child_spawn.h"
 #include "core/processes/file_descriptor.h"
+#include "core/processes/node_runtime.h"
+#include "core/processes/search_path.h"
 #include "core/quorl_error.h"
 #include "core/text/utf8_text.h"
 #include "governance/governance_matcher.h"
@@ -24,34 +26,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool isExecutableFile(const fs::path &candidate)
-{
-    struct stat status {};
-    return ::stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) && ::access(candidate.c_str(), X_OK) == 0;
-}
-
+// The packaged runtime first, as the script was tried with it; then any
+// other of a version the script runs on.
 fs::path matcherNode(const GovernanceMatcherSetup &setup)
 {
-    std::vector<std::string> candidates;
+    std::optional<std::string> packaged;
     if (setup.programs)
-        candidates.push_back((*setup.programs / "bin/node").string());
-    candidates.push_back("/opt/homebrew/bin/node");
+        packaged = (*setup.programs / "bin/node").string();
+    std::vector<std::string> candidates;
+    if (packaged)
+        candidates.push_back(*packaged);
     candidates.push_back("/usr/local/bin/node");
-    if (auto path = setup.environment.find("PATH"); path != setup.environment.end()) {
-        std::size_t start = 0;
-        while (start <= path->second.size()) {
-            std::size_t end = path->second.find(':', start);
-            if (end == std::string::npos)
-                end = path->second.size();
-            if (end > start)
-                candidates.push_back(path->second.substr(start, end - start) + "/node");
-            start = end + 1;
-        }
-    }
-    for (const std::string &candidate : candidates) {
-        if (isExecutableFile(candidate))
-            return candidate;
-    }
+    for (std::string &onPath : onSearchPath(setup.environment, "node"))
+        candidates.push_back(std::move(onPath));
+    if (const std::optional<NodeRuntime> node = chooseNodeRuntime(candidates, packaged))
+        return node->path;
     throw QuorlError("The bundled project matcher runtime is missing.");
 }
 

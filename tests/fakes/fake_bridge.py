@@ -28,6 +28,11 @@ def unscripted(method):
     return {"code": -32000, "message": "The fake bridge has no answer for " + method + "."}
 
 
+# It stands where node does, and Quorl asks node its version first.
+if sys.argv[1:] == ["--version"]:
+    print("v20.0.0")
+    sys.exit(0)
+
 peer = Peer(DEFAULTS, unscripted)
 peer.load(sys.argv[1:])
 peer.run()

@@ -13,6 +13,9 @@
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "core/conversations/subscription_policy.h"
+#include "core/processes/background_work.h"
+#include "core/processes/node_runtime.h"
+#include "core/processes/search_path.h"
 #include "core/quorl_error.h"
 #include "core/rpc/rpc_connection.h"
 
@@ -44,12 +47,12 @@ fs::path AgentResources::bridgeScript() const
     return development / relative;
 }
 
-std::vector<std::string> AgentResources::nodeCandidates() const
+std::optional<std::string> AgentResources::packagedNode() const
 {
     std::error_code error;
     if (programs && fs::is_directory(*programs, error))
-        return {(*programs / "bin" / "node").string()};
-    return {};
+        return (*programs / "bin" / "node").string();
+    return std::nullopt;
 }
 
 std::map<std::string, std::string> agentEnvironment(std::map<std::string, std::string> processEnvironment,
@@ -76,16 +79,7 @@ std::map<std::string, std::string> agentEnvironment(std::map<std::string, std::s
 std::string findExecutable(const std::map<std::string, std::string> &environment, const std::string &name,
                            const std::vector<std::string> &candidates)
 {
-    std::vector<std::string> paths;
-    if (const auto path = environment.find("PATH"); path != environment.end()) {
-        std::size_t begin = 0;
-        while (begin <= path->second.size()) {
-            const std::size_t end = std::min(path->second.find(':', begin), path->second.size());
-            if (end > begin)
-                paths.push_back(path->second.substr(begin, end - begin) + "/" + name);
-            begin = end + 1;
-        }
-    }
+    std::vector<std::string> paths = onSearchPath(environment, name);
     paths.insert(paths.end(), candidates.begin(), candidates.end());
     for (const std::string &path : paths)
         if (isExecutableFile(path))
@@ -109,12 +103,28 @@ QCoro::Task<void> AgentConnections::start(AppModel &model, Provider provider)
 QCoro::Task<void> AgentConnections::startClaude(AppModel &model)
 {
     const auto environment = this->environment(model);
-    const std::string node = findExecutable(environment, "node", m_resources.nodeCandidates());
-    RPCConnection &connection = model.claude();
-    const std::string script = m_resources.bridgeScript().string();
-    connection.start(node, {script}, environment);
-    const AgentRequest initialize = ClaudeBridgeRequests::initialize();
+    // Each node on the search path is asked its version, off the window's
+    // thread: the bridge needs a recent one.
+    auto node = std::make_shared<NodeRuntime>();
+    auto choosing = runInBackground(
+        [node, candidates = onSearchPath(environment, "node"), packaged = m_resources.packagedNode()] {
+            std::optional<NodeRuntime> chosen = chooseNodeRuntime(candidates, packaged);
+            if (!chosen)
+                throw QuorlError("Cannot find node. Install it or use the packaged Quorl application.");
+            *node = std::move(*chosen);
+        });
     QPointer<AppModel> self(&model);
+    co_await std::move(choosing);
+    if (!self)
+        co_return;
+    // The shutdown closed the agents meanwhile; one started now would
+    // outlive it.
+    if (self->shared().terminating)
+        throw QuorlError("Quorl is quitting; no agent starts now.");
+    RPCConnection &connection = self->claude();
+    const std::string script = m_resources.bridgeScript().string();
+    connection.start(node->path, {script}, environment);
+    const AgentRequest initialize = ClaudeBridgeRequests::initialize();
     const JSONValue reply = co_await connection.request(initialize.method, initialize.params);
     const std::optional<std::string> binary = ClaudeBridgeRequests::claudeBinary(reply);
     if (!self)
@@ -122,7 +132,8 @@ QCoro::Task<void> AgentConnections::startClaude(AppModel &model)
     self->shared().claudeBinary = binary;
     // Which copy of the bridge answered, and with which Claude: an installed
     // program and a build run in its checkout each have one.
-    self->log().record("Claude helper started: " + node + " " + script + (binary ? ", Claude at " + *binary : ""),
+    self->log().record("Claude helper started: " + node->description() + ", " + script
+                           + (binary ? ", Claude at " + *binary : ""),
                        LogCategory::app);
 }
 

@@ -22,8 +22,9 @@ struct AgentResources {
     std::optional<std::filesystem::path> programs;
 
     std::filesystem::path bridgeScript() const;
-    // The packaged node runtime, tried after every search path folder.
-    std::vector<std::string> nodeCandidates() const;
+    // The packaged node runtime, taken when no node of a version the
+    // bridge runs on stands on the search path.
+    std::optional<std::string> packagedNode() const;
 };
 
 // The agents' environment: the process's own without the variables agents

@@ -87,14 +87,13 @@ TEST_F(ExecutableSearch, PackagedProgramsServeOnlyWhenTheirFolderExists)
     // for among the files that are the same on every machine.
     EXPECT_EQ(AgentResources({packaged, development, programs}).bridgeScript(),
               programs / "ClaudeBridge" / "bridge.mjs");
-    EXPECT_EQ(AgentResources({packaged, development, programs}).nodeCandidates(),
-              std::vector<std::string>{(programs / "bin" / "node").string()});
+    EXPECT_EQ(AgentResources({packaged, development, programs}).packagedNode(), (programs / "bin" / "node").string());
     EXPECT_EQ(AgentResources({programs, development, packaged}).bridgeScript(),
               development / "ClaudeBridge" / "bridge.mjs");
     const fs::path missing = programs / "missing";
     EXPECT_EQ(AgentResources({packaged, development, missing}).bridgeScript(),
               development / "ClaudeBridge" / "bridge.mjs");
-    EXPECT_TRUE(AgentResources({packaged, development, missing}).nodeCandidates().empty());
+    EXPECT_EQ(AgentResources({packaged, development, missing}).packagedNode(), std::nullopt);
 }
 
 } // namespace
