@@ -3,6 +3,7 @@
 #include "core/files/file_access.h"
 #include "core/json/json_value.h"
 #include "core/quorl_error.h"
+#include "record/uuid_text.h"
 
 #include <system_error>
 
@@ -28,7 +29,13 @@ ImportLedger ImportLedger::load(const fs::path &recordFolder)
         const std::optional<std::string> digest = entry["sha256"].string();
         if (!name || !digest)
             throw QuorlError(path.filename().string() + " lists an entry without its file and digest.");
-        ledger.add(*name, *digest);
+        std::optional<QUuid> item;
+        if (const std::optional<std::string> id = entry["item"].string()) {
+            item = uuidFromText(*id);
+            if (!item)
+                throw QuorlError(path.filename().string() + " lists an entry whose item is not an id.");
+        }
+        ledger.add(*name, *digest, item);
     }
     return ledger;
 }
@@ -38,18 +45,26 @@ bool ImportLedger::contains(const std::string &relativePath, const std::string &
     return m_entries.contains({relativePath, digest});
 }
 
-void ImportLedger::add(const std::string &relativePath, const std::string &digest)
+std::optional<QUuid> ImportLedger::item(const std::string &relativePath, const std::string &digest) const
 {
-    m_entries.emplace(relativePath, digest);
+    const auto found = m_entries.find({relativePath, digest});
+    return found == m_entries.end() ? std::nullopt : found->second;
+}
+
+void ImportLedger::add(const std::string &relativePath, const std::string &digest, std::optional<QUuid> item)
+{
+    m_entries[{relativePath, digest}] = item;
 }
 
 void ImportLedger::save(const fs::path &recordFolder) const
 {
     JSONValue entries = JSONValue::makeArray();
-    for (const auto &[name, digest] : m_entries) {
+    for (const auto &[key, item] : m_entries) {
         JSONValue entry = JSONValue::makeObject();
-        entry.set("file", JSONValue(name));
-        entry.set("sha256", JSONValue(digest));
+        entry.set("file", JSONValue(key.first));
+        entry.set("sha256", JSONValue(key.second));
+        if (item)
+            entry.set("item", JSONValue(item->toString(QUuid::WithoutBraces).toStdString()));
         entries.append(std::move(entry));
     }
     JSONValue document = JSONValue::makeObject();

@@ -35,6 +35,8 @@ struct Story {
     // but could not remove the file.
     std::string digest;
     bool imported = false;
+    // Of the state file's bytes, which go only while they are those.
+    std::string stateDigest;
 
     bool operator==(const Story &) const = default;
 };
@@ -50,6 +52,7 @@ struct Epic {
     std::vector<std::string> stories;
     std::string digest;
     bool imported = false;
+    std::string stateDigest;
 
     bool operator==(const Epic &) const = default;
 };

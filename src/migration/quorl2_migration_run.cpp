@@ -8,6 +8,7 @@
 #include "record/project_store.h"
 #include "record/queries/resolution_filter.h"
 #include "record/queries/work_queries.h"
+#include "record/store_session.h"
 #include "record/types/item.h"
 
 #include <algorithm>
@@ -99,6 +100,7 @@ const char *const changedBeforeImport = "changed since the survey, so it was nei
                                         "again to migrate it as it is now.";
 const char *const changedAfterImport =
     "changed since the survey, so it was not removed; its item holds the text the survey read.";
+const char *const changedStateSinceSurvey = "changed since the survey, so it was not removed.";
 
 // The state files of the stories and epics whose files are still in place:
 // what the older layout knew of them stays with them.
@@ -188,7 +190,8 @@ struct RunEntry {
     std::string relativeFile;
     std::string digest;
     bool done;
-    bool imported;
+    // Of the state file as the survey read it.
+    std::string stateDigest;
 };
 
 class MigrationRun {
@@ -273,7 +276,7 @@ private:
                 Quorl2Migration::relative(epic.file, m_places.project),
                 epic.digest,
                 epic.done,
-                m_ledger.contains(Quorl2Migration::relative(epic.file, m_places.project), epic.digest)};
+                epic.stateDigest};
     }
 
     RunEntry storyEntry(const Story &story) const
@@ -284,7 +287,7 @@ private:
                 Quorl2Migration::relative(story.file, m_places.project),
                 story.digest,
                 story.done,
-                m_ledger.contains(Quorl2Migration::relative(story.file, m_places.project), story.digest)};
+                story.stateDigest};
     }
 
     QCoro::Task<void> write(RunEntry entry, fs::path file, std::optional<fs::path> state)
@@ -295,24 +298,57 @@ private:
             m_report.failed.push_back({entry.relativeFile, changedBeforeImport});
             co_return;
         }
-        if (!entry.done && !entry.imported) {
-            const std::int64_t rank = rankOf(entry.priority) + 1;
-            try {
-                auto inserting = m_store->insert(
-                    runItem(entry.title, relink(entry.text, m_places.newAttachments), entry.priority, rank));
-                co_await std::move(inserting);
-            } catch (...) {
-                m_report.failed.push_back({entry.relativeFile, runFailure()});
+        if (!entry.done) {
+            auto importing = import(entry);
+            if (!co_await std::move(importing))
                 co_return;
-            }
-            m_ranks[entry.priority] = rank;
-            m_report.imported.push_back(entry.title);
-            m_ledger.add(entry.relativeFile, entry.digest);
-            auto noting = saveLedger();
-            co_await std::move(noting);
         }
-        auto removing = removeFiles(std::move(file), std::move(state), entry.digest);
+        auto removing = removeFiles(std::move(file), std::move(state), entry.digest, entry.stateDigest);
         co_await std::move(removing);
+    }
+
+    // Whether the entry's item is in the record, written now or by an
+    // earlier run. The ledger notes the item before it is written, so a run
+    // stopped between the two writes it once, at the next run.
+    QCoro::Task<bool> import(const RunEntry &entry)
+    {
+        const std::optional<QUuid> noted = m_ledger.item(entry.relativeFile, entry.digest);
+        // An older run noted a file only once its item was written.
+        if (m_ledger.contains(entry.relativeFile, entry.digest) && !noted)
+            co_return true;
+        Item item = runItem(entry.title, relink(entry.text, m_places.newAttachments), entry.priority,
+                            rankOf(entry.priority) + 1);
+        try {
+            if (noted) {
+                auto finding = m_store->perform(
+                    [id = *noted](StoreSession &session) { return session.fetch<Item>(id, true).has_value(); });
+                if (co_await std::move(finding))
+                    co_return true;
+                item.id = *noted;
+            }
+        } catch (...) {
+            m_report.failed.push_back({entry.relativeFile, runFailure()});
+            co_return false;
+        }
+        m_ledger.add(entry.relativeFile, entry.digest, item.id);
+        auto noting = saveLedger();
+        if (const std::optional<std::string> failure = co_await std::move(noting)) {
+            m_report.failed.push_back(
+                {entry.relativeFile, "not imported, since the migration's list of imported files could not be saved: "
+                                         + *failure});
+            co_return false;
+        }
+        const std::int64_t rank = item.rank;
+        try {
+            auto inserting = m_store->insert(std::move(item));
+            co_await std::move(inserting);
+        } catch (...) {
+            m_report.failed.push_back({entry.relativeFile, runFailure()});
+            co_return false;
+        }
+        m_ranks[entry.priority] = rank;
+        m_report.imported.push_back(entry.title);
+        co_return true;
     }
 
     QCoro::Task<bool> unchanged(fs::path file, std::string digest)
@@ -328,10 +364,8 @@ private:
         co_return *same;
     }
 
-    // Noted before the files go, so a file that cannot be removed is known
-    // to a later run; a ledger that cannot be written is said, since a
-    // later run would then write that item again.
-    QCoro::Task<void> saveLedger()
+    // The failure, when the ledger could not be written.
+    QCoro::Task<std::optional<std::string>> saveLedger()
     {
         const ImportLedger ledger = m_ledger;
         const fs::path record = m_places.record;
@@ -344,15 +378,16 @@ private:
             }
         });
         co_await std::move(saving);
-        if (*failure)
-            m_report.failed.push_back({"record", "the migration's list of imported files was not saved: " + **failure});
+        co_return *failure;
     }
 
-    QCoro::Task<void> removeFiles(fs::path file, std::optional<fs::path> state, std::string digest)
+    QCoro::Task<void> removeFiles(fs::path file, std::optional<fs::path> state, std::string digest,
+                                  std::string stateDigest)
     {
         const fs::path project = m_places.project;
         auto report = std::make_shared<Report>();
-        auto removing = runInBackground([file, state, project, digest, report] {
+        auto stateKept = std::make_shared<bool>(false);
+        auto removing = runInBackground([file, state, project, digest, stateDigest, report, stateKept] {
             // Checked again just before: the item was written meanwhile.
             std::error_code error;
             const bool present = fs::symlink_status(file, error).type() != fs::file_type::not_found;
@@ -361,11 +396,22 @@ private:
                 return;
             }
             runRemove(file, project, *report);
-            if (state)
-                runRemove(*state, project, *report);
+            if (!state)
+                return;
+            // What the older layout knew of the entry goes only as the
+            // survey read it.
+            const bool statePresent = fs::symlink_status(*state, error).type() != fs::file_type::not_found;
+            if (statePresent && runLiesInside(*state, project) && !runUnchanged(*state, project, stateDigest)) {
+                report->failed.push_back({Quorl2Migration::relative(*state, project), changedStateSinceSurvey});
+                *stateKept = true;
+                return;
+            }
+            runRemove(*state, project, *report);
         });
         co_await std::move(removing);
         merge(*report);
+        if (*stateKept)
+            m_changedStates.insert(*state);
     }
 
     // The copied attachments go one by one; what the copy did not take (a
@@ -376,7 +422,7 @@ private:
         const std::vector<fs::path> copied(m_survey.attachments.begin(),
                                            m_survey.attachments.begin() + m_report.attachments);
         auto report = std::make_shared<Report>();
-        auto tidying = runInBackground([places, copied, report] {
+        auto tidying = runInBackground([places, copied, report, changed = m_changedStates] {
             for (const fs::path &attachment : copied)
                 runRemove(attachment, places.project, *report);
             removeIfEmpty(places.oldAttachments);
@@ -385,7 +431,8 @@ private:
             std::error_code error;
             if (fs::symlink_status(places.state, error).type() != fs::file_type::not_found) {
                 Report state;
-                const std::set<fs::path> kept = runKeptStates(places);
+                std::set<fs::path> kept = runKeptStates(places);
+                kept.insert(changed.begin(), changed.end());
                 if (kept.empty())
                     runRemove(places.state, places.project, state);
                 else
@@ -415,6 +462,8 @@ private:
     RunPlaces m_places;
     Report m_report;
     ImportLedger m_ledger;
+    // State files kept since they changed after the survey.
+    std::set<fs::path> m_changedStates;
     std::map<ItemPriority, std::int64_t> m_ranks;
     std::map<std::string, std::string> m_titles;
     std::set<std::string> m_open;

@@ -241,7 +241,13 @@ Document document(const fs::path &project, const fs::path &file)
     return read;
 }
 
-std::optional<JSONValue> json(const fs::path &project, const fs::path &file)
+// A state file's object, with the digest of the bytes it was read from.
+struct StateRead {
+    JSONValue value;
+    std::string digest;
+};
+
+std::optional<StateRead> stateFile(const fs::path &project, const fs::path &file)
 {
     const std::optional<std::string> bytes = fileBytes(project, file);
     if (!bytes)
@@ -249,7 +255,7 @@ std::optional<JSONValue> json(const fs::path &project, const fs::path &file)
     JSONValue value = JSONValue::decode(*bytes);
     if (!value.isObject())
         throw QuorlError(file.filename().string() + " is not a JSON object");
-    return value;
+    return StateRead{std::move(value), sha256Hex(*bytes)};
 }
 
 std::optional<std::string> text(const YAMLValue *value)
@@ -287,9 +293,12 @@ Story story(const fs::path &project, const fs::path &file, const fs::path &state
     read.file = file;
     const Document document = Quorl2Migration::document(project, file);
     const fs::path statePath = stateFolder / "stories" / (read.slug + ".json");
-    const std::optional<JSONValue> state = json(project, statePath);
-    if (state)
+    const std::optional<StateRead> stateRead = stateFile(project, statePath);
+    const std::optional<JSONValue> state = stateRead ? std::optional(stateRead->value) : std::nullopt;
+    if (stateRead) {
         read.state = statePath;
+        read.stateDigest = stateRead->digest;
+    }
     read.title = surveyTitle(document, read.slug);
     read.priority = surveyPriority(document.meta);
     read.done = surveyHasKey(state, "accepted") || surveyNamesKey(document.meta, "mergedAt");
@@ -306,9 +315,12 @@ Epic epic(const fs::path &project, const fs::path &file, const fs::path &stateFo
     read.file = file;
     const Document document = Quorl2Migration::document(project, file);
     const fs::path statePath = stateFolder / "epics" / (read.slug + ".json");
-    const std::optional<JSONValue> state = json(project, statePath);
-    if (state)
+    const std::optional<StateRead> stateRead = stateFile(project, statePath);
+    const std::optional<JSONValue> state = stateRead ? std::optional(stateRead->value) : std::nullopt;
+    if (stateRead) {
         read.state = statePath;
+        read.stateDigest = stateRead->digest;
+    }
     read.stories = surveyEpicStories(document.meta);
     read.done = surveyHasKey(state, "completedAt");
     read.running = !read.done && surveyHasKey(state, "startedAt");

@@ -1,14 +1,20 @@
 #include "core/files/file_access.h"
 #include "migration/quorl2_import_ledger.h"
 #include "migration/quorl2_migration_run.h"
+#include "record/database/sqlite_database.h"
 #include "record/queries/resolution_filter.h"
 #include "record/queries/work_queries.h"
 #include "record/record_test_support.h"
+#include "record/store_session.h"
 #include "record/types/item.h"
 #include "support/git_setup.h"
 #include "support/run_task.h"
 
+#include <algorithm>
 #include <functional>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace quorl::Quorl2Migration {
 namespace {
@@ -188,6 +194,108 @@ TEST_F(Quorl2MigrationRun, AnEntryWrittenBeforeIsNotWrittenAgainAndNothingOutsid
     ASSERT_EQ(kept.failed.size(), 1u);
     EXPECT_EQ(kept.failed[0], (Problem{outside.string(), "not removed: it lies outside the project folder."}));
     EXPECT_TRUE(fs::exists(outside));
+}
+
+// Each change on disk of a run, in the order it was made in the record's
+// folder: the ledger's replacing rename and each write of the record's log.
+class RecordFolderChanges {
+public:
+    explicit RecordFolderChanges(const fs::path &folder) : m_watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        ::inotify_add_watch(m_watch, folder.c_str(), IN_MOVED_TO | IN_MODIFY);
+    }
+    ~RecordFolderChanges() { ::close(m_watch); }
+
+    std::vector<std::string> names()
+    {
+        std::vector<std::string> found;
+        alignas(inotify_event) char buffer[65536];
+        for (ssize_t count; (count = ::read(m_watch, buffer, sizeof buffer)) > 0;)
+            for (char *at = buffer; at < buffer + count;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(at);
+                if (event->len > 0)
+                    found.emplace_back(event->name);
+                at += sizeof(inotify_event) + event->len;
+            }
+        return found;
+    }
+
+private:
+    int m_watch;
+};
+
+// A run stopped between writing an item and noting its file in the ledger
+// wrote that item again at the next run. The ledger now names the file and
+// its item before the item is written.
+TEST_F(Quorl2MigrationRun, TheLedgerNotesAFileAndItsItemBeforeTheItemIsWritten)
+{
+    write("stories/pay.md", "# Pay\n");
+    const Survey survey = surveyed();
+    RecordFolderChanges changes(recordFolder());
+    EXPECT_EQ(migrated(survey).imported, std::vector<std::string>{"Pay"});
+    const std::vector<std::string> names = changes.names();
+    const auto ledger = std::find(names.begin(), names.end(), "migration-imported.json");
+    const auto record = std::find_if(names.begin(), names.end(),
+                                     [](const std::string &name) { return name.ends_with(".sqlite-wal"); });
+    ASSERT_NE(ledger, names.end());
+    ASSERT_NE(record, names.end());
+    EXPECT_LT(ledger, record);
+    const Item *pay = item("Pay");
+    ASSERT_TRUE(pay);
+    EXPECT_EQ(ImportLedger::load(recordFolder()).item("stories/pay.md", survey.stories[0].digest), pay->id);
+}
+
+// What a run stopped at either side of the item's write leaves: the next
+// run writes each item once.
+TEST_F(Quorl2MigrationRun, ARunStoppedAtEitherSideOfAnItemsWriteWritesItOnceInTheNext)
+{
+    for (const bool written : {false, true}) {
+        SCOPED_TRACE(written ? "stopped after the write" : "stopped before the write");
+        fs::remove_all(projectRoot / "stories");
+        const std::string text = written ? "# Ship\nAfter.\n" : "# Ship\nBefore.\n";
+        write("stories/ship.md", text);
+        const Survey survey = surveyed();
+        const QUuid id = QUuid::createUuid();
+        ImportLedger ledger = ImportLedger::load(recordFolder());
+        ledger.add("stories/ship.md", survey.stories[0].digest, id);
+        ledger.save(recordFolder());
+        if (written) {
+            Item earlier("Ship", "After.", ItemPriority::normal, 0, ItemSourceKind::person, 1, std::nullopt,
+                         std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                         std::nullopt, std::nullopt, std::nullopt, false, PrototypeWish::optional);
+            earlier.id = id;
+            runTask(store->insert(std::move(earlier)));
+        }
+
+        const Report report = migrated(survey);
+        EXPECT_EQ(report.imported, written ? std::vector<std::string>{} : std::vector<std::string>{"Ship"});
+        EXPECT_EQ(report.removed, std::vector<std::string>{"stories/ship.md"});
+        std::vector<QUuid> ships;
+        for (const Item &item : openItems())
+            if (item.title == "Ship")
+                ships.push_back(item.id);
+        EXPECT_EQ(ships, std::vector<QUuid>{id});
+        runTask(store->perform([](StoreSession &session) { session.database().run("DELETE FROM items"); }));
+    }
+}
+
+// The state files were removed without a look at their bytes, though the
+// story files were compared with the survey's.
+TEST_F(Quorl2MigrationRun, AStateFileChangedSinceTheSurveyIsKept)
+{
+    write("stories/pay.md", "# Pay\n");
+    write(".quorl/state/stories/pay.json", R"({"commencedAt": 1})");
+    const Survey survey = surveyed();
+    write(".quorl/state/stories/pay.json", R"({"commencedAt": 1, "note": "written since"})");
+
+    const Report report = migrated(survey);
+    EXPECT_EQ(report.imported, std::vector<std::string>{"Pay"});
+    EXPECT_EQ(report.removed, std::vector<std::string>{"stories/pay.md"});
+    EXPECT_EQ(report.failed, (std::vector<Problem>{{".quorl/state/stories/pay.json",
+                                                    "changed since the survey, so it was not removed."}}));
+    EXPECT_EQ(readWholeFile(projectRoot / ".quorl/state/stories/pay.json"),
+              R"({"commencedAt": 1, "note": "written since"})");
+    EXPECT_FALSE(report.stateRemoved);
 }
 
 TEST_F(Quorl2MigrationRun, AFileChangedSinceTheSurveyIsKeptAndNotImported)
