@@ -1,5 +1,7 @@
 #include "shell/documents/native_document.h"
 
+#include "app/detached_task.h"
+#include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 #include "platform/watching/file_watching.h"
 #include "shell/documents/document_file.h"
@@ -43,13 +45,49 @@ QByteArray readBytes(const fs::path &file)
     return std::move(read.bytes);
 }
 
-std::optional<QByteArray> tryReadBytes(const fs::path &file)
+// Written beside the file and renamed over it, so a failed write never
+// leaves half a file.
+void writeBytes(const fs::path &destination, const QByteArray &bytes)
 {
+    QSaveFile target(qtPath(destination));
+    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit())
+        throw QuorlError("“" + destination.filename().string() + "” could not be saved: "
+                         + target.errorString().toStdString() + ".");
+}
+
+// A plain save writes over the file only while it holds the bytes the
+// window last read or wrote. A file that cannot be read again (grown past
+// what a window shows, gone, unreadable, no longer a regular file) may hold
+// anything, so it counts as changed.
+void saveOver(const fs::path &file, const QByteArray &known, const QByteArray &bytes)
+{
+    QByteArray current;
     try {
-        return readBytes(file);
-    } catch (const QuorlError &) {
-        return std::nullopt;
+        current = readBytes(file);
+    } catch (const QuorlError &error) {
+        throw QuorlError(error.message() + " Saving could write over what it holds now: save your edits to a "
+                                           "different file with Save As….");
     }
+    if (current != known)
+        throw QuorlError("The file changed on disk. Revert to the saved version, or save your edits to a different file.");
+    writeBytes(file, bytes);
+}
+
+// Runs `work` off the window's thread and throws on this one what it threw,
+// as a sentence.
+QCoro::Task<void> offTheWindow(std::function<void()> work)
+{
+    auto failure = std::make_shared<std::optional<std::string>>();
+    auto running = runInBackground([work = std::move(work), failure] {
+        try {
+            work();
+        } catch (...) {
+            *failure = errorDescription(std::current_exception());
+        }
+    });
+    co_await std::move(running);
+    if (*failure)
+        throw QuorlError(**failure);
 }
 
 } // namespace
@@ -140,39 +178,60 @@ void NativeDocument::setStateLine(const QString &text)
     m_state->setVisible(!text.isEmpty());
 }
 
-void NativeDocument::write(const fs::path &destination)
+QByteArray NativeDocument::bytesToWrite() const
 {
     if (isShortened())
         throw QuorlError("Only the beginning of “" + m_file.filename().string() + "” is open, so it cannot be saved.");
     QString text = m_text->toPlainText();
     if (m_crlf)
         text.replace(u'\n', QStringLiteral("\r\n"));
-    const QByteArray bytes = text.toUtf8();
-    // Written beside the file and renamed over it, so a failed write never
-    // leaves half a file.
-    QSaveFile target(qtPath(destination));
-    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit())
-        throw QuorlError("“" + destination.filename().string() + "” could not be saved: "
-                         + target.errorString().toStdString() + ".");
-    m_diskData = tryReadBytes(destination).value_or(QByteArray());
-    m_text->document()->setModified(false);
+    return text.toUtf8();
 }
 
-void NativeDocument::save()
+void NativeDocument::wrote(const QByteArray &bytes)
 {
-    if (const auto current = tryReadBytes(m_file); current && *current != m_diskData)
-        throw QuorlError("The file changed on disk. Revert to the saved version, or save your edits to a different file.");
-    write(m_file);
-    observeFile();
+    m_diskData = bytes;
+    // Typing while the file was written is not in it.
+    if (bytes == bytesToWrite())
+        m_text->document()->setModified(false);
 }
 
-void NativeDocument::saveAs(const fs::path &destination)
+QCoro::Task<void> NativeDocument::save()
 {
-    write(destination);
-    m_file = destination;
-    refreshTitle();
-    observeFile();
-    Q_EMIT fileChanged(m_file);
+    const QByteArray bytes = bytesToWrite();
+    QPointer<NativeDocument> self(this);
+    auto saving = offTheWindow([file = m_file, known = m_diskData, bytes] { saveOver(file, known, bytes); });
+    co_await std::move(saving);
+    if (!self)
+        co_return;
+    self->wrote(bytes);
+    self->observeFile();
+}
+
+QCoro::Task<void> NativeDocument::saveAs(fs::path destination)
+{
+    const QByteArray bytes = bytesToWrite();
+    QPointer<NativeDocument> self(this);
+    auto saving = offTheWindow([destination, bytes] { writeBytes(destination, bytes); });
+    co_await std::move(saving);
+    if (!self)
+        co_return;
+    self->m_file = destination;
+    self->wrote(bytes);
+    self->refreshTitle();
+    self->observeFile();
+    Q_EMIT self->fileChanged(self->m_file);
+}
+
+QCoro::Task<void> NativeDocument::showingFailure(QCoro::Task<void> work)
+{
+    QPointer<NativeDocument> self(this);
+    try {
+        co_await std::move(work);
+    } catch (...) {
+        if (self)
+            self->showFailure(std::current_exception());
+    }
 }
 
 void NativeDocument::askAndSaveAs()
@@ -182,42 +241,35 @@ void NativeDocument::askAndSaveAs()
     const auto destination = m_services.askForSaveLocation(this, m_file);
     if (!destination)
         return;
-    try {
-        saveAs(*destination);
-    } catch (...) {
-        showFailure(std::current_exception());
-    }
+    startDetached(showingFailure(saveAs(*destination)));
 }
 
 void NativeDocument::saveShowingFailure()
 {
-    try {
-        save();
-    } catch (...) {
-        showFailure(std::current_exception());
-    }
+    startDetached(showingFailure(save()));
 }
 
 void NativeDocument::revertAsking()
 {
     if (isEdited() && m_services.askBeforeReverting && !m_services.askBeforeReverting(this, displayName()))
         return;
-    try {
-        revert();
-    } catch (...) {
-        showFailure(std::current_exception());
-    }
+    startDetached(showingFailure(revert()));
 }
 
-void NativeDocument::revert()
+QCoro::Task<void> NativeDocument::revert()
 {
     if (isShortened())
-        return;
-    const QByteArray bytes = readBytes(m_file);
-    const auto text = decode(bytes);
+        co_return;
+    auto bytes = std::make_shared<QByteArray>();
+    QPointer<NativeDocument> self(this);
+    auto reading = offTheWindow([file = m_file, bytes] { *bytes = readBytes(file); });
+    co_await std::move(reading);
+    const auto text = decode(*bytes);
+    if (!self)
+        co_return;
     if (!text)
-        throw QuorlError("“" + m_file.filename().string() + "” is not UTF-8 text.");
-    load(bytes, *text);
+        throw QuorlError("“" + self->m_file.filename().string() + "” is not UTF-8 text.");
+    self->load(*bytes, *text);
 }
 
 void NativeDocument::observeFile()
@@ -241,22 +293,55 @@ void NativeDocument::observeFile()
 
 void NativeDocument::checkDisk()
 {
-    try {
-        const QByteArray bytes = readBytes(m_file);
-        if (bytes == m_diskData) {
-            observeFile();
-            return;
-        }
-        if (isEdited()) {
-            setStateLine(QStringLiteral("Changed on disk — review before saving"));
-            observeFile();
-            return;
-        }
-        revert();
-    } catch (...) {
-        setStateLine(QStringLiteral("File unavailable: ") + QString::fromStdString(errorDescription(std::current_exception())));
+    // One read at a time; a change during it is looked at once it ends.
+    if (std::exchange(m_readingDisk, true)) {
+        m_checkAgain = true;
+        return;
     }
+    startDetached(compareWithDisk());
+}
+
+QCoro::Task<void> NativeDocument::compareWithDisk()
+{
+    auto bytes = std::make_shared<QByteArray>();
+    QPointer<NativeDocument> self(this);
+    std::exception_ptr failure;
+    try {
+        auto reading = offTheWindow([file = m_file, bytes] { *bytes = readBytes(file); });
+        co_await std::move(reading);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    self->m_readingDisk = false;
+    self->reactToDisk(*bytes, failure);
+    if (std::exchange(self->m_checkAgain, false))
+        self->checkDisk();
+}
+
+void NativeDocument::reactToDisk(const QByteArray &bytes, const std::exception_ptr &failure)
+{
     observeFile();
+    if (failure) {
+        setStateLine(QStringLiteral("File unavailable: ") + QString::fromStdString(errorDescription(failure)));
+        return;
+    }
+    if (bytes == m_diskData) {
+        setStateLine(QString());
+        return;
+    }
+    if (isEdited()) {
+        setStateLine(QStringLiteral("Changed on disk — review before saving"));
+        return;
+    }
+    const auto text = decode(bytes);
+    if (!text) {
+        setStateLine(QStringLiteral("File unavailable: ")
+                     + QString::fromStdString("“" + m_file.filename().string() + "” is not UTF-8 text."));
+        return;
+    }
+    load(bytes, *text);
 }
 
 void NativeDocument::stopWatching()
@@ -272,6 +357,20 @@ void NativeDocument::showFailure(const std::exception_ptr &error)
         m_services.alert(this, QString::fromStdString(errorDescription(error)));
 }
 
+QCoro::Task<void> NativeDocument::saveAndClose()
+{
+    QPointer<NativeDocument> self(this);
+    try {
+        co_await save();
+    } catch (...) {
+        if (self)
+            self->showFailure(std::current_exception());
+        co_return;
+    }
+    if (self)
+        self->close();
+}
+
 void NativeDocument::closeEvent(QCloseEvent *event)
 {
     if (isEdited() && m_services.askBeforeClosing) {
@@ -280,14 +379,11 @@ void NativeDocument::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         case CloseAnswer::save:
-            try {
-                save();
-            } catch (...) {
-                showFailure(std::current_exception());
-                event->ignore();
-                return;
-            }
-            break;
+            // The save reads and writes off the window's thread; the window
+            // closes once it is done, and stays with the sentence if not.
+            event->ignore();
+            startDetached(saveAndClose());
+            return;
         case CloseAnswer::discard:
             break;
         }

@@ -4,6 +4,7 @@
 #include "window_kit/text/plain_text_view.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QWidget>
 
 #include <cstdint>
@@ -65,10 +66,11 @@ public:
     PlainTextView *textView() const { return m_text; }
     TextFindBar &findBar() const { return *m_findBar; }
 
-    // Each throws a QuorlError whose sentence says why nothing was done.
-    void save();
-    void saveAs(const std::filesystem::path &destination);
-    void revert();
+    // Each reads and writes off the window's thread, and throws a
+    // QuorlError whose sentence says why nothing was done.
+    QCoro::Task<void> save();
+    QCoro::Task<void> saveAs(std::filesystem::path destination);
+    QCoro::Task<void> revert();
     // Save As with the save dialog; failures are shown, not thrown.
     void askAndSaveAs();
     // The menu's Save and Revert to Saved…: failures are shown, not
@@ -78,8 +80,10 @@ public:
     void refreshTitle();
     // Compares the file with what was last read or written and reacts as
     // after a change on disk: reloads, marks the edits, or says the file is
-    // unavailable.
+    // unavailable. The file is read off the window's thread; a check asked
+    // for while one reads runs once that one has ended.
     void checkDisk();
+    bool readingDisk() const { return m_readingDisk; }
 
 Q_SIGNALS:
     void fileChanged(const std::filesystem::path &file);
@@ -89,7 +93,13 @@ protected:
 
 private:
     void load(const QByteArray &bytes, const QString &text);
-    void write(const std::filesystem::path &destination);
+    QByteArray bytesToWrite() const;
+    // After a save wrote `bytes`.
+    void wrote(const QByteArray &bytes);
+    QCoro::Task<void> showingFailure(QCoro::Task<void> work);
+    QCoro::Task<void> saveAndClose();
+    QCoro::Task<void> compareWithDisk();
+    void reactToDisk(const QByteArray &bytes, const std::exception_ptr &failure);
     void observeFile();
     void setStateLine(const QString &text);
     void stopWatching();
@@ -102,6 +112,8 @@ private:
     // The text view holds line feeds only; a file written with CR LF is
     // written back so.
     bool m_crlf = false;
+    bool m_readingDisk = false;
+    bool m_checkAgain = false;
     PlainTextView *m_text;
     TextFindBar *m_findBar;
     QLabel *m_state;

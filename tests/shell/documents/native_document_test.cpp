@@ -8,6 +8,7 @@
 #include "support/user_input.h"
 #include "support/wait_until.h"
 
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -85,6 +86,14 @@ protected:
     }
 
     static QString textOf(NativeDocument *document) { return document->textView()->toPlainText(); }
+
+    // Moves the clock past the reaction's delay and waits for the read of
+    // the file it started to end.
+    void react(NativeDocument *document, std::chrono::milliseconds by = 150ms)
+    {
+        clock.advance(by);
+        ASSERT_TRUE(testing::waitUntil([document] { return !document->readingDisk(); }));
+    }
 };
 
 TEST_F(NativeDocumentTest, ReloadsACleanDocumentAfterTheLastEvent)
@@ -100,9 +109,9 @@ TEST_F(NativeDocumentTest, ReloadsACleanDocumentAfterTheLastEvent)
     document->textView()->setTextCursor(selection);
 
     change([&] { std::ofstream(path, std::ios::app) << "three\n"; });
-    clock.advance(149ms);
+    react(document, 149ms);
     EXPECT_EQ(textOf(document), u"one\ntwo\n"_s);
-    clock.advance(1ms);
+    react(document, 1ms);
     EXPECT_EQ(textOf(document), u"one\ntwo\nthree\n"_s);
     EXPECT_FALSE(document->textView()->document()->isUndoAvailable());
     EXPECT_EQ(document->textView()->textCursor().selectedText(), u"one"_s);
@@ -120,11 +129,11 @@ TEST_F(NativeDocumentTest, RefusesAPlainSaveOverChangedBytesButSavesElsewhere)
     EXPECT_EQ(documents.editedDocuments(), std::vector<NativeDocument *>{document});
 
     change([&] { std::ofstream(path, std::ios::trunc) << "theirs"; });
-    clock.advance(150ms);
+    react(document);
     EXPECT_EQ(document->stateLine(), u"Changed on disk — review before saving"_s);
     EXPECT_EQ(textOf(document), u"draft mine"_s);
     try {
-        document->save();
+        runTask(document->save());
         ADD_FAILURE() << "saved over the newer file";
     } catch (const QuorlError &error) {
         EXPECT_EQ(error.message(),
@@ -134,7 +143,7 @@ TEST_F(NativeDocumentTest, RefusesAPlainSaveOverChangedBytesButSavesElsewhere)
     EXPECT_TRUE(document->isEdited());
 
     const fs::path copy = root / "plan copy.md";
-    document->saveAs(copy);
+    runTask(document->saveAs(copy));
     EXPECT_EQ(contents(copy), "draft mine");
     EXPECT_EQ(document->file(), copy);
     EXPECT_FALSE(document->isEdited());
@@ -142,9 +151,60 @@ TEST_F(NativeDocumentTest, RefusesAPlainSaveOverChangedBytesButSavesElsewhere)
 
     // The window now follows the new file.
     change([&] { std::ofstream(copy, std::ios::app) << "!"; });
-    clock.advance(150ms);
+    react(document);
     EXPECT_EQ(textOf(document), u"draft mine!"_s);
     EXPECT_EQ(document->stateLine(), u""_s);
+}
+
+// A file that could not be read again was taken as unchanged, and Save
+// wrote the window's text over it: a log grown to 3 MB became ten bytes.
+TEST_F(NativeDocumentTest, AFileThatCannotBeReadAgainIsNeverSavedOver)
+{
+    const std::string grown(std::size_t(DocumentFile::shownLimit) + 1'000'000, 'x');
+    const struct {
+        const char *name;
+        std::function<void(const fs::path &)> change;
+        std::function<bool(const fs::path &)> kept;
+    } cases[] = {
+        {"grown past what a window shows", [&grown](const fs::path &path) { std::ofstream(path) << grown; },
+         [&grown](const fs::path &path) { return contents(path) == grown; }},
+        {"gone", [](const fs::path &path) { fs::remove(path); }, [](const fs::path &path) { return !fs::exists(path); }},
+        {"a folder now",
+         [](const fs::path &path) {
+             fs::remove(path);
+             fs::create_directory(path);
+         },
+         [](const fs::path &path) { return fs::is_directory(path); }},
+        {"a pipe now",
+         [](const fs::path &path) {
+             fs::remove(path);
+             ::mkfifo(path.c_str(), 0600);
+         },
+         [](const fs::path &path) { return fs::is_fifo(path); }},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = file("notes-" + std::to_string(++index) + ".txt", "draft");
+        NativeDocument *document = runTask(documents.open(path));
+        ASSERT_TRUE(document);
+        document->show();
+        document->textView()->moveCursor(QTextCursor::End);
+        testing::keyClicks(document->textView(), u" mine"_s);
+        c.change(path);
+        try {
+            runTask(document->save());
+            ADD_FAILURE() << "saved over a file it could not read";
+        } catch (const QuorlError &error) {
+            EXPECT_TRUE(error.message().ends_with(
+                "Saving could write over what it holds now: save your edits to a different file with Save As…."))
+                << error.message();
+        }
+        EXPECT_TRUE(c.kept(path));
+        EXPECT_TRUE(document->isEdited());
+        answer = NativeDocument::CloseAnswer::discard;
+        document->close();
+    }
 }
 
 TEST_F(NativeDocumentTest, SaysWhenTheFileIsGoneAndReloadsWhenItReturns)
@@ -152,12 +212,12 @@ TEST_F(NativeDocumentTest, SaysWhenTheFileIsGoneAndReloadsWhenItReturns)
     const fs::path path = file("log.txt", "first");
     NativeDocument *document = runTask(documents.open(path));
     change([&] { fs::remove(path); });
-    clock.advance(150ms);
+    react(document);
     EXPECT_TRUE(document->stateLine().startsWith(u"File unavailable: "_s)) << document->stateLine().toStdString();
     EXPECT_EQ(textOf(document), u"first"_s);
 
     change([&] { std::ofstream(path) << "second"; });
-    clock.advance(150ms);
+    react(document);
     EXPECT_EQ(textOf(document), u"second"_s);
     EXPECT_EQ(document->stateLine(), u""_s);
 }
@@ -171,7 +231,7 @@ TEST_F(NativeDocumentTest, FoldsABurstOfWritesIntoOneReaction)
         clock.advance(10ms);
         EXPECT_EQ(textOf(document), u""_s) << write;
     }
-    clock.advance(150ms);
+    react(document);
     EXPECT_EQ(textOf(document), u"0123456789"_s);
     EXPECT_EQ(clock.pendingCount(), 0u);
 }
@@ -183,9 +243,9 @@ TEST_F(NativeDocumentTest, ItsOwnSaveCausesNoReaction)
     document->show();
     document->textView()->moveCursor(QTextCursor::End);
     testing::keyClicks(document->textView(), u"c"_s);
-    document->save();
+    runTask(document->save());
     QCoreApplication::processEvents();
-    clock.advance(150ms);
+    react(document);
     EXPECT_EQ(contents(path), "a\r\nb\r\nc");
     EXPECT_FALSE(document->isEdited());
     EXPECT_EQ(document->stateLine(), u""_s);
@@ -201,10 +261,10 @@ TEST_F(NativeDocumentTest, FollowsAFileReplacedByRename)
         std::ofstream(root / ".config.json.tmp") << "{\"a\": 1}";
         fs::rename(root / ".config.json.tmp", path);
     });
-    clock.advance(150ms);
+    react(document);
     EXPECT_EQ(textOf(document), u"{\"a\": 1}"_s);
     change([&] { std::ofstream(path, std::ios::app) << "\n"; });
-    clock.advance(150ms);
+    react(document);
     EXPECT_EQ(textOf(document), u"{\"a\": 1}\n"_s);
 }
 
@@ -284,7 +344,7 @@ TEST_F(NativeDocumentTest, ALargeFileShowsItsBeginningReadOnlyAndIsNeverSaved)
               DocumentFile::leftOutLine(std::int64_t(lines.size()) - std::int64_t(shown.toUtf8().size())));
     EXPECT_TRUE(document->stateLine().startsWith(u"Only the beginning of this file is shown, read-only; the rest ("_s));
     try {
-        document->save();
+        runTask(document->save());
         ADD_FAILURE() << "A shortened document was saved.";
     } catch (const QuorlError &error) {
         EXPECT_EQ(error.message(), "Only the beginning of “big.log” is open, so it cannot be saved.");
@@ -308,6 +368,17 @@ TEST_F(NativeDocumentTest, AsksBeforeClosingUnsavedEdits)
     EXPECT_TRUE(document->close());
     EXPECT_EQ(clock.pendingCount(), 0u);
     EXPECT_EQ(contents(path), "xz");
+
+    // Saving on the way out writes off the window's thread, then closes.
+    const fs::path kept = file("keep.txt", "x");
+    // The window goes when it closes.
+    QPointer<NativeDocument> saved = runTask(documents.open(kept));
+    saved->show();
+    testing::keyClicks(saved->textView(), u"y"_s);
+    answer = NativeDocument::CloseAnswer::save;
+    saved->close();
+    ASSERT_TRUE(testing::waitUntil([&] { return !saved; }));
+    EXPECT_EQ(contents(kept), "yx");
 }
 
 } // namespace

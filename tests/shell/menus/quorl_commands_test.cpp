@@ -813,6 +813,8 @@ TEST_F(QuorlMenuBarsTest, ADocumentWindowSavesThroughTheBarsShortcut)
     document->textView()->setPlainText(QStringLiteral("second\n"));
     document->textView()->document()->setModified(true);
     testing::keyClick(document->textView(), Qt::Key_S, Qt::ControlModifier);
+    // The save writes off the window's thread.
+    ASSERT_TRUE(testing::waitUntil([document] { return !document->isEdited(); }));
     std::ifstream reading(file);
     std::string line;
     std::getline(reading, line);
@@ -828,7 +830,8 @@ TEST_F(QuorlMenuBarsTest, ADocumentWindowSavesThroughTheBarsShortcut)
     revert->trigger();
     EXPECT_EQ(document->textView()->toPlainText(), QStringLiteral("third\n"));
     revert->trigger();
-    EXPECT_EQ(document->textView()->toPlainText(), QStringLiteral("second\n"));
+    EXPECT_TRUE(testing::waitUntil(
+        [document] { return document->textView()->toPlainText() == QStringLiteral("second\n"); }));
     revert->trigger();
     EXPECT_EQ(asks, (std::vector<std::string>{"notes.txt", "notes.txt"}));
 }
