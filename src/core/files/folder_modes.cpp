@@ -77,8 +77,12 @@ mode_t modeWithin(const fs::path &folder, mode_t mode)
 void makeFolders(const fs::path &folder)
 {
     const mode_t made = 0777 & ~processUmask();
-    for (const fs::path &missing : missingFolders(folder))
-        makeOne(missing, modeWithin(missing.parent_path(), made));
+    const std::vector<fs::path> missing = missingFolders(folder);
+    for (const fs::path &one : missing)
+        makeOne(one, modeWithin(one.parent_path(), made));
+    std::error_code error;
+    if (missing.empty() && !fs::is_directory(folder, error))
+        failForFolder("Cannot make the folder", folder, ENOTDIR);
 }
 
 void makePrivateFolder(const fs::path &folder)

@@ -89,6 +89,9 @@ TEST(FileAccessTest, WhatIsWrittenInAFolderOthersCannotEnterIsTheOwnersAlone)
     };
     for (const auto &c : cases)
         EXPECT_EQ(modeOf(c.path), c.mode) << c.path << " " << std::oct << modeOf(c.path);
+    // A file where a folder should be is no folder.
+    EXPECT_THROW(makeFolders(state / "new.json"), fs::filesystem_error);
+    EXPECT_THROW(makeFolders(state / "new.json" / "below"), fs::filesystem_error);
 }
 
 // A new library file must never replace one that appeared under the same
