@@ -165,8 +165,12 @@ PlanningReads PlanningReads::read(StoreSession &session, RecordReadBeside *besid
     if (beside)
         beside->readParts(std::size(parts), [&parts](StoreSession &reading, std::size_t part) { parts[part](reading); });
     else
-        for (const std::function<void(StoreSession &)> &part : parts)
-            part(session);
+        // Another connection may commit between two parts; one read
+        // transaction around them keeps the list to one state.
+        session.reading([&session, &parts] {
+            for (const std::function<void(StoreSession &)> &part : parts)
+                part(session);
+        });
 
     std::set<QUuid> items;
     Owners subjects;

@@ -1,10 +1,16 @@
 #include "conversations/lifecycle_record_fixture.h"
 #include "lifecycle/models/planning_snapshot.h"
+#include "record/database/sqlite_database.h"
 #include "record/project_store.h"
+#include "record/sql_value.h"
+#include "record/store_session.h"
 #include "record/types/outcome_story.h"
 #include "record/types/prototype.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace quorl::testing {
 namespace {
@@ -350,6 +356,52 @@ TEST_F(PlanningSnapshotTest, EachRowGetsWhatConcernsItsOwnItemAlone)
     EXPECT_FALSE(resting.mark);
     EXPECT_EQ(resting.stage.front().label, "Not started");
     EXPECT_EQ(snapshot, readOnOneConnection()) << "the reads beside each other join as one after the other";
+}
+
+// Another program moves an agent's working stretch from the planner of one
+// item to that of the other and deletes the item it left, each move one commit, while the list
+// is read one part after the other: still each read holds one state, the
+// open item with its agent at work.
+TEST_F(PlanningSnapshotTest, EachReadOnOneConnectionHoldsOneStateWhileAnotherProgramCommits)
+{
+    const Item first = add(planningItem());
+    Item second = planningItem();
+    second.title = "Second";
+    second = add(std::move(second));
+    const QUuid planners[] = {
+        addRoleConversation(ConversationRole::planner, ConversationAboutKind::item, first.id, minutesAgo(30)).id,
+        addRoleConversation(ConversationRole::planner, ConversationAboutKind::item, second.id, minutesAgo(30)).id};
+    addStretch(planners[0], StretchKind::working, minutesAgo(5), std::nullopt);
+    runTask(store->perform([&second](StoreSession &session) {
+        session.database().run("UPDATE items SET deleted_at = created_at WHERE id = ?", {sqlUUID(second.id)});
+    }));
+
+    std::atomic<bool> reading{true};
+    std::atomic<int> commits{0};
+    std::thread other([&] {
+        SQLiteDatabase program(store->url());
+        for (int move = 0; reading; ++move) {
+            const QUuid to = move % 2 == 0 ? second.id : first.id;
+            const QUuid from = move % 2 == 0 ? first.id : second.id;
+            const QUuid planner = planners[move % 2 == 0 ? 1 : 0];
+            program.transaction([&] {
+                program.run("UPDATE items SET deleted_at = NULL WHERE id = ?", {sqlUUID(to)});
+                program.run("UPDATE stretches SET subject_id = ?", {sqlUUID(planner)});
+                program.run("UPDATE items SET deleted_at = created_at WHERE id = ?", {sqlUUID(from)});
+            });
+            ++commits;
+        }
+    });
+    int mixed = 0;
+    for (int round = 0; round < 60; ++round) {
+        const PlanningSnapshot snapshot = readOnOneConnection();
+        if (snapshot.rows.size() != 1 || snapshot.rows[0].mark != StatusMark::run)
+            ++mixed;
+    }
+    reading = false;
+    other.join();
+    EXPECT_GT(commits, 60);
+    EXPECT_EQ(mixed, 0);
 }
 
 TEST_F(PlanningSnapshotTest, RowsKeepTheStoresOrderAndLeaveResolvedItemsOut)
