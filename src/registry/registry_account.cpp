@@ -123,16 +123,18 @@ QCoro::Task<void> RegistryAccount::restore()
         if (m_loaded)
             co_return;
         m_loaded = true;
-        m_restoring = new RegistryWait(this);
-        [[maybe_unused]] auto running = runRestore(*m_configuration);
+        m_restoring = std::make_shared<RegistryWait>();
+        [[maybe_unused]] auto running = runRestore(*m_configuration, m_restoring);
     }
-    QPointer<RegistryWait> restoring = m_restoring;
+    // Held while it waits: the account may go meanwhile, and the restore
+    // that runs still ends the wait.
+    const std::shared_ptr<RegistryWait> restoring = m_restoring;
     co_await restoring->wait();
 }
 
-QCoro::Task<void> RegistryAccount::runRestore(RegistryConfiguration configuration)
+QCoro::Task<void> RegistryAccount::runRestore(RegistryConfiguration configuration,
+                                              std::shared_ptr<RegistryWait> restoring)
 {
-    QPointer<RegistryWait> restoring = m_restoring;
     QPointer<RegistryAccount> self(this);
     try {
         auto reading = readTokens(m_services.secrets, registryTokenService(configuration));
@@ -146,8 +148,7 @@ QCoro::Task<void> RegistryAccount::runRestore(RegistryConfiguration configuratio
         if (self && !isRegistryCancellation(std::current_exception()))
             setError(registryFailureText(std::current_exception()));
     }
-    if (restoring)
-        restoring->succeed();
+    restoring->succeed();
 }
 
 QCoro::Task<void> RegistryAccount::identify()
@@ -182,10 +183,10 @@ QCoro::Task<std::optional<std::string>> RegistryAccount::token(bool required)
     const QUuid generation = m_generation;
     const RegistryConfiguration configuration = *m_configuration;
     if (!m_refreshing) {
-        m_refreshing = new RegistryWait(this);
-        [[maybe_unused]] auto running = runRefresh(configuration, *m_tokens->refreshToken);
+        m_refreshing = std::make_shared<RegistryWait>();
+        [[maybe_unused]] auto running = runRefresh(configuration, *m_tokens->refreshToken, m_refreshing);
     }
-    QPointer<RegistryWait> refreshing = m_refreshing;
+    const std::shared_ptr<RegistryWait> refreshing = m_refreshing;
     QPointer<RegistryAccount> self(this);
     std::optional<RegistryTokens> fresh;
     try {
@@ -213,9 +214,9 @@ QCoro::Task<std::optional<std::string>> RegistryAccount::token(bool required)
     co_return fresh->accessToken;
 }
 
-QCoro::Task<void> RegistryAccount::runRefresh(RegistryConfiguration configuration, std::string refreshToken)
+QCoro::Task<void> RegistryAccount::runRefresh(RegistryConfiguration configuration, std::string refreshToken,
+                                              std::shared_ptr<RegistryWait> refreshing)
 {
-    QPointer<RegistryWait> refreshing = m_refreshing;
     QPointer<RegistryAccount> self(this);
     try {
         // Named first: GCC 12 cannot keep a braced argument of a call it
@@ -224,14 +225,12 @@ QCoro::Task<void> RegistryAccount::runRefresh(RegistryConfiguration configuratio
             {"grant_type", "refresh_token"}, {"client_id", configuration.clientID}, {"refresh_token", refreshToken}};
         auto exchanging = exchange(configuration, std::move(fields));
         const RegistryTokenResponse answer = co_await std::move(exchanging);
+        // Whoever waits for the refresh is told, the account gone or not.
         if (!self)
-            co_return;
-        const RegistryTokens fresh = answer.tokens(refreshToken, m_services.clock.now());
-        if (refreshing)
-            refreshing->succeed(fresh);
+            throw CancellationError();
+        refreshing->succeed(answer.tokens(refreshToken, m_services.clock.now()));
     } catch (...) {
-        if (refreshing)
-            refreshing->fail(std::current_exception());
+        refreshing->fail(std::current_exception());
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -86,8 +87,9 @@ Q_SIGNALS:
 private:
     QCoro::Task<RegistryTokenResponse> exchange(RegistryConfiguration configuration,
                                                 std::map<std::string, std::string> fields) const;
-    QCoro::Task<void> runRestore(RegistryConfiguration configuration);
-    QCoro::Task<void> runRefresh(RegistryConfiguration configuration, std::string refreshToken);
+    QCoro::Task<void> runRestore(RegistryConfiguration configuration, std::shared_ptr<RegistryWait> restoring);
+    QCoro::Task<void> runRefresh(RegistryConfiguration configuration, std::string refreshToken,
+                                 std::shared_ptr<RegistryWait> refreshing);
     void resetIdentity();
     void setError(std::optional<std::string> error);
     std::string signInBase(const RegistryConfiguration &configuration) const;
@@ -103,8 +105,10 @@ private:
     QPointer<RegistryBrowserLogin> m_login;
     bool m_loaded = false;
     QUuid m_generation = QUuid::createUuid();
-    QPointer<RegistryWait> m_refreshing;
-    QPointer<RegistryWait> m_restoring;
+    // Shared with the work that ends them and every waiter, so a wait ends
+    // even when the account goes first.
+    std::shared_ptr<RegistryWait> m_refreshing;
+    std::shared_ptr<RegistryWait> m_restoring;
 };
 
 } // namespace quorl

@@ -26,7 +26,8 @@ void RegistryWait::fail(std::exception_ptr error)
 
 QCoro::Task<std::optional<RegistryTokens>> RegistryWait::wait()
 {
-    // Its owner keeps it alive until every waiter has resumed.
+    // Its holders, the work that ends it and each waiter, keep it alive
+    // until every waiter has resumed.
     if (!m_done)
         co_await qCoro(this, &RegistryWait::finished);
     if (m_error)

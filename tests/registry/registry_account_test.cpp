@@ -253,6 +253,34 @@ TEST_F(RegistryAccountTest, SigningOutDuringARefreshStoresNothing)
     EXPECT_EQ(keychainOf(registry.base()).read(), std::nullopt);
 }
 
+// An account that went while a restore or a refresh still ran left their
+// waiters suspended for ever: each wait now ends with the work.
+TEST_F(RegistryAccountTest, AWaitOnTheAccountEndsWhenTheAccountGoesFirst)
+{
+    keychainOf(registry.base()).save({"old-access", "old-refresh", clock.now() + std::chrono::seconds(3600)});
+    registry.script(JSONValue::makeObject(
+        {{"GET /me", JSONValue::makeObject({{"delay", 0.3}, {"body", JSONValue::makeObject({{"userId", realUser}})}})}}));
+    auto restoring = account(configuration());
+    auto restore = restoring->restore();
+    ASSERT_TRUE(testing::waitUntil([&] { return !requestsTo("/me").empty(); }));
+    restoring.reset();
+    EXPECT_TRUE(testing::waitUntil([&] { return restore.isReady(); }));
+
+    auto refreshing = account(configuration());
+    registry.script(JSONValue::makeObject({{"POST /oauth/token",
+                                            JSONValue::makeObject({{"delay", 0.3},
+                                                                   {"body", JSONValue::makeObject({{"access_token", "late"},
+                                                                                                   {"expires_in", 3600},
+                                                                                                   {"token_type", "bearer"}})}})}}));
+    testing::runTask(refreshing->restore());
+    clock.advance(std::chrono::seconds(3600));
+    auto token = refreshing->token(true);
+    ASSERT_TRUE(testing::waitUntil([&] { return !requestsTo("/oauth/token").empty(); }));
+    refreshing.reset();
+    ASSERT_TRUE(testing::waitUntil([&] { return token.isReady(); }));
+    EXPECT_THROW((void)testing::runTask(std::move(token)), CancellationError);
+}
+
 TEST_F(RegistryAccountTest, TheSecretStoreIsNeverCalledOnTheMainThread)
 {
     ThreadNotingStore noting(secrets);
