@@ -102,6 +102,10 @@ public:
     // error it met, while nothing runs and no turn of the agent has
     // completed since it was sent; none otherwise.
     std::optional<std::string> startFailure() const;
+    // Whether the agent is starting again: Start again sent that turn once
+    // more, it runs, and the agent has neither failed nor completed a turn
+    // since.
+    bool startingAgain() const;
     // The one summary state, derived afresh from the published fields on
     // every read; the first rule that holds wins.
     ConversationAuraState auraState() const;
@@ -237,6 +241,8 @@ public:
     // it went. In memory only: after a restart nothing is known to have
     // failed.
     std::optional<DispatchRequest> unansweredOpening;
+    // The kept turn went once more, from Start again.
+    bool openingSentAgain = false;
 
     // The agent client's send chain: the latest send, which the next one
     // awaits before it goes out.

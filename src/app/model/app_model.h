@@ -513,8 +513,9 @@ Q_SIGNALS:
 private:
     // Sends a turn that sets the conversation's agent to work, in its own
     // permission mode, without waiting for the agent; the runtime keeps it
-    // until a turn of the agent completes, for startAgain.
-    void sendStartingTurn(ConversationRuntime &runtime, DispatchRequest request);
+    // until a turn of the agent completes, for startAgain, and knows
+    // whether it goes `again`.
+    void sendStartingTurn(ConversationRuntime &runtime, DispatchRequest request, bool again = false);
     // Sets the sentence of a rollback that may not start and gives true.
     bool rollbackRefused(ConversationRuntime &runtime, const ConversationHistorySelection &selection, bool preview);
     struct SessionOf {

@@ -337,11 +337,12 @@ void AppModel::sendOpening(ConversationRuntime &runtime, const std::string &open
     sendStartingTurn(runtime, std::move(request));
 }
 
-void AppModel::sendStartingTurn(ConversationRuntime &runtime, DispatchRequest request)
+void AppModel::sendStartingTurn(ConversationRuntime &runtime, DispatchRequest request, bool again)
 {
     request.permissionMode = runtime.permissionMode();
     request.id = uppercaseUUID(QUuid::createUuid());
     runtime.unansweredOpening = request;
+    runtime.openingSentAgain = again;
     dispatchInput(runtime, std::move(request));
 }
 
@@ -349,9 +350,9 @@ void AppModel::startAgain(ConversationRuntime &runtime)
 {
     if (!runtime.startFailure())
         return;
-    DispatchRequest again = *runtime.unansweredOpening;
+    DispatchRequest turn = *runtime.unansweredOpening;
     runtime.setError(std::nullopt);
-    sendStartingTurn(runtime, std::move(again));
+    sendStartingTurn(runtime, std::move(turn), true);
 }
 
 void AppModel::persist(const ConversationRuntime &runtime)
