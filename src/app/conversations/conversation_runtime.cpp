@@ -229,6 +229,11 @@ std::optional<std::string> ConversationRuntime::startFailure() const
     return m_error;
 }
 
+bool ConversationRuntime::startingAgain() const
+{
+    return unansweredOpening && openingSentAgain && !m_error && busy();
+}
+
 std::string ConversationRuntime::activityLabel() const
 {
     if (m_error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/agents/agent_client.h"
 #include "app/agents/approval.h"
 #include "app/agents/codex_history.h"
 #include "app/agents/model_choice.h"
@@ -97,10 +98,14 @@ public:
     std::optional<std::string> lastRequest() const;
     bool busy() const;
     std::string activityLabel() const;
-    // Why the agent Quorl opened the conversation for never got going: the
-    // error its opening met, while nothing runs and no turn of the agent has
-    // completed yet; none otherwise.
+    // Why the turn Quorl sent to set the agent to work never got going: the
+    // error it met, while nothing runs and no turn of the agent has
+    // completed since it was sent; none otherwise.
     std::optional<std::string> startFailure() const;
+    // Whether the agent is starting again: Start again sent that turn once
+    // more, it runs, and the agent has neither failed nor completed a turn
+    // since.
+    bool startingAgain() const;
     // The one summary state, derived afresh from the published fields on
     // every read; the first rule that holds wins.
     ConversationAuraState auraState() const;
@@ -230,10 +235,14 @@ public:
     int historyRevision = 0;
     std::set<std::string> completedTurnIDs;
     std::optional<std::string> lastDispatchID;
-    // The opening Quorl sent to start a role's agent, kept until a turn of
-    // the agent completes, so a start that failed can be made again with it.
-    // In memory only: after a restart nothing is known to have failed.
-    std::optional<std::string> unansweredOpening;
+    // The turn Quorl sent to set the agent to work (a role's opening, a
+    // document's brief or the working out of its criteria), kept until a
+    // turn of the agent completes, so that one that failed can go again as
+    // it went. In memory only: after a restart nothing is known to have
+    // failed.
+    std::optional<DispatchRequest> unansweredOpening;
+    // The kept turn went once more, from Start again.
+    bool openingSentAgain = false;
 
     // The agent client's send chain: the latest send, which the next one
     // awaits before it goes out.

@@ -359,11 +359,12 @@ public:
     // saves each; a failed save becomes the issue and the rest still move.
     void documentMoved(const std::filesystem::path &from, const GovernanceItem &to,
                        const std::filesystem::path &project);
-    // Sends the opening as the conversation's first message, in its own
-    // permission mode, without waiting for the agent.
+    // Sends the opening as the conversation's first message, in Quorl's
+    // words and its own permission mode, without waiting for the agent.
     void sendOpening(ConversationRuntime &runtime, const std::string &opening);
-    // Sends the opening again to a conversation whose agent could not start;
-    // any other conversation is left alone.
+    // Sends the turn that set a conversation's agent to work once more, as
+    // it went the first time, when it could not start; any other
+    // conversation is left alone.
     void startAgain(ConversationRuntime &runtime);
     // The project manager (project_manager.cpp): asking it, with a request
     // or with the first-contact request for a part of setup, and the panel
@@ -510,6 +511,11 @@ Q_SIGNALS:
     void projectKnowledgeWritten(const QString &project);
 
 private:
+    // Sends a turn that sets the conversation's agent to work, in its own
+    // permission mode, without waiting for the agent; the runtime keeps it
+    // until a turn of the agent completes, for startAgain, and knows
+    // whether it goes `again`.
+    void sendStartingTurn(ConversationRuntime &runtime, DispatchRequest request, bool again = false);
     // Sets the sentence of a rollback that may not start and gives true.
     bool rollbackRefused(ConversationRuntime &runtime, const ConversationHistorySelection &selection, bool preview);
     struct SessionOf {

@@ -3,7 +3,6 @@
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "core/conversations/conversation_repository.h"
-#include "core/json/state_json.h"
 #include "core/quorl_error.h"
 #include "governance/governance_authoring.h"
 
@@ -66,12 +65,11 @@ std::shared_ptr<ConversationRuntime> AppModel::writeDocument(const GovernanceIte
         return nullptr;
     DispatchRequest request;
     request.text = turn;
-    request.permissionMode = runtime->permissionMode();
-    request.id = uppercaseUUID(QUuid::createUuid());
     request.restoreDraftOnFailure = true;
     request.clearDraft = false;
-    // Delivery and its failures show in the conversation itself.
-    dispatchInput(*runtime, std::move(request));
+    // Delivery and its failures show in the conversation itself, which
+    // offers to start a turn that could not start again.
+    sendStartingTurn(*runtime, std::move(request));
     return runtime;
 }
 

@@ -327,16 +327,22 @@ std::shared_ptr<ConversationRuntime> AppModel::createRoleConversation(Conversati
 
 void AppModel::sendOpening(ConversationRuntime &runtime, const std::string &opening)
 {
-    runtime.unansweredOpening = opening;
     DispatchRequest request;
     request.text = opening;
-    request.permissionMode = runtime.permissionMode();
-    request.id = uppercaseUUID(QUuid::createUuid());
     // The program's own words: shown as Quorl's, never put into the
     // person's draft.
     request.restoreDraftOnFailure = false;
     request.sender = OutgoingMessage::programSender;
     request.clearDraft = false;
+    sendStartingTurn(runtime, std::move(request));
+}
+
+void AppModel::sendStartingTurn(ConversationRuntime &runtime, DispatchRequest request, bool again)
+{
+    request.permissionMode = runtime.permissionMode();
+    request.id = uppercaseUUID(QUuid::createUuid());
+    runtime.unansweredOpening = request;
+    runtime.openingSentAgain = again;
     dispatchInput(runtime, std::move(request));
 }
 
@@ -344,9 +350,9 @@ void AppModel::startAgain(ConversationRuntime &runtime)
 {
     if (!runtime.startFailure())
         return;
-    const std::string opening = *runtime.unansweredOpening;
+    DispatchRequest turn = *runtime.unansweredOpening;
     runtime.setError(std::nullopt);
-    sendOpening(runtime, opening);
+    sendStartingTurn(runtime, std::move(turn), true);
 }
 
 void AppModel::persist(const ConversationRuntime &runtime)

@@ -4,10 +4,12 @@
 #include "app/model/app_model.h"
 #include "conversations/views/embedded_conversation.h"
 #include "support/views/conversation_view_fixture.h"
+#include "support/user_input.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace quorl::testing {
@@ -106,6 +108,40 @@ TEST_F(GovernanceConversationPaneTest, AfterARenameThePaneFollowsTheMovedConvers
     EXPECT_EQ(shown->conversation(), view);
     EXPECT_EQ(model.conversations().size(), 1u);
     EXPECT_EQ(before->record().title, "Cents");
+}
+
+// A turn Quorl sent for the document that the agent program refuses, once
+// the document's first turn was answered, offers to start it again in the
+// document's window, as a role's failed opening does; started again, the
+// same turn goes once more as it went.
+TEST_F(GovernanceConversationPaneTest, ALaterTurnThatCouldNotStartOffersToStartAgainAndGoesOnceMore)
+{
+    AppModel &model = root();
+    const GovernanceItem money = document(".quorl/patterns/money.md", "Money");
+    auto shown = pane(model, money);
+    ASSERT_TRUE(waitUntil([&] { return shown->runtime() != nullptr; }));
+    ASSERT_NE(model.writeDocument(money, project, "Write the pattern."), nullptr);
+    shown->runtime()->replyCompleted(std::nullopt);
+    const std::string refused = "This model is not available to your organization.";
+    app.client.onDispatch = [&](ConversationRuntime &runtime, const DispatchRequest &) {
+        if (app.client.dispatches.size() == 2)
+            runtime.setError(refused);
+    };
+    ASSERT_NE(model.writeDocument(money, project, "Work out the globs."), nullptr);
+    auto *again = shown->findChild<QPushButton *>(QStringLiteral("startAgain"));
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(waitUntil([&] { return again->isVisible(); })) << shown->runtime()->error().value_or("no error");
+
+    testing::mouseClick(again, Qt::LeftButton);
+    ASSERT_EQ(app.client.dispatches.size(), 3u);
+    const DispatchRequest &first = app.client.dispatches[1].request;
+    const DispatchRequest &resent = app.client.dispatches[2].request;
+    EXPECT_EQ(resent.text, "Work out the globs.");
+    EXPECT_EQ(resent.sender, first.sender);
+    EXPECT_EQ(resent.restoreDraftOnFailure, first.restoreDraftOnFailure);
+    EXPECT_NE(resent.id, first.id);
+    EXPECT_EQ(shown->runtime()->error(), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return !again->isVisible(); }));
 }
 
 TEST_F(GovernanceConversationPaneTest, WithoutStorageThePaneShowsWhy)

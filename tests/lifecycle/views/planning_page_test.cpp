@@ -68,7 +68,7 @@ protected:
         std::shared_ptr<ConversationRuntime> planner = session->createRoleConversation(
             ConversationRole::planner, AgentToolSubject{"item", storedUUID(about.id)}, *session->project(), about.title);
         if (planner) {
-            planner->unansweredOpening = "Discuss the " + about.title + ".";
+            planner->unansweredOpening = DispatchRequest{.text = "Discuss the " + about.title + "."};
             planner->setError(cause);
         }
         return planner;

@@ -61,6 +61,17 @@ QWidget *itemWindowDiscussion(ViewFixture &f)
     return itemWindowBrief(f, item);
 }
 
+// The brief of an item whose planner was started again after its start
+// failed, and has not answered yet.
+QWidget *itemWindowStartingAgain(ViewFixture &f)
+{
+    const Item item = itemWindowSample(f);
+    f.addRoleConversation(ConversationRole::planner, ConversationAboutKind::item, item.id, f.minutesAgo(2));
+    ItemDetail detail = runTask(ItemDetail::load(item.id, f.store, f.now, f.london));
+    detail.plannerStarting = true;
+    return new ItemBrief(f.root(), detail, QuestionDrafts::shared(), ItemSectionRequest::shared());
+}
+
 // What the window points to for as long as it lives: the conversation
 // views' services and the split's place.
 class ItemWindowScene final : public QWidget {
@@ -176,6 +187,7 @@ void addItemWindowScreens(ScreenCatalog &catalog)
     const QSize brief(595, 1037);
     catalog.add({area, QStringLiteral("brief-not-started"), brief, itemWindowNotStarted});
     catalog.add({area, QStringLiteral("brief-in-discussion"), brief, itemWindowDiscussion});
+    catalog.add({area, QStringLiteral("brief-planner-starting"), brief, itemWindowStartingAgain});
     const QSize window(1190, 1037);
     catalog.add({area, QStringLiteral("not-started"), window, itemWindowNew});
     catalog.add({area, QStringLiteral("in-discussion"), window, itemWindowTalking});

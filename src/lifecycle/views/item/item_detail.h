@@ -107,8 +107,10 @@ struct ItemDetail {
     bool working;
     bool hasPlanner;
     std::vector<PlanOutput> written;
-    // Not read from the record: the window takes it from the item's planner.
+    // Not read from the record: the window takes them from the item's
+    // planner.
     std::optional<PlannerStartFailure> startFailure;
+    bool plannerStarting = false;
 
     bool operator==(const ItemDetail &) const = default;
 

@@ -68,6 +68,10 @@ ItemNextStep ItemNextStep::of(const ItemDetail &detail)
     if (detail.startFailure && plannerAtWork)
         return {StartAgain{detail.startFailure->conversation}, "The planner could not start", detail.startFailure->cause,
                 std::nullopt, "", false, NextStepTone::amber};
+    // Started again, it has not answered yet: nothing to press meanwhile.
+    if (detail.plannerStarting && plannerAtWork)
+        return {std::nullopt, "The planner is starting", "Quorl sent it its opening again", std::nullopt, "", true,
+                NextStepTone::muted};
     switch (detail.stage) {
     case PlanningStage::notStarted:
         if (detail.scanned)

@@ -263,8 +263,16 @@ PerformanceAxis::PerformanceAxis(LifecycleTimeScale scale, QWidget *parent) : QW
 QStringList PerformanceAxis::labels() const
 {
     QStringList found;
-    for (int i = 0; i <= 4; ++i)
-        found << chartText(WorkFormat::clock(LifecycleTimeScale::date(m_scale.time(i * 0.25))));
+    for (int i = 0; i <= 4; ++i) {
+        double at = m_scale.time(i * 0.25);
+        // A tick under a fold reads where the fold ends and the bar's time
+        // goes on: at the leading edge of a day that opened quiet, the
+        // window's start would read its end's clock, a day earlier.
+        for (const auto &[lower, upper] : m_scale.breaks())
+            if (at >= lower && at < upper)
+                at = upper;
+        found << chartText(WorkFormat::clock(LifecycleTimeScale::date(at)));
+    }
     return found;
 }
 

@@ -52,7 +52,8 @@ private:
     LifecycleTimeScale m_scale;
 };
 
-// Five times of day under 0, 25, 50, 75 and 100 % of the width.
+// Five times of day under 0, 25, 50, 75 and 100 % of the width; one under
+// a fold reads where the fold ends.
 class PerformanceAxis final : public QWidget {
 public:
     explicit PerformanceAxis(LifecycleTimeScale scale, QWidget *parent = nullptr);

@@ -108,30 +108,44 @@ void ItemWindow::watchPlanner()
     const std::shared_ptr<ConversationRuntime> planner = ItemConversations::runtime(m_model, m_itemID);
     if (planner && planner != m_planner.lock()) {
         m_planner = planner;
-        refreshAfterChanges(*planner, *this, [this] { noteStartFailure(); });
+        refreshAfterChanges(*planner, *this, [this] { notePlannerStart(); });
     }
-    noteStartFailure();
+    notePlannerStart();
+}
+
+std::shared_ptr<ConversationRuntime> ItemWindow::followedPlanner() const
+{
+    std::shared_ptr<ConversationRuntime> planner = m_planner.lock();
+    if (!planner || planner != ItemConversations::runtime(m_model, m_itemID))
+        return nullptr;
+    return planner;
 }
 
 std::optional<PlannerStartFailure> ItemWindow::plannerStartFailure() const
 {
-    const std::shared_ptr<ConversationRuntime> planner = m_planner.lock();
-    if (!planner || planner != ItemConversations::runtime(m_model, m_itemID))
-        return std::nullopt;
-    std::optional<std::string> cause = planner->startFailure();
+    const std::shared_ptr<ConversationRuntime> planner = followedPlanner();
+    std::optional<std::string> cause = planner ? planner->startFailure() : std::nullopt;
     if (!cause)
         return std::nullopt;
     return PlannerStartFailure{planner->id(), std::move(*cause)};
 }
 
-void ItemWindow::noteStartFailure()
+bool ItemWindow::plannerStarting() const
+{
+    const std::shared_ptr<ConversationRuntime> planner = followedPlanner();
+    return planner && planner->startingAgain();
+}
+
+void ItemWindow::notePlannerStart()
 {
     if (!m_detail)
         return;
     std::optional<PlannerStartFailure> failure = plannerStartFailure();
-    if (failure == m_detail->startFailure)
+    const bool starting = plannerStarting();
+    if (failure == m_detail->startFailure && starting == m_detail->plannerStarting)
         return;
     m_detail->startFailure = std::move(failure);
+    m_detail->plannerStarting = starting;
     rebuild();
 }
 
@@ -165,8 +179,10 @@ QCoro::Task<void> ItemWindow::load()
     }
     if (!self)
         co_return;
-    if (loaded)
+    if (loaded) {
         loaded->startFailure = plannerStartFailure();
+        loaded->plannerStarting = plannerStarting();
+    }
     m_detail = std::move(loaded);
     m_error = std::move(failure);
     rebuild();

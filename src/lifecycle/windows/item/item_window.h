@@ -65,11 +65,14 @@ private:
     static QCoro::Task<void> runDelete(QPointer<ItemWindow> window, QPointer<AppModel> model, QUuid item);
     void fail(std::string sentence);
     void rebuild();
-    // Follows the item's newest planner, whose failed start the brief shows
-    // beside what the record says.
+    // Follows the item's newest planner, whose failed start, or start again
+    // under way, the brief shows beside what the record says.
     void watchPlanner();
+    // The planner the window follows, while it is still the item's newest.
+    std::shared_ptr<ConversationRuntime> followedPlanner() const;
     std::optional<PlannerStartFailure> plannerStartFailure() const;
-    void noteStartFailure();
+    bool plannerStarting() const;
+    void notePlannerStart();
     QWidget *head();
 
     QPointer<AppModel> m_model;

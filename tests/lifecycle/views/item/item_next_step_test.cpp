@@ -107,6 +107,25 @@ TEST(ItemNextStepTest, EveryRowOfTheDecisionTable)
          PlanningStage::signOff,
          {std::nullopt, "Review the outcome and sign it off", "a story", ItemSection::outcome, "Go to outcome", false,
           T::amber}},
+        {"a planner started again", [](ItemDetail &d) { d.plannerStarting = true; }, PlanningStage::discussion,
+         {std::nullopt, "The planner is starting", "Quorl sent it its opening again", std::nullopt, "", true,
+          T::muted}},
+        {"a planner starting again outweighs its work and a pending question",
+         [](ItemDetail &d) {
+             d.plannerStarting = true;
+             d.working = true;
+             d.asked = {stepQuestion(true)};
+         },
+         PlanningStage::discussion,
+         {std::nullopt, "The planner is starting", "Quorl sent it its opening again", std::nullopt, "", true,
+          T::muted}},
+        {"a start again waits for no sign-off", [](ItemDetail &d) {
+             d.plannerStarting = true;
+             d.outcome = ItemDetail::Outcome{ItemShape::story, "Login", {}, Date{}, false};
+         },
+         PlanningStage::signOff,
+         {std::nullopt, "Review the outcome and sign it off", "a story", ItemSection::outcome, "Go to outcome", false,
+          T::amber}},
         {"discussion at rest", [](ItemDetail &) {}, PlanningStage::discussion,
          {std::nullopt, "Discussion", "it proposes the outcome once the discussion is complete", std::nullopt, "",
           false, T::muted}},

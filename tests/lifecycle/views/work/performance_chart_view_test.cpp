@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLabel>
 
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -235,6 +236,50 @@ TEST(PerformanceChartViewTest, AStoryRowsAxisSpansItsDayWhenNothingInItWasBusy)
     ASSERT_EQ(busy.size(), 5);
     EXPECT_NE(busy[1], day[1]);
     EXPECT_NE(busy[1], busy[3]);
+}
+
+// The last 24 hours of a story that was quiet at first: the axis reads in
+// time order, from where its time goes on to the window's end, whatever the
+// order and the kinds of the stretches the row was given.
+TEST(PerformanceChartViewTest, AStoryRowsAxisReadsInTimeOrderWhenItsDayOpensQuiet)
+{
+    struct Case {
+        const char *name;
+        std::vector<PerformanceSegment> segments;
+        Date first;
+        // All five ticks on the window's last day, so their texts sort too.
+        bool oneDay;
+    };
+    const Date yesterday = hm(13, 54) - 24h;
+    const std::vector<Case> cases{
+        {"busy only in its last half hour, the later stretch given first",
+         {{StretchKind::working, hm(13, 42), hm(13, 54)}, {StretchKind::waitingForInput, hm(13, 30), hm(13, 42)}},
+         hm(13, 30), true},
+        {"quiet stretches between, of every state, out of order",
+         {{StretchKind::runningGate, hm(13), hm(13, 10)},
+          {StretchKind::idle, hm(10), hm(13)},
+          {StretchKind::working, hm(9), hm(10)},
+          {StretchKind::stopped, hm(7), hm(8, 30)},
+          {StretchKind::waitingToTest, hm(8, 30), hm(9)}},
+         hm(8, 30), true},
+        {"work yesterday evening and this morning, Quorl closed between",
+         {{StretchKind::quorlClosed, hm(20) - 24h, hm(7)},
+          {StretchKind::working, hm(7), hm(8)},
+          {StretchKind::heldByLimit, hm(18) - 24h, hm(20) - 24h}},
+         hm(18) - 24h, false},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        PerformanceStoryRow alone(storyRow("Refund", test.segments), yesterday, hm(13, 54));
+        const std::vector<PerformanceAxis *> axes = pieces<PerformanceAxis>(alone, "performanceAxis");
+        ASSERT_EQ(axes.size(), 1u);
+        const QStringList ticks = axes.front()->labels();
+        ASSERT_EQ(ticks.size(), 5);
+        EXPECT_EQ(ticks.front().toStdString(), WorkFormat::clock(test.first)) << ticks.join(u' ').toStdString();
+        EXPECT_EQ(ticks.back().toStdString(), WorkFormat::clock(hm(13, 54)));
+        if (test.oneDay)
+            EXPECT_TRUE(std::is_sorted(ticks.begin(), ticks.end())) << ticks.join(u' ').toStdString();
+    }
 }
 
 } // namespace

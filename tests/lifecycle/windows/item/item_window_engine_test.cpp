@@ -24,6 +24,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 namespace quorl::testing {
@@ -141,6 +143,65 @@ TEST_F(ItemWindowEngineTest, APlannerThatCannotStartSaysWhyOnTheBriefAndStartsAg
     ASSERT_TRUE(awaitDetail(*window, [](const ItemDetail &detail) { return !detail.startFailure; }));
     EXPECT_EQ(planner->error(), std::nullopt);
     EXPECT_EQ(planners(item.id).size(), 1u) << "no second planner";
+    EXPECT_TRUE(awaitViewReads(*window));
+}
+
+// Started again, the planner shows on the brief that it is starting, until
+// its agent fails again or answers. Each turn after the first holds at a
+// gate of its own, which the test opens, before it ends.
+TEST_F(ItemWindowEngineTest, APlannerStartedAgainIsStartingUntilItFailsAgainOrAnswers)
+{
+    const std::filesystem::path failing = home / "fail-again";
+    const std::filesystem::path answering = home / "answer";
+    const auto held = [](const std::filesystem::path &gate, std::vector<JSONValue> then) {
+        std::vector<JSONValue> steps{
+            runStep({"sh", "-c", "while [ ! -e \"$0\" ]; do sleep 0.02; done", gate.string()})};
+        steps.insert(steps.end(), then.begin(), then.end());
+        FakeReaction reaction = FakeReaction::reply(JSONValue::makeObject(), std::move(steps));
+        reaction.before.push_back(claudeState("running"));
+        return reaction;
+    };
+    bridge.on("turn/start", FakeReaction::failure(-32000, "Not logged in · Please run /login"));
+    bridge.on("turn/start",
+              held(failing, {claudeEvent(JSONValue::makeObject({{"type", "result"},
+                                                                {"uuid", "result-refused"},
+                                                                {"is_error", true},
+                                                                {"result", "API Error: 403 Not for this account"}})),
+                             claudeState("idle")}));
+    bridge.on("turn/start", held(answering, claudeReply("What should the scales weigh?")));
+    openEngine();
+    const Item item = add(itemRecord("Scales"), "1a");
+    const auto window = shown(item.id);
+    testing::mouseClick(window->brief()->findChild<QPushButton *>(QStringLiteral("nextStepAction")), Qt::LeftButton);
+    settle(*window);
+    const std::shared_ptr<ConversationRuntime> planner = awaitRole(ConversationRole::planner, item.id);
+    ASSERT_TRUE(planner);
+    const auto lead = [&] { return window->detail() ? ItemNextStep::of(*window->detail()).lead : std::string(); };
+    const auto startAgain = [&] {
+        QPushButton *again = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            again = qobject_cast<QPushButton *>(shownChild(*window, "nextStepAction"));
+            return again && again->text() == QStringLiteral("Start again");
+        })) << lead();
+        if (again)
+            testing::mouseClick(again, Qt::LeftButton);
+    };
+
+    startAgain();
+    ASSERT_TRUE(waitUntil([&] { return lead() == "The planner is starting"; })) << lead();
+    EXPECT_TRUE(ItemNextStep::of(*window->detail()).working);
+    EXPECT_FALSE(shownChild(*window, "nextStepAction")) << "nothing to start while it starts";
+    std::ofstream(failing.string()).put('\n');
+    ASSERT_TRUE(waitUntil([&] { return lead() == "The planner could not start"; })) << lead();
+    EXPECT_NE(ItemNextStep::of(*window->detail()).rest->find("Not for this account"), std::string::npos);
+
+    startAgain();
+    ASSERT_TRUE(waitUntil([&] { return lead() == "The planner is starting"; })) << lead();
+    std::ofstream(answering.string()).put('\n');
+    ASSERT_TRUE(waitUntil([&] { return !planner->busy(); }));
+    ASSERT_TRUE(waitUntil([&] { return lead() == "Discussion"; })) << lead();
+    EXPECT_EQ(planner->error(), std::nullopt);
+    EXPECT_EQ(awaitTurns(planner->id(), 3).size(), 3u);
     EXPECT_TRUE(awaitViewReads(*window));
 }
 
