@@ -99,12 +99,41 @@ test('a glob that cannot be read is its own group\'s problem and the rest of the
 });
 
 test('a glob of many nested stars answers in time linear in the path', () => {
-  const candidate = `${'a'.repeat(59)}c`;
-  // Backtracking took tens of seconds on this one path; the limit only
-  // keeps a return of that fault from hanging the suite.
-  const reply = run({ files: [candidate], groups: [['**a**a**a**a**a**a**a**b']] }, { timeout: 10_000 });
+  // Backtracking takes tens of seconds on the long paths; the limit only
+  // keeps a return of that fault from hanging the suite. Each path ends as
+  // its glob does, so that the automaton, not the check of the glob's
+  // literal end, answers; the one with a "/" is refused only once every
+  // way of placing the segment's stars has failed.
+  const candidates = [`${'a'.repeat(59)}b`, `${'a'.repeat(59)}/b`, `${'a'.repeat(5)}b`];
+  const groups = [['**a**a**a**a**a**a**a**b'], ['*a*a*a*a*a*a*a*b']];
+  const reply = run({ files: candidates, groups }, { timeout: 10_000 });
   assert.equal(reply.error, undefined);
-  assert.deepEqual(JSON.parse(reply.stdout).groups, [[]]);
+  assert.deepEqual(JSON.parse(reply.stdout).groups, [[0, 1], [0]]);
+});
+
+// Letters from a maximal shift register of ten bits: every run of ten of
+// them differs from the others.
+function shiftRegisterLetters(count) {
+  let register = 1;
+  let letters = '';
+  for (let index = 0; index < count; index += 1) {
+    const bit = ((register >> 9) ^ (register >> 6)) & 1;
+    register = ((register << 1) | bit) & 1023;
+    letters += bit ? 'a' : 'b';
+  }
+  return letters;
+}
+
+test('a glob whose paths lead through more sets of states than are kept answers as one that keeps them all', () => {
+  // The set after each letter tells where the last ten letters hold an "a":
+  // these letters lead through 600 sets, more than the 512 kept.
+  const letters = shiftRegisterLetters(600);
+  const files = [`${letters}abbbbbbbbb`, `${letters}baaaaaaaaa`, 'x/a123456789', 'a/bbbbbbbbb', 'aaaaaaaaa'];
+  const reply = run({ files, groups: [['**a?????????']] }, { timeout: 10_000 });
+  assert.equal(reply.status, 0, reply.stdout);
+  const expected = files.flatMap((file, index) => (file.at(-10) === 'a' && !file.slice(-9).includes('/') ? [index] : []));
+  assert.deepEqual(JSON.parse(reply.stdout), { groups: [expected], problems: [[]] });
+  assert.notDeepEqual(expected, []);
 });
 
 test('classify answers from the strings alone and covering per group', () => {
