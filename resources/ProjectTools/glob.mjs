@@ -28,6 +28,7 @@ const segmentCharacter = (character) => character !== '/';
 const takesAny = { slash: true, other: true };
 const takesSegment = { slash: false, other: true };
 const takesSlash = { slash: true, other: false };
+const takesNothing = { slash: false, other: false };
 
 // git's character classes, over ASCII as git's own tests of characters are.
 const characterClasses = new Map([
@@ -54,10 +55,10 @@ function nextClosings(characters) {
   return next;
 }
 
-// The member of a bracket expression at `index`: a character, a range or a
-// class, and the index after it; null when the glob ends inside it. A
-// "[:" begins a class only when a ":]" closes it before any other "]", as
-// in git; otherwise the "[" is a member of its own.
+// The member of a bracket expression at `index`: a character, a range or
+// where a class's name lies, and the index after it; null when the glob
+// ends inside it. A "[:" begins a class only when a ":]" closes it before
+// any other "]", as in git; otherwise the "[" is a member of its own.
 function member(characters, index, closings) {
   const length = characters.length;
   let low = characters[index];
@@ -70,7 +71,7 @@ function member(characters, index, closings) {
     const close = closings[index + 2];
     if (close === -1) return null;
     if (close >= index + 3 && characters[close - 1] === ':') {
-      return { className: characters.slice(index + 2, close - 1).join(''), end: close + 1 };
+      return { name: [index + 2, close - 1], end: close + 1 };
     }
   }
   if (characters[after] !== '-' || after + 1 >= length || characters[after + 1] === ']') return { low, end: after };
@@ -137,9 +138,10 @@ function bracket(characters, start, first, end, closings) {
   let index = first;
   while (index < end - 1) {
     const next = member(characters, index, closings);
-    if (next.className !== undefined) {
-      const test = characterClasses.get(next.className);
-      if (!test) throw new GlobProblem(`[:${next.className}:] is not a character class`);
+    if (next.name !== undefined) {
+      const name = characters.slice(...next.name).join('');
+      const test = characterClasses.get(name);
+      if (!test) throw new GlobProblem(`[:${name}:] is not a character class`);
       classes.push(test);
     } else if (next.high === undefined) singles.add(next.low);
     else {
@@ -157,7 +159,7 @@ function bracket(characters, start, first, end, closings) {
       classes.some((inClass) => inClass(candidate.codePointAt(0)))) !== negated;
   const takesOther =
     negated || classes.length > 0 || [...singles].some((single) => single !== '/') || ranges.some(([low, high]) => low !== '/' || high !== '/');
-  return { test, takes: takesOther ? takesSegment : { slash: false, other: false }, singles, ranges };
+  return { test, takes: takesOther ? takesSegment : takesNothing, singles, ranges };
 }
 
 class Automaton {
