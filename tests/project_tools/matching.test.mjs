@@ -102,11 +102,11 @@ test('a glob that cannot be read is its own group\'s problem and the rest of the
 });
 
 test('a glob of many nested stars answers in time linear in the path', () => {
-  // Backtracking takes tens of seconds on the long paths; the limit only
-  // keeps a return of that fault from hanging the suite. Each path ends as
-  // its glob does, so that the automaton, not the check of the glob's
-  // literal end, answers; the one with a "/" is refused only once every
-  // way of placing the segment's stars has failed.
+  // Backtracking takes tens of seconds on the path with a "/", which it
+  // refuses only once every way of placing the segment's stars has failed;
+  // the limit only keeps a return of that fault from hanging the suite.
+  // Each path ends as its glob does, so that the automaton answers, not the
+  // check of the glob's literal end.
   const candidates = [`${'a'.repeat(59)}b`, `${'a'.repeat(59)}/b`, `${'a'.repeat(5)}b`];
   const groups = [['**a**a**a**a**a**a**a**b'], ['*a*a*a*a*a*a*a*b']];
   const reply = run({ files: candidates, groups }, { timeout: 10_000 });
@@ -129,7 +129,7 @@ function shiftRegisterLetters(count) {
 
 test('a glob whose paths lead through more sets of states than are kept answers as one that keeps them all', () => {
   // The set after each letter tells where the last ten letters hold an "a":
-  // these letters lead through 600 sets, more than the 512 kept.
+  // these letters lead through nearly 600 sets, more than the 512 kept.
   const letters = shiftRegisterLetters(600);
   const files = [`${letters}abbbbbbbbb`, `${letters}baaaaaaaaa`, 'x/a123456789', 'a/bbbbbbbbb', 'aaaaaaaaa'];
   const reply = run({ files, groups: [['**a?????????']] }, { timeout: 10_000 });
