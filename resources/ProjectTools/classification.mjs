@@ -41,18 +41,34 @@ class Candidates {
     this.endings = new Map();
   }
 
-  // The ascending indices of the paths the glob matches.
-  matching({ prefix, suffix, test }) {
+  // The ascending indices of the paths the glob matches: the ones its
+  // automaton takes and the ones its own text names. None when the glob
+  // used up its work on them, as what it matched so far may be short.
+  matching(glob) {
+    const { prefix, suffix, test } = glob;
     const { sorted } = this;
     const found = [];
     if (prefix === '' && suffix !== '') {
       for (const position of this.ending(suffix)) if (test(sorted[position])) found.push(position);
     } else {
-      const from = prefix === '' ? 0 : firstWhere(sorted, 0, (path) => path >= prefix);
-      const to = prefix === '' ? sorted.length : firstWhere(sorted, from, (path) => !path.startsWith(prefix));
+      const [from, to] = this.starting(prefix);
       for (let position = from; position < to; position += 1) if (test(sorted[position])) found.push(position);
     }
-    return this.order === null ? found : found.map((position) => this.order[position]).sort((a, b) => a - b);
+    const [from, to] = this.starting(glob.source);
+    const named = [];
+    for (let position = from; position < to; position += 1) if (glob.spells(sorted[position])) named.push(position);
+    glob.release();
+    if (glob.exhausted) return [];
+    const positions = merged(found, named);
+    return this.order === null ? positions : positions.map((position) => this.order[position]).sort((a, b) => a - b);
+  }
+
+  // The positions of the paths that start with `prefix`, from and to.
+  starting(prefix) {
+    const { sorted } = this;
+    if (prefix === '') return [0, sorted.length];
+    const from = firstWhere(sorted, 0, (path) => path >= prefix);
+    return [from, firstWhere(sorted, from, (path) => !path.startsWith(prefix))];
   }
 
   ending(suffix) {

@@ -7,18 +7,25 @@
 // Rules (the agents' manual repeats them):
 // - Globs match project-relative paths with "/" separators: "*" and "?"
 //   stay inside one path segment, "**" spans segments, "{a,b}" offers
-//   alternatives and "[abc]" one of the characters. Dot files are matched
-//   like any other file, and matching is case-sensitive. A leading "./" or
-//   "/" of a glob or a path is ignored; "\" makes the next character literal.
+//   alternatives and "[abc]" one of the characters ("[[:upper:]]" and
+//   git's other character classes among them). Dot files are matched like
+//   any other file, and matching is case-sensitive. A glob naming a folder
+//   ("src", "docs/") matches everything inside it, as git's pathspecs do.
+//   A leading "./" or "/" of a glob or a path is ignored; "\" makes the
+//   next character literal.
 // - Every reply also holds `problems`: per group (for scan, of its one glob
-//   list) a sentence for each glob that cannot be read, which matches
-//   nothing while the group's other globs still count.
+//   list) a sentence for each glob that cannot be read (one longer than
+//   4,096 characters among them) or that takes more work to match than one
+//   glob may have; such a glob matches nothing while the group's other
+//   globs still count.
 // - scan {project, globs} -> {paths}: walks the project, skipping ".git",
 //   "node_modules", ".build", "DerivedData" and ".quorl" and, in a git
 //   repository, the files its ignore rules exclude; lists the files any glob
 //   matches, sorted.
 // - covering {project, globs: paths, groups} -> {covering}: per group,
-//   whether at least one given path matches one of the group's globs.
+//   whether at least one given path matches one of the group's globs; a
+//   path ending in "/**" stands for its folder's files, and matches when
+//   one of them could.
 // - classify {files, groups} -> {groups}: per group, the indices of the
 //   given strings that one of its globs matches; no file is touched.
 
@@ -35,25 +42,58 @@ function withoutLeadingSlashes(text) {
   return text.startsWith('/') || text.startsWith('./') ? text.replace(/^(\.\/|\/)+/, '') : text;
 }
 
-// The test of a glob list, and one sentence per glob that cannot be read:
-// such a glob matches nothing, and the others still count.
-export function globMatcher(globs) {
-  const compiled = [];
-  const problems = [];
+// One glob of a request, read once however many of its groups hold it: its
+// compiled tests, or why it cannot be read. Whatever fails while reading it
+// is that glob's problem alone.
+function readGlob(text) {
+  try {
+    return { compiled: compileGlob(text), reason: null };
+  } catch (error) {
+    return { compiled: null, reason: error instanceof GlobProblem ? error.message : `reading it failed (${error.message})` };
+  }
+}
+
+// The tests of a glob list, and one sentence per glob that cannot be read
+// or used up its work: such a glob matches nothing, and the others still
+// count. `read` holds the globs the request has read so far, by their text.
+export function globMatcher(globs, read = new Map()) {
+  const entries = [];
   for (const glob of globs) {
     if (typeof glob !== 'string' || glob.trim() === '') continue;
-    try {
-      compiled.push(compileGlob(withoutLeadingSlashes(glob.trim())));
-    } catch (error) {
-      if (!(error instanceof GlobProblem)) throw error;
-      problems.push(`The glob \u201c${glob}\u201d cannot be read: ${error.message}.`);
-    }
+    const text = withoutLeadingSlashes(glob.trim());
+    if (!read.has(text)) read.set(text, readGlob(text));
+    entries.push({ glob, ...read.get(text) });
   }
+  const compiled = entries.flatMap((entry) => (entry.compiled ? [entry.compiled] : []));
   const matches = (candidate) => {
     const relative = withoutLeadingSlashes(candidate);
-    return compiled.some(({ test }) => test(relative));
+    return compiled.some((glob) => glob.matches(relative) && !glob.exhausted);
   };
-  return { compiled, matches, problems };
+  return {
+    compiled,
+    matches,
+    // Read once the globs' work is done, as a glob may use up its work on
+    // the paths it is asked about.
+    get problems() {
+      return entries.flatMap(({ glob, compiled: tests, reason }) => {
+        if (reason !== null) return [`The glob \u201c${glob}\u201d cannot be read: ${reason}.`];
+        if (tests.exhausted) return [`The glob \u201c${glob}\u201d cannot be matched: it takes more work to match than one glob may have.`];
+        return [];
+      });
+    },
+  };
+}
+
+// Whether the glob matches one of the paths. A path ending in "/**" stands
+// for the files of its folder (the whole project for "**" alone), and the
+// glob covers it when one of those files could match.
+function covers(glob, paths) {
+  return paths.some((candidate) => {
+    const relative = withoutLeadingSlashes(candidate);
+    if (relative === '**') return glob.mayMatchInside('');
+    if (relative.endsWith('/**')) return glob.mayMatchInside(relative.slice(0, -3));
+    return glob.matches(relative);
+  });
 }
 
 function isSkipped(relative) {
@@ -128,30 +168,30 @@ export function answer(request) {
   if (request === null || typeof request !== 'object' || Array.isArray(request)) {
     throw new Error('The matcher request must be a JSON object.');
   }
+  const read = new Map();
+  const matchersOf = (groups) => groupList(groups).map((globs) => globMatcher(globs, read));
   if ('files' in request) {
     const files = stringList(request.files, 'files');
-    const matchers = groupList(request.groups).map(globMatcher);
-    return {
-      groups: classified(
-        files.map(withoutLeadingSlashes),
-        matchers.map(({ compiled }) => compiled),
-      ),
-      problems: matchers.map(({ problems }) => problems),
-    };
+    const matchers = matchersOf(request.groups);
+    const groups = classified(
+      files.map(withoutLeadingSlashes),
+      matchers.map(({ compiled }) => compiled),
+    );
+    return { groups, problems: matchers.map(({ problems }) => problems) };
   }
   if (typeof request.project !== 'string' || request.project === '') {
     throw new Error("The matcher request's project must be a folder path.");
   }
   const globs = stringList(request.globs, 'globs');
   if ('groups' in request) {
-    const matchers = groupList(request.groups).map(globMatcher);
-    return {
-      covering: matchers.map(({ matches }) => globs.some(matches)),
-      problems: matchers.map(({ problems }) => problems),
-    };
+    const matchers = matchersOf(request.groups);
+    const covering = matchers.map(({ compiled }) => compiled.some((glob) => covers(glob, globs) && !glob.exhausted));
+    return { covering, problems: matchers.map(({ problems }) => problems) };
   }
-  const { matches, problems } = globMatcher(globs);
-  return { paths: projectFiles(request.project).filter(matches), problems };
+  const matcher = globMatcher(globs, read);
+  const files = projectFiles(request.project);
+  const [found] = classified(files, [matcher.compiled]);
+  return { paths: found.map((index) => files[index]), problems: matcher.problems };
 }
 
 async function main() {

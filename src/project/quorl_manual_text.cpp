@@ -42,9 +42,12 @@ std::string QuorlManual::render(const std::string &patternsDir, const std::strin
             "| `registryId`, `lastSyncedHash` | Where the pattern came from in the registry; never change them. |\n"
             "| `basedOn` | The pattern this one was adapted from, if any. |\n\n"
             "Globs match project-relative paths with \"/\" separators: `*` and `?` stay inside one path segment, "
-            "`**` spans segments, `{a,b}` offers alternatives and `[abc]` one of the characters. Dot files are "
+            "`**` spans segments, `{a,b}` offers alternatives and `[abc]` one of the characters (`[[:upper:]]` and "
+            "git's other character classes among them). A glob naming a folder (`src`, `docs/`) matches everything "
+            "inside it, as git's pathspecs do. Dot files are "
             "matched like any other file, and matching is case-sensitive. A leading `./` or `/` is ignored, and `\\` "
-            "makes the next character literal. A glob that cannot be read matches nothing, and Quorl says what is "
+            "makes the next character literal. A glob that cannot be read (one longer than 4,096 characters among "
+            "them), or that takes more work to match than one glob may have, matches nothing, and Quorl says what is "
             "wrong with it. The coverage scan skips `.git`, `node_modules`, `.build`, `DerivedData` and `.quorl`, and "
             "the files git ignores.\n\n";
 

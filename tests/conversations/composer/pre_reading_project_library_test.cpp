@@ -16,7 +16,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // The program's own library and the real matcher script choose what an
-// opening prompt reads: the pattern whose globs cover the work's paths.
+// opening prompt reads: the pattern whose globs cover the work's paths. A
+// folder stands for the files inside it, which a pattern naming some of
+// them covers.
 TEST(PreReadingProjectLibraryTest, ReadsThePatternsWhoseGlobsCoverThePathsFromTheProjectOnDisk)
 {
     QTemporaryDir temporary;
@@ -33,14 +35,17 @@ TEST(PreReadingProjectLibraryTest, ReadsThePatternsWhoseGlobsCoverThePathsFromTh
     matcher.environment["PATH"] = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin";
     GovernanceProjectLibrary library(matcher);
 
-    const std::vector<ConversationOpening::Reading> readings =
-        testing::runTask(PreReading::readings(library, project, {"src/forms/name.ts"}));
-    ASSERT_EQ(readings.size(), 3u);
-    EXPECT_EQ(readings[0].path, ".quorl/patterns/forms.md");
-    EXPECT_NE(readings[0].text.find("Label every field."), std::string::npos);
-    EXPECT_EQ(readings[1].path, "docs/small.md");
-    EXPECT_EQ(readings[2].path, "docs/broken.md");
-    EXPECT_TRUE(readings[2].unreadable.has_value());
+    for (const char *touched : {"src/forms/name.ts", "src/forms/"}) {
+        SCOPED_TRACE(touched);
+        const std::vector<ConversationOpening::Reading> readings =
+            testing::runTask(PreReading::readings(library, project, {touched}));
+        ASSERT_EQ(readings.size(), 3u);
+        EXPECT_EQ(readings[0].path, ".quorl/patterns/forms.md");
+        EXPECT_NE(readings[0].text.find("Label every field."), std::string::npos);
+        EXPECT_EQ(readings[1].path, "docs/small.md");
+        EXPECT_EQ(readings[2].path, "docs/broken.md");
+        EXPECT_TRUE(readings[2].unreadable.has_value());
+    }
 }
 
 } // namespace
