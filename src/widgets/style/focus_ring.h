@@ -34,8 +34,10 @@ public:
     // Gives the window's controls a focus colour of their own, the project's.
     static void setWindowColour(QWidget &window, const QColor &colour);
     // Names the ground a part paints behind its controls (the project's
-    // colour under the header and the status bar), which its palette, still
-    // the window's, does not hold; the ring then holds its contrast on it.
+    // colour under the header, the status bar and a window's head), which
+    // its palette may not hold; the ring then holds its contrast on it, and
+    // where the focus colour falls short there (the bar is in that colour)
+    // the ring is the bar's ink, black or white.
     static void setGround(QWidget &part, const QColor &ground);
 
 protected:

@@ -17,6 +17,7 @@
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
 #include "widgets/buttons/more_menu.h"
+#include "widgets/layout/heads.h"
 #include "widgets/style/focus_ring.h"
 #include "widgets/style/reading_tab_order.h"
 
@@ -99,7 +100,9 @@ TEST_F(ItemWindowTest, AnItemGoneFromTheRecordShowsWhyAndOffersNoActions)
 
 // The head stands on the project's colour: its actions' ellipsis holds
 // against it, as the trail beside it does, rather than the kit's grey.
-TEST_F(ItemWindowTest, TheActionsButtonIsReadableOnTheProjectColouredHead)
+// So is the focus ring on the head's controls, which a shade of the window's
+// colour left faint there.
+TEST_F(ItemWindowTest, TheActionsButtonAndTheFocusRingAreReadableOnTheProjectColouredHead)
 {
     AppModel *session = model.openSession(app.makeProject("shop"));
     ASSERT_TRUE(session && session->project());
@@ -122,6 +125,16 @@ TEST_F(ItemWindowTest, TheActionsButtonIsReadableOnTheProjectColouredHead)
     ASSERT_EQ(header, ProjectPalette(std::string("#2563eb")).background);
     EXPECT_GE(contrastRatio(actions->shownColour(), header), ProjectPalette::textContrast)
         << actions->shownColour().name().toStdString() << " on " << header.name().toStdString();
+    auto *head = window.findChild<LifecycleParts::HeadFrame *>();
+    ASSERT_NE(head, nullptr);
+    int controls = 0;
+    for (QWidget *control : head->findChildren<QWidget *>())
+        if ((control->focusPolicy() & Qt::TabFocus) && control->isVisibleTo(head)) {
+            ++controls;
+            EXPECT_GE(contrastRatio(FocusRing::colourOn(*control), header), ProjectPalette::textContrast)
+                << control->accessibleName().toStdString();
+        }
+    EXPECT_GE(controls, 2) << "the trail's links and the actions";
 }
 
 TEST_F(ItemWindowTest, AResolvedItemHasNoActions)
