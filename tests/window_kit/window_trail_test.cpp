@@ -3,10 +3,12 @@
 #include "app/model/app_shared.h"
 #include "support/user_input.h"
 #include "window_kit/window_head.h"
+#include "widgets/style/focus_ring.h"
 #include "window_kit/window_trail.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -109,6 +111,21 @@ TEST_F(WindowTrailCrumbs, TabReachesTheCrumbsAndTheKeyboardFollowsThem)
     testing::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QWidget *place = trail->findChild<QWidget *>(QStringLiteral("placeCrumb"));
     ASSERT_EQ(QApplication::focusWidget(), place);
+
+    // Each link keeps its text out of the band along its edges where the
+    // ring is drawn, so a focused link's ring never crosses its words.
+    for (QWidget *crumb : {trail->findChild<QWidget *>(QStringLiteral("projectCrumb")), place}) {
+        const QImage face = crumb->grab().toImage();
+        const int band = FocusRing::width * int(face.devicePixelRatio());
+        const QRgb ground = face.pixel(0, 0);
+        int crossed = 0;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x) {
+                const bool inBand = x < band || y < band || x >= face.width() - band || y >= face.height() - band;
+                crossed += inBand && face.pixel(x, y) != ground ? 1 : 0;
+            }
+        EXPECT_EQ(crossed, 0) << crumb->accessibleName().toStdString();
+    }
 
     session->navigate(WorkspaceSection::home);
     QCoreApplication::processEvents();

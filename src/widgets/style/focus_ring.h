@@ -22,6 +22,9 @@ class FocusRing final : public QObject {
 public:
     static constexpr double minimumContrast = 3.0;
     static constexpr int width = 2;
+    // The room a control whose face is its text alone (a link) keeps around
+    // it, so that the ring, drawn along its inner edge, never crosses it.
+    static constexpr int clearance = width + 1;
 
     explicit FocusRing(QObject *parent = nullptr);
     ~FocusRing() override;
