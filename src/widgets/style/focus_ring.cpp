@@ -55,11 +55,19 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(FocusRing::colourOn(*parentWidget()), FocusRing::width);
-        painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         const double inset = FocusRing::width / 2.0;
         const double radius = std::min(6.0, std::min(width(), height()) / 2.0 - inset);
+        // Inside the ring a line of the ground the control stands on parts
+        // it from the control's own face: a selected card's outline and fill
+        // in the project's colour read apart from the focus on it.
+        const double inner = FocusRing::width + 0.5;
+        if (width() > 4 * FocusRing::clearance && height() > 4 * FocusRing::clearance) {
+            painter.setPen(QPen(groundAround(*parentWidget()).colour, 1));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(inner, inner, -inner, -inner),
+                                    std::max(0.0, radius - inset), std::max(0.0, radius - inset));
+        }
+        painter.setPen(QPen(FocusRing::colourOn(*parentWidget()), FocusRing::width));
         painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius, radius);
     }
 };
