@@ -131,6 +131,23 @@ TEST_F(WindowTrailCrumbs, TabReachesTheCrumbsAndTheKeyboardFollowsThem)
     QCoreApplication::processEvents();
     QWidget *drawnAgain = trail->findChild<QWidget *>(QStringLiteral("placeCrumb"));
     EXPECT_EQ(QApplication::focusWidget(), drawnAgain) << "the focus stays on its crumb as the trail is drawn anew";
+    // So too while another window is in front: the window's own focus comes
+    // back to the crumb drawn anew once it is in front again.
+    {
+        QWidget other;
+        auto *field = new QPushButton(QStringLiteral("Elsewhere"), &other);
+        other.show();
+        QApplication::setActiveWindow(&other);
+        ASSERT_TRUE(testing::waitForWindowActive(&other));
+        field->setFocus(Qt::TabFocusReason);
+        session->navigate(WorkspaceSection::planning);
+        QCoreApplication::processEvents();
+        ASSERT_NE(trail->findChild<QWidget *>(QStringLiteral("placeCrumb")), drawnAgain);
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(testing::waitForWindowActive(&window));
+        drawnAgain = trail->findChild<QWidget *>(QStringLiteral("placeCrumb"));
+        EXPECT_EQ(QApplication::focusWidget(), drawnAgain) << "the crumb keeps the focus of a window behind";
+    }
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
         testing::keyClick(QApplication::focusWidget(), key);
         QCoreApplication::processEvents();
