@@ -7,6 +7,7 @@
 #include "widgets/layout/heads.h"
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/style/focus_place.h"
+#include "widgets/style/focus_ring.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -52,7 +53,8 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetricsF metrics(font());
-        return {int(std::ceil(metrics.horizontalAdvance(m_text))) + 1, int(std::ceil(metrics.height()))};
+        const int room = 2 * clearance();
+        return {int(std::ceil(metrics.horizontalAdvance(m_text))) + 1 + room, int(std::ceil(metrics.height())) + room};
     }
     QSize minimumSizeHint() const override { return m_shrinks ? QSize(0, sizeHint().height()) : sizeHint(); }
 
@@ -66,8 +68,9 @@ protected:
         QFont shown = font();
         shown.setUnderline(m_action && underMouse());
         painter.setFont(shown);
-        const QString elided = QFontMetrics(shown).elidedText(m_text, Qt::ElideRight, width());
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, elided);
+        const QRect text = rect().adjusted(clearance(), 0, -clearance(), 0);
+        const QString elided = QFontMetrics(shown).elidedText(m_text, Qt::ElideRight, text.width());
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, elided);
     }
     bool event(QEvent *event) override
     {
@@ -92,6 +95,9 @@ protected:
     }
 
 private:
+    // A link keeps the focus ring's room around its text; plain text needs none.
+    int clearance() const { return m_action ? FocusRing::clearance : 0; }
+
     QString m_text;
     ThemeColour m_colour;
     std::function<void()> m_action;

@@ -6,7 +6,9 @@
 #include "screens/small_screen_check.h"
 #include "screens/tab_walk_check.h"
 #include "screens/widget_dump.h"
+#include "support/user_input.h"
 #include "support/views/view_fixture.h"
+#include "widgets/style/focus_place.h"
 #include "widgets/style/focus_ring.h"
 
 #include <QAbstractAnimation>
@@ -16,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPixmap>
+#include <QPointer>
 #include <QThread>
 #include <QThreadPool>
 #include <QWidget>
@@ -154,6 +157,14 @@ QString walkAndDrawFocusOf(const ScreenScene &scene, ColourScheme scheme, QWidge
     return {};
 }
 
+QString closingFault(const ScreenScene &scene, ColourScheme scheme, const QStringList &faults)
+{
+    if (faults.isEmpty())
+        return {};
+    return QStringLiteral("The scene %1/%2 (%3) fails its closing: %4.")
+        .arg(scene.area, scene.name, schemeName(scheme), faults.join(QLatin1String("; ")));
+}
+
 // A window walked with Tab, then drawn again with the focus ring on the
 // control Tab comes round to first, to <scene>-focus-<appearance>.png. A
 // scene's pop-up that is a window of its own is walked and drawn as that
@@ -163,13 +174,20 @@ QString walkAndDrawFocus(const ScreenScene &scene, ColourScheme scheme, QWidget 
 {
     settleUntilStill(widget);
     if (scene.openOwnWindow) {
+        // Opened from where a person would be: the scene's first control.
+        QApplication::setActiveWindow(&host);
+        waitForWindowActive(&host, 1000);
+        focusFirstControl(widget);
+        const QPointer<QWidget> opener = QApplication::focusWidget();
         QWidget *window = scene.openOwnWindow(widget);
         if (!window || !window->isWindow())
             return QStringLiteral("The scene %1/%2 opened no window of its own.").arg(scene.area, scene.name);
         settleUntilStill(*window);
         const QString failure = walkAndDrawFocusOf(scene, scheme, *window, *window, folder, written);
         window->close();
-        return failure;
+        if (!failure.isEmpty())
+            return failure;
+        return closingFault(scene, scheme, focusBackFromWindow(host, widget, opener));
     }
     return walkAndDrawFocusOf(scene, scheme, host, widget, folder, written);
 }
@@ -203,11 +221,14 @@ QString drawScene(const ScreenScene &scene, ColourScheme scheme, ViewFixture &fi
     // Once the pictures are written, a window drawn larger than a small
     // screen is tried on one.
     const bool larger = scene.size.width() > smallScreen.width() || scene.size.height() > smallScreen.height();
-    if (scheme != ColourScheme::dark || !scene.window || !larger)
-        return {};
-    if (const QString shortfall = smallScreenShortfall(host, *widget, scene.size); !shortfall.isEmpty())
-        return QStringLiteral("The scene %1/%2 does not fit a small screen: %3.")
-            .arg(scene.area, scene.name, shortfall);
+    if (scheme == ColourScheme::dark && scene.window && larger)
+        if (const QString shortfall = smallScreenShortfall(host, *widget, scene.size); !shortfall.isEmpty())
+            return QStringLiteral("The scene %1/%2 does not fit a small screen: %3.")
+                .arg(scene.area, scene.name, shortfall);
+    // Last, as it changes the scene: what holds the keyboard closes, and the
+    // focus must land where a person goes on from.
+    if (scene.window && !scene.openOwnWindow)
+        return closingFault(scene, scheme, closeWhatHoldsTheKeyboard(host, *widget));
     return {};
 }
 

@@ -5,6 +5,8 @@
 #include "support/views/focus_ring_shown.h"
 #include "support/views/tab_stops.h"
 #include "widgets/peeks/keyboard_hold.h"
+#include "widgets/peeks/peek.h"
+#include "widgets/style/focus_place.h"
 #include "workspace/views/terminal_emulator_view.h"
 
 #include <QAbstractButton>
@@ -12,6 +14,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QThread>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <algorithm>
@@ -133,7 +137,114 @@ QWidget *pressTab(QWidget &from, QWidget &scene, QStringList &faults)
     return QApplication::focusWidget();
 }
 
+// Where the focus is once something closed, as a sentence for a fault.
+QString focusName()
+{
+    QWidget *focused = QApplication::focusWidget();
+    return focused ? quoted(*focused) : QStringLiteral("nothing");
+}
+
+// Whether the focus is on a control a person sees in the scene.
+bool focusShownIn(const QWidget &scene)
+{
+    const QWidget *focused = QApplication::focusWidget();
+    return focused && scene.isAncestorOf(focused) && focused->isVisible() && focused->isEnabled()
+           && !shownPart(*focused, scene).isEmpty();
+}
+
+void settleClosing()
+{
+    for (int turn = 0; turn < 6; ++turn)
+        QApplication::processEvents();
+}
+
 } // namespace
+
+QStringList closeWhatHoldsTheKeyboard(QWidget &host, QWidget &scene)
+{
+    QWidget *held = KeyboardHold::heldIn(host);
+    if (!held || !scene.isAncestorOf(held))
+        return {};
+    const QString name = quoted(*held);
+    QWidget *holder = held;
+    while (holder && !holder->findChild<KeyboardHold *>(QString(), Qt::FindDirectChildrenOnly))
+        holder = holder->parentWidget();
+    auto *peek = qobject_cast<LifecycleParts::Peek *>(holder);
+    QPointer<QWidget> opener;
+    if (peek && peek->id()) {
+        // A peek the scene shows open was opened by no control: it is closed
+        // and opened again from the page's first control, as a person opens
+        // it, and must take the keyboard.
+        const QUuid id = *peek->id();
+        peek->setId(std::nullopt);
+        settleClosing();
+        if (!focusFirstControl(scene) || peek->isAncestorOf(QApplication::focusWidget()))
+            return {};
+        opener = QApplication::focusWidget();
+        peek->setId(id);
+        // Its card may load its record first and take the focus once its
+        // first control shows.
+        for (int turn = 0; turn < 400 && !peek->isAncestorOf(QApplication::focusWidget()); ++turn) {
+            QThreadPool::globalInstance()->waitForDone();
+            settleClosing();
+            QThread::msleep(5);
+        }
+        held = KeyboardHold::heldIn(host);
+        const auto controls = held ? held->findChildren<QWidget *>() : QList<QWidget *>();
+        const bool reached = std::any_of(controls.begin(), controls.end(), [held](const QWidget *control) {
+            return takesTab(*control, *held);
+        });
+        if (!reached) {
+            // A card the page makes from what it opened, not from the id
+            // alone: only its closing is checked.
+            peek->setId(std::nullopt);
+            settleClosing();
+            return focusShownIn(scene) ? QStringList()
+                                       : QStringList{QStringLiteral("closing %1 leaves the focus on %2")
+                                                         .arg(name, focusName())};
+        }
+        if (!peek->isAncestorOf(QApplication::focusWidget()))
+            return {QStringLiteral("%1 opens without the focus, which stays on %2").arg(name, focusName())};
+    }
+    const QPointer<QWidget> part(held);
+    QWidget *focused = QApplication::focusWidget();
+    keyClick(focused && held->isAncestorOf(focused) ? focused : held, Qt::Key_Escape);
+    settleClosing();
+    // A scene shows the part without the page that closes it, so its Close
+    // may do nothing: the part is then closed as its page closes it.
+    if (part && KeyboardHold::heldIn(host) == part) {
+        if (peek)
+            peek->setId(std::nullopt);
+        else
+            (holder ? holder : part.data())->hide();
+        settleClosing();
+    }
+    if (part && KeyboardHold::heldIn(host) == part)
+        return {QStringLiteral("%1 holds the keyboard once closed").arg(name)};
+    if (opener && QApplication::focusWidget() != opener)
+        return {QStringLiteral("closing %1 leaves the focus on %2, not on %3, which opened it")
+                    .arg(name, focusName(), quoted(*opener))};
+    if (!focusShownIn(scene) || (part && part->isVisible() && part->isAncestorOf(QApplication::focusWidget())))
+        return {QStringLiteral("closing %1 leaves the focus on %2").arg(name, focusName())};
+    return {};
+}
+
+QStringList focusBackFromWindow(QWidget &host, QWidget &scene, QWidget *opener)
+{
+    QApplication::setActiveWindow(&host);
+    if (!waitForWindowActive(&host, 1000))
+        return {QStringLiteral("its window never came forward again")};
+    settleClosing();
+    if (opener && scene.isAncestorOf(opener) && opener->isVisible()) {
+        if (QApplication::focusWidget() != opener)
+            return {QStringLiteral("closing its window leaves the focus on %1, not on %2, which opened it")
+                        .arg(focusName(), quoted(*opener))};
+        return {};
+    }
+    if (!focusShownIn(scene))
+        return {QStringLiteral("closing its window leaves the focus on %1").arg(focusName())};
+    return {};
+}
 
 TabWalk walkWithTab(QWidget &host, QWidget &scene, const FocusRing &ring)
 {

@@ -33,4 +33,17 @@ struct TabWalk {
 // round that part alone, as Tab does.
 TabWalk walkWithTab(QWidget &host, QWidget &scene, const FocusRing &ring);
 
+// Closes what holds the keyboard over `scene` in the shown window `host`
+// (a peek, a popover, a pop-out laid over the page) with Escape, as its
+// Close says, and tells what is wrong with where the focus lands: nowhere,
+// on what closed, on a control hidden or disabled. None while nothing holds
+// the keyboard.
+QStringList closeWhatHoldsTheKeyboard(QWidget &host, QWidget &scene);
+
+// What is wrong with where the focus lands in `host` once a window the
+// scene opened closed and `host` is in front again: it must be back on
+// `opener`, the control that had it when the window opened, or, with none,
+// on a shown control of `scene`.
+QStringList focusBackFromWindow(QWidget &host, QWidget &scene, QWidget *opener);
+
 } // namespace quorl::testing

@@ -3,10 +3,12 @@
 #include "app/model/app_shared.h"
 #include "support/user_input.h"
 #include "window_kit/window_head.h"
+#include "widgets/style/focus_ring.h"
 #include "window_kit/window_trail.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -110,10 +112,42 @@ TEST_F(WindowTrailCrumbs, TabReachesTheCrumbsAndTheKeyboardFollowsThem)
     QWidget *place = trail->findChild<QWidget *>(QStringLiteral("placeCrumb"));
     ASSERT_EQ(QApplication::focusWidget(), place);
 
+    // Each link keeps its text out of the band along its edges where the
+    // ring is drawn, so a focused link's ring never crosses its words.
+    for (QWidget *crumb : {trail->findChild<QWidget *>(QStringLiteral("projectCrumb")), place}) {
+        const QImage face = crumb->grab().toImage();
+        const int band = FocusRing::width * int(face.devicePixelRatio());
+        const QRgb ground = face.pixel(0, 0);
+        int crossed = 0;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x) {
+                const bool inBand = x < band || y < band || x >= face.width() - band || y >= face.height() - band;
+                crossed += inBand && face.pixel(x, y) != ground ? 1 : 0;
+            }
+        EXPECT_EQ(crossed, 0) << crumb->accessibleName().toStdString();
+    }
+
     session->navigate(WorkspaceSection::home);
     QCoreApplication::processEvents();
     QWidget *drawnAgain = trail->findChild<QWidget *>(QStringLiteral("placeCrumb"));
     EXPECT_EQ(QApplication::focusWidget(), drawnAgain) << "the focus stays on its crumb as the trail is drawn anew";
+    // So too while another window is in front: the window's own focus comes
+    // back to the crumb drawn anew once it is in front again.
+    {
+        QWidget other;
+        auto *field = new QPushButton(QStringLiteral("Elsewhere"), &other);
+        other.show();
+        QApplication::setActiveWindow(&other);
+        ASSERT_TRUE(testing::waitForWindowActive(&other));
+        field->setFocus(Qt::TabFocusReason);
+        session->navigate(WorkspaceSection::planning);
+        QCoreApplication::processEvents();
+        ASSERT_NE(trail->findChild<QWidget *>(QStringLiteral("placeCrumb")), drawnAgain);
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(testing::waitForWindowActive(&window));
+        drawnAgain = trail->findChild<QWidget *>(QStringLiteral("placeCrumb"));
+        EXPECT_EQ(QApplication::focusWidget(), drawnAgain) << "the crumb keeps the focus of a window behind";
+    }
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
         testing::keyClick(QApplication::focusWidget(), key);
         QCoreApplication::processEvents();

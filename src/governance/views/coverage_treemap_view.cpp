@@ -39,6 +39,11 @@ const TreemapCellTargets &CoverageTreemapView::cellTargets() const
     return *m_targets;
 }
 
+bool CoverageTreemapView::focusFile(const std::string &path)
+{
+    return m_targets->focusFile(path);
+}
+
 void CoverageTreemapView::setScan(std::shared_ptr<const CoverageScan> scan)
 {
     // The page hands its scan over on every redraw; one already laid out

@@ -47,6 +47,8 @@ public:
     const std::vector<TreemapCell> &cells() const;
     // The cells as the keyboard and assistive technology reach them.
     const TreemapCellTargets &cellTargets() const;
+    // Puts the focus on the file's cell (see TreemapCellTargets::focusFile).
+    bool focusFile(const std::string &path);
     std::optional<TreemapCell> hovered() const { return m_hovered; }
     const TreemapHoverCard &card() const { return *m_card; }
 

@@ -128,6 +128,22 @@ std::optional<std::size_t> TreemapCellTargets::current() const
     return m_current;
 }
 
+bool TreemapCellTargets::focusFile(const std::string &path)
+{
+    if (!m_cells || m_cells->empty() || m_standIn->isHidden())
+        return false;
+    for (std::size_t index = 0; index < m_cells->size(); ++index) {
+        const TreemapCell &cell = (*m_cells)[index];
+        if (cell.path == path || (cell.isDirectory && path.starts_with(cell.path + "/"))) {
+            standOn(index);
+            break;
+        }
+    }
+    // Any way in but Tab's keeps the cell just stood on.
+    m_standIn->setFocus(Qt::OtherFocusReason);
+    return m_standIn->hasFocus();
+}
+
 void TreemapCellTargets::place(std::shared_ptr<const std::vector<TreemapCell>> cells)
 {
     m_cells = std::move(cells);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QWidget;
@@ -38,6 +39,10 @@ public:
     QWidget &standIn() const { return *m_standIn; }
     // The cell the stand-in is on; none while the map shows no cell.
     std::optional<std::size_t> current() const;
+    // Gives the focus to the cell of the file at `path`, or of the folder
+    // that holds it where the map shows the folder whole; to the cell it
+    // stood on when neither shows. False while the map shows no cell.
+    bool focusFile(const std::string &path);
 
     // `lines`: those of every cell shown.
     static QString name(const TreemapCell &cell, std::int64_t lines);

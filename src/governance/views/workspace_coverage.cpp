@@ -381,11 +381,19 @@ void WorkspaceCoverage::rebuildPanel(const std::shared_ptr<const CoverageScan> &
     // The panel keeps its open sheet while nothing it shows changed.
     if (file && m_panel && m_panelScan == scan && m_panel->file().path == file->path && m_panelItems == m_catalog)
         return;
+    // The keyboard in a panel that goes comes back to the cell of its
+    // file (the one chosen now, if another is), where the person opened it
+    // from, rather than to whatever Qt hands it on to as the panel hides.
+    std::optional<std::string> focusedFile;
     if (m_panel) {
+        if (m_panel->isAncestorOf(window()->focusWidget()))
+            focusedFile = file ? file->path : m_panel->file().path;
         m_panel->hide();
         m_panel->deleteLater();
         m_panel = nullptr;
     }
+    if (focusedFile && !m_treemap->focusFile(*focusedFile) && m_scanButton->isEnabled())
+        m_scanButton->setFocus(Qt::OtherFocusReason);
     m_panelScan = scan;
     m_panelItems = m_catalog;
     m_divider->setVisible(file != nullptr);

@@ -7,7 +7,6 @@
 #include "widgets/tables/table_cells.h"
 
 #include <QAbstractScrollArea>
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QKeyEvent>
@@ -97,7 +96,9 @@ public:
     // anew. A control of an old cell that had the focus hands it to the row.
     void refill(int index)
     {
-        const QWidget *focused = QApplication::focusWidget();
+        // The window's focus, which it keeps while another window is in
+        // front and gives back as it comes forward again.
+        const QWidget *focused = window()->focusWidget();
         bool inCell = false;
         for (QWidget *cell : m_cells)
             inCell = inCell || (cell && focused && (cell == focused || cell->isAncestorOf(focused)));
@@ -350,9 +351,11 @@ void LifecycleTable::setRows(Rows rows)
 {
     // The row the keyboard is on stays through a new list that still holds
     // it: deleting it would leave the window with no focus, so that the
-    // next Shift+Tab went to the window's last control.
+    // next Shift+Tab went to the window's last control. So too while a
+    // window it opened is in front, whose closing gives the keyboard back
+    // to the window's own focus.
     RowView *focused = nullptr;
-    if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+    if (QWidget *focus = window()->focusWidget(); focus && isAncestorOf(focus))
         for (RowView *view : m_made)
             if (view && (view == focus || view->isAncestorOf(focus)))
                 focused = view;

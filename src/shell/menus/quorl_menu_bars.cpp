@@ -7,8 +7,6 @@
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "platform/views/focused_values.h"
 #include "shell/documents/native_document.h"
-#include "shell/launcher/launcher_window.h"
-#include "shell/project_window/project_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -257,14 +255,6 @@ const CommandItem *everyWindowItem(const std::vector<CommandItem> &items, const 
     return nullptr;
 }
 
-// A window of its own rather than one of the workspace's: those close by
-// their decoration, as closing the last of them may quit.
-bool isOwnWindow(const QWidget *window)
-{
-    return isMenuWindow(window) && !qobject_cast<const ProjectWindow *>(window)
-           && !qobject_cast<const LauncherWindow *>(window);
-}
-
 QString shownTitle(const QWidget *window)
 {
     QString title = window->windowTitle();
@@ -368,7 +358,9 @@ CommandFocus QuorlMenuBars::focusOf(QWidget *window)
         if (front)
             front->showMinimized();
     };
-    if (isOwnWindow(window))
+    // Every window closes as its decoration closes it; the last one to go
+    // asks the quit guard as that does.
+    if (isMenuWindow(window))
         focus.close = [front] {
             if (front)
                 front->close();

@@ -2,6 +2,7 @@
 
 #include "platform/theme/symbols.h"
 #include "widgets/buttons/button_looks.h"
+#include "widgets/style/focus_ring.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/symbol_view.h"
@@ -89,6 +90,7 @@ void HeadFrame::applyColours()
     // so muted marks stay readable on a light head in a dark window.
     if (m_background)
         colours.setColor(QPalette::Window, *m_background);
+    FocusRing::setGround(*this, m_background.value_or(QColor()));
     // Setting the palette announces a change of its own: only a real
     // difference is set.
     if (colours != palette() || colours.resolveMask() != palette().resolveMask())

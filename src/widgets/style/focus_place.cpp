@@ -1,6 +1,5 @@
 #include "widgets/style/focus_place.h"
 
-#include <QApplication>
 #include <QWidget>
 
 #include <algorithm>
@@ -63,7 +62,9 @@ void focusNow(QWidget &control)
 std::optional<int> focusedPlace(const QWidget &part)
 {
     const std::vector<QWidget *> controls = placedControls(part);
-    const auto focused = std::find(controls.begin(), controls.end(), QApplication::focusWidget());
+    // The window's own focus, which it keeps while another window is in
+    // front and gives back as it comes forward again.
+    const auto focused = std::find(controls.begin(), controls.end(), part.window()->focusWidget());
     if (focused == controls.end())
         return std::nullopt;
     return int(focused - controls.begin());

@@ -12,7 +12,8 @@ namespace quorl {
 // the focused control among the part's controls that Tab reaches, in the
 // order they were made, finds the control that stands there now.
 
-// The focused control's place in `part`; none while the focus is elsewhere.
+// The place in `part` of its window's focused control, the window in front
+// or not; none while the focus is elsewhere.
 std::optional<int> focusedPlace(const QWidget &part);
 // Puts the focus on the control at `place` in `part`, or on its last where
 // it has fewer now: a control shown, or about to show with insides the

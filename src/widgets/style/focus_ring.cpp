@@ -17,17 +17,23 @@ const char *const groundProperty = "quorlFocusGround";
 
 // The colour the control is seen on: the nearest part around it that names
 // the ground it paints, else the ground of the widget it stands in.
-QColor groundAround(const QWidget &widget)
+struct Ground {
+    QColor colour;
+    // Named by a part that paints it, such as a bar in the project's colour.
+    bool named = false;
+};
+
+Ground groundAround(const QWidget &widget)
 {
     for (const QWidget *part = widget.parentWidget(); part; part = part->parentWidget()) {
         const QVariant ground = part->property(groundProperty);
         if (ground.isValid())
-            return ground.value<QColor>();
+            return {ground.value<QColor>(), true};
         if (part->isWindow())
             break;
     }
     const QWidget *ground = widget.parentWidget() ? widget.parentWidget() : &widget;
-    return ground->palette().color(ground->backgroundRole());
+    return {ground->palette().color(ground->backgroundRole())};
 }
 
 } // namespace
@@ -49,11 +55,19 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(FocusRing::colourOn(*parentWidget()), FocusRing::width);
-        painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         const double inset = FocusRing::width / 2.0;
         const double radius = std::min(6.0, std::min(width(), height()) / 2.0 - inset);
+        // Inside the ring a line of the ground the control stands on parts
+        // it from the control's own face: a selected card's outline and fill
+        // in the project's colour read apart from the focus on it.
+        const double inner = FocusRing::width + 0.5;
+        if (width() > 4 * FocusRing::clearance && height() > 4 * FocusRing::clearance) {
+            painter.setPen(QPen(groundAround(*parentWidget()).colour, 1));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(inner, inner, -inner, -inner),
+                                    std::max(0.0, radius - inset), std::max(0.0, radius - inset));
+        }
+        painter.setPen(QPen(FocusRing::colourOn(*parentWidget()), FocusRing::width));
         painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius, radius);
     }
 };
@@ -75,7 +89,16 @@ QColor FocusRing::colourOn(const QWidget &widget)
     const QColor colour = own.isValid() ? own.value<QColor>() : widget.palette().color(QPalette::Highlight);
     // What the control is drawn on: for a control that draws its own face
     // the colour around it decides what the eye sees.
-    return withContrast(colour, groundAround(widget), minimumContrast);
+    const Ground ground = groundAround(widget);
+    // On a bar painted in the project's colour, a shade of that same colour
+    // darkened or lightened to the least contrast reads as faint: the ring
+    // takes the bar's ink, black or white, as its words do.
+    if (ground.named && contrastRatio(laidOver(colour, ground.colour), ground.colour) < minimumContrast) {
+        const QColor black(Qt::black);
+        const QColor white(Qt::white);
+        return contrastRatio(white, ground.colour) >= contrastRatio(black, ground.colour) ? white : black;
+    }
+    return withContrast(colour, ground.colour, minimumContrast);
 }
 
 void FocusRing::setGround(QWidget &part, const QColor &ground)

@@ -22,6 +22,9 @@ class FocusRing final : public QObject {
 public:
     static constexpr double minimumContrast = 3.0;
     static constexpr int width = 2;
+    // The room a control whose face is its text alone (a link) keeps around
+    // it, so that the ring, drawn along its inner edge, never crosses it.
+    static constexpr int clearance = width + 1;
 
     explicit FocusRing(QObject *parent = nullptr);
     ~FocusRing() override;
@@ -34,8 +37,10 @@ public:
     // Gives the window's controls a focus colour of their own, the project's.
     static void setWindowColour(QWidget &window, const QColor &colour);
     // Names the ground a part paints behind its controls (the project's
-    // colour under the header and the status bar), which its palette, still
-    // the window's, does not hold; the ring then holds its contrast on it.
+    // colour under the header, the status bar and a window's head), which
+    // its palette may not hold; the ring then holds its contrast on it, and
+    // where the focus colour falls short there (the bar is in that colour)
+    // the ring is the bar's ink, black or white.
     static void setGround(QWidget &part, const QColor &ground);
 
 protected:

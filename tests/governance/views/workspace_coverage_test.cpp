@@ -381,6 +381,65 @@ TEST_F(WorkspaceCoverageTest, EachCellIsAnItemNamedByItsPathAndShareThatTabReach
     EXPECT_EQ(page.root(), "");
 }
 
+// The file panel opened from a cell goes with the focus on its Close: the
+// keyboard comes back to the cell of the file it showed, wherever the map
+// has laid that cell out since, and never to nothing, from which Tab would
+// start again at the window's first control.
+TEST_F(WorkspaceCoverageTest, ClosingTheFilePanelGivesTheFocusBackToItsFilesCell)
+{
+    root = makeRoot(false);
+    const fs::path project = sampleProject();
+    AppModel *session = root->openSession(project);
+    runTask(session->refreshProjectSetup());
+    WorkspaceCoverage page(*session, sampleItems(project), pageServices());
+    page.resize(1200, 700);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(waitForWindowActive(&page));
+    ASSERT_TRUE(waitUntil([&page] { return page.mapState() == WorkspaceCoverage::MapState::treemap; }));
+    settle();
+    CoverageTreemapView &map = page.treemap();
+    QWidget &standIn = map.cellTargets().standIn();
+    const struct {
+        const char *name;
+        const char *file;
+        // Zooms out of the folder the file was chosen in before closing.
+        bool zoomOut;
+    } cases[] = {
+        {"a file in the root", "README.md", false},
+        {"a file chosen in its folder, closed from the whole project", "src/lib/core.cpp", true},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        if (each.zoomOut)
+            page.setRoot("src");
+        settle();
+        standIn.setFocus(Qt::TabFocusReason);
+        while (map.cells()[*map.cellTargets().current()].path != each.file) {
+            testing::keyClick(&standIn, Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), &standIn);
+        }
+        testing::keyClick(&standIn, Qt::Key_Return);
+        settle();
+        ASSERT_NE(page.panel(), nullptr);
+        if (each.zoomOut) {
+            page.breadcrumb().findChild<QAbstractButton *>()->click();
+            settle();
+            ASSERT_EQ(page.root(), "");
+        }
+        auto *close = page.panel()->findChild<QAbstractButton *>(QStringLiteral("closeButton"));
+        close->setFocus(Qt::TabFocusReason);
+        testing::keyClick(close, Qt::Key_Space);
+        settle();
+        ASSERT_EQ(page.panel(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), &standIn)
+            << "the focus is on "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+        ASSERT_TRUE(map.cellTargets().current().has_value());
+        EXPECT_EQ(map.cells()[*map.cellTargets().current()].path, each.file);
+    }
+}
+
 TEST_F(WorkspaceCoverageTest, ThePanelOpensNothingThatLeadsOutOfTheProject)
 {
     const fs::path project = makeProject("linked");

@@ -1,6 +1,7 @@
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
+#include "app/recent_projects.h"
 #include "conversations/views/conversation_view.h"
 #include "conversations/windows/conversations_section.h"
 #include "core/files/file_access.h"
@@ -10,6 +11,7 @@
 #include "screens/screen_catalog.h"
 #include "shell/menus/native_commands_view.h"
 #include "shell/project_window/workspace_view.h"
+#include "support/run_task.h"
 #include "support/views/canned_git_reads.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/view_fixture.h"
@@ -136,6 +138,22 @@ void headerWithPatterns(ViewFixture &fixture, AppModel &model)
     write(GovernanceKind::principles, "money.md", "Money is whole cents");
 }
 
+// The same in a blue project, whose header and status bar are that colour,
+// as is the focus ring the walk draws on the header's first tab.
+void headerInProjectColour(ViewFixture &fixture, AppModel &model)
+{
+    headerWithPatterns(fixture, model);
+    AppModel &root = fixture.root();
+    // Opening the project lists it among the recent ones on a worker; the
+    // colour is set once that has landed.
+    runTask(root.recentProjectsSettled());
+    RecentProject coloured(fixture.projectRoot.string());
+    coloured.name = model.projectName();
+    coloured.colorHex = "#2563eb";
+    coloured.available = true;
+    root.shared().setRecentProjects({coloured});
+}
+
 // The Slash Commands window over the selected conversation: with the
 // commands Claude advertised, or with none yet.
 QWidget *slashCommands(ViewFixture &fixture, bool advertised)
@@ -169,6 +187,8 @@ void addWorkspaceScreens(ScreenCatalog &catalog)
                  [](ViewFixture &fixture) { return workspace(fixture, conversationsWithBanners); }});
     catalog.add({QStringLiteral("workspace"), QStringLiteral("header-and-status-bar"), QSize(1180, 650),
                  [](ViewFixture &fixture) { return workspace(fixture, headerWithPatterns); }});
+    catalog.add({QStringLiteral("workspace"), QStringLiteral("header-in-project-colour"), QSize(1180, 650),
+                 [](ViewFixture &fixture) { return workspace(fixture, headerInProjectColour); }});
     catalog.add({QStringLiteral("workspace"), QStringLiteral("slash-commands"), QSize(640, 480),
                  [](ViewFixture &fixture) { return slashCommands(fixture, true); }});
     catalog.add({QStringLiteral("workspace"), QStringLiteral("slash-commands-empty"), QSize(640, 480),

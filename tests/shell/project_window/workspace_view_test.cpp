@@ -913,7 +913,9 @@ TEST_F(WorkspaceStatusBarTest, TheAccountLeadsReadOnEveryProjectColour)
 
 // The header and the status bar paint the project's colour behind their
 // controls, and the ring is that colour too: measured against the window's
-// ground instead, it held its contrast there and could not be seen.
+// ground instead, it held its contrast there and could not be seen. A shade
+// of that colour at the least contrast read as faint there: the ring holds
+// as much as the bar's words do.
 TEST_F(WorkspaceStatusBarTest, TheFocusRingShowsOnTheHeaderAndTheBarInEveryProjectColour)
 {
     QWidget window;
@@ -933,7 +935,7 @@ TEST_F(WorkspaceStatusBarTest, TheFocusRingShowsOnTheHeaderAndTheBarInEveryProje
                 if (control->focusPolicy() & Qt::TabFocus) {
                     ++controls;
                     EXPECT_GE(contrastRatio(FocusRing::colourOn(*control), palette.background),
-                              FocusRing::minimumContrast)
+                              ProjectPalette::textContrast)
                         << control->objectName().toStdString() << " in " << strip->objectName().toStdString();
                 }
         EXPECT_GT(controls, 8);

@@ -19,6 +19,8 @@
 #include "record/project_store.h"
 #include "record/types/item.h"
 #include "shell/launcher/launcher_window.h"
+#include "shell/menus/quorl_commands.h"
+#include "shell/menus/quorl_menu_bars.h"
 #include "shell/project_window/project_sheet.h"
 #include "shell/project_window/project_window.h"
 #include "shell/project_window/workspace_header.h"
@@ -34,6 +36,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QThreadPool>
@@ -203,6 +207,64 @@ TEST_F(ApplicationEndToEndTest, AProjectWindowsHeaderCountsWhatItsRecordHolds)
     EXPECT_TRUE(testing::waitUntil([&] { return stories() != TabCount{}; }))
         << "the store's change reloads the overview the header counts from";
     EXPECT_EQ(workspace->header()->tabs(), workspace->lifecycle().overview().tabs);
+}
+
+// Window › Close Window closes the project window in front, from its menu
+// and from Ctrl+W pressed wherever its focus is, a conversation's composer
+// too, as a desktop's Close Window does.
+TEST_F(ApplicationEndToEndTest, CtrlWClosesTheProjectWindowInFront)
+{
+    const struct {
+        const char *name;
+        // Puts the focus in the window; none leaves it where the window put it.
+        std::function<void(ProjectWindow &)> focus;
+    } cases[] = {
+        {"where the window put it", nullptr},
+        {"a conversation's composer",
+         [this](ProjectWindow &window) {
+             run->root->session(project)->navigate(WorkspaceSection::conversations);
+             settle();
+             QPushButton *newConversation = button(&window, QStringLiteral("New Conversation"));
+             ASSERT_TRUE(newConversation);
+             testing::mouseClick(newConversation, Qt::LeftButton);
+             settle();
+             auto *view = window.findChild<ConversationView *>();
+             ASSERT_TRUE(view);
+             QPlainTextEdit *editor = view->inputRegion().composer().editor().textView();
+             editor->setFocus(Qt::TabFocusReason);
+             testing::keyClicks(editor, QStringLiteral("Unsent words"));
+             settle();
+             ASSERT_EQ(QApplication::focusWidget(), editor);
+         }},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        start({"quorl", "--project", project.string()});
+        QPointer<ProjectWindow> window = onlyProjectWindow();
+        ASSERT_TRUE(window);
+        QuorlCommands commands(*run->root, CommandHooks{[] {}, [] {}, [](const QString &) {},
+                                                        [](const std::optional<fs::path> &) {}});
+        QuorlMenuBars bars(commands);
+        window->activateWindow();
+        ASSERT_TRUE(testing::waitForWindowActive(window));
+        ASSERT_TRUE(testing::waitUntil([&] { return window->focusWidget() != nullptr; }));
+        if (each.focus)
+            each.focus(*window);
+        settle();
+        QMenuBar *bar = bars.barOf(window);
+        ASSERT_TRUE(bar);
+        QAction *close = nullptr;
+        for (QAction *menu : bar->actions())
+            if (menu->menu() && menu->text().remove(QLatin1Char('&')) == QStringLiteral("Window"))
+                for (QAction *item : menu->menu()->actions())
+                    if (item->text() == QStringLiteral("Close Window"))
+                        close = item;
+        ASSERT_TRUE(close);
+        EXPECT_TRUE(close->isEnabled());
+        testing::keyClick(window->focusWidget(), Qt::Key_W, Qt::ControlModifier);
+        settle();
+        EXPECT_TRUE(!window || !window->isVisible());
+    }
 }
 
 TEST_F(ApplicationEndToEndTest, AProjectWithoutANameOpensWithTheSetupSheetWhichTheKeyboardWalksAndEscapeLeaves)

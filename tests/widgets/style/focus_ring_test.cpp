@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -85,6 +86,34 @@ TEST_P(FocusRingTest, AControlTheMouseFocusedShowsNoRingUntilTheKeyboardMoves)
     QTest::keyClick(done, Qt::Key_Tab);
     EXPECT_EQ(focusRing.ringed(), cancel);
     EXPECT_TRUE(paintsFocusRing(*cancel));
+}
+
+// A card shown selected is outlined and filled in the project's colour,
+// which the ring is too: a line of the ground inside the ring parts the
+// focus from the face of what it rings, so a focused card and a selected
+// one read apart.
+TEST_P(FocusRingTest, ALineOfTheGroundPartsTheRingFromAFilledFace)
+{
+    const QColor own(0x2563eb);
+    FocusRing::setWindowColour(window, own);
+    auto *card = new QWidget(&window);
+    card->setFocusPolicy(Qt::StrongFocus);
+    QPalette face = card->palette();
+    face.setColor(QPalette::Window, own.lighter(170));
+    card->setPalette(face);
+    card->setAutoFillBackground(true);
+    window.layout()->addWidget(card);
+    card->setMinimumSize(160, 60);
+    card->show();
+    card->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(focusRing.ringed(), card);
+    EXPECT_TRUE(paintsFocusRing(*card));
+    const QImage shown = card->grab().toImage();
+    const int ratio = int(shown.devicePixelRatio());
+    const QColor inside = shown.pixelColor(QPoint(FocusRing::width * ratio, shown.height() / 2));
+    const QColor ground = window.palette().color(QPalette::Window);
+    EXPECT_LT(contrastRatio(inside, ground), 1.2) << inside.name().toStdString();
+    EXPECT_GT(contrastRatio(inside, face.color(QPalette::Window)), 1.2) << inside.name().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(LightAndDark, FocusRingTest, ::testing::Values(ColourScheme::light, ColourScheme::dark),

@@ -3,6 +3,8 @@
 #include "app/recent_projects.h"
 #include "lifecycle/engine/actions/record_only_actions.h"
 #include "lifecycle/pages/planning/item_menu.h"
+#include "lifecycle/pages/planning/lifecycle_planning_page.h"
+#include "lifecycle/views/lifecycle_table.h"
 #include "lifecycle/windows/item/item_brief.h"
 #include "lifecycle/windows/item/item_brief_description.h"
 #include "lifecycle/windows/item/item_window.h"
@@ -15,6 +17,7 @@
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
 #include "widgets/buttons/more_menu.h"
+#include "widgets/layout/heads.h"
 #include "widgets/style/focus_ring.h"
 #include "widgets/style/reading_tab_order.h"
 
@@ -97,7 +100,9 @@ TEST_F(ItemWindowTest, AnItemGoneFromTheRecordShowsWhyAndOffersNoActions)
 
 // The head stands on the project's colour: its actions' ellipsis holds
 // against it, as the trail beside it does, rather than the kit's grey.
-TEST_F(ItemWindowTest, TheActionsButtonIsReadableOnTheProjectColouredHead)
+// So is the focus ring on the head's controls, which a shade of the window's
+// colour left faint there.
+TEST_F(ItemWindowTest, TheActionsButtonAndTheFocusRingAreReadableOnTheProjectColouredHead)
 {
     AppModel *session = model.openSession(app.makeProject("shop"));
     ASSERT_TRUE(session && session->project());
@@ -120,6 +125,16 @@ TEST_F(ItemWindowTest, TheActionsButtonIsReadableOnTheProjectColouredHead)
     ASSERT_EQ(header, ProjectPalette(std::string("#2563eb")).background);
     EXPECT_GE(contrastRatio(actions->shownColour(), header), ProjectPalette::textContrast)
         << actions->shownColour().name().toStdString() << " on " << header.name().toStdString();
+    auto *head = window.findChild<LifecycleParts::HeadFrame *>();
+    ASSERT_NE(head, nullptr);
+    int controls = 0;
+    for (QWidget *control : head->findChildren<QWidget *>())
+        if ((control->focusPolicy() & Qt::TabFocus) && control->isVisibleTo(head)) {
+            ++controls;
+            EXPECT_GE(contrastRatio(FocusRing::colourOn(*control), header), ProjectPalette::textContrast)
+                << control->accessibleName().toStdString();
+        }
+    EXPECT_GE(controls, 2) << "the trail's links and the actions";
 }
 
 TEST_F(ItemWindowTest, AResolvedItemHasNoActions)
@@ -170,6 +185,60 @@ TEST_F(ItemWindowTest, ANewItemsWindowOpensWithTheFocusOnItsBriefsFirstControl)
     ASSERT_TRUE(start);
     EXPECT_EQ(start->text(), QStringLiteral("Start discussion"));
     EXPECT_EQ(QApplication::focusWidget(), start);
+}
+
+// An item window opened from a Planning row takes the keyboard, and once it
+// closes and the project's window is in front again the keyboard is back
+// on that row, where the person goes on down the list.
+TEST_F(ItemWindowTest, ClosingTheWindowLeavesTheFocusOnTheRowThatOpenedIt)
+{
+    AppModel *session = root().openSession(app.makeProject("shop"));
+    ASSERT_TRUE(session && session->record());
+    session->pageActions = std::make_shared<RecordOnlyActions>(session->record());
+    for (const char *title : {"Login page", "Dark mode"})
+        testing::runTask(session->record()->insert(
+            Item(title, "", ItemPriority::high, 0, ItemSourceKind::person, 1, std::nullopt, std::nullopt, std::nullopt,
+                 std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                 false, PrototypeWish::optional)));
+    std::unique_ptr<ItemWindow> opened;
+    LifecyclePlanningPage::Services services;
+    services.defaults = &defaults;
+    services.openDetail = [&](const LifecycleDetailTarget &target) {
+        opened = std::make_unique<ItemWindow>(*session, session->record(), target.id,
+                                              ItemWindow::Hooks{[] {}, nullptr, &defaults});
+        opened->resize(1190, 1037);
+        opened->show();
+        opened->activateWindow();
+    };
+    LifecyclePlanningPage page(*session, services);
+    page.resize(1180, 820);
+    page.show();
+    ASSERT_TRUE(testing::waitUntil([&] { return page.loader().value() && page.loader().value()->rows.size() == 2; }));
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(testing::waitForWindowActive(&page));
+    QWidget *row = page.table()->row(1);
+    ASSERT_TRUE(row);
+    row->setFocus(Qt::TabFocusReason);
+    testing::keyClick(row, Qt::Key_Return);
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(testing::waitForWindowActive(opened.get()));
+    ASSERT_TRUE(testing::waitUntil([&] { return opened->brief() && opened->isAncestorOf(QApplication::focusWidget()); }))
+        << "the window that opens takes the keyboard";
+    // What the person did in the window changes the row, which the page
+    // draws anew.
+    Item renamed = *testing::runTask(session->record()->fetch<Item>(page.rows()[1].id));
+    renamed.title = "Dark theme";
+    testing::runTask(session->record()->update(renamed));
+    app.hub.post(ProjectStore::didChange, session->record().get());
+    ASSERT_TRUE(testing::waitUntil([&] { return !page.rows().empty() && page.rows()[1].title == "Dark theme"; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return page.table()->row(1)->accessibleName() == QStringLiteral("Dark theme"); }));
+    opened->close();
+    // The desktop brings the window behind forward.
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(testing::waitForWindowActive(&page));
+    EXPECT_EQ(QApplication::focusWidget(), page.table()->row(1))
+        << "the focus is on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
 }
 
 // Each load makes the window's head and the brief's next step anew; the
