@@ -34,6 +34,23 @@ void announceAsChoice(QAbstractButton &button);
 // a check box that a press seems not to check.
 void announceAsToggle(QAbstractButton &button);
 
+// A painted button that opens and closes the part below it (a section
+// under its header): a button named `name` that is expanded while it is
+// checked. A checkable button alone reads as a check box.
+void announceAsDisclosure(QAbstractButton &button, const QString &name);
+
+// A painted control that sets one value of a few (a row of segments): a
+// combo box named `name`, whose value is `value`, read each time it is
+// asked.
+void announceAsSetting(QWidget &control, const QString &name, std::function<QString()> value);
+// Tells assistive technology that such a setting shows another value.
+void announceValueChanged(QWidget &control);
+
+// Lets every window of the application read as a frame: a window that is
+// a plain widget otherwise reads as a filler. Called once as the
+// application starts, before any window is made.
+void announceWindowsAsFrames();
+
 // A painted row or cell of a list that the mouse acts on: a list item named
 // `name`, reached with Tab and run with Return, Enter or Space, as its press
 // action runs it for assistive technology.
@@ -70,6 +87,11 @@ enum class Announcement {
 // Where the events of an announcement go; none sends them to assistive
 // technology, which the offscreen platform never listens for.
 using AnnouncementSink = std::function<void(QAccessibleEvent &)>;
+
+// Tells assistive technology that a painted list's items changed: a screen
+// reader keeps the items it read until it is told, and would go on finding
+// the list as empty as it first was.
+void announceItemsChanged(QWidget &list, const AnnouncementSink &sink = {});
 
 // Tells assistive technology of such a value on the widget that shows it:
 // `text` becomes its name.

@@ -87,12 +87,14 @@ NewItemPopup::NewItemPopup(std::function<void()> create, QWidget *parent)
                                                    {ItemShape::story, QStringLiteral("A story")},
                                                    {ItemShape::epic, QStringLiteral("An epic")}});
     m_becomesChoice->setObjectName(QStringLiteral("newItemBecomes"));
+    m_becomesChoice->setAccessibleName(QStringLiteral("Becomes"));
     m_prototypeChoice = PageBar::segments(
         Binding<PrototypeWish>{[this] { return m_prototype; }, [this](PrototypeWish value) { setPrototype(value); }},
         PageBar::Options<PrototypeWish>{{PrototypeWish::optional, QStringLiteral("Optional")},
                                         {PrototypeWish::required, QStringLiteral("Required")},
                                         {PrototypeWish::none, QStringLiteral("None")}});
     m_prototypeChoice->setObjectName(QStringLiteral("newItemPrototype"));
+    m_prototypeChoice->setAccessibleName(QStringLiteral("Prototype"));
     m_becomesHelp = new ThemedLabel({}, LifecycleStyle::mutedForeground, QuorlTheme::font(11));
     m_prototypeHelp = new ThemedLabel({}, LifecycleStyle::mutedForeground, QuorlTheme::font(11));
     for (QLabel *help : {m_becomesHelp, m_prototypeHelp})
