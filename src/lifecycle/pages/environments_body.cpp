@@ -65,7 +65,7 @@ EnvironmentsBody::EnvironmentsBody(EnvironmentsWindowActions actions, QTimeZone 
     setObjectName(QStringLiteral("environmentsBody"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *document = new LifecycleParts::Document(24, this);
+    auto *document = new LifecycleParts::Document(QStringLiteral("Environments"), 24, this);
     document->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     outer->addWidget(document);
     m_column = &document->column();

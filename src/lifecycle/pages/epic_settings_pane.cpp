@@ -120,7 +120,7 @@ void EpicSettingsPane::redraw()
     }
     if (m_settings->epic()) {
         auto *scroll = new QScrollArea(this);
-        passTabThrough(*scroll);
+        passTabThrough(*scroll, QStringLiteral("Epic settings"));
         scroll->setObjectName(QStringLiteral("settings"));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);

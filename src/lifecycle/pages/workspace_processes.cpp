@@ -136,7 +136,7 @@ WorkspaceProcesses::WorkspaceProcesses(AppModel &model, DocumentOpener &document
     };
     m_services = new ServicesSection(std::move(actions));
     auto *scroll = new QScrollArea(split);
-    passTabThrough(*scroll);
+    passTabThrough(*scroll, QStringLiteral("Services"));
     scroll->setWidget(m_services);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -147,7 +147,7 @@ WorkspaceProcesses::WorkspaceProcesses(AppModel &model, DocumentOpener &document
     terminals->setChildrenCollapsible(false);
     terminals->setMinimumHeight(120);
     auto *listScroll = new QScrollArea(terminals);
-    passTabThrough(*listScroll);
+    passTabThrough(*listScroll, QStringLiteral("Terminals"));
     listScroll->setFrameShape(QFrame::NoFrame);
     listScroll->setWidgetResizable(true);
     listScroll->setMinimumWidth(200);

@@ -69,7 +69,7 @@ NativeSettingsView::NativeSettingsView(AppModel &root, Services services, QWidge
 
     m_detail->setObjectName(QStringLiteral("settingsDetail"));
     m_detail->setFrameShape(QFrame::NoFrame);
-    passTabThrough(*m_detail);
+    passTabThrough(*m_detail, QStringLiteral("Settings"));
     m_detail->setWidgetResizable(true);
     m_detail->setFont(QuorlTheme::font(13));
     split->addWidget(m_detail);

@@ -251,6 +251,20 @@ void announceWindowsAsFrames()
     installRoles();
 }
 
+void announceAsLink(QWidget &link, const QString &name, std::function<void()> follow)
+{
+    giveRole(link, QAccessible::Link);
+    link.setAccessibleName(name);
+    link.setFocusPolicy(Qt::StrongFocus);
+    new KeyActivation(link, std::move(follow));
+}
+
+void announceAsPane(QWidget &pane, const QString &name)
+{
+    giveRole(pane, QAccessible::Pane);
+    pane.setAccessibleName(name);
+}
+
 void announceAsRow(QWidget &row, const QString &name, std::function<void()> activate)
 {
     giveRole(row, QAccessible::ListItem);

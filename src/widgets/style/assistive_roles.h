@@ -51,6 +51,16 @@ void announceValueChanged(QWidget &control);
 // application starts, before any window is made.
 void announceWindowsAsFrames();
 
+// A painted link (a crumb of a window's trail): a link named `name`,
+// reached with Tab and followed with Return, Enter or Space, as its press
+// action follows it for assistive technology.
+void announceAsLink(QWidget &link, const QString &name, std::function<void()> follow);
+
+// A scrolling part that takes the focus only so the keys scroll it (a
+// column of text): a pane named `name`. A scroll area alone reads as a
+// filler.
+void announceAsPane(QWidget &pane, const QString &name);
+
 // A painted row or cell of a list that the mouse acts on: a list item named
 // `name`, reached with Tab and run with Return, Enter or Space, as its press
 // action runs it for assistive technology.

@@ -180,7 +180,7 @@ void ConversationCommandsPicker::buildPopover()
     column->addWidget(m_error);
 
     auto *scroll = new QScrollArea;
-    passTabThrough(*scroll);
+    passTabThrough(*scroll, QStringLiteral("Commands"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setMaximumHeight(260);

@@ -247,7 +247,7 @@ ConversationScheduledMessages::ConversationScheduledMessages(AppModel &model,
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
-    passTabThrough(*m_scroll);
+    passTabThrough(*m_scroll, QStringLiteral("Scheduled messages"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -95,7 +95,7 @@ StagedAttachmentStrip::StagedAttachmentStrip(ConversationRuntime &runtime, QWidg
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    passTabThrough(*m_scroll);
+    passTabThrough(*m_scroll, QStringLiteral("Attachments"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

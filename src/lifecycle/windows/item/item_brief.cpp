@@ -129,7 +129,7 @@ ItemBrief::ItemBrief(AppModel &model, ItemDetail detail, QuestionDrafts &drafts,
     m_column->setWidgetResizable(true);
     m_column->setFrameShape(QFrame::NoFrame);
     m_column->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    passTabThrough(*m_column);
+    passTabThrough(*m_column, QStringLiteral("Brief"));
     auto *body = new ItemBriefColumnBody;
     m_sections = new QVBoxLayout(body);
     m_sections->setContentsMargins(briefPoints(24), briefPoints(9.6), briefPoints(24), briefPoints(9.6));
