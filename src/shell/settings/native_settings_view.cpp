@@ -44,6 +44,7 @@ NativeSettingsView::NativeSettingsView(AppModel &root, Services services, QWidge
     layout->addWidget(split);
 
     m_sidebar->setObjectName(QStringLiteral("settingsSidebar"));
+    m_sidebar->setAccessibleName(QStringLiteral("Sections"));
     m_sidebar->setFrameShape(QFrame::NoFrame);
     m_sidebar->setFont(QuorlTheme::font(13));
     m_sidebar->setIconSize(QSize(settingsSymbolSize, settingsSymbolSize));

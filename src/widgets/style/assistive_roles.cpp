@@ -265,6 +265,18 @@ void announceAsPane(QWidget &pane, const QString &name)
     pane.setAccessibleName(name);
 }
 
+void announceAsTerminal(QWidget &terminal, const QString &name)
+{
+    giveRole(terminal, QAccessible::Terminal);
+    terminal.setAccessibleName(name);
+}
+
+void announceAsDialog(QWidget &dialog, const QString &name)
+{
+    giveRole(dialog, QAccessible::Dialog);
+    dialog.setAccessibleName(name);
+}
+
 void announceAsRow(QWidget &row, const QString &name, std::function<void()> activate)
 {
     giveRole(row, QAccessible::ListItem);

@@ -61,6 +61,13 @@ void announceAsLink(QWidget &link, const QString &name, std::function<void()> fo
 // filler.
 void announceAsPane(QWidget &pane, const QString &name);
 
+// A painted terminal: a terminal named `name`.
+void announceAsTerminal(QWidget &terminal, const QString &name);
+
+// A part laid over a page that holds the keyboard while it shows (a quick
+// look): a dialog named `name`.
+void announceAsDialog(QWidget &dialog, const QString &name);
+
 // A painted row or cell of a list that the mouse acts on: a list item named
 // `name`, reached with Tab and run with Return, Enter or Space, as its press
 // action runs it for assistive technology.

@@ -103,7 +103,9 @@ SurfaceFields::SurfaceFields(Surface draft, BrowserCatalog &catalog, std::functi
     grid->setVerticalSpacing(px(9.6));
     grid->setColumnStretch(1, 1);
     int row = 0;
+    // Each label names its control for a screen reader, as it does for the eye.
     const auto addRow = [grid, &row](QLabel *label, QWidget *control, bool sized = false) {
+        label->setBuddy(control);
         grid->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignBaseline);
         grid->addWidget(control, row, 1, sized ? Qt::AlignLeft | Qt::AlignBaseline : Qt::AlignBaseline);
         ++row;

@@ -4,6 +4,7 @@
 #include "lifecycle/views/proposal/proposal_view_parts.h"
 #include "widgets/buttons/button_looks.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/elided_label.h"
 #include "widgets/text/symbol_view.h"
@@ -224,6 +225,7 @@ EpicStoryPicker::EpicStoryPicker(std::optional<EpicEntry> editing, WorkSnapshot 
     auto *scroll = new PickerListArea(frame);
     m_scroll = scroll;
     scroll->setObjectName(QStringLiteral("storyList"));
+    passTabThrough(*scroll, QStringLiteral("Stories"));
     m_rows = scroll->rows();
     m_list = scroll->widget();
     frameInset->addWidget(scroll);
