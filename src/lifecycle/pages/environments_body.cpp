@@ -219,8 +219,10 @@ QWidget *EnvironmentsBody::editor(const ProjectQueueSettings &editing)
     };
     m_setup = commandField(editing.setupCommand, grid);
     m_setup->setObjectName(QStringLiteral("setupCommand"));
+    m_setup->setAccessibleName(QStringLiteral("Setup"));
     m_stop = commandField(editing.stopCommand, grid);
     m_stop->setObjectName(QStringLiteral("stopCommand"));
+    m_stop->setAccessibleName(QStringLiteral("Stop"));
     cells->addWidget(label("Setup"), 0, 0, Qt::AlignLeft | Qt::AlignBaseline);
     cells->addWidget(m_setup, 0, 1, Qt::AlignBaseline);
     cells->addWidget(label("Stop"), 1, 0, Qt::AlignLeft | Qt::AlignBaseline);

@@ -49,6 +49,8 @@ public:
         : QPushButton(parent), m_running(terminal.running()), m_selected(selected)
     {
         setObjectName(QStringLiteral("terminal:") + QString::fromStdString(terminal.title()));
+        // Its labels only show: a screen reader hears the terminal's title.
+        setAccessibleName(QString::fromStdString(terminal.title()));
         setFlat(true);
         setCursor(Qt::PointingHandCursor);
         auto *row = new QHBoxLayout(this);

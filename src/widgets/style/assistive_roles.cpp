@@ -7,6 +7,7 @@
 #include <QAccessibleWidget>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 
 #include <mutex>
 
@@ -85,7 +86,12 @@ public:
         if (kind == QAccessible::Value)
             if (const SettingValue *value = SettingValue::of(*widget()))
                 return value->value();
-        return QAccessibleWidget::text(kind);
+        QString text = QAccessibleWidget::text(kind);
+        // A disclosure named by nothing else is named by the title it shows.
+        if (kind == QAccessible::Name && text.isEmpty() && widget()->property(disclosureProperty).toBool())
+            if (const auto *title = widget()->findChild<const QLabel *>())
+                text = title->text();
+        return text;
     }
 
     QAccessible::State state() const override

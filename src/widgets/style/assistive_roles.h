@@ -35,8 +35,9 @@ void announceAsChoice(QAbstractButton &button);
 void announceAsToggle(QAbstractButton &button);
 
 // A painted button that opens and closes the part below it (a section
-// under its header): a button named `name` that is expanded while it is
-// checked. A checkable button alone reads as a check box.
+// under its header): a button named `name`, or while that is empty by the
+// title label it holds, that is expanded while it is checked. A checkable
+// button alone reads as a check box.
 void announceAsDisclosure(QAbstractButton &button, const QString &name);
 
 // A painted control that sets one value of a few (a row of segments): a

@@ -326,6 +326,7 @@ QWidget *TestPopout::makeEditor(const TestDetail &detail)
     auto *limit = new QLineEdit(test.atOnce ? QString::number(*test.atOnce) : QString());
     limit->setObjectName(QStringLiteral("At once"));
     limit->setPlaceholderText(QStringLiteral("No limit"));
+    limit->setAccessibleName(QStringLiteral("At once"));
     limit->setFont(QuorlTheme::font(15.6));
     limit->setFixedWidth(px(76.8));
     connect(limit, &QLineEdit::textEdited, this, [this](const QString &text) { setAtOnce(text); });

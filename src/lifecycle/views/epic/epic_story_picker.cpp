@@ -197,6 +197,7 @@ EpicStoryPicker::EpicStoryPicker(std::optional<EpicEntry> editing, WorkSnapshot 
         m_name = new QLineEdit(field);
         m_name->setObjectName(QStringLiteral("name"));
         m_name->setPlaceholderText(QStringLiteral("Name"));
+        m_name->setAccessibleName(QStringLiteral("Name"));
         // The rounded field holds its text off its outline, as the desktop's
         // own entries do; the style alone leaves it touching the edge.
         m_name->setTextMargins(px(6), px(3), px(6), px(3));
