@@ -11,6 +11,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 #include "widgets/buttons/button_tint.h"
+#include "widgets/style/field_face.h"
 #include "widgets/style/tab_order.h"
 
 #include <QDateTimeEdit>
@@ -209,6 +210,7 @@ void ConversationScheduleButton::buildPopup()
     auto *pickLabel = new QLabel(QStringLiteral("Send at"), m_popup);
     pickLabel->setFont(QuorlTheme::font(13));
     m_picker = new QDateTimeEdit(m_popup);
+    drawOnFieldFace(*m_picker);
     m_picker->setObjectName(QStringLiteral("sendAt"));
     m_picker->setFont(QuorlTheme::font(13));
     m_picker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat) + QStringLiteral(" HH:mm"));
