@@ -22,6 +22,25 @@ const char *const activationName = "keyActivation";
 
 const char *const settingValueName = "settingValue";
 
+const char *const chosenName = "chosenState";
+
+// Whether a painted choice that is no button is chosen, kept as a child of
+// the row, where its accessible interface finds it.
+class ChosenState final : public QObject {
+public:
+    ChosenState(QWidget &row, std::function<bool()> chosen) : QObject(&row), chosen(std::move(chosen))
+    {
+        setObjectName(QLatin1String(chosenName));
+    }
+
+    const std::function<bool()> chosen;
+
+    static const ChosenState *of(const QObject &row)
+    {
+        return row.findChild<const ChosenState *>(QLatin1String(chosenName), Qt::FindDirectChildrenOnly);
+    }
+};
+
 // The value a painted setting shows, kept as a child of the control, where
 // its accessible interface finds it.
 class SettingValue final : public QObject {
@@ -117,6 +136,10 @@ public:
             button && role() == QAccessible::RadioButton) {
             state.checkable = true;
             state.checked = button->isChecked();
+        }
+        if (const ChosenState *choice = ChosenState::of(*widget()); choice && role() == QAccessible::RadioButton) {
+            state.checkable = true;
+            state.checked = choice->chosen();
         }
         // A toggle reads as a button held pressed while it is on.
         if (const auto *button = qobject_cast<const QAbstractButton *>(widget());
@@ -214,6 +237,21 @@ void announceAsChoice(QAbstractButton &button)
     QAccessible::State changed;
     changed.checked = true;
     announceToggling(button, changed);
+}
+
+void announceAsChoiceRow(QWidget &row, const QString &name, std::function<bool()> chosen)
+{
+    giveRole(row, QAccessible::RadioButton);
+    row.setAccessibleName(name);
+    new ChosenState(row, std::move(chosen));
+}
+
+void announceChosenChanged(QWidget &row)
+{
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(&row, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void announceAsToggle(QAbstractButton &button)

@@ -29,6 +29,12 @@ void announceAsTab(QAbstractButton &button);
 // is. A checkable button alone reads as a check box.
 void announceAsChoice(QAbstractButton &button);
 
+// A painted row, not a button, that is one choice of several (a kind of
+// release): a radio button named `name`, checked while `chosen` says so;
+// `announceChosenChanged` tells assistive technology it may have changed.
+void announceAsChoiceRow(QWidget &row, const QString &name, std::function<bool()> chosen);
+void announceChosenChanged(QWidget &row);
+
 // A painted checkable button that opens and closes something (a panel):
 // a button, pressed while it is checked. A checkable button alone reads as
 // a check box that a press seems not to check.
