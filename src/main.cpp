@@ -67,6 +67,7 @@
 #include "shell/start/single_instance.h"
 #include "shell/start/waiting_start_notice.h"
 #include "shell/tray/attention_tray.h"
+#include "widgets/style/assistive_roles.h"
 #include "widgets/style/focus_ring.h"
 #include "widgets/style/reading_tab_order.h"
 #include "widgets/style/thin_scroll_bars.h"
@@ -178,6 +179,8 @@ int main(int argc, char *argv[])
     quorl::ReadingTabOrder readingTabOrder;
     // Every window opens inside the screen's free area, its frame counted.
     quorl::WindowFitting windowFitting;
+    // Every window reads as a frame to assistive technology.
+    quorl::announceWindowsAsFrames();
     QCoreApplication::setApplicationName(QStringLiteral("Quorl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORL_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("quorl"));

@@ -6,12 +6,12 @@
 #include "platform/theme/quorl_theme.h"
 #include "widgets/layout/heads.h"
 #include "widgets/layout/layout_emptying.h"
+#include "widgets/style/assistive_roles.h"
 #include "widgets/style/focus_place.h"
 #include "widgets/style/focus_ring.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -39,11 +39,10 @@ public:
         setAttribute(Qt::WA_Hover);
         setSizePolicy(shrinks ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Fixed);
         if (m_action) {
-            setCursor(Qt::PointingHandCursor);
             // A link of the head: Tab reaches it, Return or Space follows it,
             // and a screen reader names it by its text.
-            setFocusPolicy(Qt::StrongFocus);
-            setAccessibleName(m_text);
+            announceAsLink(*this, m_text, [this] { m_action(); });
+            setCursor(Qt::PointingHandCursor);
         }
     }
 
@@ -77,16 +76,6 @@ protected:
         if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave)
             update();
         return QWidget::event(event);
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        const bool presses = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
-                             || event->key() == Qt::Key_Space;
-        if (m_action && presses && event->modifiers() == Qt::NoModifier) {
-            m_action();
-            return;
-        }
-        QWidget::keyPressEvent(event);
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {

@@ -1,3 +1,4 @@
+#include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/symbol_view.h"
 #include "workspace_kit/page_bar.h"
@@ -60,8 +61,9 @@ private:
 
 // One row of touching segments on one face, a rule between neighbours.
 // It is one control: one stop of the Tab chain, the arrow keys, Home and
-// End move the choice, and a screen reader hears the chosen label as its
-// description.
+// End move the choice, and a screen reader hears it as a setting whose
+// value is the chosen label. It is named "View" until the page names it
+// by the label it stands beside.
 class SegmentRow final : public QWidget {
 public:
     SegmentRow(OptionChoice choice, QWidget *parent) : QWidget(parent), m_choice(std::move(choice))
@@ -69,8 +71,8 @@ public:
         setFont(faceFont());
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setFocusPolicy(Qt::StrongFocus);
-        setAccessibleName(QStringLiteral("View"));
-        describeChoice();
+        announceAsSetting(*this, QStringLiteral("View"), [this] { return chosenLabel(); });
+        m_told = chosenLabel();
     }
 
     QSize sizeHint() const override
@@ -189,12 +191,18 @@ private:
         update();
     }
 
-    void describeChoice()
+    QString chosenLabel() const
     {
         const int index = selectedIndex();
-        const QString chosen = index < 0 ? QString() : m_choice.labels[index];
-        if (accessibleDescription() != chosen)
-            setAccessibleDescription(chosen);
+        return index < 0 ? QString() : m_choice.labels[index];
+    }
+
+    void describeChoice()
+    {
+        if (QString chosen = chosenLabel(); chosen != m_told) {
+            m_told = std::move(chosen);
+            announceValueChanged(*this);
+        }
     }
 
     // The left edge of every segment and the right edge of the last: each
@@ -209,6 +217,8 @@ private:
     }
 
     OptionChoice m_choice;
+    // The value assistive technology was last told of.
+    QString m_told;
     bool m_keyboardFocus = false;
 };
 

@@ -3,11 +3,18 @@
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/themed_label.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <vector>
 
 namespace quorl {
 namespace {
@@ -64,6 +71,30 @@ void SettingsValue::setText(const QString &text)
     m_text->setText(text);
 }
 
+namespace {
+
+bool isSettingsField(const QWidget &widget)
+{
+    return qobject_cast<const QLineEdit *>(&widget) || qobject_cast<const QAbstractSpinBox *>(&widget)
+        || qobject_cast<const QComboBox *>(&widget) || qobject_cast<const QPlainTextEdit *>(&widget)
+        || qobject_cast<const QTextEdit *>(&widget);
+}
+
+// A screen reader names the row's field by the row's label, as the eye
+// does, where the field has no name of its own: the control itself, or the
+// fields it is made of (a number with its unit).
+void nameFieldsByLabel(QWidget &control, const QString &label)
+{
+    std::vector<QWidget *> parts{&control};
+    for (QWidget *part : control.findChildren<QWidget *>())
+        parts.push_back(part);
+    for (QWidget *part : parts)
+        if (isSettingsField(*part) && part->accessibleName().isEmpty())
+            part->setAccessibleName(label);
+}
+
+} // namespace
+
 SettingsRow::SettingsRow(const QString &label, QWidget *control, QWidget *parent) : QWidget(parent), m_control(control)
 {
     auto *row = new QHBoxLayout(this);
@@ -76,6 +107,7 @@ SettingsRow::SettingsRow(const QString &label, QWidget *control, QWidget *parent
         return;
     }
     m_label = new ThemedLabel(label, QuorlTheme::ink, QuorlTheme::font(13), this);
+    nameFieldsByLabel(*control, label);
     m_label->setMinimumWidth(labelWidth);
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // A control that takes the room it is given (a wrapping text) starts

@@ -1,5 +1,6 @@
 #include "screens/screen_catalog.h"
 #include "screens/screen_rendering.h"
+#include "widgets/style/assistive_roles.h"
 #include "widgets/style/reading_tab_order.h"
 #include "widgets/style/thin_scroll_bars.h"
 
@@ -44,6 +45,8 @@ int main(int argc, char **argv)
     QApplication::setStyle(new quorl::ThinScrollBarStyle);
     // Tab goes through every scene in reading order, as in the program.
     const quorl::ReadingTabOrder readingTabOrder;
+    // Every window reads as a frame to assistive technology, as in the program.
+    quorl::announceWindowsAsFrames();
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("output"), QStringLiteral("The folder the screens are written to."));

@@ -1,5 +1,6 @@
 #include "screens/tab_walk_check.h"
 
+#include "screens/assistive_stop_check.h"
 #include "screens/control_name.h"
 #include "support/user_input.h"
 #include "support/views/focus_ring_shown.h"
@@ -111,6 +112,8 @@ void checkStop(QWidget &stop, const QWidget &scene, const FocusRing &ring, QStri
         faults.append(QStringLiteral("Tab lands on %1 inside a field").arg(quoted(stop)));
     if (columnOfControls(stop, scene))
         faults.append(QStringLiteral("Tab stops on %1, a column, before the controls inside it").arg(quoted(stop)));
+    if (const QString unread = assistiveFault(stop); !unread.isEmpty())
+        faults.append(unread);
 }
 
 // Presses Tab on the focused control, again while a control with parts of

@@ -22,7 +22,8 @@ struct TabWalk {
     // One sentence for each thing wrong on the way: a control Tab never
     // reaches, a step back against reading order, a stop that is hidden,
     // disabled, out of sight, inside a field or shows no focus ring, a stop
-    // on a scrolling column of controls rather than on them, a control that
+    // on a scrolling column of controls rather than on them, a stop that a
+    // screen reader finds unnamed or reads as a filler, a control that
     // keeps Tab to itself, a step out of a part that holds the keyboard.
     QStringList faults;
 };

@@ -2,6 +2,7 @@
 #include "workspace_kit/page_bar.h"
 #include "workspace_kit/page_bar_face.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -160,7 +161,7 @@ TEST(PageBarTest, SegmentsAreOneKeyboardControlThatSaysItsChoice)
     row->show();
     ASSERT_TRUE(testing::waitForWindowExposed(row.get()));
     EXPECT_TRUE(row->focusPolicy() & Qt::TabFocus);
-    EXPECT_EQ(row->accessibleDescription(), u"Preview"_s);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(row.get())->text(QAccessible::Value), u"Preview"_s);
     struct Case {
         Qt::Key key;
         int chosen;
@@ -172,11 +173,11 @@ TEST(PageBarTest, SegmentsAreOneKeyboardControlThatSaysItsChoice)
         testing::keyClick(row.get(), test.key);
         EXPECT_EQ(selection, test.chosen) << test.key;
     }
-    EXPECT_EQ(row->accessibleDescription(), u"Details"_s);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(row.get())->text(QAccessible::Value), u"Details"_s);
     // A choice made elsewhere is what the control says once it is drawn.
     selection = 2;
     row->repaint();
-    EXPECT_EQ(row->accessibleDescription(), u"Edit"_s);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(row.get())->text(QAccessible::Value), u"Edit"_s);
 }
 
 struct MenuItem {

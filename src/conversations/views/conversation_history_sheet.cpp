@@ -8,6 +8,7 @@
 #include "conversations/views/transcript/after_change.h"
 #include "platform/theme/system_colours.h"
 #include "widgets/buttons/button_tint.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
 
@@ -143,6 +144,7 @@ ConversationHistorySheet::ConversationHistorySheet(AppModel &model, std::shared_
     auto *plateLayout = new QVBoxLayout(plate);
     plateLayout->setContentsMargins(12, 12, 12, 12);
     auto *scroll = new QScrollArea(plate);
+    passTabThrough(*scroll, QStringLiteral("Message"));
     scroll->setObjectName(QStringLiteral("quoteScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

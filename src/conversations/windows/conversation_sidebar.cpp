@@ -48,6 +48,7 @@ ConversationSidebar::ConversationSidebar(AppModel &model, ConversationNavigation
     column->setSpacing(0);
 
     m_list->setObjectName(QStringLiteral("conversationList"));
+    m_list->setAccessibleName(QStringLiteral("Conversations"));
     m_list->setModel(m_rows);
     m_list->setItemDelegate(m_delegate);
     m_list->setFrameShape(QFrame::NoFrame);

@@ -24,6 +24,7 @@ RenameConversationDialog::RenameConversationDialog(const QString &title, QWidget
     column->addWidget(heading);
     m_field->setObjectName(QStringLiteral("name"));
     m_field->setPlaceholderText(QStringLiteral("Name"));
+    m_field->setAccessibleName(QStringLiteral("Name"));
     m_field->setFont(QuorlTheme::font(13));
     m_field->setMinimumWidth(280);
     m_field->selectAll();

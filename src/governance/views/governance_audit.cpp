@@ -3,6 +3,7 @@
 #include "app/detached_task.h"
 #include "governance/governance_active_categories.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
 
@@ -116,6 +117,7 @@ GovernanceAudit::GovernanceAudit(std::filesystem::path project, std::vector<Gove
     column->addWidget(m_summary);
 
     auto *scroll = new QScrollArea;
+    passTabThrough(*scroll, QStringLiteral("Categories"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -15,6 +15,7 @@
 #include "registry/registry_review_target.h"
 #include "registry/views/registry_review.h"
 #include "registry/views/registry_sync_badge.h"
+#include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
@@ -57,6 +58,7 @@ GovernanceQuickLook::GovernanceQuickLook(fs::path project, GovernanceItem initia
       m_services(std::move(services)), m_viewport(std::make_unique<TranscriptViewport>())
 {
     setObjectName(QStringLiteral("governanceQuickLook"));
+    announceAsPane(*this, QString::fromStdString(m_item.name));
     setFont(QuorlTheme::font(16));
     setFocusPolicy(Qt::StrongFocus);
     const bool pattern = m_item.kind == GovernanceKind::patterns;

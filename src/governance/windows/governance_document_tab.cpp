@@ -307,7 +307,7 @@ void GovernanceDetail::addContent(QVBoxLayout *column)
     if (m_model) {
         m_properties = new GovernanceProperties(*m_model, m_project, *m_doc, [this] { showMatchingFiles(); });
         auto *details = new QScrollArea;
-        passTabThrough(*details);
+        passTabThrough(*details, QStringLiteral("Details"));
         details->setObjectName(QStringLiteral("details"));
         details->setWidgetResizable(true);
         details->setFrameShape(QFrame::NoFrame);

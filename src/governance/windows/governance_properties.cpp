@@ -31,6 +31,8 @@ QWidget *governancePropertyField(QLabel *title, QWidget *content)
     column->setSpacing(4);
     column->addWidget(title);
     column->addWidget(content);
+    // The title names its field for a screen reader, as it does for the eye.
+    title->setBuddy(content);
     return field;
 }
 

@@ -65,7 +65,7 @@ EnvironmentsBody::EnvironmentsBody(EnvironmentsWindowActions actions, QTimeZone 
     setObjectName(QStringLiteral("environmentsBody"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *document = new LifecycleParts::Document(24, this);
+    auto *document = new LifecycleParts::Document(QStringLiteral("Environments"), 24, this);
     document->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     outer->addWidget(document);
     m_column = &document->column();
@@ -219,8 +219,10 @@ QWidget *EnvironmentsBody::editor(const ProjectQueueSettings &editing)
     };
     m_setup = commandField(editing.setupCommand, grid);
     m_setup->setObjectName(QStringLiteral("setupCommand"));
+    m_setup->setAccessibleName(QStringLiteral("Setup"));
     m_stop = commandField(editing.stopCommand, grid);
     m_stop->setObjectName(QStringLiteral("stopCommand"));
+    m_stop->setAccessibleName(QStringLiteral("Stop"));
     cells->addWidget(label("Setup"), 0, 0, Qt::AlignLeft | Qt::AlignBaseline);
     cells->addWidget(m_setup, 0, 1, Qt::AlignBaseline);
     cells->addWidget(label("Stop"), 1, 0, Qt::AlignLeft | Qt::AlignBaseline);

@@ -10,6 +10,7 @@
 #include "record/types/epic.h"
 #include "widgets/buttons/button_looks.h"
 #include "widgets/layout/layout_parts.h"
+#include "widgets/style/field_face.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/tab_order.h"
 #include "widgets/style/view_lengths.h"
@@ -120,7 +121,7 @@ void EpicSettingsPane::redraw()
     }
     if (m_settings->epic()) {
         auto *scroll = new QScrollArea(this);
-        passTabThrough(*scroll);
+        passTabThrough(*scroll, QStringLiteral("Epic settings"));
         scroll->setObjectName(QStringLiteral("settings"));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
@@ -196,6 +197,7 @@ QWidget *EpicSettingsPane::block(const QString &label, const QString &explanatio
 QWidget *EpicSettingsPane::startsAfterControl()
 {
     m_startsAfter = new QComboBox;
+    drawOnFieldFace(*m_startsAfter);
     m_startsAfter->setObjectName(QStringLiteral("startsAfter"));
     m_startsAfter->setAccessibleName(QStringLiteral("Starts after"));
     m_startsAfter->setFont(QuorlTheme::font(12));

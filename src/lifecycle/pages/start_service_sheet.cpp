@@ -52,6 +52,8 @@ StartServiceSheet::StartServiceSheet(std::optional<std::filesystem::path> projec
             update();
         });
         auto *title = new ThemedLabel(QString::fromUtf8(label), LifecycleStyle::foreground, face, this);
+        // The label names the field for a screen reader, as it does for the eye.
+        title->setBuddy(edit);
         grid->addRow(title, edit);
         return edit;
     };

@@ -49,6 +49,8 @@ public:
         : QPushButton(parent), m_running(terminal.running()), m_selected(selected)
     {
         setObjectName(QStringLiteral("terminal:") + QString::fromStdString(terminal.title()));
+        // Its labels only show: a screen reader hears the terminal's title.
+        setAccessibleName(QString::fromStdString(terminal.title()));
         setFlat(true);
         setCursor(Qt::PointingHandCursor);
         auto *row = new QHBoxLayout(this);
@@ -136,7 +138,7 @@ WorkspaceProcesses::WorkspaceProcesses(AppModel &model, DocumentOpener &document
     };
     m_services = new ServicesSection(std::move(actions));
     auto *scroll = new QScrollArea(split);
-    passTabThrough(*scroll);
+    passTabThrough(*scroll, QStringLiteral("Services"));
     scroll->setWidget(m_services);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -147,7 +149,7 @@ WorkspaceProcesses::WorkspaceProcesses(AppModel &model, DocumentOpener &document
     terminals->setChildrenCollapsible(false);
     terminals->setMinimumHeight(120);
     auto *listScroll = new QScrollArea(terminals);
-    passTabThrough(*listScroll);
+    passTabThrough(*listScroll, QStringLiteral("Terminals"));
     listScroll->setFrameShape(QFrame::NoFrame);
     listScroll->setWidgetResizable(true);
     listScroll->setMinimumWidth(200);

@@ -171,7 +171,7 @@ WorkspaceSearch::WorkspaceSearch(AppModel &model, DocumentOpener &documents, QWi
     column->addWidget(toolbar);
 
     auto *scroll = new QScrollArea(this);
-    passTabThrough(*scroll);
+    passTabThrough(*scroll, QStringLiteral("Search results"));
     scroll->setObjectName(QStringLiteral("searchResults"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

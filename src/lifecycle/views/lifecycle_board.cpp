@@ -102,7 +102,7 @@ BoardColumn::BoardColumn(const QString &label, std::optional<long long> count, b
     column->addWidget(m_header);
 
     m_items->setFrameShape(QFrame::NoFrame);
-    passTabThrough(*m_items);
+    passTabThrough(*m_items, label);
     m_items->setWidgetResizable(true);
     m_items->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_items->viewport()->setAutoFillBackground(false);
@@ -218,7 +218,7 @@ LifecycleBoard::LifecycleBoard(double minColumnWidth, int columns, std::vector<B
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroller->setFrameShape(QFrame::NoFrame);
-    passTabThrough(*m_scroller);
+    passTabThrough(*m_scroller, QStringLiteral("Board"));
     m_scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroller->setWidgetResizable(false);

@@ -89,7 +89,7 @@ MigrationAssistantView::MigrationAssistantView(Actions actions, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
-    passTabThrough(*scroll);
+    passTabThrough(*scroll, QStringLiteral("Migration"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll);

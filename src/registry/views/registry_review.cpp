@@ -183,6 +183,7 @@ void RegistryReview::build()
                              [this](const std::string &value) { setVisibility(value); }},
         PageBar::Options<std::string>{{"public", QStringLiteral("Public")}, {"private", QStringLiteral("Private")}});
     m_visibilityChoice->setObjectName(QStringLiteral("visibilityChoice"));
+    m_visibilityChoice->setAccessibleName(QStringLiteral("Visibility"));
     segmentRow->addWidget(m_visibilityChoice);
     segmentRow->addStretch(1);
     segments->setFixedWidth(270);

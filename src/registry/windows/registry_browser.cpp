@@ -13,6 +13,7 @@
 #include "registry/registry_browser_model.h"
 #include "registry/registry_library.h"
 #include "registry/views/registry_account_line.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/text/themed_label.h"
 #include "window_kit/window_head.h"
 #include "workspace_kit/page_bar.h"
@@ -205,6 +206,7 @@ RegistryBrowser::RegistryBrowser(AppModel &model, std::filesystem::path project,
     column->addWidget(m_progress, 0, Qt::AlignLeft);
 
     auto *scroll = new QScrollArea;
+    passTabThrough(*scroll, QStringLiteral("Patterns"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);

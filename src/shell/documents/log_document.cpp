@@ -62,6 +62,7 @@ LogDocument::LogDocument(fs::path file, FileWatching &watching, Clock &clock, QW
     m_text = new PlainTextView(PlainTextView::documentFont(), LifecycleStyle::foreground, LifecycleStyle::background, this);
     m_text->document()->setDocumentMargin(22);
     m_text->setReadOnly(true);
+    m_text->setAccessibleName(QString::fromStdString(m_file.filename().string()));
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // One block per line keeps a long log's layout cheap.
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);

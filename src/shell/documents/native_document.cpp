@@ -119,6 +119,7 @@ NativeDocument::NativeDocument(fs::path file, const QByteArray &contents, Servic
     m_state->hide();
     column->addWidget(m_state);
     m_text = new PlainTextView(PlainTextView::documentFont(), LifecycleStyle::foreground, LifecycleStyle::background, this);
+    m_text->setAccessibleName(QString::fromStdString(m_file.filename().string()));
     m_text->document()->setDocumentMargin(22);
     m_findBar = new TextFindBar(*m_text, this);
     m_findBar->addShortcuts(*this);

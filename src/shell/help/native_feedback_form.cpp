@@ -373,7 +373,7 @@ NativeFeedbackView::NativeFeedbackView(AppModel &model, RegistryAccount *account
 QWidget *NativeFeedbackView::framed(NativeFeedbackForm *form, QWidget *parent)
 {
     auto *scroll = new QScrollArea(parent);
-    passTabThrough(*scroll);
+    passTabThrough(*scroll, QStringLiteral("Send feedback"));
     scroll->setObjectName(QStringLiteral("feedbackScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -178,7 +178,7 @@ NativeGuideView::NativeGuideView(std::vector<NativeGuide::Topic> topics, std::fi
     caption->setContentsMargins(18, 16, 18, 6);
     side->addWidget(caption);
     auto *scroll = new QScrollArea(sidebar);
-    passTabThrough(*scroll);
+    passTabThrough(*scroll, QStringLiteral("Topics"));
     scroll->setObjectName(QStringLiteral("topicList"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -122,7 +122,7 @@ RecentProjectsView::RecentProjectsView(AppModel &model, QWidget *parent) : QScro
 {
     setObjectName(QStringLiteral("recentProjects"));
     setFrameShape(QFrame::NoFrame);
-    passTabThrough(*this);
+    passTabThrough(*this, QStringLiteral("Recent projects"));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
     // The column stands centred in an area at least as tall as the view,

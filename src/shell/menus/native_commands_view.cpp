@@ -79,7 +79,7 @@ QWidget *runtimeCommands(AppModel &model, const std::shared_ptr<ConversationRunt
         column->addWidget(notice);
     }
     auto *scroll = new QScrollArea(body);
-    passTabThrough(*scroll);
+    passTabThrough(*scroll, QStringLiteral("Commands"));
     scroll->setObjectName(QStringLiteral("commandList"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

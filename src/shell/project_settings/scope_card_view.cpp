@@ -185,6 +185,7 @@ ScopeEditor::ScopeEditor(ScopeCard card, const ProjectScopes &all, QWidget *pare
 
     m_name->setObjectName(QStringLiteral("scopeName"));
     m_name->setPlaceholderText(QStringLiteral("Name"));
+    m_name->setAccessibleName(QStringLiteral("Name"));
     m_name->setFont(QuorlTheme::font(15.6, QFont::DemiBold));
     m_name->setText(scopeText(m_card.name));
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -226,6 +227,7 @@ ScopeEditor::ScopeEditor(ScopeCard card, const ProjectScopes &all, QWidget *pare
 
     m_paths->setObjectName(QStringLiteral("scopePaths"));
     m_paths->setPlaceholderText(QStringLiteral("packages/ios/**"));
+    m_paths->setAccessibleName(QStringLiteral("Paths"));
     m_paths->setFont(QuorlTheme::font(14.4, QFont::Normal, true));
     m_paths->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_paths->setTabChangesFocus(true);

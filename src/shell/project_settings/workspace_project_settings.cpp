@@ -239,7 +239,7 @@ WorkspaceProjectSettings::WorkspaceProjectSettings(AppModel &model, Services ser
     m_scroll->setObjectName(QStringLiteral("projectSettingsScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    passTabThrough(*m_scroll);
+    passTabThrough(*m_scroll, QStringLiteral("Project settings"));
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scroll->setWidget(body);

@@ -158,7 +158,7 @@ ProjectSheet::ProjectSheet(AppModel &model, LifecycleOverviewModel &lifecycle, c
     column->addWidget(head);
 
     m_body = new QScrollArea(this);
-    passTabThrough(*m_body);
+    passTabThrough(*m_body, QStringLiteral("Set up"));
     m_body->setWidgetResizable(true);
     m_body->setFrameShape(QFrame::NoFrame);
     m_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -3,6 +3,7 @@
 #include "platform/theme/appearance.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/system_colours.h"
+#include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QHBoxLayout>
@@ -61,8 +62,12 @@ void drawMiniWindow(QPainter &painter, const QRectF &window, bool dark)
 AppearanceOption::AppearanceOption(const QString &tag, const QString &title, QWidget *parent)
     : QAbstractButton(parent), m_tag(tag)
 {
+    announceAsChoice(*this);
     setText(title);
     setAccessibleName(title);
+    // Checked while it is the appearance chosen, which only the choice
+    // itself changes: a click asks for it rather than checking the option.
+    setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFont(QuorlTheme::font(12));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -70,11 +75,7 @@ AppearanceOption::AppearanceOption(const QString &tag, const QString &title, QWi
 
 void AppearanceOption::setSelected(bool selected)
 {
-    if (selected == m_selected)
-        return;
-    m_selected = selected;
-    setAccessibleDescription(selected ? QStringLiteral("Selected") : QString());
-    update();
+    setChecked(selected);
 }
 
 QSize AppearanceOption::sizeHint() const
@@ -121,9 +122,9 @@ void AppearanceOption::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(picture.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     // The ring is always there, clear when unselected, so choosing moves
     // nothing.
-    painter.setPen(QPen(m_selected ? SystemColours::blue.in(palette()) : QColor(Qt::transparent), 2));
+    painter.setPen(QPen(isChecked() ? SystemColours::blue.in(palette()) : QColor(Qt::transparent), 2));
     painter.drawRoundedRect(ring, 9, 9);
-    painter.setPen(m_selected ? QuorlTheme::ink.in(palette()) : QuorlTheme::muted.in(palette()));
+    painter.setPen(isChecked() ? QuorlTheme::ink.in(palette()) : QuorlTheme::muted.in(palette()));
     painter.setFont(font());
     const QRectF caption(0, thumbnailHeight + 2 * ringGap + captionGap, width(), fontMetrics().height());
     painter.drawText(caption, Qt::AlignHCenter | Qt::AlignTop, text());

@@ -18,7 +18,7 @@ public:
     AppearanceOption(const QString &tag, const QString &title, QWidget *parent = nullptr);
     const QString &tag() const { return m_tag; }
     void setSelected(bool selected);
-    bool selected() const { return m_selected; }
+    bool selected() const { return isChecked(); }
     QSize sizeHint() const override;
 
     // The picture of a window for the tag, 68 × 46: light, dark, or for any
@@ -27,10 +27,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void nextCheckState() override {}
 
 private:
     QString m_tag;
-    bool m_selected = false;
 };
 
 // Light, Dark and Auto side by side; a click stores the option's value in

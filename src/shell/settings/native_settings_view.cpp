@@ -44,6 +44,7 @@ NativeSettingsView::NativeSettingsView(AppModel &root, Services services, QWidge
     layout->addWidget(split);
 
     m_sidebar->setObjectName(QStringLiteral("settingsSidebar"));
+    m_sidebar->setAccessibleName(QStringLiteral("Sections"));
     m_sidebar->setFrameShape(QFrame::NoFrame);
     m_sidebar->setFont(QuorlTheme::font(13));
     m_sidebar->setIconSize(QSize(settingsSymbolSize, settingsSymbolSize));
@@ -69,7 +70,7 @@ NativeSettingsView::NativeSettingsView(AppModel &root, Services services, QWidge
 
     m_detail->setObjectName(QStringLiteral("settingsDetail"));
     m_detail->setFrameShape(QFrame::NoFrame);
-    passTabThrough(*m_detail);
+    passTabThrough(*m_detail, QStringLiteral("Settings"));
     m_detail->setWidgetResizable(true);
     m_detail->setFont(QuorlTheme::font(13));
     split->addWidget(m_detail);

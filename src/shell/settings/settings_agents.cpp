@@ -5,6 +5,7 @@
 #include "app/model/app_shared.h"
 #include "core/processes/background_work.h"
 #include "platform/theme/quorl_theme.h"
+#include "widgets/style/field_face.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/settings_layout.h"
 
@@ -35,6 +36,7 @@ QComboBox *agentsPicker(const QString &title, int width, const std::vector<Agent
                         const std::string &current)
 {
     auto *picker = new QComboBox;
+    drawOnFieldFace(*picker);
     picker->setAccessibleName(title);
     picker->setToolTip(title);
     picker->setFixedWidth(width);

@@ -4,6 +4,7 @@
 #include "app/model/app_shared.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
+#include "widgets/style/field_face.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/settings_layout.h"
 
@@ -78,6 +79,7 @@ SettingsContext::SettingsContext(AppModel &root, QWidget *parent)
       m_newFamily(new QLineEdit), m_newLimit(new SettingsIntegerField(QStringLiteral("Tokens"), 120)),
       m_add(new QPushButton(QStringLiteral("Add")))
 {
+    drawOnFieldFace(*m_mode);
     setObjectName(QStringLiteral("settingsContext"));
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(26);

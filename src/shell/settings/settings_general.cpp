@@ -7,6 +7,7 @@
 #include "shell/settings/appearance_choice.h"
 #include "shell/settings/settings_switch.h"
 #include "shell/tray/project_panel_controller.h"
+#include "widgets/style/field_face.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/settings_layout.h"
 
@@ -97,6 +98,8 @@ SettingsGeneral::SettingsGeneral(AppModel &root, Appearance *appearance, QString
         std::nullopt, this);
     panel->addRow(new SettingsRow(QStringLiteral("Show the project panel"), m_panel));
     m_position->setAccessibleName(QStringLiteral("Position"));
+    drawOnFieldFace(*m_position);
+    drawOnFieldFace(*m_display);
     m_position->setFixedWidth(generalPickerWidth);
     for (const auto &[position, label] : generalPositions)
         m_position->addItem(QString::fromLatin1(label), generalRaw(position));

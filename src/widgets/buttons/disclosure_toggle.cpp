@@ -1,5 +1,6 @@
 #include "widgets/buttons/disclosure_toggle.h"
 
+#include "widgets/style/assistive_roles.h"
 #include "widgets/text/symbol_view.h"
 
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@ namespace quorl {
 DisclosureToggle::DisclosureToggle(QLabel *title, ThemeColour chevron, QWidget *details, QWidget *parent)
     : QAbstractButton(parent), m_mark(new SymbolView(QStringLiteral("chevron.right"), 12, chevron, this))
 {
+    announceAsDisclosure(*this, QString());
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(this);

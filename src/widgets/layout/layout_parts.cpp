@@ -13,10 +13,10 @@
 
 namespace quorl::LifecycleParts {
 
-Document::Document(double gap, QWidget *parent) : QScrollArea(parent)
+Document::Document(const QString &name, double gap, QWidget *parent) : QScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
-    passTabThrough(*this);
+    passTabThrough(*this, name);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -13,7 +13,9 @@ namespace quorl::LifecycleParts {
 class Document final : public QScrollArea {
     Q_OBJECT
 public:
-    explicit Document(double gap, QWidget *parent = nullptr);
+    // `name` is what a screen reader hears of the column while it takes the
+    // focus itself.
+    Document(const QString &name, double gap, QWidget *parent = nullptr);
 
     QVBoxLayout &column() const { return *m_column; }
 

@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 
 #include <mutex>
 
@@ -14,7 +16,47 @@ namespace {
 
 const char *const roleProperty = "quorlAssistiveRole";
 
+const char *const disclosureProperty = "quorlAssistiveDisclosure";
+
 const char *const activationName = "keyActivation";
+
+const char *const settingValueName = "settingValue";
+
+const char *const chosenName = "chosenState";
+
+// Whether a painted choice that is no button is chosen, kept as a child of
+// the row, where its accessible interface finds it.
+class ChosenState final : public QObject {
+public:
+    ChosenState(QWidget &row, std::function<bool()> chosen) : QObject(&row), chosen(std::move(chosen))
+    {
+        setObjectName(QLatin1String(chosenName));
+    }
+
+    const std::function<bool()> chosen;
+
+    static const ChosenState *of(const QObject &row)
+    {
+        return row.findChild<const ChosenState *>(QLatin1String(chosenName), Qt::FindDirectChildrenOnly);
+    }
+};
+
+// The value a painted setting shows, kept as a child of the control, where
+// its accessible interface finds it.
+class SettingValue final : public QObject {
+public:
+    SettingValue(QWidget &control, std::function<QString()> value) : QObject(&control), value(std::move(value))
+    {
+        setObjectName(QLatin1String(settingValueName));
+    }
+
+    const std::function<QString()> value;
+
+    static const SettingValue *of(const QObject &control)
+    {
+        return control.findChild<const SettingValue *>(QLatin1String(settingValueName), Qt::FindDirectChildrenOnly);
+    }
+};
 
 // The keys of a painted control that the mouse presses: a child of the
 // control, which the row's accessible interface finds for its press.
@@ -58,9 +100,32 @@ class RoleAccessible final : public QAccessibleWidget {
 public:
     RoleAccessible(QWidget *widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
 
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            if (const SettingValue *value = SettingValue::of(*widget()))
+                return value->value();
+        QString text = QAccessibleWidget::text(kind);
+        // A disclosure named by nothing else is named by the title it shows.
+        if (kind == QAccessible::Name && text.isEmpty() && widget()->property(disclosureProperty).toBool())
+            if (const auto *title = widget()->findChild<const QLabel *>())
+                text = title->text();
+        return text;
+    }
+
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
+        // A disclosure reads as expanded or collapsed, never as checked.
+        if (const auto *button = qobject_cast<const QAbstractButton *>(widget());
+            button && widget()->property(disclosureProperty).toBool()) {
+            state.checkable = false;
+            state.checked = false;
+            state.expandable = true;
+            state.expanded = button->isChecked();
+            state.collapsed = !button->isChecked();
+            return state;
+        }
         if (const auto *button = qobject_cast<const QAbstractButton *>(widget()); button && role() == QAccessible::PageTab) {
             state.selectable = true;
             state.selected = button->isChecked();
@@ -71,6 +136,10 @@ public:
             button && role() == QAccessible::RadioButton) {
             state.checkable = true;
             state.checked = button->isChecked();
+        }
+        if (const ChosenState *choice = ChosenState::of(*widget()); choice && role() == QAccessible::RadioButton) {
+            state.checkable = true;
+            state.checked = choice->chosen();
         }
         // A toggle reads as a button held pressed while it is on.
         if (const auto *button = qobject_cast<const QAbstractButton *>(widget());
@@ -99,22 +168,42 @@ public:
     }
 };
 
+// Whether the widget is a window that Qt itself reads as a filler: one
+// whose nearest class of Qt's own is a plain widget or frame, not a dialog,
+// a main window or a menu, which Qt names itself.
+bool isPlainWindow(const QWidget &widget)
+{
+    if (!widget.isWindow() || widget.windowType() != Qt::Window)
+        return false;
+    const QMetaObject *type = widget.metaObject();
+    while (type && QLatin1StringView(type->className()).startsWith(QLatin1String("quorl::")))
+        type = type->superClass();
+    return type == &QWidget::staticMetaObject || type == &QFrame::staticMetaObject;
+}
+
 QAccessibleInterface *roleInterfaces(const QString &, QObject *object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
     const QVariant role = object->property(roleProperty);
     if (!role.isValid())
-        return nullptr;
+        return isPlainWindow(*static_cast<QWidget *>(object))
+            ? new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window)
+            : nullptr;
     if (const PaintedItemsHolder *items = PaintedItemsHolder::of(*object))
         return new PaintedListAccessible(static_cast<QWidget *>(object), items->items);
     return new RoleAccessible(static_cast<QWidget *>(object), QAccessible::Role(role.toInt()));
 }
 
-void giveRole(QWidget &widget, QAccessible::Role role)
+void installRoles()
 {
     static std::once_flag installed;
     std::call_once(installed, [] { QAccessible::installFactory(roleInterfaces); });
+}
+
+void giveRole(QWidget &widget, QAccessible::Role role)
+{
+    installRoles();
     widget.setProperty(roleProperty, int(role));
 }
 
@@ -150,6 +239,21 @@ void announceAsChoice(QAbstractButton &button)
     announceToggling(button, changed);
 }
 
+void announceAsChoiceRow(QWidget &row, const QString &name, std::function<bool()> chosen)
+{
+    giveRole(row, QAccessible::RadioButton);
+    row.setAccessibleName(name);
+    new ChosenState(row, std::move(chosen));
+}
+
+void announceChosenChanged(QWidget &row)
+{
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(&row, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
 void announceAsToggle(QAbstractButton &button)
 {
     giveRole(button, QAccessible::Button);
@@ -157,6 +261,64 @@ void announceAsToggle(QAbstractButton &button)
     changed.checked = true;
     changed.pressed = true;
     announceToggling(button, changed);
+}
+
+void announceAsDisclosure(QAbstractButton &button, const QString &name)
+{
+    giveRole(button, QAccessible::Button);
+    button.setProperty(disclosureProperty, true);
+    button.setAccessibleName(name);
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    announceToggling(button, changed);
+}
+
+void announceAsSetting(QWidget &control, const QString &name, std::function<QString()> value)
+{
+    giveRole(control, QAccessible::ComboBox);
+    control.setAccessibleName(name);
+    new SettingValue(control, std::move(value));
+}
+
+void announceValueChanged(QWidget &control)
+{
+    const SettingValue *value = SettingValue::of(control);
+    if (!value)
+        return;
+    QAccessibleValueChangeEvent event(&control, value->value());
+    QAccessible::updateAccessibility(&event);
+}
+
+void announceWindowsAsFrames()
+{
+    installRoles();
+}
+
+void announceAsLink(QWidget &link, const QString &name, std::function<void()> follow)
+{
+    giveRole(link, QAccessible::Link);
+    link.setAccessibleName(name);
+    link.setFocusPolicy(Qt::StrongFocus);
+    new KeyActivation(link, std::move(follow));
+}
+
+void announceAsPane(QWidget &pane, const QString &name)
+{
+    giveRole(pane, QAccessible::Pane);
+    pane.setAccessibleName(name);
+}
+
+void announceAsTerminal(QWidget &terminal, const QString &name)
+{
+    giveRole(terminal, QAccessible::Terminal);
+    terminal.setAccessibleName(name);
+}
+
+void announceAsDialog(QWidget &dialog, const QString &name)
+{
+    giveRole(dialog, QAccessible::Dialog);
+    dialog.setAccessibleName(name);
 }
 
 void announceAsRow(QWidget &row, const QString &name, std::function<void()> activate)
@@ -171,6 +333,15 @@ void announceAsList(QWidget &list, PaintedItems items)
 {
     new PaintedItemsHolder(list, std::move(items));
     giveRole(list, QAccessible::List);
+}
+
+void announceItemsChanged(QWidget &list, const AnnouncementSink &sink)
+{
+    QAccessibleEvent event(&list, QAccessible::ObjectReorder);
+    if (sink)
+        sink(event);
+    else
+        QAccessible::updateAccessibility(&event);
 }
 
 void announceChange(QWidget &shower, const QString &text, Announcement kind, const AnnouncementSink &sink)

@@ -29,10 +29,51 @@ void announceAsTab(QAbstractButton &button);
 // is. A checkable button alone reads as a check box.
 void announceAsChoice(QAbstractButton &button);
 
+// A painted row, not a button, that is one choice of several (a kind of
+// release): a radio button named `name`, checked while `chosen` says so;
+// `announceChosenChanged` tells assistive technology it may have changed.
+void announceAsChoiceRow(QWidget &row, const QString &name, std::function<bool()> chosen);
+void announceChosenChanged(QWidget &row);
+
 // A painted checkable button that opens and closes something (a panel):
 // a button, pressed while it is checked. A checkable button alone reads as
 // a check box that a press seems not to check.
 void announceAsToggle(QAbstractButton &button);
+
+// A painted button that opens and closes the part below it (a section
+// under its header): a button named `name`, or while that is empty by the
+// title label it holds, that is expanded while it is checked. A checkable
+// button alone reads as a check box.
+void announceAsDisclosure(QAbstractButton &button, const QString &name);
+
+// A painted control that sets one value of a few (a row of segments): a
+// combo box named `name`, whose value is `value`, read each time it is
+// asked.
+void announceAsSetting(QWidget &control, const QString &name, std::function<QString()> value);
+// Tells assistive technology that such a setting shows another value.
+void announceValueChanged(QWidget &control);
+
+// Lets every window of the application read as a frame: a window that is
+// a plain widget otherwise reads as a filler. Called once as the
+// application starts, before any window is made.
+void announceWindowsAsFrames();
+
+// A painted link (a crumb of a window's trail): a link named `name`,
+// reached with Tab and followed with Return, Enter or Space, as its press
+// action follows it for assistive technology.
+void announceAsLink(QWidget &link, const QString &name, std::function<void()> follow);
+
+// A scrolling part that takes the focus only so the keys scroll it (a
+// column of text): a pane named `name`. A scroll area alone reads as a
+// filler.
+void announceAsPane(QWidget &pane, const QString &name);
+
+// A painted terminal: a terminal named `name`.
+void announceAsTerminal(QWidget &terminal, const QString &name);
+
+// A part laid over a page that holds the keyboard while it shows (a quick
+// look): a dialog named `name`.
+void announceAsDialog(QWidget &dialog, const QString &name);
 
 // A painted row or cell of a list that the mouse acts on: a list item named
 // `name`, reached with Tab and run with Return, Enter or Space, as its press
@@ -70,6 +111,11 @@ enum class Announcement {
 // Where the events of an announcement go; none sends them to assistive
 // technology, which the offscreen platform never listens for.
 using AnnouncementSink = std::function<void(QAccessibleEvent &)>;
+
+// Tells assistive technology that a painted list's items changed: a screen
+// reader keeps the items it read until it is told, and would go on finding
+// the list as empty as it first was.
+void announceItemsChanged(QWidget &list, const AnnouncementSink &sink = {});
 
 // Tells assistive technology of such a value on the widget that shows it:
 // `text` becomes its name.

@@ -1,5 +1,7 @@
 #include "widgets/style/tab_order.h"
 
+#include "widgets/style/assistive_roles.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
@@ -122,8 +124,9 @@ void placeInTabOrderBefore(QWidget &next, QWidget &block)
     after->setFocusPolicy(kept);
 }
 
-void passTabThrough(QScrollArea &column)
+void passTabThrough(QScrollArea &column, const QString &name)
 {
+    announceAsPane(column, name);
     new ColumnStop(column);
     static QPointer<TabIntoColumns> following;
     if (!following)

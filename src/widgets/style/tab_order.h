@@ -1,6 +1,7 @@
 #pragma once
 
 class QScrollArea;
+class QString;
 class QWidget;
 
 namespace quorl {
@@ -18,7 +19,8 @@ void placeInTabOrderBefore(QWidget &next, QWidget &block);
 // Shift+Tab coming to a control inside, from within the column or from
 // outside it, scrolls the column to that control. While nothing
 // inside takes the focus (a column of text only, or before its rows land)
-// the column keeps its stop: the keyboard's way to scroll it then.
-void passTabThrough(QScrollArea &column);
+// the column keeps its stop: the keyboard's way to scroll it then, and a
+// screen reader hears it as a pane named `name`.
+void passTabThrough(QScrollArea &column, const QString &name);
 
 } // namespace quorl

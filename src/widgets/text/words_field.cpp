@@ -25,6 +25,9 @@ LifecycleWordsField::LifecycleWordsField(const QString &placeholder, const QStri
     row->setSpacing(int(std::lround(9.6)));
     m_field->setObjectName(QStringLiteral("words"));
     m_field->setPlaceholderText(placeholder);
+    // A placeholder goes once there is text: a screen reader names the
+    // field by what it asks for all the same.
+    m_field->setAccessibleName(placeholder);
     m_field->setFont(QuorlTheme::font(15.6));
     m_field->setPlainText(text);
     m_field->setTabChangesFocus(true);

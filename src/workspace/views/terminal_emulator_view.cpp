@@ -1,6 +1,7 @@
 #include "workspace/views/terminal_emulator_view.h"
 
 #include "platform/theme/quorl_theme.h"
+#include "widgets/style/assistive_roles.h"
 #include "workspace/terminal_session.h"
 #include "workspace/views/terminal_screen.h"
 
@@ -70,7 +71,7 @@ TerminalEmulatorView::TerminalEmulatorView(QWidget *parent)
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::IBeamCursor);
-    setAccessibleName(QStringLiteral("Terminal"));
+    announceAsTerminal(*this, QStringLiteral("Terminal"));
 }
 
 TerminalEmulatorView::~TerminalEmulatorView()

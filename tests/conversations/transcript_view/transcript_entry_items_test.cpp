@@ -83,6 +83,28 @@ TEST(TranscriptEntryItems, AnItemStaysTheSameEntryWhileEntriesBeforeItGoAndOneGo
     EXPECT_EQ(QAccessible::accessibleInterface(fifthId), fifth);
 }
 
+// A screen reader keeps the items it read of a list until it is told they
+// changed; a transcript that grew would read as empty as it opened.
+TEST(TranscriptEntryItems, AScreenReaderIsToldOfTheEntriesAsTheyArrive)
+{
+    Pane pane(TranscriptEntries{});
+    int reordered = 0;
+    pane.view->setAnnouncements([&](QAccessibleEvent &event) {
+        if (event.type() == QAccessible::ObjectReorder && event.object() == pane.text().viewport())
+            ++reordered;
+    });
+    QAccessibleInterface *list = entryList(pane);
+    ASSERT_NE(list, nullptr);
+    pane.input.entries = conversation(3);
+    pane.update();
+    settle();
+    EXPECT_GE(reordered, 1) << "told the list's items changed";
+    ASSERT_NE(list->child(2), nullptr);
+    EXPECT_EQ(list->child(2)->role(), QAccessible::ListItem);
+    EXPECT_TRUE(list->child(2)->text(QAccessible::Name).contains(QStringLiteral("Question number 2")))
+        << list->child(2)->text(QAccessible::Name).toStdString();
+}
+
 TEST(TranscriptEntryItems, AnItemIsWhereItsEntryIsDrawnAndOffscreenOutOfView)
 {
     Pane pane(conversation(40));

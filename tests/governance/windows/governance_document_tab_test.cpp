@@ -12,6 +12,7 @@
 #include "window_kit/text/plain_text_view.h"
 #include "workspace/workspace_git_model.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
@@ -73,7 +74,7 @@ TEST_F(GovernanceDocumentTabTest, OnePickerChoosesTheModeByClickOrKey)
     QWidget *picker = detail.modePicker();
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->accessibleName(), u"View"_s);
-    EXPECT_EQ(picker->accessibleDescription(), u"Preview"_s);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(picker)->text(QAccessible::Value), u"Preview"_s);
 
     auto *preview = shown->findChild<GovernanceReading *>(u"preview"_s);
     NativeSourceEditor *editor = detail.editor();
@@ -85,7 +86,7 @@ TEST_F(GovernanceDocumentTabTest, OnePickerChoosesTheModeByClickOrKey)
     testing::keyClick(picker, Qt::Key_End);
     EXPECT_EQ(detail.tab(), GovernanceDetail::Tab::details);
     EXPECT_TRUE(detail.properties()->isVisible());
-    EXPECT_EQ(picker->accessibleDescription(), u"Details"_s);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(picker)->text(QAccessible::Value), u"Details"_s);
 
     testing::mouseClick(picker, Qt::LeftButton, {}, QPoint(4, picker->height() / 2));
     EXPECT_EQ(detail.tab(), GovernanceDetail::Tab::preview);
@@ -93,7 +94,7 @@ TEST_F(GovernanceDocumentTabTest, OnePickerChoosesTheModeByClickOrKey)
     // A mode set from outside shows in the picker too.
     detail.setTab(GovernanceDetail::Tab::edit);
     picker->repaint();
-    EXPECT_EQ(picker->accessibleDescription(), u"Edit"_s);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(picker)->text(QAccessible::Value), u"Edit"_s);
 }
 
 TEST_F(GovernanceDocumentTabTest, TheNoticeRowsStandInTheirOrderUnderTheModeRow)

@@ -142,14 +142,23 @@ QWidget *toolbar(ViewFixture &)
     auto *layout = new QVBoxLayout(root);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
-    const auto group = [&](std::vector<std::pair<const char *, bool>> icons) {
+    struct Icon {
+        const char *symbol;
+        const char *name;
+        bool selected;
+    };
+    const auto group = [&](std::vector<Icon> icons) {
         auto *made = new ConversationToolbarGroup;
-        for (const auto &[symbol, selected] : icons)
-            made->addControl(new ConversationToolbarIcon(QString::fromLatin1(symbol), selected));
+        for (const Icon &icon : icons) {
+            auto *control = new ConversationToolbarIcon(QString::fromLatin1(icon.symbol), icon.selected);
+            control->setAccessibleName(QString::fromLatin1(icon.name));
+            made->addControl(control);
+        }
         layout->addWidget(made, 0, Qt::AlignLeft);
     };
-    group({{"link", false}, {"arrow.up.right.square", false}, {"xmark", false}});
-    group({{"bubble.left", true}, {"doc.text", false}, {"photo", false}, {"info.circle", false}});
+    group({{"link", "Copy link", false}, {"arrow.up.right.square", "Pop out", false}, {"xmark", "Close", false}});
+    group({{"bubble.left", "Conversation", true}, {"doc.text", "Files", false}, {"photo", "Images", false},
+           {"info.circle", "Details", false}});
     layout->addStretch(1);
     return root;
 }

@@ -31,6 +31,7 @@ public:
     TranscriptPage()
     {
         setReadOnly(true);
+        setAccessibleName(QStringLiteral("Transcript"));
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -282,7 +282,7 @@ QWidget *layoutParts()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *document = new LifecycleParts::Document(19.2);
+    auto *document = new LifecycleParts::Document(QStringLiteral("Record"), 19.2);
     auto *block = new LifecycleParts::Block(QStringLiteral("Scopes"));
     auto *cards = new QWidget;
     auto *grid = new LifecycleParts::Columns(200, 12, cards);

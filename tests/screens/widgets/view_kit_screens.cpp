@@ -253,6 +253,7 @@ QWidget *buttons()
         close->setIcon(QIcon(QPixmap::fromImage(
             drawSymbol(QStringLiteral("arrow.up.right.square"), 14, Qt::black, close->devicePixelRatioF()))));
         close->setIconSize(QSize(14, 14));
+        close->setAccessibleName(QStringLiteral("Pop out"));
         return close;
     };
     page.add(QStringLiteral("Icon buttons: rest, hover"), {icon(false), icon(true)});

@@ -9,7 +9,9 @@
 #include "shell/settings/settings_sections.h"
 #include "shell/settings/settings_switch.h"
 #include "shell/tray/project_panel_controller.h"
+#include "widgets/style/assistive_roles.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
@@ -200,6 +202,7 @@ TEST_F(SettingsGeneralTest, TheDesktopsLimitsAreSaidBesideTheirRows)
 
 TEST_F(SettingsGeneralTest, ChoosingAnAppearanceSwitchesItAndRecoloursTheOpenWindow)
 {
+    announceWindowsAsFrames();
     Appearance appearance(defaults, system);
     SettingsSectionServices services;
     services.appearance = &appearance;
@@ -209,6 +212,7 @@ TEST_F(SettingsGeneralTest, ChoosingAnAppearanceSwitchesItAndRecoloursTheOpenWin
     window.resize(860, 620);
     window.show();
     settle();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&window)->role(), QAccessible::Window) << "a frame, not a filler";
     auto *choice = window.findChild<AppearanceChoice *>();
     ASSERT_NE(choice, nullptr);
     ASSERT_EQ(choice->options().size(), 3u);
@@ -237,6 +241,12 @@ TEST_F(SettingsGeneralTest, ChoosingAnAppearanceSwitchesItAndRecoloursTheOpenWin
         EXPECT_EQ(defaults.value(QStringLiteral("nativeAppearance")).toString(), QString::fromLatin1(c.stored));
         EXPECT_EQ(appearance.scheme(), c.scheme) << c.stored;
         EXPECT_EQ(selected(), std::vector<QString>{choice->options()[std::size_t(c.option)]->text()});
+        // A screen reader hears the options as radio buttons, the chosen one checked.
+        for (AppearanceOption *option : choice->options()) {
+            QAccessibleInterface *read = QAccessible::queryAccessibleInterface(option);
+            EXPECT_EQ(read->role(), QAccessible::RadioButton) << option->text().toStdString();
+            EXPECT_EQ(bool(read->state().checked), option->selected()) << option->text().toStdString();
+        }
         const QColor now = sample();
         if (c.scheme == ColourScheme::dark)
             EXPECT_NE(now, automatic) << "the open window is dark now";

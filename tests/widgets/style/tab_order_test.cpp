@@ -119,7 +119,7 @@ struct ColumnPage {
         column->setFixedHeight(170);
         page->addWidget(column);
         page->addWidget(footer);
-        passTabThrough(*column);
+        passTabThrough(*column, QStringLiteral("Rows"));
         window.show();
         window.activateWindow();
     }

@@ -4,6 +4,7 @@
 #include "core/files/file_access.h"
 #include "core/text/utf8_text.h"
 #include "platform/theme/quorl_theme.h"
+#include "widgets/style/assistive_roles.h"
 
 #include <QBuffer>
 #include <QDialog>
@@ -161,12 +162,15 @@ QWidget *AttachmentPreview::content()
     if (m_attachment.isImage())
         return centred(QStringLiteral("This image could not be decoded."));
     if (m_attachment.isPDF()) {
-        if (QWidget *view = pdfView(m_attachment.data))
+        if (QWidget *view = pdfView(m_attachment.data)) {
+            announceAsPane(*view, QString::fromStdString(m_attachment.name));
             return view;
+        }
         return centred(QStringLiteral("This PDF could not be decoded."));
     }
     auto *text = new QPlainTextEdit(textOf(m_attachment));
     text->setReadOnly(true);
+    text->setAccessibleName(QString::fromStdString(m_attachment.name));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     text->setFont(QuorlTheme::font(13, QFont::Normal, true));
     text->setFrameShape(QFrame::NoFrame);

@@ -180,7 +180,7 @@ void ConversationCommandsPicker::buildPopover()
     column->addWidget(m_error);
 
     auto *scroll = new QScrollArea;
-    passTabThrough(*scroll);
+    passTabThrough(*scroll, QStringLiteral("Commands"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setMaximumHeight(260);
@@ -258,11 +258,16 @@ void ConversationCommandsPicker::rebuildRows()
     emptyLayout(*m_rows);
     const QPalette palette = m_popover->palette();
     m_filter->setPlaceholderText(QStringLiteral("Filter ") + m_category.toLower());
+    // The placeholder goes once there is text; the name stays.
+    m_filter->setAccessibleName(m_filter->placeholderText());
     m_progress->setVisible(m_loading);
     m_error->setVisible(m_loadError.has_value());
     m_error->setText(m_loadError.value_or(QString()));
     auto addRow = [&](const QString &title, const QString &detail, const QString &insertion) {
         auto *row = new PickerRow;
+        // The row's texts only show: a screen reader hears its name.
+        row->setAccessibleName(title);
+        row->setAccessibleDescription(detail);
         row->setFlat(true);
         row->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 3px 0; }"));
         auto *lines = new QVBoxLayout(row);

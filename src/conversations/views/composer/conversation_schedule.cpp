@@ -11,6 +11,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 #include "widgets/buttons/button_tint.h"
+#include "widgets/style/field_face.h"
 #include "widgets/style/tab_order.h"
 
 #include <QDateTimeEdit>
@@ -209,6 +210,7 @@ void ConversationScheduleButton::buildPopup()
     auto *pickLabel = new QLabel(QStringLiteral("Send at"), m_popup);
     pickLabel->setFont(QuorlTheme::font(13));
     m_picker = new QDateTimeEdit(m_popup);
+    drawOnFieldFace(*m_picker);
     m_picker->setObjectName(QStringLiteral("sendAt"));
     m_picker->setFont(QuorlTheme::font(13));
     m_picker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat) + QStringLiteral(" HH:mm"));
@@ -247,7 +249,7 @@ ConversationScheduledMessages::ConversationScheduledMessages(AppModel &model,
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
-    passTabThrough(*m_scroll);
+    passTabThrough(*m_scroll, QStringLiteral("Scheduled messages"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

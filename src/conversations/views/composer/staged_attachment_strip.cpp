@@ -62,9 +62,11 @@ QPixmap thumbnail(const ConversationAttachment &attachment, const QPalette &pale
 }
 
 // A flat button whose face is the given widget.
-QPushButton *faceButton(QWidget *face)
+QPushButton *faceButton(QWidget *face, const QString &name)
 {
     auto *button = new QPushButton;
+    // The face's texts only show: a screen reader hears the button's name.
+    button->setAccessibleName(name);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     auto *layout = new QHBoxLayout(button);
@@ -95,7 +97,7 @@ StagedAttachmentStrip::StagedAttachmentStrip(ConversationRuntime &runtime, QWidg
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    passTabThrough(*m_scroll);
+    passTabThrough(*m_scroll, QStringLiteral("Attachments"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -157,7 +159,7 @@ void StagedAttachmentStrip::rebuild()
         texts->addWidget(label(attachmentSize(attachment), 11, QFont::Normal, QuorlTheme::muted, palette));
         faceRow->addWidget(picture);
         faceRow->addLayout(texts);
-        QPushButton *preview = faceButton(face);
+        QPushButton *preview = faceButton(face, QString::fromStdString(attachment.name));
         preview->setToolTip(QStringLiteral("Preview attachment"));
         connect(preview, &QPushButton::clicked, this,
                 [this, attachment] { AttachmentPreview::present(attachment, window()); });
@@ -230,7 +232,7 @@ void ConversationAttachments::rebuild()
         titleRow->addWidget(label(QString::fromStdString(attachment.name), 13, QFont::Normal, QuorlTheme::ink, palette), 1);
         column->addWidget(title);
         column->addWidget(label(attachmentSize(attachment), 12, QFont::Normal, QuorlTheme::muted, palette));
-        QPushButton *button = faceButton(card);
+        QPushButton *button = faceButton(card, QString::fromStdString(attachment.name));
         connect(button, &QPushButton::clicked, this,
                 [this, attachment] { AttachmentPreview::present(attachment, window()); });
         stack->addWidget(button);

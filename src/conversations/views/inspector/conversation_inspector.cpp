@@ -224,7 +224,7 @@ ConversationInspector::ConversationInspector(AppModel &model, std::shared_ptr<Co
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
-    passTabThrough(*scroll);
+    passTabThrough(*scroll, QStringLiteral("Inspector"));
     scroll->setObjectName(QStringLiteral("inspectorScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -81,6 +81,7 @@ public:
         setObjectName(QStringLiteral("gateTest"));
         setCursor(Qt::PointingHandCursor);
         setToolTip(QStringLiteral("Open ") + qt(test.name) + QStringLiteral("; Run now runs this story's gate"));
+        setAccessibleName(qt(test.name));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(6, 5, 6, 4);
         row->setSpacing(8);

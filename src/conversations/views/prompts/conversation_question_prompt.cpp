@@ -61,6 +61,7 @@ ConversationQuestionPrompt::ConversationQuestionPrompt(LifecyclePromptModel &mod
     m_words = new QLineEdit;
     m_words->setObjectName(QStringLiteral("words"));
     m_words->setPlaceholderText(QStringLiteral("Answer in words"));
+    m_words->setAccessibleName(m_words->placeholderText());
     m_words->setFont(QuorlTheme::font(12));
     m_words->setMinimumWidth(160);
     connect(m_words, &QLineEdit::returnPressed, this, [this] { send(); });

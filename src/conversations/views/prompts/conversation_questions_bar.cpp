@@ -89,7 +89,7 @@ ConversationQuestionsBar::ConversationQuestionsBar(LifecyclePromptModel &model, 
     m_list->setSizeConstraint(QLayout::SetMinAndMaxSize);
     m_content->installEventFilter(this);
     m_scroll = new QScrollArea;
-    passTabThrough(*m_scroll);
+    passTabThrough(*m_scroll, QStringLiteral("Questions"));
     m_scroll->setObjectName(QStringLiteral("list"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -10,6 +10,7 @@
 #include "conversations/views/transcript/after_change.h"
 #include "conversations/views/transcript/approval_view.h"
 #include "platform/theme/quorl_theme.h"
+#include "widgets/style/field_face.h"
 #include "widgets/text/themed_label.h"
 
 #include <QComboBox>
@@ -52,6 +53,7 @@ ConversationRequests::ConversationRequests(AppModel &model, std::shared_ptr<Conv
     m_count->setFont(QuorlTheme::font(13, QFont::DemiBold));
     row->addWidget(m_count, 0, Qt::AlignVCenter);
     m_picker = new QComboBox;
+    drawOnFieldFace(*m_picker);
     m_picker->setObjectName(QStringLiteral("picker"));
     m_picker->setAccessibleName(QStringLiteral("Request"));
     m_picker->setMaximumWidth(300);

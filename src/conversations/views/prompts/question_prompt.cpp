@@ -5,6 +5,7 @@
 #include "platform/theme/symbols.h"
 #include "widgets/buttons/button_tint.h"
 #include "widgets/cards/chip_view.h"
+#include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/themed_label.h"
 
@@ -129,6 +130,7 @@ QuestionPrompt::QuestionPrompt(std::vector<JSONValue> questions, DraftBinding dr
       m_codex(std::move(codexQuestions)), m_respond(std::move(respond))
 {
     setObjectName(QStringLiteral("questionPrompt"));
+    announceAsPane(*this, QStringLiteral("Questions"));
     setFocusPolicy(Qt::StrongFocus);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 12, 24, 12);

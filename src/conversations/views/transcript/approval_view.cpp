@@ -5,6 +5,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 #include "widgets/buttons/button_tint.h"
+#include "widgets/style/tab_order.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -164,6 +165,7 @@ QWidget *ApprovalView::details(const ApprovalDetails &shown)
 
     auto *scroll = new DetailsScroll;
     scroll->setObjectName(QStringLiteral("detailsBox"));
+    passTabThrough(*scroll, QStringLiteral("Details"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setMaximumHeight(detailsLimit);

@@ -526,6 +526,7 @@ void TranscriptView::apply(const TranscriptEntries &entries)
          start += m_lengths[index], ++index)
         records.push_back({m_entries[index], int(start), m_lengths[index]});
     text.setRecords(std::move(records));
+    announceItemsChanged(*text.viewport(), m_announce);
     hold.reset();
     if (!paintHeld)
         text.refreshControls();
@@ -695,6 +696,7 @@ void TranscriptView::fillGap()
     }
     records.insert(after, std::make_move_iterator(filled.begin()), std::make_move_iterator(filled.end()));
     text.setRecords(std::move(records));
+    announceItemsChanged(*text.viewport(), m_announce);
     m_gapBegin = to;
 
     layout.blockBoundingRect(document.lastBlock());

@@ -195,6 +195,7 @@ void GitCommitRow::redraw()
             auto *fileLine = new QHBoxLayout(row);
             fileLine->setContentsMargins(0, 3, 0, 3);
             const std::string name = file.oldPath ? *file.oldPath + " → " + file.path : file.path;
+            row->setAccessibleName(QString::fromStdString(name));
             auto *nameText = new GitPathText(QString::fromStdString(name), QuorlTheme::ink, QuorlTheme::font(12));
             nameText->setAttribute(Qt::WA_TransparentForMouseEvents);
             fileLine->addWidget(nameText, 1);

@@ -94,7 +94,7 @@ QWidget *doneButton(std::function<void()> close, QWidget *parent)
 QWidget *scrollArea(QWidget *content, QWidget *parent)
 {
     auto *scroll = new QScrollArea(parent);
-    passTabThrough(*scroll);
+    passTabThrough(*scroll, QStringLiteral("Files"));
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

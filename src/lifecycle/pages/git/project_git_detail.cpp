@@ -66,6 +66,7 @@ ProjectGitDetail::ProjectGitDetail(std::filesystem::path repository, ProjectGitC
     header->addWidget(m_open);
     auto *more = new QToolButton;
     more->setObjectName(QStringLiteral("more"));
+    more->setAccessibleName(QStringLiteral("More"));
     more->setAutoRaise(true);
     more->setFixedWidth(24);
     more->setIcon(GitViewParts::symbolIcon(QStringLiteral("ellipsis"), 13, *this));

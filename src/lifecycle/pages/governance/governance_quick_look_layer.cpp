@@ -2,6 +2,7 @@
 
 #include "lifecycle/pages/governance/governance_view_parts.h"
 #include "platform/theme/quorl_theme.h"
+#include "widgets/style/assistive_roles.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -37,6 +38,7 @@ GovernanceQuickLookLayer::GovernanceQuickLookLayer(QWidget *content, std::functi
     : QWidget(page), m_frame(new GovernanceQuickLookFrame(this)), m_content(content), m_close(std::move(close))
 {
     setObjectName(QStringLiteral("quickLookLayer"));
+    announceAsDialog(*this, QStringLiteral("Quick look"));
     setFocusPolicy(Qt::StrongFocus);
     m_frame->setObjectName(QStringLiteral("quickLookFrame"));
     auto *shadow = new QGraphicsDropShadowEffect(m_frame);

@@ -85,7 +85,7 @@ GovernanceView::GovernanceView(AppModel &model, fs::path project, GovernanceKind
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     showScrollBarAtOnce(*m_scroll);
-    passTabThrough(*m_scroll);
+    passTabThrough(*m_scroll, QStringLiteral("Library"));
     m_scroll->viewport()->setAutoFillBackground(false);
     m_column = new QWidget;
     m_column->setObjectName(QStringLiteral("libraryContent"));

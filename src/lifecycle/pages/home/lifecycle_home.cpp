@@ -255,7 +255,7 @@ void LifecycleHome::rebuild()
     if (!m_content) {
         emptyLayoutLater(*m_body);
         auto *scroll = new QScrollArea;
-        passTabThrough(*scroll);
+        passTabThrough(*scroll, QStringLiteral("Home"));
         scroll->setObjectName(QStringLiteral("homeScroll"));
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);

@@ -42,6 +42,7 @@ QWidget *ItemSettingsGrid::make(const ItemDetail &detail, std::function<void(Ite
     priority.choose = [priorities, set](int at) { set({priorities[std::size_t(at)], std::nullopt, std::nullopt}); };
     QWidget *priorityChoice = PageBar::segments(priority);
     priorityChoice->setObjectName(QStringLiteral("priorityChoice"));
+    priorityChoice->setAccessibleName(QStringLiteral("Priority"));
 
     const std::vector<std::optional<ItemShape>> shapes{std::nullopt, ItemShape::story, ItemShape::epic};
     PageBar::OptionChoice becomes;
@@ -52,6 +53,7 @@ QWidget *ItemSettingsGrid::make(const ItemDetail &detail, std::function<void(Ite
     };
     QWidget *becomesChoice = PageBar::segments(becomes);
     becomesChoice->setObjectName(QStringLiteral("becomesChoice"));
+    becomesChoice->setAccessibleName(QStringLiteral("Becomes"));
     becomesChoice->setToolTip(NewItemPopup::becomesHelpText(detail.becomes));
 
     const std::vector<PrototypeWish> wishes{PrototypeWish::optional, PrototypeWish::required, PrototypeWish::none};
@@ -61,6 +63,7 @@ QWidget *ItemSettingsGrid::make(const ItemDetail &detail, std::function<void(Ite
     prototype.choose = [wishes, set](int at) { set({std::nullopt, std::nullopt, wishes[std::size_t(at)]}); };
     QWidget *prototypeChoice = PageBar::segments(prototype);
     prototypeChoice->setObjectName(QStringLiteral("prototypeChoice"));
+    prototypeChoice->setAccessibleName(QStringLiteral("Prototype"));
     prototypeChoice->setToolTip(NewItemPopup::prototypeHelpText(detail.prototype));
 
     const bool fixed = detail.settingsFixed();

@@ -150,7 +150,7 @@ LifecyclePlanningPage::LifecyclePlanningPage(AppModel &model, Services services,
     column->addWidget(content, 1);
 
     auto *scroll = new QScrollArea;
-    passTabThrough(*scroll);
+    passTabThrough(*scroll, QStringLiteral("Planning"));
     m_scroll = scroll;
     scroll->setObjectName(QStringLiteral("planningScroll"));
     scroll->setWidgetResizable(true);

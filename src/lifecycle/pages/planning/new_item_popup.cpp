@@ -60,6 +60,7 @@ NewItemPopup::NewItemPopup(std::function<void()> create, QWidget *parent)
     m_title = new QLineEdit;
     m_title->setObjectName(QStringLiteral("newItemTitle"));
     m_title->setPlaceholderText(QStringLiteral("Title"));
+    m_title->setAccessibleName(QStringLiteral("Title"));
     connect(m_title, &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(m_title, &QLineEdit::returnPressed, this, [this] {
         if (m_create)
@@ -70,6 +71,7 @@ NewItemPopup::NewItemPopup(std::function<void()> create, QWidget *parent)
     m_description = new QPlainTextEdit;
     m_description->setObjectName(QStringLiteral("newItemDescription"));
     m_description->setPlaceholderText(QStringLiteral("Description: what changes, for whom, and why"));
+    m_description->setAccessibleName(QStringLiteral("Description"));
     m_description->setTabChangesFocus(true);
     connect(m_description, &QPlainTextEdit::textChanged, this, [this] { fitDescription(); });
     column->addWidget(m_description);
@@ -87,12 +89,14 @@ NewItemPopup::NewItemPopup(std::function<void()> create, QWidget *parent)
                                                    {ItemShape::story, QStringLiteral("A story")},
                                                    {ItemShape::epic, QStringLiteral("An epic")}});
     m_becomesChoice->setObjectName(QStringLiteral("newItemBecomes"));
+    m_becomesChoice->setAccessibleName(QStringLiteral("Becomes"));
     m_prototypeChoice = PageBar::segments(
         Binding<PrototypeWish>{[this] { return m_prototype; }, [this](PrototypeWish value) { setPrototype(value); }},
         PageBar::Options<PrototypeWish>{{PrototypeWish::optional, QStringLiteral("Optional")},
                                         {PrototypeWish::required, QStringLiteral("Required")},
                                         {PrototypeWish::none, QStringLiteral("None")}});
     m_prototypeChoice->setObjectName(QStringLiteral("newItemPrototype"));
+    m_prototypeChoice->setAccessibleName(QStringLiteral("Prototype"));
     m_becomesHelp = new ThemedLabel({}, LifecycleStyle::mutedForeground, QuorlTheme::font(11));
     m_prototypeHelp = new ThemedLabel({}, LifecycleStyle::mutedForeground, QuorlTheme::font(11));
     for (QLabel *help : {m_becomesHelp, m_prototypeHelp})

@@ -117,7 +117,7 @@ void DeploymentPopout::build()
         return;
     }
     auto *scroll = new QScrollArea;
-    passTabThrough(*scroll);
+    passTabThrough(*scroll, QStringLiteral("Deployment"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *page = new QWidget;

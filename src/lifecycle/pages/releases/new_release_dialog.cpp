@@ -9,6 +9,7 @@
 #include "record/releases/release_composition_operations.h"
 #include "record/vocabulary/vocabulary_work.h"
 #include "widgets/buttons/button_looks.h"
+#include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/symbol_view.h"
@@ -33,6 +34,8 @@ public:
         : m_kind(kind), m_choose(std::move(choose))
     {
         setObjectName(QStringLiteral("kind.") + QString::fromStdString(title(kind)));
+        // A screen reader hears the row as the radio button it stands for.
+        announceAsChoiceRow(*this, QString::fromStdString(title(kind)), [this] { return m_chosen; });
         setCursor(Qt::PointingHandCursor);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(px(9.6), px(7.2), px(9.6), px(7.2));
@@ -45,7 +48,6 @@ public:
         auto *next = new ThemedLabel(version, LifecycleStyle::mutedForeground, QuorlTheme::font(12));
         next->setObjectName(QStringLiteral("version"));
         row->addWidget(next);
-        setAccessibleName(QString::fromStdString(title(kind)));
         // Reached with Tab and chosen with Space, as a radio button is;
         // Return stays the dialog's, which creates.
         setFocusPolicy(Qt::StrongFocus);
@@ -58,6 +60,7 @@ public:
         m_mark = new SymbolView(chosen ? QStringLiteral("largecircle.fill.circle") : QStringLiteral("circle"), 12,
                                 chosen ? LifecycleStyle::foreground : LifecycleStyle::mutedForeground);
         static_cast<QHBoxLayout *>(layout())->insertWidget(0, m_mark);
+        announceChosenChanged(*this);
         update();
     }
 

@@ -9,6 +9,7 @@
 #include "lifecycle/views/work/work_pane_header.h"
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/themed_label.h"
 
@@ -177,6 +178,7 @@ ReleasePerformancePane::ReleasePerformancePane(const ReleasesSnapshot::Entry &en
         return;
     }
     auto *scroll = new QScrollArea;
+    passTabThrough(*scroll, QStringLiteral("Numbers"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;

@@ -68,7 +68,7 @@ void ReleaseSettingsPane::build()
                                                    : QStringLiteral("settled when it starts"),
                                            nullptr));
     auto *scroll = new QScrollArea;
-    passTabThrough(*scroll);
+    passTabThrough(*scroll, QStringLiteral("Release settings"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;

@@ -202,7 +202,7 @@ void ReleaseWindow::rebuildSidebar(const ReleasesSnapshot::Entry &entry)
     m_sidebarColumn->addWidget(navigation(entry));
 
     auto *scroll = new QScrollArea;
-    passTabThrough(*scroll);
+    passTabThrough(*scroll, QStringLiteral("Release"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(epicList(entry));

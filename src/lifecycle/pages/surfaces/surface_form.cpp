@@ -7,6 +7,7 @@
 #include "record/store_enum.h"
 #include "record/store_session.h"
 #include "widgets/buttons/button_looks.h"
+#include "widgets/style/field_face.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/themed_label.h"
@@ -103,7 +104,9 @@ SurfaceFields::SurfaceFields(Surface draft, BrowserCatalog &catalog, std::functi
     grid->setVerticalSpacing(px(9.6));
     grid->setColumnStretch(1, 1);
     int row = 0;
+    // Each label names its control for a screen reader, as it does for the eye.
     const auto addRow = [grid, &row](QLabel *label, QWidget *control, bool sized = false) {
+        label->setBuddy(control);
         grid->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignBaseline);
         grid->addWidget(control, row, 1, sized ? Qt::AlignLeft | Qt::AlignBaseline : Qt::AlignBaseline);
         ++row;
@@ -114,6 +117,7 @@ SurfaceFields::SurfaceFields(Surface draft, BrowserCatalog &catalog, std::functi
     addRow(surfaceFieldLabel(QStringLiteral("Name")), m_name);
 
     m_kind = new QComboBox;
+    drawOnFieldFace(*m_kind);
     m_kind->setObjectName(QStringLiteral("kind"));
     m_kind->setFont(QuorlTheme::font(surfaceFormFontSize));
     m_kind->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -147,6 +151,7 @@ SurfaceFields::SurfaceFields(Surface draft, BrowserCatalog &catalog, std::functi
     addRow(surfaceFieldLabel(QStringLiteral("Remote")), m_remote, true);
 
     m_slots = new QSpinBox;
+    drawOnFieldFace(*m_slots);
     m_slots->setObjectName(QStringLiteral("slots"));
     m_slots->setRange(1, mostSlots);
     m_slots->setSingleStep(1);

@@ -350,7 +350,7 @@ QWidget *SurfacePopout::makeHead()
 
 QWidget *SurfacePopout::makeDocument()
 {
-    auto *document = new LifecycleParts::Document(documentGap);
+    auto *document = new LifecycleParts::Document(QStringLiteral("Surface"), documentGap);
     document->setObjectName(QStringLiteral("document"));
     const Surface &shown = m_editing ? *m_editing : m_detail->surface;
     m_title = new LifecycleParts::Title(QString::fromStdString(shown.name));

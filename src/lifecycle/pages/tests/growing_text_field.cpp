@@ -11,6 +11,9 @@ GrowingTextField::GrowingTextField(const QString &placeholder, int mostLines, QW
     : QPlainTextEdit(parent), m_mostLines(mostLines)
 {
     setPlaceholderText(placeholder);
+    // A placeholder goes once there is text: a screen reader names the
+    // field by what it asks for all the same.
+    setAccessibleName(placeholder);
     setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, &GrowingTextField::follow);
     follow();

@@ -24,7 +24,7 @@ TestList::TestList(QWidget *parent) : QWidget(parent)
     column->setSpacing(0);
     column->addWidget(new TestListHead(this));
     m_scroll = new QScrollArea(this);
-    passTabThrough(*m_scroll);
+    passTabThrough(*m_scroll, QStringLiteral("Tests"));
     m_scroll->setObjectName(QStringLiteral("testListScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);

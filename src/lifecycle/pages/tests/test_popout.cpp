@@ -238,7 +238,7 @@ QWidget *TestPopout::makeHead()
 
 QWidget *TestPopout::makeDocument(const TestDetail &detail)
 {
-    auto *document = new LifecycleParts::Document(21.6);
+    auto *document = new LifecycleParts::Document(QStringLiteral("Test"), 21.6);
     document->setObjectName(QStringLiteral("document"));
     document->column().addWidget(new LifecycleParts::Title(QString::fromStdString(detail.test.name)));
     document->column().addWidget(new LifecycleParts::Facts(detail.facts, popoutLabelWidth));
@@ -275,7 +275,7 @@ QWidget *TestPopout::makeDocument(const TestDetail &detail)
 
 QWidget *TestPopout::makeEditor(const TestDetail &detail)
 {
-    auto *document = new LifecycleParts::Document(21.6);
+    auto *document = new LifecycleParts::Document(QStringLiteral("Test"), 21.6);
     document->setObjectName(QStringLiteral("editor"));
     document->column().addWidget(new LifecycleParts::Title(QString::fromStdString(detail.test.name)));
     auto *grid = new QGridLayout;
@@ -326,6 +326,7 @@ QWidget *TestPopout::makeEditor(const TestDetail &detail)
     auto *limit = new QLineEdit(test.atOnce ? QString::number(*test.atOnce) : QString());
     limit->setObjectName(QStringLiteral("At once"));
     limit->setPlaceholderText(QStringLiteral("No limit"));
+    limit->setAccessibleName(QStringLiteral("At once"));
     limit->setFont(QuorlTheme::font(15.6));
     limit->setFixedWidth(px(76.8));
     connect(limit, &QLineEdit::textEdited, this, [this](const QString &text) { setAtOnce(text); });

@@ -3,6 +3,7 @@
 #include "lifecycle/views/cards/lifecycle_chips.h"
 #include "widgets/layout/cell_rows.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/elided_label.h"
 #include "widgets/text/symbol_view.h"
@@ -78,6 +79,7 @@ LifecycleTileGrid::LifecycleTileGrid(std::vector<QWidget *> tiles, QWidget *pare
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroller->setFrameShape(QFrame::NoFrame);
+    passTabThrough(*m_scroller, QStringLiteral("Tiles"));
     m_scroller->setWidgetResizable(true);
     m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;

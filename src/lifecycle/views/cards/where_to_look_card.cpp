@@ -106,6 +106,7 @@ WhereToLookCard::WhereToLookCard(ShowPlace place, ShowOpener &opener, BrowserCat
             more->setPopupMode(QToolButton::InstantPopup);
             more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
             more->setToolTip(QStringLiteral("Open with another browser or profile, or copy the link"));
+            more->setAccessibleName(QStringLiteral("Open with"));
             more->setMenu(openWithItems(m_opening->url, m_catalog, m_opener.browsers(), more));
             row->addWidget(more, 0, Qt::AlignVCenter);
         }
@@ -114,6 +115,7 @@ WhereToLookCard::WhereToLookCard(ShowPlace place, ShowOpener &opener, BrowserCat
     copy->setObjectName(QStringLiteral("copy"));
     copy->setIcon(icon(QStringLiteral("doc.on.doc"), palette().color(QPalette::ButtonText), devicePixelRatioF()));
     copy->setToolTip(QStringLiteral("Copy ") + line);
+    copy->setAccessibleName(copy->toolTip());
     connect(copy, &QToolButton::clicked, this, [line] {
         QClipboard *clipboard = QGuiApplication::clipboard();
         clipboard->clear();

@@ -4,6 +4,7 @@
 #include "lifecycle/views/proposal/proposal_view_parts.h"
 #include "widgets/buttons/button_looks.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/elided_label.h"
 #include "widgets/text/symbol_view.h"
@@ -196,6 +197,7 @@ EpicStoryPicker::EpicStoryPicker(std::optional<EpicEntry> editing, WorkSnapshot 
         m_name = new QLineEdit(field);
         m_name->setObjectName(QStringLiteral("name"));
         m_name->setPlaceholderText(QStringLiteral("Name"));
+        m_name->setAccessibleName(QStringLiteral("Name"));
         // The rounded field holds its text off its outline, as the desktop's
         // own entries do; the style alone leaves it touching the edge.
         m_name->setTextMargins(px(6), px(3), px(6), px(3));
@@ -224,6 +226,7 @@ EpicStoryPicker::EpicStoryPicker(std::optional<EpicEntry> editing, WorkSnapshot 
     auto *scroll = new PickerListArea(frame);
     m_scroll = scroll;
     scroll->setObjectName(QStringLiteral("storyList"));
+    passTabThrough(*scroll, QStringLiteral("Stories"));
     m_rows = scroll->rows();
     m_list = scroll->widget();
     frameInset->addWidget(scroll);

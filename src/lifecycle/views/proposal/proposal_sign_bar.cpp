@@ -182,6 +182,7 @@ void ProposalSignBar::rebuild()
         m_editor = new QPlainTextEdit(this);
         m_editor->setObjectName(QStringLiteral("note"));
         m_editor->setPlaceholderText(QStringLiteral("What should the planner change?"));
+        m_editor->setAccessibleName(QStringLiteral("Note"));
         m_editor->setFont(QuorlTheme::font(signBarFontSize));
         m_editor->setTabChangesFocus(true);
         m_editor->setPlainText(QString::fromStdString(m_note));

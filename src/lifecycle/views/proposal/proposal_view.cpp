@@ -70,7 +70,7 @@ ProposalView::ProposalView(LifecycleActionSource &model, ProposalDocument docume
 {
     QVBoxLayout *frame = column(this, 0);
     auto *scroll = new QScrollArea(this);
-    passTabThrough(*scroll);
+    passTabThrough(*scroll, QStringLiteral("Proposal"));
     scroll->setObjectName(QStringLiteral("proposalScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

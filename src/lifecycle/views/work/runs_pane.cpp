@@ -1,6 +1,7 @@
 #include "lifecycle/views/work/runs_pane.h"
 
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/style/view_animations.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/symbol_view.h"
@@ -152,6 +153,7 @@ LifecycleParts::RunsPane::RunsPane(const QString &symbol, const QString &title, 
     column->addWidget(head);
 
     auto *scroller = new QScrollArea(this);
+    passTabThrough(*scroller, QStringLiteral("Runs"));
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

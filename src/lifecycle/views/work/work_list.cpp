@@ -15,7 +15,7 @@ WorkList::WorkList(const QString &caption, QWidget *content, QWidget *parent)
       m_content(content)
 {
     setFrameShape(QFrame::NoFrame);
-    passTabThrough(*this);
+    passTabThrough(*this, QStringLiteral("Work"));
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *column = new QWidget;

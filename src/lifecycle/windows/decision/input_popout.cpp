@@ -145,7 +145,7 @@ void InputPopout::show(std::optional<InputDetail> detail, std::optional<std::str
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(0);
         auto *scroll = new QScrollArea(m_body);
-        passTabThrough(*scroll);
+        passTabThrough(*scroll, QStringLiteral("Decision"));
         scroll->setObjectName(QStringLiteral("decisionScroll"));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);

@@ -76,7 +76,7 @@ void EpicPerformancePane::rebuild()
     m_view = nullptr;
     if (m_chart) {
         auto *scroll = new QScrollArea;
-        passTabThrough(*scroll);
+        passTabThrough(*scroll, QStringLiteral("Performance"));
         scroll->setObjectName(QStringLiteral("chartScroll"));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);

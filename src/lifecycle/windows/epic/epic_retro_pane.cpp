@@ -19,6 +19,7 @@
 #include "record/project_store.h"
 #include "widgets/buttons/button_looks.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/themed_label.h"
 
@@ -165,6 +166,7 @@ void EpicRetroPane::rebuildBody()
     m_embedded = nullptr;
     if (m_epic.reportCard) {
         auto *scroll = new QScrollArea;
+        passTabThrough(*scroll, QStringLiteral("Retrospective"));
         scroll->setObjectName(QStringLiteral("cardScroll"));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);

@@ -253,7 +253,7 @@ void EpicWindow::rebuildSidebar(const EpicEntry &epic)
     m_sidebarColumn->addWidget(m_sectionList);
 
     m_storyScroll = new QScrollArea;
-    passTabThrough(*m_storyScroll);
+    passTabThrough(*m_storyScroll, QStringLiteral("Stories"));
     m_storyScroll->setObjectName(QStringLiteral("storyScroll"));
     m_storyScroll->setFrameShape(QFrame::NoFrame);
     m_storyScroll->setWidgetResizable(true);

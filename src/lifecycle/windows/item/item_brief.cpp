@@ -15,6 +15,7 @@
 #include "lifecycle/windows/item/item_brief_parts.h"
 #include "platform/theme/symbols.h"
 #include "widgets/buttons/button_looks.h"
+#include "widgets/style/assistive_roles.h"
 #include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/tab_order.h"
@@ -46,10 +47,13 @@ int briefPoints(double length)
 }
 
 // A section's header: the whole row is the button; its labels only show.
+// Assistive technology reads it as the section's title, expanded while the
+// section is open; the brief names it as it draws the title.
 class ItemBriefHeader final : public QAbstractButton {
 public:
     explicit ItemBriefHeader(QWidget *parent = nullptr) : QAbstractButton(parent)
     {
+        announceAsDisclosure(*this, QString());
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setCheckable(true);
@@ -125,7 +129,7 @@ ItemBrief::ItemBrief(AppModel &model, ItemDetail detail, QuestionDrafts &drafts,
     m_column->setWidgetResizable(true);
     m_column->setFrameShape(QFrame::NoFrame);
     m_column->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    passTabThrough(*m_column);
+    passTabThrough(*m_column, QStringLiteral("Brief"));
     auto *body = new ItemBriefColumnBody;
     m_sections = new QVBoxLayout(body);
     m_sections->setContentsMargins(briefPoints(24), briefPoints(9.6), briefPoints(24), briefPoints(9.6));
@@ -413,9 +417,12 @@ void ItemBrief::redraw(ItemSection section)
     const bool open = isOpen(section);
     shown.frame->setVisible(ItemBriefSections::shown(section, m_detail));
     shown.chevron->setPixmap(briefChevron(open, *this));
-    shown.title->setText(QString::fromStdString(ItemBriefSections::title(section, m_detail)));
+    const QString title = QString::fromStdString(ItemBriefSections::title(section, m_detail));
+    shown.title->setText(title);
+    shown.header->setAccessibleName(title);
     const ItemBriefSections::Meta meta = ItemBriefSections::meta(section, m_detail);
     shown.meta->setText(QString::fromStdString(meta.text));
+    shown.header->setAccessibleDescription(QString::fromStdString(meta.text));
     shown.meta->setFont(QuorlTheme::font(14.4, meta.tone ? QFont::DemiBold : QFont::Normal));
     shown.meta->setColour(meta.tone.value_or(LifecycleStyle::mutedForeground));
     shown.header->setEnabled(filled);

@@ -52,7 +52,7 @@ QWidget *pmScrolled(QWidget *content)
     column->addWidget(content);
     column->addStretch(1);
     auto *scroll = new QScrollArea;
-    passTabThrough(*scroll);
+    passTabThrough(*scroll, QStringLiteral("Project manager"));
     scroll->setObjectName(QStringLiteral("paneScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

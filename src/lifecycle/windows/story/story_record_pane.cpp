@@ -17,6 +17,7 @@
 #include "widgets/buttons/button_looks.h"
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/tab_order.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/heading_font.h"
 #include "widgets/text/symbol_view.h"
@@ -208,6 +209,7 @@ StoryRecordPane::StoryRecordPane(std::shared_ptr<ProjectStore> store, InputOpene
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     auto *scroll = new QScrollArea(this);
+    passTabThrough(*scroll, QStringLiteral("Record"));
     scroll->setObjectName(QStringLiteral("recordScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
