@@ -23,8 +23,10 @@ std::vector<std::size_t> TranscriptArrivals::arrived(const SharedTranscriptEntri
             continue;
         }
         m_seen.insert(entry.id);
+        if (learning)
+            continue;
         const TranscriptEntry::Category category = entry.category();
-        if (!learning && (category == TranscriptEntry::Category::agent || category == TranscriptEntry::Category::notice))
+        if (category == TranscriptEntry::Category::agent || category == TranscriptEntry::Category::notice)
             told.push_back(index);
     }
     return told;

@@ -27,8 +27,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <numeric>
 #include <span>
+#include <system_error>
 
 namespace quorl {
 namespace {
@@ -41,6 +44,8 @@ constexpr std::size_t fillSlice = 24;
 // A slice ends early once rendering it took this long: putting it in and
 // laying it out take about as long again, and the frame is drawn after.
 constexpr Duration fillRendering = std::chrono::milliseconds(3);
+// From how many entries arriving at once their copy is made aside.
+constexpr std::size_t copiedAside = 1000;
 
 // While an update rewrites the text, the controls wait for its end.
 struct ControlsHold {
@@ -222,12 +227,46 @@ void TranscriptView::update(const TranscriptEntries &entries, std::size_t unchan
     const auto same = std::size_t(differs.first - kept.begin());
     m_unchanged = std::min(m_unchanged, same);
     kept.erase(differs.first, kept.end());
+    // A long list that arrives whole, as a conversation opens, is copied on
+    // a thread of its own while the text is built from the host's entries,
+    // lent for the while: the host's list stays as it is until this returns.
+    SharedTranscriptEntries arriving;
+    std::future<void> copying;
+    if (std::size_t(entries.end() - differs.second) >= copiedAside) {
+        try {
+            copying = std::async(std::launch::async, [&arriving, from = differs.second, to = entries.end()] {
+                arriving.reserve(std::size_t(to - from));
+                for (auto entry = from; entry != to; ++entry)
+                    arriving.push_back(std::make_shared<const TranscriptEntry>(*entry));
+            });
+        } catch (const std::system_error &) {
+            // No thread to be had: copied here.
+        }
+    }
     for (auto entry = differs.second; entry != entries.end(); ++entry)
-        kept.push_back(std::make_shared<const TranscriptEntry>(*entry));
+        kept.push_back(copying.valid() ? SharedTranscriptEntry(SharedTranscriptEntry(), &*entry)
+                                       : std::make_shared<const TranscriptEntry>(*entry));
     const bool documentMode = m_input.documentMode;
     m_input = options;
     m_input.documentMode = documentMode;
     apply(kept);
+    if (copying.valid()) {
+        copying.get();
+        // What the text holds of the lent entries takes their copies.
+        const std::less<const TranscriptEntry *> before;
+        const auto owned = [&](SharedTranscriptEntry &entry) {
+            const TranscriptEntry *lent = entry.get();
+            if (!before(lent, &*differs.second) && before(lent, entries.data() + entries.size()))
+                entry = arriving[std::size_t(lent - &*differs.second)];
+        };
+        for (SharedTranscriptEntry &entry : m_entries)
+            owned(entry);
+        std::vector<TranscriptTextView::Record> records = m_text->takeRecords();
+        for (TranscriptTextView::Record &record : records)
+            owned(record.entry);
+        m_text->setRecords(std::move(records));
+        std::move(arriving.begin(), arriving.end(), kept.begin() + std::ptrdiff_t(same));
+    }
     if (documentMode)
         return;
     for (const std::size_t index : m_arrivals.arrived(kept, same, options.working))
