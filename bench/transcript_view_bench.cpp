@@ -84,11 +84,15 @@ struct Pane {
             update();
     }
 
+    // As the conversation's host does, the view is told how many leading
+    // entries are those it was given last.
     void update()
     {
-        view->update(input);
+        view->update(input.entries, unchanged, input);
+        unchanged = input.entries.size();
         runEventLoopOnce();
     }
+    std::size_t unchanged = 0;
 
     // The bar holds for every step, not for their mean: the longest one,
     // in milliseconds.
@@ -214,6 +218,7 @@ void viewGrowReply(benchmark::State &state)
     pane.input.entries.push_back(reply);
     for (auto _ : state) {
         pane.input.entries.back().text += " and the next words of the streaming reply";
+        pane.unchanged = pane.input.entries.size() - 1;
         pane.timedUpdate();
     }
     state.counters["longest_ms"] = std::exchange(pane.longest, 0);

@@ -99,7 +99,9 @@ TEST(TranscriptUpdatePlan, KeptPrefixStopsAtTheFirstChangedLook)
         {"shorter", TranscriptEntries(before.begin(), before.begin() + 2), closed, false, 2},
     };
     for (const auto &test : cases)
-        EXPECT_EQ(TranscriptUpdatePlan::keptPrefix(before, test.after, closed, test.isOpen, test.media), test.kept)
+        EXPECT_EQ(TranscriptUpdatePlan::keptPrefix(sharedEntries(before), sharedEntries(test.after), closed, test.isOpen,
+                                                   test.media),
+                  test.kept)
             << test.name;
 
     // A question row's look follows its open state only with a line.
@@ -144,7 +146,7 @@ TEST(TranscriptUpdatePlan, RemapThroughPrefixMiddleAndSuffix)
     const std::vector<int> oldLengths{10, 17, 5};
     const TranscriptEntries now{viewEntry("a", "You"), viewEntry("b", "Assistant"), viewEntry("e", "Assistant")};
     const std::vector<int> newLengths{10, 22, 0};
-    const TranscriptUpdatePlan::Remap remap(old, oldLengths, now, newLengths, {{"b", text}});
+    const TranscriptUpdatePlan::Remap remap(sharedEntries(old), oldLengths, sharedEntries(now), newLengths, {{"b", text}});
     const struct {
         const char *name;
         int index;
@@ -165,19 +167,19 @@ TEST(TranscriptUpdatePlan, RemapThroughPrefixMiddleAndSuffix)
 
     // A middle that shrinks caps a position in it at the new middle's end.
     const auto shrunk = TranscriptUpdatePlan::compare(u"abcdefghij", u"abXij");
-    const TranscriptUpdatePlan::Remap narrow({viewEntry("a", "You")}, {10}, {viewEntry("a", "You")}, {5}, {{"a", shrunk}});
+    const TranscriptUpdatePlan::Remap narrow(sharedEntries({viewEntry("a", "You")}), {10},
+                                             sharedEntries({viewEntry("a", "You")}), {5}, {{"a", shrunk}});
     EXPECT_EQ(narrow(6), 3);
     EXPECT_EQ(narrow(1), 1);
 
     // An entry that renders empty: its start, never before it or below 0.
-    const TranscriptUpdatePlan::Remap empty({viewEntry("a", "You"), viewEntry("b", "You")}, {4, 4},
-                                            {viewEntry("a", "You"), viewEntry("b", "You")}, {0, 0}, {});
+    const SharedTranscriptEntries pair = sharedEntries({viewEntry("a", "You"), viewEntry("b", "You")});
+    const TranscriptUpdatePlan::Remap empty(pair, {4, 4}, pair, {0, 0}, {});
     EXPECT_EQ(empty(2), 0);
     EXPECT_EQ(empty(6), 0);
-    const TranscriptUpdatePlan::Remap secondEmpty({viewEntry("a", "You"), viewEntry("b", "You")}, {4, 4},
-                                                  {viewEntry("a", "You"), viewEntry("b", "You")}, {4, 0}, {});
+    const TranscriptUpdatePlan::Remap secondEmpty(pair, {4, 4}, pair, {4, 0}, {});
     EXPECT_EQ(secondEmpty(6), 4);
-    EXPECT_EQ(TranscriptUpdatePlan::Remap({}, {}, now, newLengths, {})(0), std::nullopt);
+    EXPECT_EQ(TranscriptUpdatePlan::Remap({}, {}, sharedEntries(now), newLengths, {})(0), std::nullopt);
 }
 
 TEST(TranscriptControlLayout, ColumnPlacement)

@@ -33,6 +33,7 @@ void ConversationRuntime::put(const std::string &id, const std::string &role, co
     ++contentRevision;
     const auto found = std::find_if(m_pendingEntries.begin(), m_pendingEntries.end(),
                                     [&](const TranscriptEntry &entry) { return entry.id == id; });
+    m_pendingChangedFrom = std::min(m_pendingChangedFrom, std::size_t(found - m_pendingEntries.begin()));
     if (found != m_pendingEntries.end()) {
         found->role = role;
         found->checklist = checklist;
@@ -64,15 +65,36 @@ void ConversationRuntime::schedulePublication()
     // it.
     m_publishTask = m_clock.schedule(publicationDelay, [this] {
         TimerHandle finished = std::move(m_publishTask);
-        assign(m_entries, m_pendingEntries);
+        publishEntries();
     });
+}
+
+void ConversationRuntime::publishEntries()
+{
+    // Only the entries from the first change on are copied: a long
+    // conversation is not copied whole at every streamed word.
+    const std::size_t from = std::min({m_pendingChangedFrom, m_entries.size(), m_pendingEntries.size()});
+    Q_EMIT willChange();
+    m_entries.erase(m_entries.begin() + std::ptrdiff_t(from), m_entries.end());
+    m_entries.insert(m_entries.end(), m_pendingEntries.begin() + std::ptrdiff_t(from), m_pendingEntries.end());
+    ++m_entriesRevision;
+    m_entriesChangedFrom = from;
+    m_pendingChangedFrom = SIZE_MAX;
+}
+
+std::size_t ConversationRuntime::entriesChangedSince(std::uint64_t revision) const
+{
+    if (revision == m_entriesRevision)
+        return m_entries.size();
+    return revision + 1 == m_entriesRevision ? m_entriesChangedFrom : 0;
 }
 
 void ConversationRuntime::replace(const TranscriptEntries &entries)
 {
     m_publishTask.cancel();
     m_pendingEntries = entries;
-    assign(m_entries, entries);
+    m_pendingChangedFrom = 0;
+    publishEntries();
 }
 
 const TranscriptEntry *ConversationRuntime::pendingEntry(const std::string &id) const
@@ -100,7 +122,12 @@ void ConversationRuntime::putBridgeEvent(const JSONValue &event, const Transcrip
         if (const auto uuid = event["uuid"].string(); uuid && tracks(*uuid))
             delivery(*uuid, OutgoingMessage::State::consumed);
     if (type == "assistant" && isTopLevelClaudeEvent(event) && !built.empty())
-        std::erase_if(m_pendingEntries, [](const TranscriptEntry &entry) { return entry.id == streamingEntryID; });
+        if (const auto streaming = std::find_if(m_pendingEntries.begin(), m_pendingEntries.end(),
+                                                [](const TranscriptEntry &entry) { return entry.id == streamingEntryID; });
+            streaming != m_pendingEntries.end()) {
+            m_pendingChangedFrom = std::min(m_pendingChangedFrom, std::size_t(streaming - m_pendingEntries.begin()));
+            m_pendingEntries.erase(streaming);
+        }
     for (const TranscriptEntry &entry : built)
         if (entry.role != "You" || !tracks(entry.id))
             put(entry);

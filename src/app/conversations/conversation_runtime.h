@@ -23,6 +23,8 @@
 #include <QObject>
 #include <QUuid>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -129,6 +131,12 @@ public:
     const Conversation &record() const { return m_record; }
     void setRecord(Conversation value);
     const TranscriptEntries &entries() const { return m_entries; }
+    // Counted up at each publication of the entries.
+    std::uint64_t entriesRevision() const { return m_entriesRevision; }
+    // How many leading entries the published list shares with the one of
+    // `revision`: all of them when that is the list published now, and
+    // none when it is older than the one before.
+    std::size_t entriesChangedSince(std::uint64_t revision) const;
     const std::optional<std::vector<ConversationTask>> &codexPlan() const { return m_codexPlan; }
     void setCodexPlan(std::optional<std::vector<ConversationTask>> value);
     const std::optional<std::string> &codexPlanExplanation() const { return m_codexPlanExplanation; }
@@ -285,12 +293,18 @@ Q_SIGNALS:
 private:
     void report(bool immediate);
     void schedulePublication();
+    void publishEntries();
 
     Clock &m_clock;
     QUuid m_id;
     Conversation m_record;
     TranscriptEntries m_entries;
     TranscriptEntries m_pendingEntries;
+    // From which entry the pending list differs from the published one.
+    std::size_t m_pendingChangedFrom = SIZE_MAX;
+    std::uint64_t m_entriesRevision = 0;
+    // From which entry the last publication changed the list before it.
+    std::size_t m_entriesChangedFrom = 0;
     TimerHandle m_publishTask;
     std::optional<std::vector<ConversationTask>> m_codexPlan;
     std::optional<std::string> m_codexPlanExplanation;

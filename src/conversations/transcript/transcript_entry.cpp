@@ -3,6 +3,7 @@
 #include "conversations/lifecycle/work_format.h"
 
 #include <initializer_list>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -95,6 +96,20 @@ std::string TranscriptCompaction::text() const
     if (post)
         return WorkFormat::tokenCount(*post) + " tokens after compaction";
     return "Compacted";
+}
+
+SharedTranscriptEntries sharedEntries(const TranscriptEntries &entries)
+{
+    SharedTranscriptEntries shared;
+    shared.reserve(entries.size());
+    for (const TranscriptEntry &entry : entries)
+        shared.push_back(std::make_shared<const TranscriptEntry>(entry));
+    return shared;
+}
+
+bool sameEntry(const SharedTranscriptEntry &one, const SharedTranscriptEntry &other)
+{
+    return one == other || *one == *other;
 }
 
 } // namespace quorl

@@ -99,4 +99,9 @@ struct TranscriptEntry {
     bool operator==(const TranscriptEntry &) const = default;
 };
 
+// Each entry copied once into the shared list.
+SharedTranscriptEntries sharedEntries(const TranscriptEntries &entries);
+// Whether two shared entries are equal, the same one or not.
+bool sameEntry(const SharedTranscriptEntry &one, const SharedTranscriptEntry &other);
+
 } // namespace quorl

@@ -35,15 +35,24 @@ std::string detail(const TranscriptTool &tool)
     return tool.name;
 }
 
-// What grouping works on: the given entries where they stand, and its own
-// copies of the few it changes (a question with its result folded in, a
-// person's entry compacted to its line), so that a long list is copied once,
-// into the visible entries, and not first into a working list.
+// What grouping works on: the given entries, shared, and its own copies of
+// the few it changes (a question with its result folded in, a person's
+// entry compacted to its line), so that no entry of a long list is copied
+// but those.
 struct GroupedRow {
-    const TranscriptEntry *entry = nullptr;
-    // The row's own copy, which the result takes over; none for an entry
-    // shown as given.
-    std::unique_ptr<TranscriptEntry> own;
+    SharedTranscriptEntry entry;
+    // The row's own copy while it is made; none for an entry shown as given.
+    std::shared_ptr<TranscriptEntry> own;
+
+    // The row's copy, made on the first change.
+    TranscriptEntry &changed()
+    {
+        if (!own) {
+            own = std::make_shared<TranscriptEntry>(*entry);
+            entry = own;
+        }
+        return *own;
+    }
 };
 using GroupedRows = std::vector<GroupedRow>;
 
@@ -129,9 +138,7 @@ public:
         m_result.reserve(rows.size());
     }
 
-    // A row drawn on its own goes into the result, its own copy moved:
-    // nothing reads it again, since only activity runs and sub-agent steps
-    // are looked up later, and those stay where they are.
+    // A row drawn on its own goes into the result as it stands.
     void add(std::size_t row)
     {
         const TranscriptEntry &entry = *m_rows[row].entry;
@@ -140,13 +147,10 @@ public:
             return;
         }
         close(false);
-        if (const std::unique_ptr<TranscriptEntry> &own = m_rows[row].own)
-            m_result.push_back(std::move(*own));
-        else
-            m_result.push_back(entry);
+        m_result.push_back(m_rows[row].entry);
     }
 
-    TranscriptEntries finish()
+    SharedTranscriptEntries finish()
     {
         close(true);
         return std::move(m_result);
@@ -213,7 +217,7 @@ private:
             members.memberIDs.push_back(at(row).id);
         group.activityGroup = std::move(members);
         const bool open = isOpen(group.id);
-        m_result.push_back(std::move(group));
+        m_result.push_back(std::make_shared<const TranscriptEntry>(std::move(group)));
         if (open) {
             for (const std::size_t row : m_run)
                 appendRows(row);
@@ -226,12 +230,12 @@ private:
         const TranscriptEntry &entry = at(row);
         const auto *steps = m_nesting.steps(entry);
         if (!steps) {
-            m_result.push_back(entry);
+            m_result.push_back(m_rows[row].entry);
             return;
         }
         TranscriptEntry shown = entry;
         shown.role += " · " + countedNoun(steps->size(), "subagent step");
-        m_result.push_back(std::move(shown));
+        m_result.push_back(std::make_shared<const TranscriptEntry>(std::move(shown)));
         if (!isOpen(entry.id))
             return;
         for (const std::size_t step : *steps)
@@ -244,7 +248,7 @@ private:
     const bool m_working;
     const bool m_revealAll;
     std::vector<std::size_t> m_run;
-    TranscriptEntries m_result;
+    SharedTranscriptEntries m_result;
 };
 
 } // namespace
@@ -258,22 +262,23 @@ namespace {
 
 // The entries with each question's result taken out and into the question,
 // which is then a copy of the rows' own.
-GroupedRows questionsFolded(std::span<const TranscriptEntry> entries)
+GroupedRows questionsFolded(std::span<const SharedTranscriptEntry> entries)
 {
     GroupedRows rows;
     rows.reserve(entries.size());
     std::set<std::string> questions;
-    for (const TranscriptEntry &entry : entries) {
-        if (asksQuestion(entry))
-            questions.insert(*entry.tool->id);
+    for (const SharedTranscriptEntry &entry : entries) {
+        if (asksQuestion(*entry))
+            questions.insert(*entry->tool->id);
     }
     std::map<std::string, TranscriptToolResult> results;
-    for (const TranscriptEntry &entry : entries) {
+    for (const SharedTranscriptEntry &shared : entries) {
+        const TranscriptEntry &entry = *shared;
         if (!questions.empty() && !entry.tool && entry.result && questions.contains(entry.result->toolUseID)) {
             results[entry.result->toolUseID] = *entry.result;
             continue;
         }
-        rows.push_back({&entry, nullptr});
+        rows.push_back({shared, nullptr});
     }
     if (results.empty())
         return rows;
@@ -283,9 +288,7 @@ GroupedRows questionsFolded(std::span<const TranscriptEntry> entries)
         const auto found = results.find(*row.entry->tool->id);
         if (found == results.end())
             continue;
-        row.own = std::make_unique<TranscriptEntry>(*row.entry);
-        row.entry = row.own.get();
-        TranscriptEntry &question = *row.own;
+        TranscriptEntry &question = row.changed();
         question.result = found->second;
         // A private answer is never drawn, whatever reads the result.
         question.result->text =
@@ -316,14 +319,35 @@ void compact(TranscriptEntry &entry, TranscriptLine line)
     entry.line = std::move(line);
 }
 
+// The entries shared without a copy, for a list that outlives the
+// grouping.
+SharedTranscriptEntries borrowed(const TranscriptEntries &entries)
+{
+    SharedTranscriptEntries shared;
+    shared.reserve(entries.size());
+    for (const TranscriptEntry &entry : entries)
+        shared.emplace_back(std::shared_ptr<const TranscriptEntry>(), &entry);
+    return shared;
+}
+
+TranscriptEntries copied(const SharedTranscriptEntries &entries)
+{
+    TranscriptEntries values;
+    values.reserve(entries.size());
+    for (const SharedTranscriptEntry &entry : entries)
+        values.push_back(*entry);
+    return values;
+}
+
 } // namespace
 
 TranscriptEntries foldingQuestionResults(const TranscriptEntries &entries)
 {
     TranscriptEntries kept;
     kept.reserve(entries.size());
-    for (GroupedRow &row : questionsFolded(entries))
-        kept.push_back(row.own ? std::move(*row.own) : *row.entry);
+    const SharedTranscriptEntries shared = borrowed(entries);
+    for (const GroupedRow &row : questionsFolded(shared))
+        kept.push_back(*row.entry);
     return kept;
 }
 
@@ -338,22 +362,16 @@ TranscriptEntry compacted(const TranscriptEntry &entry)
 TranscriptEntries visibleEntries(const TranscriptEntries &entries, const OpenState &expanded, bool working,
                                  bool revealAll)
 {
-    return visibleEntries(std::span(entries), expanded, working, revealAll);
+    return copied(visibleEntries(borrowed(entries), expanded, working, revealAll));
 }
 
-TranscriptEntries visibleEntries(std::span<const TranscriptEntry> entries, const OpenState &expanded, bool working,
-                                 bool revealAll)
+SharedTranscriptEntries visibleEntries(std::span<const SharedTranscriptEntry> entries, const OpenState &expanded,
+                                       bool working, bool revealAll)
 {
     GroupedRows rows = questionsFolded(entries);
     for (GroupedRow &row : rows) {
-        std::optional<TranscriptLine> line = compactLine(*row.entry);
-        if (!line)
-            continue;
-        if (!row.own) {
-            row.own = std::make_unique<TranscriptEntry>(*row.entry);
-            row.entry = row.own.get();
-        }
-        compact(*row.own, std::move(*line));
+        if (std::optional<TranscriptLine> line = compactLine(*row.entry))
+            compact(row.changed(), std::move(*line));
     }
     const Nesting nesting(rows);
     Grouper grouper(rows, nesting, expanded, working, revealAll);

@@ -21,8 +21,9 @@ using OpenState = std::map<std::string, bool>;
 
 TranscriptEntries visibleEntries(const TranscriptEntries &entries, const OpenState &expanded, bool working,
                                  bool revealAll);
-TranscriptEntries visibleEntries(std::span<const TranscriptEntry> entries, const OpenState &expanded, bool working,
-                                 bool revealAll);
+// The entries shown as given are those given, shared.
+SharedTranscriptEntries visibleEntries(std::span<const SharedTranscriptEntry> entries, const OpenState &expanded,
+                                       bool working, bool revealAll);
 
 // Each question's result taken out of the list and into the question entry.
 TranscriptEntries foldingQuestionResults(const TranscriptEntries &entries);

@@ -13,15 +13,15 @@ bool looksOpenDependent(const TranscriptEntry &entry)
     return entry.isActivity();
 }
 
-std::size_t keptPrefix(std::span<const TranscriptEntry> before, std::span<const TranscriptEntry> after,
+std::size_t keptPrefix(std::span<const SharedTranscriptEntry> before, std::span<const SharedTranscriptEntry> after,
                        const OpenTest &wasOpen, const OpenTest &isOpen, bool mediaChanged)
 {
     if (mediaChanged)
         return 0;
     const std::size_t common = std::min(before.size(), after.size());
     std::size_t kept = 0;
-    while (kept < common && before[kept] == after[kept]
-           && (!looksOpenDependent(after[kept]) || wasOpen(after[kept].id) == isOpen(after[kept].id)))
+    while (kept < common && sameEntry(before[kept], after[kept])
+           && (!looksOpenDependent(*after[kept]) || wasOpen(after[kept]->id) == isOpen(after[kept]->id)))
         ++kept;
     return kept;
 }
@@ -51,15 +51,16 @@ TextComparison compare(QStringView before, QStringView after)
     return {prefix, suffix, oldLength, newLength};
 }
 
-Remap::Remap(const TranscriptEntries &before, const std::vector<int> &beforeLengths, const TranscriptEntries &after,
-             const std::vector<int> &afterLengths, std::map<std::string, TextComparison> comparisons)
+Remap::Remap(std::span<const SharedTranscriptEntry> before, const std::vector<int> &beforeLengths,
+             std::span<const SharedTranscriptEntry> after, const std::vector<int> &afterLengths,
+             std::map<std::string, TextComparison> comparisons)
     : m_comparisons(std::move(comparisons))
 {
     for (std::size_t index = 0; index < before.size() && index < beforeLengths.size(); ++index)
-        m_before.emplace_back(before[index].id, beforeLengths[index]);
+        m_before.emplace_back(before[index]->id, beforeLengths[index]);
     int start = 0;
     for (std::size_t index = 0; index < after.size() && index < afterLengths.size(); ++index) {
-        m_afterRanges.emplace(after[index].id, std::pair(start, afterLengths[index]));
+        m_afterRanges.emplace(after[index]->id, std::pair(start, afterLengths[index]));
         start += afterLengths[index];
     }
 }

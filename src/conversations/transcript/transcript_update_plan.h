@@ -25,7 +25,7 @@ bool looksOpenDependent(const TranscriptEntry &entry);
 
 // How many leading entries keep their rendering: equal entries whose open
 // state, where it matters, is unchanged. None when the media changed.
-std::size_t keptPrefix(std::span<const TranscriptEntry> before, std::span<const TranscriptEntry> after,
+std::size_t keptPrefix(std::span<const SharedTranscriptEntry> before, std::span<const SharedTranscriptEntry> after,
                        const OpenTest &wasOpen, const OpenTest &isOpen, bool mediaChanged);
 
 struct ScrollSituation {
@@ -63,8 +63,9 @@ TextComparison compare(QStringView before, QStringView after);
 // entry by entry.
 class Remap {
 public:
-    Remap(const TranscriptEntries &before, const std::vector<int> &beforeLengths, const TranscriptEntries &after,
-          const std::vector<int> &afterLengths, std::map<std::string, TextComparison> comparisons);
+    Remap(std::span<const SharedTranscriptEntry> before, const std::vector<int> &beforeLengths,
+          std::span<const SharedTranscriptEntry> after, const std::vector<int> &afterLengths,
+          std::map<std::string, TextComparison> comparisons);
 
     // Nothing when the old position's entry is gone. A position in an entry
     // that now renders empty goes to the entry's start.

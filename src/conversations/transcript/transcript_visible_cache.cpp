@@ -18,41 +18,47 @@ bool TranscriptVisibleCache::standsAlone(const TranscriptEntry &entry)
     return !entry.parentToolUseID && !answered(entry) && (!entry.isActivity() || entry.archive);
 }
 
-void TranscriptVisibleCache::take(Prefix &prefix, const TranscriptEntry &entry) const
+void TranscriptVisibleCache::take(Prefix &added, const Prefix &prefix, const TranscriptEntry &entry) const
 {
+    const auto known = [&](const std::string &id) { return prefix.tools.contains(id) || added.tools.contains(id); };
     if (entry.tool && entry.tool->id) {
         const std::string &id = *entry.tool->id;
-        prefix.tools.insert(id);
+        added.tools.insert(id);
         if (TranscriptGrouping::asksQuestion(entry))
-            prefix.questions.insert(id);
-        prefix.waiting.erase(id);
+            added.questions.insert(id);
+        added.waiting.erase(id);
     }
-    if (entry.parentToolUseID && !prefix.tools.contains(*entry.parentToolUseID))
-        prefix.waiting.insert(*entry.parentToolUseID);
-    if (const std::string *call = answered(entry); call && !prefix.tools.contains(*call))
-        prefix.waiting.insert(*call);
+    if (entry.parentToolUseID && !known(*entry.parentToolUseID))
+        added.waiting.insert(*entry.parentToolUseID);
+    if (const std::string *call = answered(entry); call && !known(*call))
+        added.waiting.insert(*call);
 }
 
-bool TranscriptVisibleCache::reachesBack(const Prefix &prefix, const TranscriptEntries &entries,
+bool TranscriptVisibleCache::reachesBack(const Prefix &prefix, const Prefix &added, const SharedTranscriptEntries &entries,
                                          std::size_t from) const
 {
+    const auto either = [](const std::unordered_set<std::string> &one, const std::unordered_set<std::string> &other,
+                           const std::string &id) { return one.contains(id) || other.contains(id); };
     for (std::size_t index = from; index < entries.size(); ++index) {
-        const TranscriptEntry &entry = entries[index];
-        if (entry.parentToolUseID && prefix.tools.contains(*entry.parentToolUseID))
+        const TranscriptEntry &entry = *entries[index];
+        if (entry.parentToolUseID && either(prefix.tools, added.tools, *entry.parentToolUseID))
             return true;
-        if (const std::string *call = answered(entry); call && prefix.questions.contains(*call))
+        if (const std::string *call = answered(entry); call && either(prefix.questions, added.questions, *call))
             return true;
-        if (entry.tool && entry.tool->id && prefix.waiting.contains(*entry.tool->id))
-            return true;
+        if (entry.tool && entry.tool->id) {
+            const std::string &id = *entry.tool->id;
+            if ((prefix.waiting.contains(id) && !added.tools.contains(id)) || added.waiting.contains(id))
+                return true;
+        }
     }
     return false;
 }
 
-void TranscriptVisibleCache::advance(const TranscriptEntries &entries, const TranscriptEntries &shown)
+void TranscriptVisibleCache::advance(const SharedTranscriptEntries &entries, const SharedTranscriptEntries &shown)
 {
     Prefix &prefix = *m_prefix;
     std::size_t cut = entries.size();
-    while (cut > prefix.cut && !standsAlone(entries[cut - 1]))
+    while (cut > prefix.cut && !standsAlone(*entries[cut - 1]))
         --cut;
     if (cut <= prefix.cut)
         return;
@@ -62,35 +68,35 @@ void TranscriptVisibleCache::advance(const TranscriptEntries &entries, const Tra
     // Where the cut's entry stands among the visible entries from the old
     // cut on: everything before it is the new prefix's.
     std::size_t visible = shown.size();
-    while (visible > 0 && shown[visible - 1].id != entries[cut].id)
+    while (visible > 0 && shown[visible - 1]->id != entries[cut]->id)
         --visible;
     if (visible == 0)
         return;
     --visible;
-    // Tried on a copy of the sets' additions first: the cut moves only when
-    // nothing after it refers back across it.
-    Prefix moved;
-    moved.tools = prefix.tools;
-    moved.questions = prefix.questions;
-    moved.waiting = prefix.waiting;
+    // What the entries up to the new cut add to the sets is gathered apart
+    // first, never copying the long conversation's sets: the cut moves only
+    // when nothing after it refers back across it.
+    Prefix added;
     for (std::size_t index = prefix.cut; index < cut; ++index)
-        take(moved, entries[index]);
-    if (reachesBack(moved, entries, cut))
+        take(added, prefix, *entries[index]);
+    if (reachesBack(prefix, added, entries, cut))
         return;
-    prefix.tools = std::move(moved.tools);
-    prefix.questions = std::move(moved.questions);
-    prefix.waiting = std::move(moved.waiting);
+    for (const std::string &id : added.tools)
+        prefix.waiting.erase(id);
+    prefix.tools.merge(added.tools);
+    prefix.questions.merge(added.questions);
+    prefix.waiting.merge(added.waiting);
     prefix.cut = cut;
     prefix.visible += visible;
 }
 
-TranscriptVisibleCache::Shown TranscriptVisibleCache::visible(const TranscriptEntries &entries, std::size_t unchanged,
+TranscriptVisibleCache::Shown TranscriptVisibleCache::visible(const SharedTranscriptEntries &entries, std::size_t unchanged,
                                                               const TranscriptGrouping::OpenState &expanded,
                                                               bool working, bool revealAll)
 {
     const bool sound = m_prefix && m_prefix->expanded == expanded && m_prefix->revealAll == revealAll
                        && m_prefix->cut <= std::min(unchanged, entries.size())
-                       && !reachesBack(*m_prefix, entries, m_prefix->cut);
+                       && !reachesBack(*m_prefix, Prefix{}, entries, m_prefix->cut);
     if (!sound) {
         // Built in place of emplace(): Clang takes a nested type with member
         // initialisers for one it cannot make without arguments.
@@ -105,7 +111,7 @@ TranscriptVisibleCache::Shown TranscriptVisibleCache::visible(const TranscriptEn
     return shown;
 }
 
-std::optional<TranscriptEntries> TranscriptVisibleCache::lastVisible(const TranscriptEntries &entries,
+std::optional<SharedTranscriptEntries> TranscriptVisibleCache::lastVisible(const SharedTranscriptEntries &entries,
                                                                     std::size_t count,
                                                                     const TranscriptGrouping::OpenState &expanded,
                                                                     bool working, bool revealAll)
@@ -120,15 +126,16 @@ std::optional<TranscriptEntries> TranscriptVisibleCache::lastVisible(const Trans
     for (int attempt = 0; attempt < tries; ++attempt) {
         while (cut > 0 && alone < count) {
             --cut;
-            if (standsAlone(entries[cut]))
+            if (standsAlone(*entries[cut]))
                 ++alone;
         }
         if (alone < count || cut == 0)
             return std::nullopt;
+        const Prefix none;
         Prefix prefix;
         for (std::size_t index = 0; index < cut; ++index)
-            take(prefix, entries[index]);
-        if (!reachesBack(prefix, entries, cut))
+            take(prefix, none, *entries[index]);
+        if (!reachesBack(prefix, none, entries, cut))
             return TranscriptGrouping::visibleEntries(std::span(entries).subspan(cut), expanded, working, revealAll);
         alone = count - 1;
     }

@@ -26,13 +26,13 @@ public:
         // How many of the last visible entries stay as they were.
         std::size_t reused = 0;
         // The visible entries that follow them.
-        TranscriptEntries tail;
+        SharedTranscriptEntries tail;
     };
 
     // The visible entries of `entries`, as TranscriptGrouping::visibleEntries
     // gives them, when the first `unchanged` entries are those of the last
     // call and that call's visible entries are still at hand.
-    Shown visible(const TranscriptEntries &entries, std::size_t unchanged, const TranscriptGrouping::OpenState &expanded,
+    Shown visible(const SharedTranscriptEntries &entries, std::size_t unchanged, const TranscriptGrouping::OpenState &expanded,
                   bool working, bool revealAll);
 
     // The visible entries from a cut near the end of `entries` on, for a
@@ -40,7 +40,7 @@ public:
     // least `count` entries and group alone as they do in the whole list.
     // None when no such cut is found near the end. The cache holds no cut
     // afterwards, so the next call groups every entry.
-    std::optional<TranscriptEntries> lastVisible(const TranscriptEntries &entries, std::size_t count,
+    std::optional<SharedTranscriptEntries> lastVisible(const SharedTranscriptEntries &entries, std::size_t count,
                                                  const TranscriptGrouping::OpenState &expanded, bool working,
                                                  bool revealAll);
 
@@ -59,11 +59,15 @@ private:
     };
 
     static bool standsAlone(const TranscriptEntry &entry);
-    void take(Prefix &prefix, const TranscriptEntry &entry) const;
-    bool reachesBack(const Prefix &prefix, const TranscriptEntries &entries, std::size_t from) const;
+    // Adds what `entry` brings to the sets of `prefix` into `added`.
+    void take(Prefix &added, const Prefix &prefix, const TranscriptEntry &entry) const;
+    // Whether an entry from `from` on refers back before the cut of
+    // `prefix`, or of `prefix` with what `added` adds to it.
+    bool reachesBack(const Prefix &prefix, const Prefix &added, const SharedTranscriptEntries &entries,
+                     std::size_t from) const;
     // Moves the cut to the last entry drawn on its own, when that keeps
     // the split sound; `shown` are the visible entries from the cut on.
-    void advance(const TranscriptEntries &entries, const TranscriptEntries &shown);
+    void advance(const SharedTranscriptEntries &entries, const SharedTranscriptEntries &shown);
 
     std::optional<Prefix> m_prefix;
 };

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -119,6 +120,8 @@ private:
     QLabel *m_emptyTitle = nullptr;
     QLabel *m_emptyDetail = nullptr;
     TranscriptView *m_transcript = nullptr;
+    // The revision of the runtime's entries the transcript was given last.
+    std::uint64_t m_entriesShown = 0;
     TranscriptNavigation *m_navigation = nullptr;
     ConversationInputRegion *m_region = nullptr;
     ConversationReadPresence *m_presence = nullptr;

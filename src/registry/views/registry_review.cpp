@@ -297,7 +297,7 @@ void RegistryReview::redraw()
         const GovernanceItem &item = *m_target.item;
         m_localHeading->setText(QStringLiteral("Local · v%1").arg(item.version));
         m_localMetadata->set(item.name, item.summary, item.match, item.categories);
-        m_localText->update(reviewEntries("local", item.content), reviewDocumentOptions());
+        m_localText->update(reviewEntries("local", item.content), 0, reviewDocumentOptions());
     }
     m_remoteColumn->setVisible(s.remoteColumn);
     if (s.remoteColumn) {
@@ -306,7 +306,7 @@ void RegistryReview::redraw()
         m_remoteMetadata->set(copy.name, copy.description.value_or(""), copy.match.value_or(""),
                               copy.categories.value_or(std::vector<std::string>{}));
         m_remoteText->update(reviewEntries("remote-" + std::to_string(copy.version), reviewRemoteBody(*copy.content)),
-                             reviewDocumentOptions());
+                             0, reviewDocumentOptions());
     }
 
     m_visibilityRow->setVisible(s.visibilityPicker);

@@ -106,6 +106,49 @@ TEST_F(RuntimeTest, ReplaceCancelsThePendingPublication)
     EXPECT_EQ(runtime->entries().size(), 3u);
 }
 
+TEST_F(RuntimeTest, PublicationsSayFromWhichEntryTheListChanged)
+{
+    runtime->replace({entry("a"), entry("b"), entry("c")});
+    const struct {
+        const char *name;
+        std::function<void(ConversationRuntime &)> change;
+        std::size_t from;
+    } steps[] = {
+        {"an entry appended", [](ConversationRuntime &r) { r.put("d", "Assistant", "x", false, std::nullopt); }, 3},
+        {"an earlier entry grown", [](ConversationRuntime &r) { r.put("b", "Assistant", "x", true, std::nullopt); }, 1},
+        {"the earliest of a burst counts",
+         [](ConversationRuntime &r) {
+             r.put("c", "Assistant", "y", false, std::nullopt);
+             r.put("a", "Assistant", "y", false, std::nullopt);
+         },
+         0},
+        {"a streamed reply", [](ConversationRuntime &r) { r.appendStreamingText("Hel"); }, 4},
+        {"the streamed reply replaced by the whole one",
+         [](ConversationRuntime &r) { r.putBridgeEvent(JSONValue::makeObject({{"type", "assistant"}}), {entry("e")}); },
+         4},
+        {"the history replaced", [](ConversationRuntime &r) { r.replace({entry("a"), entry("h")}); }, 0},
+    };
+    for (const auto &step : steps) {
+        const TranscriptEntries before = runtime->entries();
+        const std::uint64_t revision = runtime->entriesRevision();
+        step.change(*runtime);
+        clock.advance(ConversationRuntime::publicationDelay);
+        const std::size_t from = runtime->entriesChangedSince(revision);
+        EXPECT_EQ(from, step.from) << step.name;
+        ASSERT_LE(from, std::min(before.size(), runtime->entries().size())) << step.name;
+        EXPECT_TRUE(std::equal(before.begin(), before.begin() + std::ptrdiff_t(from), runtime->entries().begin()))
+            << step.name;
+        EXPECT_EQ(runtime->entriesChangedSince(runtime->entriesRevision()), runtime->entries().size()) << step.name;
+    }
+    // A host that missed a publication compares the whole list.
+    const std::uint64_t missed = runtime->entriesRevision();
+    runtime->put("f", "Assistant", "x", false, std::nullopt);
+    clock.advance(ConversationRuntime::publicationDelay);
+    runtime->put("g", "Assistant", "x", false, std::nullopt);
+    clock.advance(ConversationRuntime::publicationDelay);
+    EXPECT_EQ(runtime->entriesChangedSince(missed), 0u);
+}
+
 TEST_F(RuntimeTest, PublicationDoesNothingOnceTheRuntimeIsGone)
 {
     runtime->put("a", "Assistant", "x", false, std::nullopt);

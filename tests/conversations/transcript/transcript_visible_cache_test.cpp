@@ -38,6 +38,14 @@ TranscriptEntry answerTo(std::string id, std::string question)
     return entry;
 }
 
+TranscriptEntries values(const SharedTranscriptEntries &entries)
+{
+    TranscriptEntries copied;
+    for (const SharedTranscriptEntry &entry : entries)
+        copied.push_back(*entry);
+    return copied;
+}
+
 // A view's use of the cache: the visible list it keeps, made again from
 // the kept part and the tail at every update, and held against grouping
 // the whole list afresh.
@@ -51,11 +59,12 @@ struct Follower {
     {
         const auto differs = std::mismatch(last.begin(), last.end(), entries.begin(), entries.end());
         TranscriptVisibleCache::Shown shown =
-            cache.visible(entries, std::size_t(differs.first - last.begin()), open, working, false);
+            cache.visible(sharedEntries(entries), std::size_t(differs.first - last.begin()), open, working, false);
         reused = shown.reused;
         ASSERT_LE(reused, visible.size());
         visible.resize(reused);
-        visible.insert(visible.end(), shown.tail.begin(), shown.tail.end());
+        const TranscriptEntries tail = values(shown.tail);
+        visible.insert(visible.end(), tail.begin(), tail.end());
         last = entries;
         EXPECT_EQ(visible, TranscriptGrouping::visibleEntries(entries, open, working, false));
     }
@@ -177,8 +186,10 @@ TEST(TranscriptVisibleCache, TheLastEntriesOfALongListGroupAsTheyDoInTheWholeLis
             entries.insert(entries.end(), c.late.begin(), c.late.end());
             const TranscriptEntries whole = TranscriptGrouping::visibleEntries(entries, lastRunOpen, working, false);
             TranscriptVisibleCache cache;
-            cache.visible(entries, 0, lastRunOpen, working, false);
-            const std::optional<TranscriptEntries> last = cache.lastVisible(entries, 3, lastRunOpen, working, false);
+            const SharedTranscriptEntries shared = sharedEntries(entries);
+            cache.visible(shared, 0, lastRunOpen, working, false);
+            const std::optional<SharedTranscriptEntries> found = cache.lastVisible(shared, 3, lastRunOpen, working, false);
+            const std::optional<TranscriptEntries> last = found ? std::optional(values(*found)) : std::nullopt;
             ASSERT_EQ(last.has_value(), c.found);
             if (last) {
                 ASSERT_GE(last->size(), 3u);
@@ -186,9 +197,9 @@ TEST(TranscriptVisibleCache, TheLastEntriesOfALongListGroupAsTheyDoInTheWholeLis
                 EXPECT_TRUE(std::equal(last->begin(), last->end(), whole.end() - std::ptrdiff_t(last->size())));
             }
             // The cache kept no cut: the next call groups every entry.
-            const TranscriptVisibleCache::Shown next = cache.visible(entries, entries.size(), lastRunOpen, working, false);
+            const TranscriptVisibleCache::Shown next = cache.visible(shared, entries.size(), lastRunOpen, working, false);
             EXPECT_EQ(next.reused, 0u);
-            EXPECT_EQ(next.tail, whole);
+            EXPECT_EQ(values(next.tail), whole);
         }
     }
 }

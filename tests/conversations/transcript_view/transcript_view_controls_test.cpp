@@ -91,7 +91,7 @@ TEST(TranscriptView, ControlsOfMessagesAndCodeBlocks)
     settle();
     EXPECT_DOUBLE_EQ(button(pane, "p1:formatted")->opacity(), 0);
 
-    std::unique_ptr<QMenu> history(pane.text().historyMenu(pane.text().records()[1].entry, nullptr));
+    std::unique_ptr<QMenu> history(pane.text().historyMenu(*pane.text().records()[1].entry, nullptr));
     EXPECT_EQ(titles(*history), (QStringList{QStringLiteral("Fork through here…"), QStringLiteral("Roll back before here…")}));
     EXPECT_FALSE(history->actions().first()->isEnabled());
 }

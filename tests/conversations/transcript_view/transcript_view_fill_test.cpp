@@ -238,7 +238,7 @@ TEST(TranscriptViewFill, AVeryLongListOutlivesTheHostsListItOpenedFrom)
     Pane pane({});
     {
         TranscriptEntries host = longConversation(1200);
-        pane.view->update(host, pane.input);
+        pane.view->update(host, 0, pane.input);
         pane.input.entries = host;
     }
     EXPECT_EQ(pane.bar().value(), pane.bar().maximum());

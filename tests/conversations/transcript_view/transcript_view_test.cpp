@@ -88,7 +88,7 @@ TEST(TranscriptView, RestylesKeepTheSelectionAndTheLinesInView)
     ASSERT_TRUE(before);
     const QChar first = pane.text().document()->characterAt(before->character);
     const int opened = pane.renders;
-    pane.text().toggleDisclosure(pane.text().records()[2].entry.id);
+    pane.text().toggleDisclosure(pane.text().records()[2].entry->id);
     EXPECT_EQ(pane.renders - opened, int(pane.text().records().size()) - 2);
     const auto after = pane.text().readingAnchor();
     ASSERT_TRUE(after);

@@ -90,7 +90,7 @@ void showEntry(const ViewScene &scene, const std::string &id, int above)
 {
     TranscriptTextView &text = scene.view->textView();
     for (const TranscriptTextView::Record &record : text.records()) {
-        if (record.entry.id != id)
+        if (record.entry->id != id)
             continue;
         if (const auto box = text.entryBox(record)) {
             text.asPerson([&] { text.verticalScrollBar()->setValue(int(box->top()) - above); });

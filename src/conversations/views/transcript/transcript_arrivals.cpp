@@ -4,7 +4,8 @@
 
 namespace quorl {
 
-std::vector<std::size_t> TranscriptArrivals::arrived(const TranscriptEntries &entries, std::size_t same, bool working)
+std::vector<std::size_t> TranscriptArrivals::arrived(const SharedTranscriptEntries &entries, std::size_t same,
+                                                     bool working)
 {
     std::vector<std::size_t> told;
     const bool learning = same == 0;
@@ -14,7 +15,7 @@ std::vector<std::size_t> TranscriptArrivals::arrived(const TranscriptEntries &en
     if (learning)
         m_seen.reserve(m_seen.size() + entries.size() - std::min(from, entries.size()));
     for (std::size_t index = from; index < entries.size(); ++index) {
-        const TranscriptEntry &entry = entries[index];
+        const TranscriptEntry &entry = *entries[index];
         if (m_seen.contains(entry.id))
             continue;
         if (!learning && working && index + 1 == entries.size()) {
@@ -22,8 +23,10 @@ std::vector<std::size_t> TranscriptArrivals::arrived(const TranscriptEntries &en
             continue;
         }
         m_seen.insert(entry.id);
+        if (learning)
+            continue;
         const TranscriptEntry::Category category = entry.category();
-        if (!learning && (category == TranscriptEntry::Category::agent || category == TranscriptEntry::Category::notice))
+        if (category == TranscriptEntry::Category::agent || category == TranscriptEntry::Category::notice)
             told.push_back(index);
     }
     return told;

@@ -22,7 +22,7 @@ public:
     // entries are those of the last call unchanged. A list new from its
     // first entry (the first showing, another transcript, its history put
     // in front) is learnt without telling.
-    std::vector<std::size_t> arrived(const TranscriptEntries &entries, std::size_t same, bool working);
+    std::vector<std::size_t> arrived(const SharedTranscriptEntries &entries, std::size_t same, bool working);
 
 private:
     std::unordered_set<std::string> m_seen;

@@ -13,7 +13,7 @@ PaintedItems transcriptEntryItems(const TranscriptTextView &view)
 {
     PaintedItems items;
     items.count = [&view] { return int(view.records().size()); };
-    items.key = [&view](int item) { return view.records()[std::size_t(item)].entry.id; };
+    items.key = [&view](int item) { return view.records()[std::size_t(item)].entry->id; };
     items.name = [&view](int item) {
         const TranscriptTextView::Record &record = view.records()[std::size_t(item)];
         // While an update rewrites the text the records may reach past it.

@@ -49,7 +49,7 @@ class TranscriptTextView final : public QTextEdit {
 
 public:
     struct Record {
-        TranscriptEntry entry;
+        SharedTranscriptEntry entry;
         int location = 0;
         int length = 0;
     };

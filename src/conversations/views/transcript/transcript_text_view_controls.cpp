@@ -71,7 +71,7 @@ void TranscriptTextView::refreshControls()
     const auto first = m_records.begin() + std::ptrdiff_t(from);
     const auto last = m_records.begin() + std::ptrdiff_t(to);
     for (auto record = first; record != last; ++record) {
-        if (TranscriptControlLayout::hasNoControls(record->entry) || record->location + record->length > length)
+        if (TranscriptControlLayout::hasNoControls(*record->entry) || record->location + record->length > length)
             continue;
         const std::optional<QRectF> box = entryBox(*record);
         if (!box || !box->intersects(visible))
@@ -94,7 +94,7 @@ void TranscriptTextView::refreshControls()
 
 void TranscriptTextView::placeMessageControls(const Record &record, const QRectF &box, std::vector<std::string> &live)
 {
-    const TranscriptEntry &entry = record.entry;
+    const TranscriptEntry &entry = *record.entry;
     if (!TranscriptControlLayout::hasMessageControls(entry, documentMode))
         return;
     const bool history = TranscriptControlLayout::hasHistoryButton(entry, bool(historyAction));
@@ -158,9 +158,9 @@ void TranscriptTextView::placeCodeControls(const Record &record, std::vector<std
             const std::optional<QRectF> box = blockRect(piece.position(), false);
             if (!box || !box->intersects(visible))
                 continue;
-            const std::string key = record.entry.id + ":code:" + std::to_string(piece.position() - record.location);
+            const std::string key = record.entry->id + ":code:" + std::to_string(piece.position() - record.location);
             const std::string source = code->source();
-            control(key, record.entry, QStringLiteral("Copy"), QStringLiteral("doc.on.doc"), QStringLiteral("Copy code"),
+            control(key, *record.entry, QStringLiteral("Copy"), QStringLiteral("doc.on.doc"), QStringLiteral("Copy code"),
                     TranscriptControlLayout::copyCodeFrame(*box), true,
                     [self, key, source] {
                         if (!self)
@@ -169,10 +169,10 @@ void TranscriptTextView::placeCodeControls(const Record &record, std::vector<std
                         self->showCopied(key);
                     },
                     live);
-            const auto command = TranscriptControlLayout::runCommand(record.entry, *code, bool(runCode));
+            const auto command = TranscriptControlLayout::runCommand(*record.entry, *code, bool(runCode));
             if (!command)
                 continue;
-            control(key + ":run", record.entry, QStringLiteral("Run"), QStringLiteral("play"),
+            control(key + ":run", *record.entry, QStringLiteral("Run"), QStringLiteral("play"),
                     QStringLiteral("Run code in a new terminal"), TranscriptControlLayout::runCodeFrame(*box), true,
                     [self, command = *command] {
                         if (self && self->runCode)
@@ -209,7 +209,7 @@ void TranscriptTextView::updateHover(const QPoint &point)
     for (std::size_t index = from; index < to; ++index) {
         const std::optional<QRectF> box = entryBox(m_records[index]);
         if (box && box->top() <= y && box->bottom() >= y) {
-            hovered = m_records[index].entry.id;
+            hovered = m_records[index].entry->id;
             break;
         }
     }

@@ -82,7 +82,7 @@ std::optional<TranscriptEntry> TranscriptTextView::entryAt(int index) const
 {
     for (const Record &record : m_records)
         if (index >= record.location && index < record.location + record.length)
-            return record.entry;
+            return *record.entry;
     return std::nullopt;
 }
 

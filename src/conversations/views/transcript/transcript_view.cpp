@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <future>
 #include <numeric>
 #include <span>
@@ -175,7 +176,7 @@ void TranscriptView::installCallbacks()
         if (!self || !self->m_viewport)
             return;
         const auto shown = std::find_if(self->m_entries.begin(), self->m_entries.end(),
-                                        [&](const TranscriptEntry &entry) { return entry.id == id; });
+                                        [&](const SharedTranscriptEntry &entry) { return entry->id == id; });
         if (shown == self->m_entries.end())
             return;
         self->m_viewport->expandedActivity[id] = !self->m_viewport->isExpanded(id);
@@ -210,56 +211,72 @@ void TranscriptView::openFindBar()
 
 void TranscriptView::update(const TranscriptViewInput &input)
 {
-    update(input.entries, input);
+    update(input.entries, 0, input);
 }
 
-void TranscriptView::update(const TranscriptEntries &entries, const TranscriptViewOptions &options)
+void TranscriptView::update(const TranscriptEntries &entries, std::size_t unchanged,
+                            const TranscriptViewOptions &options)
 {
     groupEarlierEntries();
     // How many leading entries are those the view last worked from.
-    TranscriptEntries &kept = m_input.entries;
-    const auto differs = std::mismatch(kept.begin(), kept.end(), entries.begin(), entries.end());
+    SharedTranscriptEntries &kept = m_given;
+    const auto known = std::ptrdiff_t(std::min({unchanged, kept.size(), entries.size()}));
+    const auto differs =
+        std::mismatch(kept.begin() + known, kept.end(), entries.begin() + known, entries.end(),
+                      [](const SharedTranscriptEntry &mine, const TranscriptEntry &given) { return *mine == given; });
     const auto same = std::size_t(differs.first - kept.begin());
     m_unchanged = std::min(m_unchanged, same);
     kept.erase(differs.first, kept.end());
     // A long list that arrives whole, as a conversation opens, is copied on
-    // a thread of its own while the text is built from the host's list,
-    // which stays as it is until this returns.
-    TranscriptEntries arriving;
+    // a thread of its own while the text is built from the host's entries,
+    // lent for the while: the host's list stays as it is until this returns.
+    SharedTranscriptEntries arriving;
     std::future<void> copying;
     if (std::size_t(entries.end() - differs.second) >= copiedAside) {
         try {
-            copying = std::async(std::launch::async,
-                                 [&arriving, from = differs.second, to = entries.end()] { arriving.assign(from, to); });
+            copying = std::async(std::launch::async, [&arriving, from = differs.second, to = entries.end()] {
+                arriving.reserve(std::size_t(to - from));
+                for (auto entry = from; entry != to; ++entry)
+                    arriving.push_back(std::make_shared<const TranscriptEntry>(*entry));
+            });
         } catch (const std::system_error &) {
             // No thread to be had: copied here.
         }
     }
-    if (!copying.valid())
-        kept.insert(kept.end(), differs.second, entries.end());
+    for (auto entry = differs.second; entry != entries.end(); ++entry)
+        kept.push_back(copying.valid() ? SharedTranscriptEntry(SharedTranscriptEntry(), &*entry)
+                                       : std::make_shared<const TranscriptEntry>(*entry));
     const bool documentMode = m_input.documentMode;
-    static_cast<TranscriptViewOptions &>(m_input) = options;
+    m_input = options;
     m_input.documentMode = documentMode;
+    apply(kept);
     if (copying.valid()) {
-        apply(entries);
         copying.get();
-        if (kept.empty())
-            kept = std::move(arriving);
-        else
-            kept.insert(kept.end(), std::make_move_iterator(arriving.begin()), std::make_move_iterator(arriving.end()));
-    } else {
-        apply(m_input.entries);
+        // What the text holds of the lent entries takes their copies.
+        const std::less<const TranscriptEntry *> before;
+        const auto owned = [&](SharedTranscriptEntry &entry) {
+            const TranscriptEntry *lent = entry.get();
+            if (!before(lent, &*differs.second) && before(lent, entries.data() + entries.size()))
+                entry = arriving[std::size_t(lent - &*differs.second)];
+        };
+        for (SharedTranscriptEntry &entry : m_entries)
+            owned(entry);
+        std::vector<TranscriptTextView::Record> records = m_text->takeRecords();
+        for (TranscriptTextView::Record &record : records)
+            owned(record.entry);
+        m_text->setRecords(std::move(records));
+        std::move(arriving.begin(), arriving.end(), kept.begin() + std::ptrdiff_t(same));
     }
     if (documentMode)
         return;
     for (const std::size_t index : m_arrivals.arrived(kept, same, options.working))
-        if (!kept[index].text.empty())
-            announceChange(*this, QString::fromStdString(kept[index].text), Announcement::change, m_announce);
+        if (!kept[index]->text.empty())
+            announceChange(*this, QString::fromStdString(kept[index]->text), Announcement::change, m_announce);
 }
 
 void TranscriptView::rerender()
 {
-    apply(m_input.entries);
+    apply(m_given);
 }
 
 bool TranscriptView::isOpen(const std::string &id) const
@@ -281,7 +298,7 @@ void TranscriptView::changeEvent(QEvent *event)
         rerender();
 }
 
-void TranscriptView::apply(const TranscriptEntries &entries)
+void TranscriptView::apply(const SharedTranscriptEntries &entries)
 {
     if (!m_viewport)
         return;
@@ -306,7 +323,7 @@ void TranscriptView::apply(const TranscriptEntries &entries)
     groupEarlierEntries();
     // A long transcript opened on an empty text shows its end at once: only
     // the entries from near it on are grouped now.
-    std::optional<TranscriptEntries> opening;
+    std::optional<SharedTranscriptEntries> opening;
     if (!m_input.documentMode && m_entries.empty() && text.document()->isEmpty())
         opening = m_visible.lastVisible(entries, openingEntries + fillSlice + 1, viewport.expandedActivity,
                                         m_input.working, viewport.searching);
@@ -317,7 +334,7 @@ void TranscriptView::apply(const TranscriptEntries &entries)
                 : m_visible.visible(entries, unchanged, viewport.expandedActivity, m_input.working,
                                     viewport.searching);
     std::size_t reused = shown.reused;
-    TranscriptEntries &tail = shown.tail;
+    SharedTranscriptEntries &tail = shown.tail;
     const ColourScheme scheme = schemeOf(palette());
     const bool mediaChanged = std::int64_t(m_images->version()) != m_mediaVersion || int(scheme) != m_scheme;
     const bool expansionChanged = m_expansions != viewport.expandedActivity || m_searching != viewport.searching;
@@ -403,7 +420,7 @@ void TranscriptView::apply(const TranscriptEntries &entries)
         edit.setBlockCharFormat(jointChars);
         lengths.resize(renderFrom, 0);
         const auto visibleAt = [&](std::size_t index) -> const TranscriptEntry & {
-            return index < reused ? m_entries[index] : tail[index - reused];
+            return *(index < reused ? m_entries[index] : tail[index - reused]);
         };
         // Text that starts after entries not in it yet starts as it would
         // after them.
@@ -425,12 +442,12 @@ void TranscriptView::apply(const TranscriptEntries &entries)
         const QString newText = document.toRawText();
         std::map<std::string, std::pair<int, int>> fresh;
         for (std::size_t index = kept, start = keptLength; index < visibleCount; start += lengths[index], ++index)
-            fresh.emplace(tail[index - reused].id, std::pair(int(start), lengths[index]));
+            fresh.emplace(tail[index - reused]->id, std::pair(int(start), lengths[index]));
         for (std::size_t index = 0, start = 0; index < m_entries.size(); start += m_lengths[index], ++index) {
-            const auto now = fresh.find(m_entries[index].id);
+            const auto now = fresh.find(m_entries[index]->id);
             if (now == fresh.end())
                 continue;
-            comparisons.emplace(m_entries[index].id,
+            comparisons.emplace(m_entries[index]->id,
                                 TranscriptUpdatePlan::compare(QStringView(oldText).mid(qsizetype(start), m_lengths[index]),
                                                               QStringView(newText).mid(now->second.first,
                                                                                        now->second.second)));
@@ -440,7 +457,7 @@ void TranscriptView::apply(const TranscriptEntries &entries)
     std::optional<TranscriptUpdatePlan::Remap> remapping;
     const auto remap = [&](int index) {
         if (!remapping) {
-            TranscriptEntries visible(m_entries.begin(), m_entries.begin() + std::ptrdiff_t(reused));
+            SharedTranscriptEntries visible(m_entries.begin(), m_entries.begin() + std::ptrdiff_t(reused));
             visible.insert(visible.end(), tail.begin(), tail.end());
             remapping.emplace(m_entries, m_lengths, visible, lengths, std::move(comparisons));
         }
@@ -586,7 +603,7 @@ void TranscriptView::groupEarlierEntries()
         return;
     // The opening's entries are the last of these: nothing after its cut
     // groups with anything before it.
-    TranscriptEntries all = m_visible.visible(m_input.entries, 0, m_expansions, m_input.working, m_searching).tail;
+    SharedTranscriptEntries all = m_visible.visible(m_given, 0, m_expansions, m_input.working, m_searching).tail;
     const std::size_t before = all.size() - m_entries.size();
     m_entries = std::move(all);
     m_lengths.insert(m_lengths.begin(), before, 0);
@@ -613,8 +630,8 @@ void TranscriptView::fillGap()
     const Date started = m_clock.now();
     std::vector<int> lengths = renderRun(
         slice, std::min(m_gapEnd, from + fillSlice) - from,
-        [&](std::size_t index) -> const TranscriptEntry & { return m_entries[from + index]; },
-        from > 0 ? &m_entries[from - 1] : nullptr,
+        [&](std::size_t index) -> const TranscriptEntry & { return *m_entries[from + index]; },
+        from > 0 ? m_entries[from - 1].get() : nullptr,
         [&](QTextDocument &into, const TranscriptEntry &entry) {
             m_rendering(renderer, into, entry, wasOpen(entry.id));
         },

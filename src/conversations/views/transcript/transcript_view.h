@@ -66,8 +66,10 @@ public:
     void update(const TranscriptViewInput &input);
     // The view keeps a copy of the entries, made again only from the first
     // one that changed, so a host passes the list it holds as it is: a long
-    // conversation is not copied whole at every streamed word.
-    void update(const TranscriptEntries &entries, const TranscriptViewOptions &options);
+    // conversation is not copied whole at every streamed word. The first
+    // `unchanged` entries are those the host passed last, as far as it
+    // knows; only the entries after them are compared with the copy.
+    void update(const TranscriptEntries &entries, std::size_t unchanged, const TranscriptViewOptions &options);
 
     TranscriptTextView &textView() const { return *m_text; }
     TextFindBar &findBar() const { return *m_findBar; }
@@ -87,9 +89,8 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    // Renders `entries`, which hold what m_input's entries hold (or will,
-    // once their copy is made, when they are the host's list).
-    void apply(const TranscriptEntries &entries);
+    // Renders `entries`, the host's entries as the view keeps them.
+    void apply(const SharedTranscriptEntries &entries);
     void rerender();
     void installCallbacks();
     bool isOpen(const std::string &id) const;
@@ -115,14 +116,16 @@ private:
     TranscriptImageCache *m_images;
     Clock &m_clock;
     Rendering m_rendering;
-    TranscriptViewInput m_input;
+    TranscriptViewOptions m_input;
+    // The entries the host gave last.
+    SharedTranscriptEntries m_given;
 
     // What the last render drew.
     TranscriptVisibleCache m_visible;
     // Of the entries the last render worked from, how many lead the input
     // unchanged.
     std::size_t m_unchanged = SIZE_MAX;
-    TranscriptEntries m_entries;
+    SharedTranscriptEntries m_entries;
     std::vector<int> m_lengths;
     // The entries of m_entries from m_gapBegin to m_gapEnd are not in the
     // text yet: a long transcript opens at its last entries, and the earlier
