@@ -60,34 +60,43 @@ std::set<QUuid> testsCovered(StoreSession &session, const GateRun &gate)
 }
 
 // Of each test some live link selects, what storiesSelectingTest gives for
-// it, from two statements in place of one scan of the links for each test:
-// the links are not kept by test. What testsSomeLinkSelects gives comes
-// from the same links, into `selected`.
+// it, from a few statements in place of one scan of the links for each
+// test: the links are not kept by test. What testsSomeLinkSelects gives
+// goes into `selected`.
 std::map<QUuid, std::vector<Item>> storiesSelectingEachTest(StoreSession &session, std::set<QUuid> &selected)
 {
-    std::map<QUuid, std::set<QUuid>> testsOfStory;
-    session.database().forEachRow(
-        "SELECT item_id, test_id FROM story_tests WHERE deleted_at IS NULL AND selected = 1", {}, "story_tests",
-        [&testsOfStory, &selected](const Row &row) {
-            const QUuid test = row.uuidAt(1);
-            testsOfStory[row.uuidAt(0)].insert(test);
-            selected.insert(test);
-        });
-    std::map<QUuid, std::vector<Item>> storiesOfTest;
+    selected = testsSomeLinkSelects(session);
     // The backlog's order is a whole order, so each test's share of the
     // listing keeps the order of its own listing. Only the stories that can
     // give a row are read whole: one with nobody on it or merged gives
     // none, and on a long-lived record those are most of them. The judging
     // still decides which do.
     const Stage merged = Stage::story(StoryStage::merged);
-    for (const Item &story : selectLive<Item>(
-             session,
-             "resolution = ? AND developer_conversation_id IS NOT NULL"
-             " AND id IN (SELECT item_id FROM story_tests WHERE selected = 1 AND deleted_at IS NULL)"
-             " AND id NOT IN (SELECT subject_id FROM stage_completions WHERE deleted_at IS NULL"
-             " AND subject_kind = ? AND stage = ? AND voided_at IS NULL)",
-             backlogOrder,
-             {sql(Resolution::story), sql(merged.subjectKind()), SQLValue(std::string(merged.rawValue()))}))
+    const std::vector<Item> stories = selectLive<Item>(
+        session,
+        "resolution = ? AND developer_conversation_id IS NOT NULL"
+        " AND id IN (SELECT item_id FROM story_tests WHERE selected = 1 AND deleted_at IS NULL)"
+        " AND id NOT IN (SELECT subject_id FROM stage_completions WHERE deleted_at IS NULL"
+        " AND subject_kind = ? AND stage = ? AND voided_at IS NULL)",
+        backlogOrder, {sql(Resolution::story), sql(merged.subjectKind()), SQLValue(std::string(merged.rawValue()))});
+    // Only those stories' links are read, by the links' index on the story,
+    // a few hundred stories a statement: the links of the many stories that
+    // give no row would only be parsed and dropped.
+    constexpr std::size_t perStatement = 500;
+    std::map<QUuid, std::set<QUuid>> testsOfStory;
+    for (std::size_t first = 0; first < stories.size(); first += perStatement) {
+        std::vector<QUuid> some;
+        for (std::size_t index = first; index < std::min(stories.size(), first + perStatement); ++index)
+            some.push_back(stories[index].id);
+        auto [placeholders, values] = StoreSession::list(some);
+        session.database().forEachRow(
+            "SELECT item_id, test_id FROM story_tests WHERE deleted_at IS NULL AND selected = 1 AND item_id IN ("
+                + placeholders + ")",
+            values, "story_tests",
+            [&testsOfStory](const Row &row) { testsOfStory[row.uuidAt(0)].insert(row.uuidAt(1)); });
+    }
+    std::map<QUuid, std::vector<Item>> storiesOfTest;
+    for (const Item &story : stories)
         for (const QUuid &test : testsOfStory[story.id])
             storiesOfTest[test].push_back(story);
     return storiesOfTest;

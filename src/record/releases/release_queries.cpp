@@ -152,6 +152,20 @@ ReleaseVersion plannedVersion(StoreSession &session, const QUuid &releaseID,
     return versionOf(asked, running);
 }
 
+std::map<QUuid, ReleaseVersion> plannedVersions(StoreSession &session, const std::optional<ReleaseVersion> &after)
+{
+    std::map<QUuid, ReleaseVersion> versions;
+    std::optional<ReleaseVersion> running = after;
+    for (const Release &release : releasesInOrder(session)) {
+        const ReleaseVersion version = versionOf(release, running);
+        versions.emplace(release.id, version);
+        running = running ? std::max(*running, version) : version;
+    }
+    for (const Release &release : releases(session))
+        versions.try_emplace(release.id, versionOf(release, running));
+    return versions;
+}
+
 std::optional<Input> personQuestion(StoreSession &session, const QUuid &releaseID)
 {
     const Release release = session.require<Release>(releaseID);

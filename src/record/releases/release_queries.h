@@ -56,6 +56,9 @@ std::vector<Release> releasesTakingEpics(StoreSession &session);
 // far in the working order bumped by its kind.
 ReleaseVersion plannedVersion(StoreSession &session, const QUuid &releaseID,
                               const std::optional<ReleaseVersion> &after);
+// The same for every live release at once, by its id, reading the working
+// order once rather than once for each release.
+std::map<QUuid, ReleaseVersion> plannedVersions(StoreSession &session, const std::optional<ReleaseVersion> &after);
 
 // The oldest open answer input about a question that the release's agent
 // asked; none without an agent.

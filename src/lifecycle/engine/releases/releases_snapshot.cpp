@@ -1,6 +1,7 @@
 #include "lifecycle/engine/releases/releases_snapshot.h"
 
 #include "core/text/joined_text.h"
+#include "record/database/live_select.h"
 #include "record/project_store.h"
 #include "record/queries/epic_progress.h"
 #include "record/queries/history_queries.h"
@@ -53,6 +54,20 @@ struct StoreRead {
     std::vector<ReadRelease> releases;
 };
 
+// When each epic first passed its gate, by the completions that still
+// stand, in one statement rather than one for each epic.
+std::map<QUuid, Date> gatesPassed(StoreSession &session)
+{
+    const Stage gate = Stage::epic(EpicStage::gate);
+    std::map<QUuid, Date> passed;
+    for (const StageCompletion &completion :
+         selectLive<StageCompletion>(session, "subject_kind = ? AND stage = ? AND voided_at IS NULL",
+                                     "completed_at, created_at, rowid",
+                                     {sql(gate.subjectKind()), SQLValue(std::string(gate.rawValue()))}))
+        passed.try_emplace(completion.subjectID, completion.completedAt);
+    return passed;
+}
+
 StoreRead readReleases(StoreSession &session, const std::optional<ReleaseVersion> &last, bool withFolder)
 {
     StoreRead read;
@@ -73,17 +88,14 @@ StoreRead readReleases(StoreSession &session, const std::optional<ReleaseVersion
 
     std::map<QUuid, bool> gated;
     std::map<QUuid, std::string> stageTexts;
-    const Stage gate = Stage::epic(EpicStage::gate);
+    const std::map<QUuid, Date> released = epicReleaseTimes(session);
+    const std::map<QUuid, Date> passedGate = gatesPassed(session);
     for (const Epic &epic : epics) {
-        if (!epic.buildStartedAt)
+        if (!epic.buildStartedAt || released.contains(epic.id))
             continue;
-        const std::vector<StageCompletion> completions = completionsOf(session, StageSubject::epic(epic.id), false);
-        if (epicReleased(session, epic.id))
-            continue;
-        const auto passed = std::find_if(completions.begin(), completions.end(),
-                                         [&](const StageCompletion &completion) { return completion.stage == gate; });
-        gated[epic.id] = passed != completions.end();
-        if (passed == completions.end()) {
+        const auto passed = passedGate.find(epic.id);
+        gated[epic.id] = passed != passedGate.end();
+        if (passed == passedGate.end()) {
             // Only a release's line shows the stage text, and an epic's
             // progress is the dearest read of the load: a project builds
             // many epics while few of them stand in a release.
@@ -92,7 +104,7 @@ StoreRead readReleases(StoreSession &session, const std::optional<ReleaseVersion
             continue;
         }
         if (!held.contains(epic.id))
-            read.ready.push_back({epic.id, epic.title, passed->completedAt});
+            read.ready.push_back({epic.id, epic.title, passed->second});
     }
     std::stable_sort(read.ready.begin(), read.ready.end(),
                      [](const auto &a, const auto &b) { return a.readySince < b.readySince; });
@@ -110,11 +122,12 @@ StoreRead readReleases(StoreSession &session, const std::optional<ReleaseVersion
         }
     ordered.insert(ordered.end(), out.begin(), out.end());
 
+    const std::map<QUuid, ReleaseVersion> versions = plannedVersions(session, last);
     for (const Release &release : ordered) {
         ReadRelease one{release, {}, {}, std::nullopt, std::nullopt};
         ReleasesSnapshot::Entry &entry = one.entry;
         entry.id = release.id;
-        entry.version = plannedVersion(session, release.id, last).description();
+        entry.version = versions.at(release.id).description();
         const std::vector<ReleaseEpic> links = epicsOfRelease(session, release.id);
         entry.stage = releaseStage(session, release.id);
         const std::optional<GateRun> run = releaseGateRun(session, release.id);
@@ -154,7 +167,7 @@ StoreRead readReleases(StoreSession &session, const std::optional<ReleaseVersion
             } else if (!notReady.empty()) {
                 entry.waiting = "waiting for " + joinedText(notReady, ", ");
             } else if (release.isStarted() && current && *current != release.id) {
-                entry.waiting = "after " + plannedVersion(session, *current, last).description();
+                entry.waiting = "after " + versions.at(*current).description();
             }
         }
         entry.column = release.isReleased()  ? ReleasesSnapshot::Entry::Column::released
