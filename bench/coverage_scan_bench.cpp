@@ -12,6 +12,7 @@
 #include "governance/views/coverage_bars.h"
 #include "governance/views/coverage_stats.h"
 #include "governance/views/coverage_treemap_view.h"
+#include "governance/views/treemap_cell_targets.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
@@ -93,11 +94,13 @@ struct CoverageLanding {
         window.show();
     }
 
-    // The map shows `cells`, and the keyboard reaches each of them.
+    // The map shows `cells`, and the keyboard's stand-in is on one of them.
     bool drawn(const std::vector<quorl::TreemapCell> &cells) const
     {
-        return map->cells() == cells && map->cellItems().size() == cells.size()
-               && (cells.empty() || map->cellItems().back()->geometry() == cells.back().rect.toAlignedRect());
+        const std::optional<std::size_t> current = map->cellTargets().current();
+        return map->cells() == cells
+               && (cells.empty()
+                   || (current && map->cellTargets().standIn().geometry() == cells[*current].rect.toAlignedRect()));
     }
 
     void land(const std::shared_ptr<const quorl::CoverageScan> &scan)

@@ -62,7 +62,8 @@ WorkspaceGitModel::Reading WorkspaceGitModel::read(const Reading &held, Workspac
         if (std::any_of(fresh.categories.begin(), fresh.categories.end(),
                         [&change](const WorkspaceGit::Category &category) { return category.holds(change.path); }))
             paths->insert(paths->end(), change.path);
-    return {sharedFreedInBackground(std::move(fresh)), std::move(paths)};
+    std::string message = WorkspaceGit::message(*paths, fresh);
+    return {sharedFreedInBackground(std::move(fresh)), std::move(paths), std::move(message)};
 }
 
 QCoro::Task<WorkspaceGitModel::Reading> WorkspaceGitModel::reading(Reading held, WorkspaceGit::Snapshot fresh)
@@ -84,6 +85,7 @@ void WorkspaceGitModel::keep(Reading reading)
         return;
     m_snapshot = std::move(reading.snapshot);
     m_quorlPaths = std::move(reading.quorlPaths);
+    m_quorlMessage = std::move(reading.quorlMessage);
     forgetChoice();
 }
 
@@ -124,7 +126,12 @@ std::string WorkspaceGitModel::message() const
         return *m_typedMessage;
     if (!m_snapshot)
         return {};
-    return WorkspaceGit::message(selected(), *m_snapshot);
+    // The default choice's was worked out with the snapshot's reading.
+    if (!m_selection)
+        return m_quorlMessage;
+    if (!m_suggested)
+        m_suggested = WorkspaceGit::message(selected(), *m_snapshot);
+    return *m_suggested;
 }
 
 void WorkspaceGitModel::setSelection(std::optional<std::set<std::string>> selection)
@@ -161,7 +168,7 @@ QCoro::Task<void> WorkspaceGitModel::refresh(std::function<bool()> cancelled)
         // Started outside the co_await: g++ 12 destroys the temporaries of an
         // awaited expression twice, here the held snapshot's and paths' shares,
         // which then freed what the model still held.
-        QCoro::Task<Reading> compared = reading({m_snapshot, m_quorlPaths}, std::move(snapshot));
+        QCoro::Task<Reading> compared = reading({m_snapshot, m_quorlPaths, m_quorlMessage}, std::move(snapshot));
         fresh = co_await std::move(compared);
     } catch (...) {
         m_error = errorDescription(std::current_exception());

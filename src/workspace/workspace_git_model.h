@@ -108,10 +108,12 @@ Q_SIGNALS:
 private:
     WorkspaceGitModel(std::filesystem::path project, NotificationHub &hub, Operations operations);
 
-    // What a snapshot gives the model: the snapshot itself and its own files.
+    // What a snapshot gives the model: the snapshot itself, its own files
+    // and the message suggested for them.
     struct Reading {
         std::shared_ptr<const WorkspaceGit::Snapshot> snapshot;
         std::shared_ptr<const std::set<std::string>> quorlPaths;
+        std::string quorlMessage;
     };
 
     template<typename T>
@@ -126,7 +128,11 @@ private:
     static QCoro::Task<Reading> reading(Reading held, WorkspaceGit::Snapshot fresh);
     void keep(Reading reading);
     void keep(std::vector<WorkspaceGit::Commit> history);
-    void forgetChoice() { m_selected.reset(); }
+    void forgetChoice()
+    {
+        m_selected.reset();
+        m_suggested.reset();
+    }
 
     static std::int64_t s_activeCommits;
 
@@ -135,6 +141,7 @@ private:
     Operations m_operations;
     std::shared_ptr<const WorkspaceGit::Snapshot> m_snapshot;
     std::shared_ptr<const std::set<std::string>> m_quorlPaths;
+    std::string m_quorlMessage;
     std::shared_ptr<const std::vector<WorkspaceGit::Commit>> m_history;
     std::optional<std::set<std::string>> m_selection;
     std::optional<std::string> m_typedMessage;
@@ -144,8 +151,11 @@ private:
     bool m_refreshing = false;
     bool m_more = true;
     std::optional<WorkspaceGit::Review> m_review;
-    // The worked-out choice, until the snapshot or the choice changes.
+    // The worked-out choice and the message suggested for it, until the
+    // snapshot or the choice changes: every redraw asks for the message,
+    // and over a big tree it reads thousands of paths.
     mutable std::shared_ptr<const std::set<std::string>> m_selected;
+    mutable std::optional<std::string> m_suggested;
 };
 
 } // namespace quorl

@@ -246,8 +246,11 @@ TEST_F(WorkspaceGitModelTest, ToggleFlipsGroupsAndMakesTheChoiceExplicit)
     git->toggle({"docs/a.md"});
     git->toggle({"docs/a.md", "docs/b.md"});
     EXPECT_EQ(git->selected(), (std::set<std::string>{"CLAUDE.md", "docs/a.md", "docs/b.md"}));
+    EXPECT_EQ(git->message(), "Update Quorl principles and CLAUDE.md");
+    // The suggestion follows every new choice.
     git->toggle({"docs/a.md", "docs/b.md"});
     EXPECT_EQ(git->selected(), (std::set<std::string>{"CLAUDE.md"}));
+    EXPECT_EQ(git->message(), "Update Quorl CLAUDE.md");
     git->toggle({"src/main.cpp"});
     EXPECT_EQ(git->message(), "");
     // A chosen path that is no longer changed drops out of the choice.

@@ -53,15 +53,17 @@ CoverageStatus CoverageFile::status() const
     return principles.empty() ? CoverageStatus::unmanaged : CoverageStatus::principles;
 }
 
-std::int64_t CoverageScan::patternCovered() const
+CoverageTotals CoverageScan::totals() const
 {
-    return std::count_if(files.begin(), files.end(), [](const CoverageFile &file) { return !file.patterns.empty(); });
-}
-
-std::int64_t CoverageScan::principleCovered() const
-{
-    return std::count_if(files.begin(), files.end(),
-                         [](const CoverageFile &file) { return !file.principles.empty(); });
+    CoverageTotals totals;
+    totals.files = std::int64_t(files.size());
+    for (const CoverageFile &file : files) {
+        totals.bytes += file.bytes;
+        totals.patternCovered += file.patterns.empty() ? 0 : 1;
+        totals.principleCovered += file.principles.empty() ? 0 : 1;
+        totals.unmanaged += file.patterns.empty() && file.principles.empty() ? 1 : 0;
+    }
+    return totals;
 }
 
 std::string CoverageScan::catalogKey(const std::vector<GovernanceItem> &items)

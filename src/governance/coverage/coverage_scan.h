@@ -41,6 +41,17 @@ struct CoverageFile {
     bool operator==(const CoverageFile &) const = default;
 };
 
+// What a scan's files add up to.
+struct CoverageTotals {
+    std::int64_t files = 0;
+    std::int64_t bytes = 0;
+    std::int64_t patternCovered = 0;
+    std::int64_t principleCovered = 0;
+    // Governed by neither.
+    std::int64_t unmanaged = 0;
+    bool operator==(const CoverageTotals &) const = default;
+};
+
 // One finished scan of a project folder; never changed once made.
 struct CoverageScan {
     // Links resolved, standardised.
@@ -53,8 +64,9 @@ struct CoverageScan {
     std::int64_t unread = 0;
     std::string catalog;
 
-    std::int64_t patternCovered() const;
-    std::int64_t principleCovered() const;
+    // In one pass over the files: a big project's take a millisecond or
+    // more to read through.
+    CoverageTotals totals() const;
     bool operator==(const CoverageScan &) const = default;
 
     // What the scan was made with, one line per item, independent of the

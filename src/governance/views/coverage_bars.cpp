@@ -108,24 +108,28 @@ CoverageBars::CoverageBars(QWidget *parent)
     setScan(nullptr);
 }
 
-std::optional<double> CoverageBars::patternFraction(const CoverageScan *scan)
+std::optional<CoverageBars::Shares> CoverageBars::shares(const CoverageScan *scan)
 {
     if (!scan)
         return std::nullopt;
-    return scan->files.empty() ? 0.0 : double(scan->patternCovered()) / double(scan->files.size());
-}
-
-std::optional<double> CoverageBars::principleFraction(const CoverageScan *scan)
-{
-    if (!scan)
-        return std::nullopt;
-    return scan->files.empty() ? 0.0 : double(scan->principleCovered()) / double(scan->files.size());
+    const CoverageTotals totals = scan->totals();
+    if (totals.files == 0)
+        return Shares{};
+    return Shares{double(totals.patternCovered) / double(totals.files),
+                  double(totals.principleCovered) / double(totals.files)};
 }
 
 void CoverageBars::setScan(std::shared_ptr<const CoverageScan> scan)
 {
-    m_patterns->setFraction(patternFraction(scan.get()));
-    m_principles->setFraction(principleFraction(scan.get()));
+    // The page hands its scan over on every redraw; the same one again
+    // would only count the same.
+    if (m_counted && !m_shown.owner_before(scan) && !scan.owner_before(m_shown))
+        return;
+    m_counted = true;
+    m_shown = scan;
+    const std::optional<Shares> shown = shares(scan.get());
+    m_patterns->setFraction(shown ? std::optional(shown->patterns) : std::nullopt);
+    m_principles->setFraction(shown ? std::optional(shown->principles) : std::nullopt);
 }
 
 } // namespace quorl

@@ -21,14 +21,21 @@ public:
 
     void setScan(std::shared_ptr<const CoverageScan> scan);
 
-    // None without a scan; 0 for a scan without files.
-    static std::optional<double> patternFraction(const CoverageScan *scan);
-    static std::optional<double> principleFraction(const CoverageScan *scan);
+    // The shares of the files patterns and principles govern: none
+    // without a scan; 0 for a scan without files.
+    struct Shares {
+        double patterns = 0;
+        double principles = 0;
+    };
+    static std::optional<Shares> shares(const CoverageScan *scan);
 
 private:
     class Bar;
     Bar *m_patterns;
     Bar *m_principles;
+    // The scan the shares were counted from, not kept alive for them.
+    std::weak_ptr<const CoverageScan> m_shown;
+    bool m_counted = false;
 };
 
 } // namespace quorl

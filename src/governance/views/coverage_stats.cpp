@@ -42,14 +42,9 @@ std::array<std::optional<QString>, 4> CoverageStats::figures(const CoverageScan 
 {
     if (!scan)
         return {};
-    std::int64_t bytes = 0;
-    for (const CoverageFile &file : scan->files)
-        bytes += file.bytes;
-    const auto unmanaged = std::count_if(scan->files.begin(), scan->files.end(), [](const CoverageFile &file) {
-        return file.patterns.empty() && file.principles.empty();
-    });
-    return {QString::number(qulonglong(scan->files.size())), QString::fromStdString(CoverageScan::size(bytes)),
-            QString::number(scan->patternCovered()), QString::number(qlonglong(unmanaged))};
+    const CoverageTotals totals = scan->totals();
+    return {QString::number(qlonglong(totals.files)), QString::fromStdString(CoverageScan::size(totals.bytes)),
+            QString::number(qlonglong(totals.patternCovered)), QString::number(qlonglong(totals.unmanaged))};
 }
 
 CoverageStats::CoverageStats(bool grid, QWidget *parent) : QWidget(parent)
@@ -91,6 +86,12 @@ CoverageStats::CoverageStats(bool grid, QWidget *parent) : QWidget(parent)
 
 void CoverageStats::setScan(std::shared_ptr<const CoverageScan> scan)
 {
+    // The page hands its scan over on every redraw; the same one again
+    // would only count the same.
+    if (m_counted && !m_shown.owner_before(scan) && !scan.owner_before(m_shown))
+        return;
+    m_counted = true;
+    m_shown = scan;
     const auto values = figures(scan.get());
     for (std::size_t index = 0; index < values.size(); ++index) {
         m_values[index]->setText(values[index].value_or(QStringLiteral("\u2014")));

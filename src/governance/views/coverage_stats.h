@@ -28,6 +28,9 @@ public:
 
 private:
     std::array<ThemedLabel *, 4> m_values{};
+    // The scan the figures were counted from, not kept alive for them.
+    std::weak_ptr<const CoverageScan> m_shown;
+    bool m_counted = false;
 };
 
 } // namespace quorl

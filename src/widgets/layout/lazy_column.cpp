@@ -48,19 +48,12 @@ void LazyColumn::setRows(Rows rows)
         m_earlier.emplace(std::move(made.key), made.widget);
     m_made.clear();
     m_rows = std::move(rows);
-    const auto count = std::size_t(std::max(0, m_rows.count));
-    m_heights.assign(count, 0);
-    m_gaps.assign(count, 0);
-    m_measured.assign(count, false);
-    for (std::size_t row = 0; row < count; ++row) {
-        m_heights[row] = m_rows.estimate(int(row));
-        m_gaps[row] = row > 0 ? m_rows.gapAbove(int(row)) : 0;
-    }
+    m_measured.assign(std::size_t(count()), false);
     // A widget with state of its own follows its key wherever the new rows
     // put it; the keys are asked only when there is one.
     if (std::any_of(m_earlier.begin(), m_earlier.end(),
                     [this](const auto &earlier) { return m_rows.holdsState(earlier.second); }))
-        for (int row = 0; row < m_rows.count; ++row) {
+        for (int row = 0; row < count(); ++row) {
             std::string key = m_rows.key(row);
             auto found = m_earlier.find(key);
             if (found == m_earlier.end() || !m_rows.holdsState(found->second))
@@ -69,7 +62,7 @@ void LazyColumn::setRows(Rows rows)
             m_earlier.erase(found);
         }
     arrange();
-    if (focused && *focused < m_rows.count && m_made.contains(*focused)
+    if (focused && *focused < count() && m_made.contains(*focused)
         && !m_made.at(*focused).widget->isAncestorOf(QApplication::focusWidget())
         && m_made.at(*focused).widget != QApplication::focusWidget())
         m_made.at(*focused).widget->setFocus(Qt::OtherFocusReason);
@@ -108,8 +101,8 @@ std::vector<QWidget *> LazyColumn::madeInOrder() const
 
 void LazyColumn::scrollToRow(int row)
 {
-    if (row >= 0 && row < m_rows.count)
-        verticalScrollBar()->setValue(m_tops[std::size_t(row)]);
+    if (row >= 0 && row < count())
+        verticalScrollBar()->setValue(top(row));
 }
 
 void LazyColumn::showFocused()
@@ -117,8 +110,8 @@ void LazyColumn::showFocused()
     const std::optional<int> row = focusedRow();
     if (!row)
         return;
-    const int top = m_tops[std::size_t(*row)] - m_padding.top();
-    const int bottom = m_tops[std::size_t(*row)] + m_heights[std::size_t(*row)] + m_padding.bottom();
+    const int top = this->top(*row) - m_padding.top();
+    const int bottom = this->top(*row) + m_rows.extents.height(*row) + m_padding.bottom();
     QScrollBar &bar = *verticalScrollBar();
     if (top < bar.value())
         bar.setValue(top);
@@ -152,23 +145,14 @@ int LazyColumn::measured(QWidget &widget, int width) const
     return std::clamp(height, widget.minimumHeight(), widget.maximumHeight());
 }
 
-void LazyColumn::measureOffsets()
+int LazyColumn::top(int row) const
 {
-    m_tops.resize(m_heights.size() + 1);
-    int top = m_padding.top();
-    for (std::size_t row = 0; row < m_heights.size(); ++row) {
-        top += m_gaps[row];
-        m_tops[row] = top;
-        top += m_heights[row];
-    }
-    m_tops.back() = top;
+    return m_padding.top() + m_rows.extents.top(row);
 }
 
 int LazyColumn::rowAt(int y) const
 {
-    // The last row that starts at or above y.
-    const auto after = std::upper_bound(m_tops.begin(), m_tops.end() - 1, y);
-    return std::max(0, int(after - m_tops.begin()) - 1);
+    return m_rows.extents.rowAt(y - m_padding.top());
 }
 
 QWidget *LazyColumn::madeFor(int row)
@@ -212,15 +196,15 @@ void LazyColumn::arrange()
     int first = 0;
     int last = -1;
     bool aheadLeft = false;
+    const int rows = count();
     for (int round = 0; round < settlingRounds; ++round) {
-        measureOffsets();
         const int screen = viewport()->height();
-        verticalScrollBar()->setRange(0, std::max(0, m_tops.back() + m_padding.bottom() - screen));
+        verticalScrollBar()->setRange(0, std::max(0, m_padding.top() + m_rows.extents.end() + m_padding.bottom() - screen));
         verticalScrollBar()->setPageStep(screen);
         const int top = verticalScrollBar()->value();
-        first = m_rows.count > 0 ? rowAt(top - nearScreens * screen) : 0;
-        last = m_rows.count > 0 ? rowAt(top + screen + nearScreens * screen) : -1;
-        const int lastShown = m_rows.count > 0 ? rowAt(top + screen) : -1;
+        first = rows > 0 ? rowAt(top - nearScreens * screen) : 0;
+        last = rows > 0 ? rowAt(top + screen + nearScreens * screen) : -1;
+        const int lastShown = rows > 0 ? rowAt(top + screen) : -1;
         bool moved = false;
         aheadLeft = false;
         for (int row = first; row <= last; ++row) {
@@ -237,8 +221,8 @@ void LazyColumn::arrange()
             if (m_measured[std::size_t(row)])
                 continue;
             const int height = measured(*widget, width);
-            moved = moved || height != m_heights[std::size_t(row)];
-            m_heights[std::size_t(row)] = height;
+            moved = moved || height != m_rows.extents.height(row);
+            m_rows.extents.setHeight(row, height);
             m_measured[std::size_t(row)] = true;
         }
         if (!moved)
@@ -253,8 +237,7 @@ void LazyColumn::arrange()
         QWidget *widget = it->second.widget;
         if (row >= first && row <= last) {
             const int shownWidth = m_rows.natural(row) ? std::min(width, widget->sizeHint().width()) : width;
-            widget->setGeometry(m_padding.left(), m_tops[std::size_t(row)] - scrolled, shownWidth,
-                                m_heights[std::size_t(row)]);
+            widget->setGeometry(m_padding.left(), top(row) - scrolled, shownWidth, m_rows.extents.height(row));
             widget->show();
             ++it;
         } else if (m_rows.holdsState(widget)) {

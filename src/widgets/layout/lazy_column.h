@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/layout/lazy_extents.h"
 #include "widgets/layout/queued_call.h"
 
 #include <QAbstractScrollArea>
@@ -27,11 +28,9 @@ class LazyColumn final : public QAbstractScrollArea {
 
 public:
     struct Rows {
-        int count = 0;
-        // The height a row takes before its widget is made.
-        std::function<int(int row)> estimate;
-        // The space above a row; the first row's is not used.
-        std::function<int(int row)> gapAbove;
+        // The height each row takes before its widget is made and the
+        // space above it: as many as there are rows.
+        LazyExtents extents;
         // What the row shows: a made widget whose key comes again in the
         // next rows is kept for them instead of being made anew.
         std::function<std::string(int row)> key;
@@ -49,7 +48,7 @@ public:
     // The widgets of earlier rows whose key is gone are deleted once the
     // event loop turns, so a row's own click may set new rows.
     void setRows(Rows rows);
-    int count() const { return m_rows.count; }
+    int count() const { return m_rows.extents.count(); }
     // The widget of a row while it is made, else none.
     QWidget *made(int row) const;
     // The widgets made, in the rows' order.
@@ -72,20 +71,16 @@ private:
     // The made row that holds the keyboard's focus.
     std::optional<int> focusedRow() const;
     int measured(QWidget &widget, int row) const;
-    void measureOffsets();
+    // The top of a row in the content, and the row at a point of it.
+    int top(int row) const;
     int rowAt(int y) const;
     QWidget *madeFor(int row);
     void followInFocusChain(std::map<int, Made>::iterator placed);
 
     QMargins m_padding;
+    // Their extents hold the measured heights of the rows made so far.
     Rows m_rows;
-    std::vector<int> m_heights;
-    // The space above each row, asked once for each set of rows: the tops
-    // are worked out again on every scroll step.
-    std::vector<int> m_gaps;
     std::vector<bool> m_measured;
-    // The top of every row and, last, the end of the content.
-    std::vector<int> m_tops;
     // Every row made, also the hidden ones that hold state.
     std::map<int, Made> m_made;
     // The widgets of the rows before the last setRows, by key, until a

@@ -71,8 +71,7 @@ TEST(CoverageScanTest, StatusFollowsTheTwoListsAndCountsEachKind)
                                                   CoverageStatus::principles, CoverageStatus::unmanaged};
     for (std::size_t index = 0; index < expected.size(); ++index)
         EXPECT_EQ(scan.files[index].status(), expected[index]) << scan.files[index].path;
-    EXPECT_EQ(scan.patternCovered(), 2);
-    EXPECT_EQ(scan.principleCovered(), 2);
+    EXPECT_EQ(scan.totals(), (CoverageTotals{4, 4, 2, 2, 1}));
     EXPECT_EQ(coverageStatusFromRawValue("principles"), CoverageStatus::principles);
     EXPECT_EQ(coverageStatusFromRawValue("none"), std::nullopt);
 }

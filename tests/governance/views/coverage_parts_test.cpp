@@ -443,11 +443,11 @@ TEST(CoveragePartsTest, TotalsAndBarsCountEachKindOfFile)
                                                             QStringLiteral("1"), QStringLiteral("1")};
     EXPECT_EQ(figures, expected);
     EXPECT_EQ(CoverageStats::figures(nullptr), (std::array<std::optional<QString>, 4>{}));
-    EXPECT_NEAR(*CoverageBars::patternFraction(&scan), 1.0 / 3.0, 1e-9);
-    EXPECT_NEAR(*CoverageBars::principleFraction(&scan), 2.0 / 3.0, 1e-9);
-    EXPECT_EQ(CoverageBars::patternFraction(nullptr), std::nullopt);
+    EXPECT_NEAR(CoverageBars::shares(&scan)->patterns, 1.0 / 3.0, 1e-9);
+    EXPECT_NEAR(CoverageBars::shares(&scan)->principles, 2.0 / 3.0, 1e-9);
+    EXPECT_EQ(CoverageBars::shares(nullptr).has_value(), false);
     CoverageScan empty;
-    EXPECT_EQ(CoverageBars::patternFraction(&empty), 0.0);
+    EXPECT_EQ(CoverageBars::shares(&empty)->patterns, 0.0);
     EXPECT_EQ(CoverageStats::figures(&empty)[1], QStringLiteral("0 B"));
 
     CoverageStats grid(true);

@@ -30,9 +30,7 @@ struct Numbered {
     LazyColumn::Rows rows(int count, int estimate, std::string prefix = "row ") const
     {
         LazyColumn::Rows rows;
-        rows.count = count;
-        rows.estimate = [estimate](int) { return estimate; };
-        rows.gapAbove = [](int) { return 10; };
+        rows.extents = LazyExtents(std::vector<int>(std::size_t(count), estimate), std::vector<int>(std::size_t(count), 10));
         rows.key = [prefix](int row) { return prefix + std::to_string(row); };
         rows.make = [made = made, height = height, prefix](int row) {
             ++*made;

@@ -114,8 +114,7 @@ GitChangesColumn::GitChangesColumn(std::shared_ptr<WorkspaceGitModel> model,
         GitChangeList::make({std::move(one), std::make_shared<const std::set<std::string>>(), false}));
     const std::unique_ptr<QWidget> group(makeRow(sample, sample->rows[0]));
     const std::unique_ptr<QWidget> change(makeRow(sample, sample->rows[1]));
-    m_changeHeight = change->sizeHint().height();
-    m_groupHeight = group->sizeHint().height();
+    m_estimated = {group->sizeHint().height(), change->sizeHint().height()};
     redraw();
 }
 
@@ -167,45 +166,52 @@ void GitChangesColumn::redrawList()
     m_asked = source;
     // A list asked for earlier but made later than this one is not shown.
     const std::uint64_t generation = ++m_generation;
+    const Heights heights = m_estimated;
     if (source.snapshot->changes.size() < WorkspaceGitModel::offThreadChanges) {
-        show(sharedFreedInBackground(GitChangeList::make(source)));
+        GitChangeList list = GitChangeList::make(source);
+        LazyExtents extents = GitChangesColumn::extents(list, heights);
+        show(sharedFreedInBackground(std::move(list)), std::move(extents));
         return;
     }
-    auto making = [](QPointer<GitChangesColumn> column, std::uint64_t generation,
-                     GitChangeList::Source source) -> QCoro::Task<void> {
-        auto made = std::make_shared<GitChangeList>();
-        auto building = runInBackground([made, source] { *made = GitChangeList::make(source); });
+    auto making = [](QPointer<GitChangesColumn> column, std::uint64_t generation, GitChangeList::Source source,
+                     Heights heights) -> QCoro::Task<void> {
+        struct Made {
+            GitChangeList list;
+            LazyExtents extents;
+        };
+        auto made = std::make_shared<Made>();
+        auto building = runInBackground([made, source, heights] {
+            made->list = GitChangeList::make(source);
+            made->extents = GitChangesColumn::extents(made->list, heights);
+        });
         co_await std::move(building);
         // Shared so that the list is freed off the main thread, also when
         // the page went while it was being made.
-        const std::shared_ptr<const GitChangeList> list = sharedFreedInBackground(std::move(*made));
+        const std::shared_ptr<const GitChangeList> list = sharedFreedInBackground(std::move(made->list));
         if (column && column->m_generation == generation)
-            column->show(list);
+            column->show(list, std::move(made->extents));
     };
-    startDetached(making(QPointer<GitChangesColumn>(this), generation, source));
+    startDetached(making(QPointer<GitChangesColumn>(this), generation, source, heights));
 }
 
-void GitChangesColumn::show(std::shared_ptr<const GitChangeList> shown)
+LazyExtents GitChangesColumn::extents(const GitChangeList &list, Heights heights)
+{
+    std::vector<int> estimates(list.rows.size());
+    std::vector<int> gaps(list.rows.size());
+    for (std::size_t index = 0; index < list.rows.size(); ++index) {
+        const bool change = list.rows[index].kind == GitChangeList::Row::Kind::change;
+        estimates[index] = change ? heights.change : heights.group;
+        // The groups stand 16 points apart, a group's files 9 below its
+        // header and each other.
+        gaps[index] = change ? 9 : 16;
+    }
+    return LazyExtents(std::move(estimates), std::move(gaps));
+}
+
+void GitChangesColumn::show(std::shared_ptr<const GitChangeList> shown, LazyExtents extents)
 {
     LazyColumn::Rows rows;
-    rows.count = int(shown->rows.size());
-    rows.estimate = [this, shown](int row) {
-        switch (shown->rows[std::size_t(row)].kind) {
-        case GitChangeList::Row::Kind::group:
-            return m_groupHeight;
-        case GitChangeList::Row::Kind::change:
-            return m_changeHeight;
-        case GitChangeList::Row::Kind::ignored:
-        case GitChangeList::Row::Kind::clean:
-            break;
-        }
-        return m_groupHeight;
-    };
-    // The groups stand 16 points apart, a group's files 9 below its header
-    // and each other.
-    rows.gapAbove = [shown](int row) {
-        return shown->rows[std::size_t(row)].kind == GitChangeList::Row::Kind::change ? 9 : 16;
-    };
+    rows.extents = std::move(extents);
     rows.key = [shown](int index) {
         const GitChangeList::Row &row = shown->rows[std::size_t(index)];
         switch (row.kind) {

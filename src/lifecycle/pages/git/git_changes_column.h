@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lifecycle/models/git_change_list.h"
+#include "widgets/layout/lazy_extents.h"
 #include "workspace/workspace_git_model.h"
 
 #include <QIcon>
@@ -49,9 +50,18 @@ public:
     void startReview();
 
 private:
+    // The heights rows not made yet count with: a group's header (also of
+    // the ignored and clean lines) and a one-line change.
+    struct Heights {
+        int group = 0;
+        int change = 0;
+    };
+
     bool reviewOffered(const std::set<std::string> &selected, const std::string &message) const;
     void redrawList();
-    void show(std::shared_ptr<const GitChangeList> shown);
+    // Safe on any thread: a big list's are worked out with it.
+    static LazyExtents extents(const GitChangeList &list, Heights heights);
+    void show(std::shared_ptr<const GitChangeList> shown, LazyExtents extents);
     QWidget *makeRow(const std::shared_ptr<const GitChangeList> &shown, const GitChangeList::Row &row) const;
     QWidget *makeGroup(const std::shared_ptr<const GitChangeList> &shown, std::size_t index) const;
     QWidget *makeChange(const GitChangeList &shown, const WorkspaceGit::Change &change) const;
@@ -68,8 +78,7 @@ private:
     // Drawn once for every row: a long list would draw the symbol
     // thousands of times.
     QIcon m_reviewIcon;
-    int m_changeHeight = 0;
-    int m_groupHeight = 0;
+    Heights m_estimated;
 };
 
 } // namespace quorl

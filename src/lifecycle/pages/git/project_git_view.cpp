@@ -318,10 +318,9 @@ void ProjectGitView::redrawHistory()
     // "No commits yet" stands in the first row of an empty history, and
     // "Load more" follows the commits while there are more.
     const int commits = std::max<int>(1, int(history->size()));
+    const auto count = std::size_t(commits + (m_shownMore ? 1 : 0));
     LazyColumn::Rows rows;
-    rows.count = commits + (m_shownMore ? 1 : 0);
-    rows.estimate = [](int) { return 60; };
-    rows.gapAbove = [](int) { return 12; };
+    rows.extents = LazyExtents(std::vector<int>(count, 60), std::vector<int>(count, 12));
     // A row keeps its state while its commit stays in the list of the
     // same repository.
     rows.key = [history, root, busy = m_shownBusy](int row) {
