@@ -1,4 +1,5 @@
 #include "bench_scale.h"
+#include "core/processes/freed_in_background.h"
 #include "lifecycle/models/planning_snapshot.h"
 #include "lifecycle/pages/planning/planning_table_cells.h"
 #include "lifecycle/views/lifecycle_table.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -60,11 +62,12 @@ struct PlanningList {
         scroller.show();
     }
 
-    void fill(const PlanningSnapshot &snapshot)
+    // The page's own rows of an unfiltered list: the shared snapshot's,
+    // told the rows before them, with a click and a menu that do nothing.
+    void fill(const std::shared_ptr<const PlanningSnapshot> &snapshot)
     {
-        shown = std::make_shared<const std::vector<PlanningRow>>(snapshot.rows);
-        // The page's own rows, with a click and a menu that do nothing.
-        LifecycleTable::Rows rows = planningTableRows(shown);
+        std::shared_ptr<const std::vector<PlanningRow>> next(snapshot, &snapshot->rows);
+        LifecycleTable::Rows rows = planningTableRows(next, std::exchange(shown, next));
         rows.select = [](int) {};
         rows.menu = [](int, QMenu &) {};
         table->setRows(std::move(rows));
@@ -90,8 +93,12 @@ void planningLoad(benchmark::State &state, LargeProject &project)
 void planningRebuild(benchmark::State &state, LargeProject &project)
 {
     PlanningList list;
-    auto first = PlanningSnapshot::load(project.store, project.store->now());
-    list.fill(QCoro::waitFor(std::move(first)));
+    // Shared and freed on a pool thread, as the page holds each snapshot.
+    const auto load = [&project] {
+        auto loading = PlanningSnapshot::load(project.store, project.store->now());
+        return sharedFreedInBackground(QCoro::waitFor(std::move(loading)));
+    };
+    list.fill(load());
     int round = 0;
     double longest = 0;
     double longestStep = 0;
@@ -106,8 +113,7 @@ void planningRebuild(benchmark::State &state, LargeProject &project)
                 }
         });
         QCoro::waitFor(std::move(renaming));
-        auto load = PlanningSnapshot::load(project.store, project.store->now());
-        const PlanningSnapshot snapshot = QCoro::waitFor(std::move(load));
+        const std::shared_ptr<const PlanningSnapshot> snapshot = load();
         const MainThreadProbe probe;
         const auto start = std::chrono::steady_clock::now();
         list.fill(snapshot);

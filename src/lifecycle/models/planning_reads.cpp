@@ -1,8 +1,8 @@
 #include "lifecycle/models/planning_reads.h"
 
+#include "lifecycle/engine/snapshot/id_map.h"
 #include "lifecycle/engine/snapshot/record_read_beside.h"
 #include "record/database/live_select.h"
-#include "record/queries/person_queries.h"
 #include "record/queries/resolution_filter.h"
 #include "record/queries/work_queries.h"
 #include "record/store_enum.h"
@@ -17,13 +17,16 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_set>
 
 namespace quorl {
 namespace {
 
 // The items each subject stands for: the item itself, the conversations
-// about it and its developer's conversation.
-using Owners = std::map<QUuid, std::vector<QUuid>>;
+// about it and its developer's conversation. Hashed, as are the open
+// items' ids: ordered, they compared whole ids at every step of the join.
+using Owners = IdMap<std::vector<QUuid>>;
+using OpenItems = std::unordered_set<QUuid, IdHash>;
 
 void own(Owners &owners, const QUuid &subject, const QUuid &item)
 {
@@ -76,11 +79,17 @@ std::vector<QUuid> distinctIDs(const std::vector<Row> &rows, QUuid Row::*field)
 void readItems(StoreSession &session, PlanningReads &reads)
 {
     reads.open = items(session, ResolutionFilter::unresolved());
-    std::vector<QUuid> ids;
-    ids.reserve(reads.open.size());
-    for (const Item &item : reads.open)
-        ids.push_back(item.id);
-    reads.conversations = conversationsAboutEach(session, ids);
+}
+
+// The conversations about the open items, found by the items' own
+// condition rather than by their ids, so that they are read beside them.
+void readConversations(StoreSession &session, PlanningReads &reads)
+{
+    for (RoleConversation &conversation : selectLive<RoleConversation>(
+             session, "about_id IN (SELECT id FROM items WHERE resolution IS NULL AND deleted_at IS NULL)",
+             "opened_at, rowid"))
+        if (conversation.aboutID)
+            reads.conversations[*conversation.aboutID].push_back(std::move(conversation));
 }
 
 void readInputs(StoreSession &session, Unjoined &rows)
@@ -102,7 +111,7 @@ void readRest(StoreSession &session, Unjoined &rows)
     rows.outcomeStories = selectLive<OutcomeStory>(session, "item_id IS NOT NULL", "position");
 }
 
-void joinOpenInputs(const Unjoined &rows, const Owners &subjects, const std::set<QUuid> &items, PlanningReads &reads)
+void joinOpenInputs(const Unjoined &rows, const Owners &subjects, const OpenItems &items, PlanningReads &reads)
 {
     for (const Input &input : rows.inputs) {
         std::vector<QUuid> about;
@@ -123,7 +132,7 @@ void joinOpenInputs(const Unjoined &rows, const Owners &subjects, const std::set
 
 // A deferral event belongs to the item it is about, or to the story of its
 // subtask or the epic of its phase, as the item's own history reads it.
-void joinDeferrals(const Unjoined &rows, const std::set<QUuid> &items, PlanningReads &reads)
+void joinDeferrals(const Unjoined &rows, const OpenItems &items, PlanningReads &reads)
 {
     for (const Event &event : rows.deferrals) {
         std::vector<QUuid> about;
@@ -159,6 +168,7 @@ PlanningReads PlanningReads::read(StoreSession &session, RecordReadBeside *besid
     // failure reported is the first such a read meets.
     const std::function<void(StoreSession &)> parts[] = {
         [&reads](StoreSession &reading) { readItems(reading, reads); },
+        [&reads](StoreSession &reading) { readConversations(reading, reads); },
         [&rows](StoreSession &reading) { readInputs(reading, rows); },
         [&rows](StoreSession &reading) { readRest(reading, rows); },
     };
@@ -172,8 +182,10 @@ PlanningReads PlanningReads::read(StoreSession &session, RecordReadBeside *besid
                 part(session);
         });
 
-    std::set<QUuid> items;
+    OpenItems items;
+    items.reserve(reads.open.size());
     Owners subjects;
+    subjects.reserve(2 * reads.open.size());
     for (const Item &item : reads.open) {
         items.insert(item.id);
         own(subjects, item.id, item.id);

@@ -16,11 +16,105 @@
 #include "record/types/role_conversation.h"
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <map>
 
 namespace quorl {
 namespace {
 
 const char *const planningSegmentNames[] = {"Discussion", "Outcome", "Sign-off", "Write-up"};
+
+// The calendar day of a time in one zone. The zone's rules cost
+// microseconds a time, which the sightings of twenty thousand items felt:
+// each day's bounds are found once, and a time within them is that day. A
+// day whose offset from UTC changes within it is worked out each time, as
+// its local times need not run in order.
+class PlanningDays {
+public:
+    explicit PlanningDays(const QTimeZone &zone) : m_zone(zone) { }
+
+    const QTimeZone &zone() const { return m_zone; }
+
+    QDate day(Date date)
+    {
+        const qint64 at = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
+        if (const auto after = m_days.upper_bound(at); after != m_days.begin())
+            if (const auto &[start, bounds] = *std::prev(after); at < bounds.end)
+                return bounds.day;
+        const QDate day = zonedDateTime(date, m_zone).date();
+        if (!day.isValid())
+            return day;
+        const QDateTime start = day.startOfDay(m_zone);
+        const QDateTime end = day.addDays(1).startOfDay(m_zone);
+        if (start.isValid() && end.isValid() && start.offsetFromUtc() == end.addMSecs(-1).offsetFromUtc())
+            m_days.emplace(start.toMSecsSinceEpoch(), Bounds{end.toMSecsSinceEpoch(), day});
+        return day;
+    }
+
+private:
+    struct Bounds {
+        qint64 end;
+        QDate day;
+    };
+
+    QTimeZone m_zone;
+    // By the first millisecond of each day.
+    std::map<qint64, Bounds> m_days;
+};
+
+std::optional<std::string> planningSeenWindow(const Item &item, Date now, PlanningDays &days)
+{
+    if (!item.firstSeenAt || !item.lastSeenAt)
+        return std::nullopt;
+    const QDate first = days.day(*item.firstSeenAt);
+    const QDate last = days.day(*item.lastSeenAt);
+    const qint64 daysSeen = first.isValid() && last.isValid() ? first.daysTo(last) : 0;
+    const qint64 n = daysSeen + 1;
+    if (n > 1)
+        return n <= 13 ? "in " + std::to_string(n) + " days" : "in " + std::to_string(n / 7) + " weeks";
+    if (last == days.day(now))
+        return "today";
+    return "on " + LifecycleClock::format(*item.lastSeenAt, QStringLiteral("d MMM"), days.zone());
+}
+
+std::string planningCounted(const char *label, const Item &item)
+{
+    return std::string(label) + " · " + std::to_string(item.sourceCount) + "×";
+}
+
+ItemSourceText planningSourceText(const Item &item, const std::optional<std::string> &deferredFrom, Date now,
+                                  PlanningDays &days)
+{
+    const char *label = nullptr;
+    std::string symbol;
+    switch (item.sourceKind) {
+    case ItemSourceKind::errors:
+        label = "Errors";
+        symbol = "exclamationmark.triangle";
+        break;
+    case ItemSourceKind::logs:
+        label = "Logs";
+        symbol = "doc.text";
+        break;
+    case ItemSourceKind::feedback:
+        label = "Feedback";
+        symbol = "bubble.left";
+        break;
+    case ItemSourceKind::person:
+        return {"person", "You",
+                "Added by you · " + LifecycleClock::format(item.createdAt, QStringLiteral("d MMM"), days.zone())};
+    case ItemSourceKind::story: {
+        const std::string name = deferredFrom.value_or("a story");
+        return {"doc.text", "Story · " + name, "Deferred by the story " + name};
+    }
+    }
+    const std::string list = planningCounted(label, item);
+    std::string help = list;
+    if (const std::optional<std::string> seen = planningSeenWindow(item, now, days))
+        help += " " + *seen;
+    return {symbol, list, help};
+}
 
 std::string planningWaitingHelp(InputKind kind)
 {
@@ -81,7 +175,7 @@ const std::vector<T> &listed(const std::map<QUuid, std::vector<T>> &lists, const
 }
 
 PlanningRow planningRow(StoreSession &session, const Item &item, const PlanningReads &reads, Date now,
-                        const QTimeZone &zone)
+                        PlanningDays &days)
 {
     const std::vector<Input> &openInputs = listed(reads.openInputs, item.id);
     const std::vector<RoleConversation> &conversations = listed(reads.conversations, item.id);
@@ -110,7 +204,7 @@ PlanningRow planningRow(StoreSession &session, const Item &item, const PlanningR
     if (item.sourceKind == ItemSourceKind::story)
         if (auto found = reads.deferredFrom.find(item.id); found != reads.deferredFrom.end())
             deferred = found->second;
-    row.source = ItemSourceText::make(item, deferred, now, zone);
+    row.source = planningSourceText(item, deferred, now, days);
     const bool hasPlanner = std::any_of(conversations.begin(), conversations.end(), [](const RoleConversation &c) {
         return c.role == ConversationRole::planner;
     });
@@ -121,11 +215,6 @@ PlanningRow planningRow(StoreSession &session, const Item &item, const PlanningR
         row.outcome = OutcomeText::line(item.outcome, stories == reads.outcomeStories.end() ? 0 : stories->second);
     }
     return row;
-}
-
-std::string planningCounted(const char *label, const Item &item)
-{
-    return std::string(label) + " · " + std::to_string(item.sourceCount) + "×";
 }
 
 } // namespace
@@ -199,48 +288,14 @@ std::vector<PlanningStageSegment> PlanningStages::segments(PlanningStage stage,
 ItemSourceText ItemSourceText::make(const Item &item, const std::optional<std::string> &deferredFrom, Date now,
                                     const QTimeZone &zone)
 {
-    const char *label = nullptr;
-    std::string symbol;
-    switch (item.sourceKind) {
-    case ItemSourceKind::errors:
-        label = "Errors";
-        symbol = "exclamationmark.triangle";
-        break;
-    case ItemSourceKind::logs:
-        label = "Logs";
-        symbol = "doc.text";
-        break;
-    case ItemSourceKind::feedback:
-        label = "Feedback";
-        symbol = "bubble.left";
-        break;
-    case ItemSourceKind::person:
-        return {"person", "You", "Added by you · " + LifecycleClock::format(item.createdAt, QStringLiteral("d MMM"), zone)};
-    case ItemSourceKind::story: {
-        const std::string name = deferredFrom.value_or("a story");
-        return {"doc.text", "Story · " + name, "Deferred by the story " + name};
-    }
-    }
-    const std::string list = planningCounted(label, item);
-    std::string help = list;
-    if (const std::optional<std::string> seen = window(item, now, zone))
-        help += " " + *seen;
-    return {symbol, list, help};
+    PlanningDays days(zone);
+    return planningSourceText(item, deferredFrom, now, days);
 }
 
 std::optional<std::string> ItemSourceText::window(const Item &item, Date now, const QTimeZone &zone)
 {
-    if (!item.firstSeenAt || !item.lastSeenAt)
-        return std::nullopt;
-    const QDate first = zonedDateTime(*item.firstSeenAt, zone).date();
-    const QDate last = zonedDateTime(*item.lastSeenAt, zone).date();
-    const qint64 days = first.isValid() && last.isValid() ? first.daysTo(last) : 0;
-    const qint64 n = days + 1;
-    if (n > 1)
-        return n <= 13 ? "in " + std::to_string(n) + " days" : "in " + std::to_string(n / 7) + " weeks";
-    if (sameCalendarDay(*item.lastSeenAt, now, zone))
-        return "today";
-    return "on " + LifecycleClock::format(*item.lastSeenAt, QStringLiteral("d MMM"), zone);
+    PlanningDays days(zone);
+    return planningSeenWindow(item, now, days);
 }
 
 std::optional<std::string> OutcomeText::line(const std::optional<ItemShape> &outcome, std::size_t stories)
@@ -274,14 +329,16 @@ PlanningSnapshot PlanningSnapshot::read(StoreSession &session, Date now, const Q
     const PlanningReads reads = PlanningReads::read(session, beside);
     const std::vector<Item> &open = reads.open;
     snapshot.rows.reserve(open.size());
+    PlanningDays days(zone);
     for (const Item &item : open)
-        snapshot.rows.push_back(planningRow(session, item, reads, now, zone));
+        snapshot.rows.push_back(planningRow(session, item, reads, now, days));
+    const QDate today = days.day(now);
     int fresh = 0;
     std::optional<Date> last;
     for (const Item &item : open) {
         if (!planningScanned(item.sourceKind))
             continue;
-        if (sameCalendarDay(item.createdAt, now, zone))
+        if (days.day(item.createdAt) == today)
             ++fresh;
         if (item.lastSeenAt && (!last || *item.lastSeenAt > *last))
             last = item.lastSeenAt;

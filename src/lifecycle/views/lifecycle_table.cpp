@@ -378,10 +378,13 @@ void LifecycleTable::setRows(Rows rows)
     m_rows = std::move(rows);
     m_sections = TableGroups::sections(m_rows.count, m_rows.group);
     m_made.assign(std::size_t(std::max(0, m_rows.count)), nullptr);
-    if (m_rows.look)
+    if (m_rows.look) {
         startMeasuring();
-    else
+    } else {
         m_measureMore->stop();
+        m_rowLooks.clear();
+        m_earlierLooks.clear();
+    }
     // A focused row the new list leaves out goes once the focus is on the
     // row now at its place.
     RowView *leaving = focused && !keepFocused(*focused) ? focused : nullptr;
@@ -771,9 +774,15 @@ void LifecycleTable::startMeasuring()
 {
     m_measuring = headerWidths();
     m_measuredRows = 0;
+    // The looks of the rows set before stay for the rows that show them
+    // again until these are measured; of a list set before that, only
+    // what it passed on to the rows before.
+    m_earlierLooks = std::move(m_rowLooks);
+    m_rowLooks.assign(std::size_t(m_rows.count) * m_columns.size(), unmeasured);
     measureSlice();
     if (m_measuredRows == m_rows.count) {
         m_widths = std::move(m_measuring);
+        std::vector<int>().swap(m_earlierLooks);
         return;
     }
     // Until every row is measured, no column is narrower than it was, so a
@@ -789,6 +798,7 @@ void LifecycleTable::measureMore()
         m_measureMore->start();
         return;
     }
+    std::vector<int>().swap(m_earlierLooks);
     if (m_measuring == m_widths)
         return;
     m_widths = std::move(m_measuring);
@@ -801,50 +811,77 @@ void LifecycleTable::measureSlice()
     // natural size, never shown.
     QWidget measuring(this);
     measuring.hide();
-    m_lookWidths.resize(m_columns.size());
-    // Each look is found once a row in its column's own table, and the
-    // row's widths go straight into the table's: at tens of thousands of
-    // rows the look-ups were most of a rebuild.
-    std::vector<std::pair<int, QString>> looks;
-    std::vector<const std::optional<double> *> known;
-    const int end = std::min(m_rows.count, m_measuredRows + measuredAtOnce);
-    for (int row = m_measuredRows; row < end; ++row) {
-        looks.clear();
-        known.clear();
-        bool unseen = false;
-        for (std::size_t column = 0; column < m_columns.size(); ++column)
-            if (!m_columns[column].flexible) {
-                looks.emplace_back(int(column), m_rows.look(row, int(column)));
-                const std::unordered_map<QString, std::optional<double>> &measured = m_lookWidths[column];
-                const auto found = measured.find(looks.back().second);
-                known.push_back(found == measured.end() ? nullptr : &found->second);
-                unseen = unseen || !known.back();
-            }
-        if (unseen) {
-            std::vector<QWidget *> cells = m_rows.cells ? m_rows.cells(row) : std::vector<QWidget *>();
-            for (std::size_t at = 0; at < looks.size(); ++at) {
-                if (known[at])
-                    continue;
-                const auto &[column, look] = looks[at];
-                QWidget *cell = std::size_t(column) < cells.size() ? cells[std::size_t(column)] : nullptr;
-                if (cell)
-                    cell->setParent(&measuring);
-                known[at] = &m_lookWidths[std::size_t(column)]
-                                 .emplace(look, cell ? std::optional<double>(cell->sizeHint().width() + 2 * padding)
-                                                     : std::nullopt)
-                                 .first->second;
-            }
-            for (QWidget *cell : cells)
-                delete cell;
+    const std::size_t stride = m_columns.size();
+    m_lookPlaces.resize(stride);
+    m_lookWidths.resize(stride);
+    const std::size_t earlierRows = stride ? m_earlierLooks.size() / stride : 0;
+    // A row that shows what a row before did takes that row's places; only
+    // the others are asked for their looks, each found once a row in its
+    // column's own table. The slice's widths go into the table's at its
+    // end: at tens of thousands of rows the look-ups were most of a
+    // rebuild.
+    std::vector<std::optional<double>> widest(stride);
+    std::vector<std::pair<std::size_t, QString>> unseen;
+    int asked = 0;
+    const int last = std::min(m_rows.count, m_measuredRows + keptAtOnce);
+    int row = m_measuredRows;
+    for (; row < last && asked < measuredAtOnce; ++row) {
+        int *places = m_rowLooks.data() + std::size_t(row) * stride;
+        const std::optional<int> was = m_rows.was ? m_rows.was(row) : std::nullopt;
+        const int *before = was && *was >= 0 && std::size_t(*was) < earlierRows
+                                ? m_earlierLooks.data() + std::size_t(*was) * stride
+                                : nullptr;
+        if (before && (stride == 0 || before[0] != unmeasured)) {
+            std::copy(before, before + stride, places);
+        } else {
+            ++asked;
+            lookAt(row, places, measuring, unseen);
         }
-        for (std::size_t at = 0; at < looks.size(); ++at)
-            if (const std::optional<double> &width = *known[at]) {
-                const auto [place, added] = m_measuring.emplace(looks[at].first, *width);
-                if (!added)
-                    place->second = std::max(place->second, *width);
-            }
+        for (std::size_t column = 0; column < stride; ++column)
+            if (places[column] >= 0)
+                if (const std::optional<double> &width = m_lookWidths[column][std::size_t(places[column])])
+                    widest[column] = std::max(widest[column].value_or(*width), *width);
     }
-    m_measuredRows = end;
+    m_measuredRows = row;
+    for (std::size_t column = 0; column < stride; ++column)
+        if (widest[column]) {
+            const auto [place, added] = m_measuring.emplace(int(column), *widest[column]);
+            if (!added)
+                place->second = std::max(place->second, *widest[column]);
+        }
+}
+
+void LifecycleTable::lookAt(int row, int *places, QWidget &measuring,
+                            std::vector<std::pair<std::size_t, QString>> &unseen)
+{
+    unseen.clear();
+    for (std::size_t column = 0; column < m_columns.size(); ++column) {
+        if (m_columns[column].flexible) {
+            places[column] = noLook;
+            continue;
+        }
+        QString look = m_rows.look(row, int(column));
+        const std::unordered_map<QString, int> &known = m_lookPlaces[column];
+        if (const auto found = known.find(look); found != known.end())
+            places[column] = found->second;
+        else
+            unseen.emplace_back(column, std::move(look));
+    }
+    if (unseen.empty())
+        return;
+    // The row's cells are made only for a look none before it had.
+    std::vector<QWidget *> cells = m_rows.cells ? m_rows.cells(row) : std::vector<QWidget *>();
+    for (auto &[column, look] : unseen) {
+        QWidget *cell = column < cells.size() ? cells[column] : nullptr;
+        if (cell)
+            cell->setParent(&measuring);
+        std::vector<std::optional<double>> &widths = m_lookWidths[column];
+        places[column] = int(widths.size());
+        widths.push_back(cell ? std::optional<double>(cell->sizeHint().width() + 2 * padding) : std::nullopt);
+        m_lookPlaces[column].emplace(std::move(look), places[column]);
+    }
+    for (QWidget *cell : cells)
+        delete cell;
 }
 
 void LifecycleTable::makeVisibleRows()
@@ -888,9 +925,23 @@ bool LifecycleTable::unmadeIn(const Line &line, const QRect &area) const
         && line.top <= area.bottom();
 }
 
+std::pair<std::size_t, std::size_t> LifecycleTable::linesNear(const QRect &area) const
+{
+    // The lines stand one below another: only those between the area's
+    // edges are looked at, not every line of a long list.
+    const auto first = std::partition_point(m_lines.begin(), m_lines.end(), [&area](const Line &line) {
+        return line.top + line.height < area.top();
+    });
+    const auto end = std::partition_point(first, m_lines.end(), [&area](const Line &line) {
+        return line.top <= area.bottom();
+    });
+    return {std::size_t(first - m_lines.begin()), std::size_t(end - m_lines.begin())};
+}
+
 bool LifecycleTable::hasUnmadeRowsIn(const QRect &area) const
 {
-    return std::any_of(m_lines.begin(), m_lines.end(),
+    const auto [first, end] = linesNear(area);
+    return std::any_of(m_lines.begin() + std::ptrdiff_t(first), m_lines.begin() + std::ptrdiff_t(end),
                        [this, &area](const Line &line) { return unmadeIn(line, area); });
 }
 
@@ -900,7 +951,9 @@ void LifecycleTable::makeRowsIn(const QRect &area)
     // settle it.
     for (int round = 0; round < 4; ++round) {
         bool madeAny = false;
-        for (const Line &line : m_lines) {
+        const auto [first, end] = linesNear(area);
+        for (std::size_t at = first; at < end; ++at) {
+            const Line &line = m_lines[at];
             if (!unmadeIn(line, area))
                 continue;
             make(line.index);
@@ -994,7 +1047,12 @@ void LifecycleTable::paintEvent(QPaintEvent *event)
     const QColor rule = faded(LifecycleStyle::border.in(colours), ruleOpacity);
     const QRect exposed = event->rect();
     const auto spans = columnSpans();
-    for (const Line &line : m_lines) {
+    // Only the lines between the exposed part's edges can meet it.
+    const auto first = std::partition_point(m_lines.begin(), m_lines.end(), [&exposed](const Line &line) {
+        return line.top + line.height <= exposed.top();
+    });
+    for (auto at = first; at != m_lines.end() && at->top < exposed.top() + exposed.height(); ++at) {
+        const Line &line = *at;
         const QRectF area(0, line.top, width(), line.height);
         if (!area.intersects(exposed))
             continue;

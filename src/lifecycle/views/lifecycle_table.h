@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QMenu;
@@ -59,6 +60,11 @@ public:
         // or in later ones after a list that left it out, is shown again
         // instead of being made anew.
         std::function<QString(int row)> key;
+        // With looks, the row of the rows set before these that shows the
+        // same looks, if any: its cells' widths are taken as they were
+        // measured, so a new list asks only its changed rows for their
+        // looks.
+        std::function<std::optional<int>(int row)> was;
     };
 
     static constexpr double padding = 12;
@@ -69,8 +75,10 @@ public:
     static constexpr int eagerRows = 40;
     // The rows left out of the list that are kept for a later one, at most.
     static constexpr std::size_t spareRows = 2 * eagerRows;
-    // The rows with looks measured on one turn, at most.
+    // The rows whose looks are asked for on one turn, at most, and the
+    // rows taken as they were before on one turn, at most.
     static constexpr int measuredAtOnce = 2'000;
+    static constexpr int keptAtOnce = 10 * measuredAtOnce;
 
     LifecycleTable(std::vector<LifecycleColumn> columns, bool interactive, QWidget *parent = nullptr);
     ~LifecycleTable() override;
@@ -129,6 +137,9 @@ private:
     QRect shownArea() const;
     bool unmadeIn(const Line &line, const QRect &area) const;
     bool hasUnmadeRowsIn(const QRect &area) const;
+    // The positions of the first line that may meet the area and of the
+    // line past the last.
+    std::pair<std::size_t, std::size_t> linesNear(const QRect &area) const;
     RowView *make(int index);
     RowView *takeSpare(int index);
     // Puts the row that holds the keyboard focus at its place in the new
@@ -149,6 +160,9 @@ private:
     void startMeasuring();
     void measureMore();
     void measureSlice();
+    // Finds the row's looks among those measured, measuring those it is
+    // the first to show, into `places`.
+    void lookAt(int row, int *places, QWidget &measuring, std::vector<std::pair<std::size_t, QString>> &unseen);
     ColumnWidths headerWidths() const;
     double naturalRowHeight() const;
     void learnWidth(double width);
@@ -173,10 +187,17 @@ private:
     ColumnWidths m_widths;
     double m_tableWidth = 0;
     std::optional<QString> m_hovered;
-    // The width of each look measured, by column, kept for later rows;
-    // none for a row without a cell in that column. Its entries stay where
-    // they are as others are added.
-    std::vector<std::unordered_map<QString, std::optional<double>>> m_lookWidths;
+    // Each look measured, by column, kept for later rows: its place in the
+    // column's widths, where none stands for a row without a cell there.
+    std::vector<std::unordered_map<QString, int>> m_lookPlaces;
+    std::vector<std::vector<std::optional<double>>> m_lookWidths;
+    // The place of each row's look in every column, a row after another,
+    // and of the rows set before: `unmeasured` for a row not measured yet,
+    // `noLook` in a flexible column.
+    static constexpr int unmeasured = -2;
+    static constexpr int noLook = -1;
+    std::vector<int> m_rowLooks;
+    std::vector<int> m_earlierLooks;
     double m_headerHeight = 0;
     double m_groupHeight = 0;
     // What scrolls the table: its scroll bar and its viewport, watched

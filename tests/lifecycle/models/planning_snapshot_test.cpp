@@ -7,6 +7,8 @@
 #include "record/types/outcome_story.h"
 #include "record/types/prototype.h"
 
+#include <QDateTime>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -185,6 +187,41 @@ TEST_F(PlanningSnapshotTest, TheSeenWindowCountsCalendarDays)
     Item half = planningItem(ItemSourceKind::errors);
     half.firstSeenAt = now;
     EXPECT_EQ(ItemSourceText::window(half, now, london), std::nullopt) << "both sightings are needed";
+}
+
+// One read finds each calendar day once for all its items, and still
+// gives each item the window it has alone: in London's local days, not in
+// UTC's, across the night the clocks go forward too.
+TEST_F(PlanningSnapshotTest, OneReadCountsEachItemsSightingsInLocalDays)
+{
+    const auto utc = [](const char *text) {
+        return Date(std::chrono::milliseconds(QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate)
+                                                  .toMSecsSinceEpoch()));
+    };
+    struct Case {
+        const char *name;
+        const char *first;
+        const char *last;
+        const char *window;
+    };
+    const Case cases[] = {
+        {"over the change, midnight to half past", "2026-03-28T23:30:00Z", "2026-03-29T23:30:00Z", "in 3 days"},
+        {"within the day of the change", "2026-03-29T00:30:00Z", "2026-03-29T22:30:00Z", "on 29 Mar"},
+        {"after midnight in summer time", "2026-03-29T23:10:00Z", "2026-03-30T22:50:00Z", "on 30 Mar"},
+        {"a summer day's first and last hours", "2026-06-09T23:05:00Z", "2026-06-10T22:55:00Z", "on 10 Jun"},
+        {"before and after a summer midnight", "2026-06-10T22:55:00Z", "2026-06-10T23:05:00Z", "in 2 days"},
+    };
+    std::vector<std::pair<QUuid, const Case *>> added;
+    for (const Case &c : cases)
+        added.emplace_back(scanned(c.name, ItemSourceKind::errors, utc(c.first), utc(c.last)).id, &c);
+    const PlanningSnapshot snapshot = load();
+    for (const auto &[id, c] : added) {
+        Item alone = planningItem(ItemSourceKind::errors);
+        alone.firstSeenAt = utc(c->first);
+        alone.lastSeenAt = utc(c->last);
+        EXPECT_EQ(ItemSourceText::window(alone, now, london), c->window) << c->name;
+        EXPECT_EQ(row(snapshot, id).source.help, "Errors · 1× " + std::string(c->window)) << c->name;
+    }
 }
 
 TEST_F(PlanningSnapshotTest, SourceTextsByKind)

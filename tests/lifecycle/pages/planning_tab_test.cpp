@@ -49,7 +49,7 @@ TEST_F(PlanningTabTest, ThePlanningTabShowsTheOpenItemsAndARecordThatFailedShows
     settle();
     auto *page = qobject_cast<LifecyclePlanningPage *>(view->page());
     ASSERT_NE(page, nullptr) << "the Planning tab shows the Planning page";
-    ASSERT_TRUE(waitUntil([&] { return page->loader().value() && page->loader().value()->rows.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return page->loader().value() && page->loader().value()->snapshot->rows.size() == 1; }));
     EXPECT_EQ(page->caption(), QStringLiteral("1 item · by priority"));
     EXPECT_EQ(page->table()->sections().front().rows.size(), 1u);
 

@@ -594,6 +594,57 @@ TEST(LifecycleTable, WithLooksALongListIsMeasuredOverTurnsAndARefillKeepsItsColu
     EXPECT_EQ(moved, 0);
 }
 
+// A new list told which of its rows show what rows before did asks only
+// the others for their looks, and its columns are those of its own rows:
+// the widest row changed, its column narrows. A row said to show what a
+// row not yet measured did is asked all the same.
+TEST(LifecycleTable, WithLooksANewListAsksOnlyItsChangedRowsForTheirLooks)
+{
+    std::vector<QString> ages(std::size_t(LifecycleTable::measuredAtOnce), QStringLiteral("4m"));
+    ages[1500] = QStringLiteral("a rather long age, far down the list");
+    std::vector<QString> changed = ages;
+    changed[1500] = QStringLiteral("5m");
+    int asked = 0;
+    const auto counted = [&asked](LifecycleTable::Rows rows) {
+        rows.look = [&asked, look = rows.look](int row, int column) {
+            ++asked;
+            return look(row, column);
+        };
+        return rows;
+    };
+    QScrollArea scroller;
+    LifecycleTable *table = agedStoriesTable(scroller);
+    scroller.resize(1200, 600);
+    scroller.show();
+    table->setRows(counted(agedStories(ages)));
+    QApplication::processEvents();
+    const ColumnWidths wide = table->widths();
+
+    LifecycleTable::Rows next = counted(agedStories(changed));
+    next.was = [](int row) { return row == 1500 ? std::nullopt : std::optional<int>(row); };
+    asked = 0;
+    table->setRows(next);
+    QApplication::processEvents();
+    EXPECT_EQ(asked, 1) << "only the changed row's age is looked at";
+    QScrollArea alone;
+    LifecycleTable *fresh = agedStoriesTable(alone);
+    fresh->setRows(agedStories(changed));
+    EXPECT_EQ(table->widths(), fresh->widths());
+    EXPECT_LT(table->widths().at(1), wide.at(1));
+
+    const int count = 3 * LifecycleTable::measuredAtOnce;
+    std::vector<QString> longer(std::size_t(count), QStringLiteral("4m"));
+    longer.back() = QStringLiteral("a rather long age, at the very end");
+    table->setRows(agedStories(longer));
+    LifecycleTable::Rows again = agedStories(longer);
+    again.was = [](int row) { return std::optional<int>(row); };
+    table->setRows(again);
+    fresh->setRows(agedStories(longer));
+    for (int turn = 0; turn < 10; ++turn)
+        QApplication::processEvents();
+    EXPECT_EQ(table->widths(), fresh->widths()) << "the rows not measured before are measured now";
+}
+
 // The paints each watched cell received since the tally was last read.
 class CellPaintTally final : public QObject {
 public:

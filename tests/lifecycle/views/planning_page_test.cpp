@@ -88,7 +88,7 @@ protected:
     }
     bool rowsAre(LifecyclePlanningPage &page, std::size_t count)
     {
-        return waitUntil([&] { return page.loader().value() && page.loader().value()->rows.size() == count; });
+        return waitUntil([&] { return page.loader().value() && page.loader().value()->snapshot->rows.size() == count; });
     }
     static std::vector<std::string> titles(const std::vector<PlanningRow> &rows)
     {

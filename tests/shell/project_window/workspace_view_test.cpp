@@ -689,7 +689,7 @@ TEST_F(WorkspaceViewTest, ThePlanningRowTheKeyboardIsOnKeepsTheFocusThroughARelo
     ASSERT_NE(table, nullptr);
     const auto rowsShown = [&](std::vector<QString> titles) {
         return testing::waitUntil([&] {
-            if (!page->loader().value() || page->loader().value()->rows.size() != titles.size())
+            if (!page->loader().value() || page->loader().value()->snapshot->rows.size() != titles.size())
                 return false;
             for (std::size_t index = 0; index < titles.size(); ++index)
                 if (!table->row(int(index)) || table->row(int(index))->accessibleName() != titles[index])

@@ -3,6 +3,7 @@
 #include "app/detached_task.h"
 #include "app/model/app_model.h"
 #include "app/model/app_services.h"
+#include "core/processes/freed_in_background.h"
 #include "lifecycle/models/item_section_request.h"
 #include "lifecycle/models/planner_start.h"
 #include "lifecycle/models/planning_items.h"
@@ -40,6 +41,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace quorl {
 namespace {
@@ -253,16 +255,23 @@ namespace {
 
 // The record's snapshot with the failed starts of the items' planners, which
 // only the running conversations know, taken once the read is back.
-QCoro::Task<PlanningSnapshot> loadWithStarts(QPointer<AppModel> model, std::shared_ptr<ProjectStore> store, Date now)
+QCoro::Task<LoadedPlanning> loadWithStarts(QPointer<AppModel> model, std::shared_ptr<ProjectStore> store, Date now)
 {
     auto loading = PlanningSnapshot::load(std::move(store), now);
     PlanningSnapshot snapshot = co_await std::move(loading);
     if (model)
         markStartFailures(snapshot, plannerStartFailures(model));
-    co_return snapshot;
+    co_return LoadedPlanning{sharedFreedInBackground(std::move(snapshot))};
 }
 
 } // namespace
+
+bool LoadedPlanning::operator==(const LoadedPlanning &other) const
+{
+    if (snapshot == other.snapshot)
+        return true;
+    return snapshot && other.snapshot && *snapshot == *other.snapshot;
+}
 
 QCoro::Task<void> LifecyclePlanningPage::reload()
 {
@@ -274,9 +283,10 @@ QCoro::Task<void> LifecyclePlanningPage::reload()
 
 std::vector<PlanningRow> LifecyclePlanningPage::rows() const
 {
-    const std::optional<PlanningSnapshot> &snapshot = m_loader.value();
-    if (!snapshot)
+    const std::optional<LoadedPlanning> &loaded = m_loader.value();
+    if (!loaded)
         return {};
+    const PlanningSnapshot &snapshot = *loaded->snapshot;
     const QString query = planningQuery(m_search);
     std::optional<ItemSourceKind> kind;
     if (m_source) {
@@ -288,7 +298,7 @@ std::vector<PlanningRow> LifecyclePlanningPage::rows() const
         kind = found->kind;
     }
     std::vector<PlanningRow> kept;
-    for (const PlanningRow &row : snapshot->rows) {
+    for (const PlanningRow &row : snapshot.rows) {
         if (!query.isEmpty() && !QString::fromStdString(row.title).contains(query, Qt::CaseInsensitive))
             continue;
         if (kind && row.sourceKind != *kind)
@@ -298,6 +308,14 @@ std::vector<PlanningRow> LifecyclePlanningPage::rows() const
     if (m_grouping != Grouping::none)
         return TableGroups::ordered(kept, [this](const PlanningRow &row) { return place(m_grouping, row).rank; });
     return kept;
+}
+
+std::shared_ptr<const std::vector<PlanningRow>> LifecyclePlanningPage::shownRows() const
+{
+    const std::optional<LoadedPlanning> &loaded = m_loader.value();
+    if (loaded && planningQuery(m_search).isEmpty() && !m_source && m_grouping == Grouping::none)
+        return std::shared_ptr<const std::vector<PlanningRow>>(loaded->snapshot, &loaded->snapshot->rows);
+    return sharedFreedInBackground(rows());
 }
 
 QString LifecyclePlanningPage::caption() const
@@ -393,7 +411,7 @@ void LifecyclePlanningPage::move(const QUuid &id, ItemPriority priority)
 {
     if (!m_model || !m_model->record() || !m_loader.value())
         return;
-    const std::vector<PlanningRow> &all = m_loader.value()->rows;
+    const std::vector<PlanningRow> &all = m_loader.value()->snapshot->rows;
     const auto found = std::find_if(all.begin(), all.end(), [&](const PlanningRow &row) { return row.id == id; });
     if (found != all.end() && found->priority == priority)
         return;
@@ -517,7 +535,7 @@ void LifecyclePlanningPage::buildToolbar()
 void LifecyclePlanningPage::rebuildScanNote()
 {
     delete m_scanNote;
-    const std::optional<PlanningSnapshot> &snapshot = m_loader.value();
+    const PlanningSnapshot *snapshot = m_loader.value() ? m_loader.value()->snapshot.get() : nullptr;
     m_scanNote = PageBar::note(QStringLiteral("clock"),
                                snapshot ? QString::fromStdString(snapshot->scanNote) : QString(),
                                snapshot ? QString::fromStdString(snapshot->scanHelp) : QString());
@@ -536,11 +554,15 @@ void LifecyclePlanningPage::rebuildContent()
         return;
     }
     m_scroll->show();
-    auto shown = std::make_shared<const std::vector<PlanningRow>>(rows());
+    // Twenty thousand items take longer to copy or free than a frame
+    // lasts: the table shows the snapshot's rows where it can, and the rows
+    // shown before go on a pool thread once it lets go of them.
+    const std::shared_ptr<const std::vector<PlanningRow>> shown = shownRows();
     m_caption->setText(captionFor(shown->size()));
     // Keyed by all a row shows, so a reload that changed nothing makes no
-    // row anew: the record is read again every few seconds.
-    LifecycleTable::Rows table = planningTableRows(shown);
+    // row anew: the record is read again every few seconds; and told the
+    // rows shown before, so that only the changed rows are measured.
+    LifecycleTable::Rows table = planningTableRows(shown, std::exchange(m_shown, shown));
     QPointer<LifecyclePlanningPage> page(this);
     table.select = [page, shown](int row) {
         if (page)

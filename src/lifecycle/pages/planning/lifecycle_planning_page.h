@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,15 @@ class NewItemPopup;
 class SceneRegistry;
 class ShownReload;
 struct ItemMenu;
+
+// The Planning snapshot as the page holds it: shared, so that the table
+// shows the snapshot's own rows rather than a copy, and freed on a pool
+// thread whoever lets go of it last. Equal when the snapshots are.
+struct LoadedPlanning {
+    std::shared_ptr<const PlanningSnapshot> snapshot;
+
+    bool operator==(const LoadedPlanning &other) const;
+};
 
 // The Planning section of a project window: the open items in the
 // person's order, to search, filter by source and group, with the new-item
@@ -75,7 +85,7 @@ public:
     // The same for an item known by its title only, as its window knows it.
     static QMessageBox *deleteConfirmation(const std::optional<std::string> &title, QWidget *parent);
 
-    LifecycleLoader<PlanningSnapshot> &loader() { return m_loader; }
+    LifecycleLoader<LoadedPlanning> &loader() { return m_loader; }
     QCoro::Task<void> reload();
 
     // The snapshot's rows after the search, the source and the grouping.
@@ -109,13 +119,16 @@ protected:
 
 private:
     QString captionFor(std::size_t count) const;
+    // The rows to show: the snapshot's own when nothing filters or orders
+    // them anew.
+    std::shared_ptr<const std::vector<PlanningRow>> shownRows() const;
     void buildToolbar();
     void rebuildScanNote();
     void rebuildContent();
 
     QPointer<AppModel> m_model;
     Services m_services;
-    LifecycleLoader<PlanningSnapshot> m_loader;
+    LifecycleLoader<LoadedPlanning> m_loader;
     QString m_search;
     std::optional<QString> m_source;
     Grouping m_grouping = Grouping::none;
@@ -130,6 +143,8 @@ private:
     QWidget *m_scroll = nullptr;
     QPointer<QWidget> m_issue;
     LifecycleTable *m_table = nullptr;
+    // The items the table shows.
+    std::shared_ptr<const std::vector<PlanningRow>> m_shown;
     QLabel *m_caption = nullptr;
     NewItemPopup *m_popup = nullptr;
     QPointer<QMessageBox> m_deleteDialog;

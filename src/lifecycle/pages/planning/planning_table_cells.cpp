@@ -1,5 +1,6 @@
 #include "lifecycle/pages/planning/planning_table_cells.h"
 
+#include "lifecycle/engine/snapshot/id_map.h"
 #include "lifecycle/models/planning_snapshot.h"
 #include "lifecycle/views/bars/planning_stage_bar.h"
 #include "lifecycle/views/bars/priority_bars.h"
@@ -263,9 +264,44 @@ QString planningLook(const PlanningRow &row, int column)
     }
 }
 
-LifecycleTable::Rows planningTableRows(std::shared_ptr<const std::vector<PlanningRow>> shown)
+namespace {
+
+// The items shown before, with the place of each id, found only once an
+// item stands elsewhere than it stood.
+struct PlanningEarlierRows {
+    std::shared_ptr<const std::vector<PlanningRow>> rows;
+    IdMap<int> places;
+    bool placed = false;
+
+    std::optional<int> placeOf(const PlanningRow &row, std::size_t at)
+    {
+        const std::vector<PlanningRow> &before = *rows;
+        if (at < before.size() && before[at].id == row.id)
+            return before[at] == row ? std::optional<int>(int(at)) : std::nullopt;
+        if (!placed) {
+            places.reserve(before.size());
+            for (std::size_t place = 0; place < before.size(); ++place)
+                places.emplace(before[place].id, int(place));
+            placed = true;
+        }
+        const auto found = places.find(row.id);
+        if (found == places.end() || !(before[std::size_t(found->second)] == row))
+            return std::nullopt;
+        return found->second;
+    }
+};
+
+} // namespace
+
+LifecycleTable::Rows planningTableRows(std::shared_ptr<const std::vector<PlanningRow>> shown,
+                                       std::shared_ptr<const std::vector<PlanningRow>> earlier)
 {
     LifecycleTable::Rows table;
+    if (earlier) {
+        auto before = std::make_shared<PlanningEarlierRows>();
+        before->rows = std::move(earlier);
+        table.was = [shown, before](int row) { return before->placeOf((*shown)[std::size_t(row)], std::size_t(row)); };
+    }
     table.count = int(shown->size());
     table.id = [shown](int row) { return (*shown)[std::size_t(row)].id.toString(); };
     table.cells = [shown](int row) { return planningCells((*shown)[std::size_t(row)]); };

@@ -22,7 +22,9 @@ QString planningKey(const PlanningRow &row);
 // the same are as wide.
 QString planningLook(const PlanningRow &row, int column);
 // The table's rows for the shown items: their cells, looks, keys and
-// names; what a click, the menu and the groups do is the page's to add.
-LifecycleTable::Rows planningTableRows(std::shared_ptr<const std::vector<PlanningRow>> shown);
+// names, and which of the items shown before each shows again unchanged;
+// what a click, the menu and the groups do is the page's to add.
+LifecycleTable::Rows planningTableRows(std::shared_ptr<const std::vector<PlanningRow>> shown,
+                                       std::shared_ptr<const std::vector<PlanningRow>> earlier = nullptr);
 
 } // namespace quorl
