@@ -213,7 +213,8 @@ TEST_F(ItemWindowTest, ClosingTheWindowLeavesTheFocusOnTheRowThatOpenedIt)
     LifecyclePlanningPage page(*session, services);
     page.resize(1180, 820);
     page.show();
-    ASSERT_TRUE(testing::waitUntil([&] { return page.loader().value() && page.loader().value()->rows.size() == 2; }));
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return page.loader().value() && page.loader().value()->snapshot->rows.size() == 2; }));
     QApplication::setActiveWindow(&page);
     ASSERT_TRUE(testing::waitForWindowActive(&page));
     QWidget *row = page.table()->row(1);
