@@ -65,6 +65,24 @@ protected:
         writeTestFile(project / "README.md", "# Shop\n");
         return project;
     }
+    // The page over the sample project, shown in front with its map laid
+    // out; none when it never got there.
+    std::unique_ptr<WorkspaceCoverage> shownMap()
+    {
+        root = makeRoot(false);
+        const fs::path project = sampleProject();
+        AppModel *session = root->openSession(project);
+        runTask(session->refreshProjectSetup());
+        auto page = std::make_unique<WorkspaceCoverage>(*session, sampleItems(project), pageServices());
+        page->resize(1200, 700);
+        page->show();
+        QApplication::setActiveWindow(page.get());
+        if (!waitForWindowActive(page.get())
+            || !waitUntil([&page] { return page->mapState() == WorkspaceCoverage::MapState::treemap; }))
+            return nullptr;
+        settle();
+        return page;
+    }
     static std::vector<GovernanceItem> sampleItems(const fs::path &project)
     {
         GovernanceItem pattern;
@@ -332,16 +350,9 @@ TEST_F(WorkspaceCoverageTest, ASingleClickSelectsAndADoubleClickZooms)
 
 TEST_F(WorkspaceCoverageTest, EachCellIsAnItemNamedByItsPathAndShareThatTabReachesAndReturnActsOn)
 {
-    root = makeRoot(false);
-    const fs::path project = sampleProject();
-    AppModel *session = root->openSession(project);
-    runTask(session->refreshProjectSetup());
-    WorkspaceCoverage page(*session, sampleItems(project), pageServices());
-    page.resize(1200, 700);
-    page.show();
-    QApplication::setActiveWindow(&page);
-    ASSERT_TRUE(waitUntil([&page] { return page.mapState() == WorkspaceCoverage::MapState::treemap; }));
-    settle();
+    const std::unique_ptr<WorkspaceCoverage> shown = shownMap();
+    ASSERT_TRUE(shown);
+    WorkspaceCoverage &page = *shown;
     CoverageTreemapView &map = page.treemap();
     std::int64_t lines = 0;
     for (const TreemapCell &cell : map.cells())
@@ -387,17 +398,9 @@ TEST_F(WorkspaceCoverageTest, EachCellIsAnItemNamedByItsPathAndShareThatTabReach
 // start again at the window's first control.
 TEST_F(WorkspaceCoverageTest, ClosingTheFilePanelGivesTheFocusBackToItsFilesCell)
 {
-    root = makeRoot(false);
-    const fs::path project = sampleProject();
-    AppModel *session = root->openSession(project);
-    runTask(session->refreshProjectSetup());
-    WorkspaceCoverage page(*session, sampleItems(project), pageServices());
-    page.resize(1200, 700);
-    page.show();
-    QApplication::setActiveWindow(&page);
-    ASSERT_TRUE(waitForWindowActive(&page));
-    ASSERT_TRUE(waitUntil([&page] { return page.mapState() == WorkspaceCoverage::MapState::treemap; }));
-    settle();
+    const std::unique_ptr<WorkspaceCoverage> shown = shownMap();
+    ASSERT_TRUE(shown);
+    WorkspaceCoverage &page = *shown;
     CoverageTreemapView &map = page.treemap();
     QWidget &standIn = map.cellTargets().standIn();
     const struct {
