@@ -52,4 +52,19 @@ void VerdictBar::paintEvent(QPaintEvent *)
     painter.fillRect(QRect(0, 0, width(), 1), LifecycleStyle::border.in(palette()));
 }
 
+QScrollArea *scrollingSidebar(QWidget *sidebar, const QString &name)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedWidth(sidebar->minimumWidth());
+    scroll->setWidget(sidebar);
+    // The window's ground shows through, as under the sidebar alone.
+    scroll->viewport()->setAutoFillBackground(false);
+    sidebar->setAutoFillBackground(false);
+    passTabThrough(*scroll, name);
+    return scroll;
+}
+
 } // namespace quorl::LifecycleParts

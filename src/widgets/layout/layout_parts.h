@@ -53,4 +53,11 @@ private:
     QVBoxLayout *m_column;
 };
 
+// A record window's fixed-width sidebar, scrolling as a whole where the
+// window is too short for it (a terminal open under the page at 1280×720),
+// so that its parts keep their heights instead of drawing over each other;
+// wherever it fits it fills the height. `name` is what a screen reader hears
+// of it; Tab goes through its controls without stopping on it.
+QScrollArea *scrollingSidebar(QWidget *sidebar, const QString &name);
+
 } // namespace quorl::LifecycleParts

@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -438,6 +441,43 @@ TEST_F(ReleasesPageTest, TheReleasesSectionShowsThePageAndWithoutARecordNoPeekOp
     EXPECT_FALSE(page.releaseWindow());
     EXPECT_FALSE(page.deploymentPopout());
     EXPECT_TRUE(page.openRelease()) << "the choice waits for a record and a snapshot";
+}
+
+// With a terminal open under the page at 1280×720 the release's pop-out
+// has a few hundred pixels: its sidebar's title, rows and Start were drawn
+// over each other. The sidebar scrolls instead, its parts whole.
+TEST_F(ReleasesPageTest, AShortWindowScrollsItsSidebarInsteadOfDrawingItsPartsOverEachOther)
+{
+    open();
+    ReleasesSnapshot snapshot;
+    ReleasesSnapshot::Entry entry;
+    entry.id = QUuid::createUuid();
+    entry.version = "0.1.0";
+    entry.branch = "release/0.1.0";
+    snapshot.entries = {entry};
+    ReleaseWindow window(*root, nullptr, snapshot, entry.id, ReleaseSection::performance, false, {});
+    window.resize(1000, 300);
+    window.show();
+    settle();
+    QWidget *sidebar = window.findChild<QWidget *>(QStringLiteral("sidebar"));
+    ASSERT_TRUE(sidebar);
+    std::vector<QWidget *> parts;
+    for (QObject *child : sidebar->children())
+        if (auto *part = qobject_cast<QWidget *>(child); part && part->isVisibleTo(sidebar))
+            parts.push_back(part);
+    ASSERT_GE(parts.size(), 3u);
+    std::sort(parts.begin(), parts.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    for (std::size_t index = 0; index < parts.size(); ++index) {
+        SCOPED_TRACE(parts[index]->objectName().toStdString());
+        // The epics' own list scrolls within what it is given.
+        if (!qobject_cast<QScrollArea *>(parts[index]))
+            EXPECT_GE(parts[index]->height(), parts[index]->sizeHint().height()) << "squeezed below its height";
+        if (index > 0)
+            EXPECT_GE(parts[index]->y(), parts[index - 1]->geometry().bottom()) << "drawn over the part above";
+    }
+    auto *scroll = qobject_cast<QScrollArea *>(sidebar->parentWidget()->parentWidget());
+    ASSERT_TRUE(scroll);
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "taller than the room it has, so it scrolls";
 }
 
 TEST_F(ReleasesPageTest, TheWindowOffersWhatTheReleasesStateAllowsAndSaysWhenItIsGone)

@@ -11,6 +11,7 @@
 #include "record/project_store.h"
 #include "record/releases/release_composition_operations.h"
 #include "widgets/layout/layout_emptying.h"
+#include "widgets/layout/layout_parts.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QHBoxLayout>
@@ -128,7 +129,7 @@ void ReleaseWindow::rebuild()
         m_sidebarColumn = new QVBoxLayout(m_sidebar);
         m_sidebarColumn->setContentsMargins(0, 0, 0, 0);
         m_sidebarColumn->setSpacing(0);
-        row->addWidget(m_sidebar);
+        row->addWidget(LifecycleParts::scrollingSidebar(m_sidebar, QStringLiteral("Release sidebar")));
         m_detailHolder = new QWidget;
         auto *detailColumn = new QVBoxLayout(m_detailHolder);
         detailColumn->setContentsMargins(0, 0, 0, 0);

@@ -31,6 +31,7 @@
 #include "platform/views/window_value.h"
 #include "record/project_store.h"
 #include "widgets/buttons/button_looks.h"
+#include "widgets/layout/layout_parts.h"
 #include "widgets/peeks/side_popover.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/tab_order.h"
@@ -191,7 +192,7 @@ void EpicWindow::refresh()
         m_sidebarColumn = new QVBoxLayout(m_sidebar);
         m_sidebarColumn->setContentsMargins(0, 0, 1, 0);
         m_sidebarColumn->setSpacing(0);
-        row->addWidget(m_sidebar);
+        row->addWidget(LifecycleParts::scrollingSidebar(m_sidebar, QStringLiteral("Epic sidebar")));
         auto *detailArea = new QWidget;
         m_detailColumn = new QVBoxLayout(detailArea);
         m_detailColumn->setContentsMargins(0, 0, 0, 0);
