@@ -9,6 +9,7 @@
 #include "workspace/views/terminal_emulator_view.h"
 #include "workspace/views/terminal_pane.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -96,6 +97,10 @@ WorkspaceTerminalArea::WorkspaceTerminalArea(AppModel &model, QWidget *parent)
         if (m_model)
             m_model->setShowTerminal(false);
     });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (now && isAncestorOf(now) && old && !isAncestorOf(old) && old->window() == window())
+            m_focusBefore = old;
+    });
     model.revealTerminal = [area = QPointer<WorkspaceTerminalArea>(this)] {
         if (area)
             area->takeKeyboard();
@@ -127,7 +132,14 @@ void WorkspaceTerminalArea::changeEvent(QEvent *event)
 void WorkspaceTerminalArea::refresh()
 {
     const std::shared_ptr<TerminalSession> terminal = m_model ? m_model->terminal() : nullptr;
-    setVisible(terminal && m_model->showTerminal());
+    const bool shown = terminal && m_model->showTerminal();
+    // Hidden with the keyboard, the area gives it back to what had it before
+    // rather than let it fall to the next control along (the status bar).
+    QWidget *focused = window()->focusWidget();
+    const bool givesBack = !shown && isVisible() && focused && isAncestorOf(focused);
+    setVisible(shown);
+    if (givesBack && m_focusBefore && m_focusBefore->isVisible())
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
     if (m_pane && m_pane->session() == terminal)
         return;
     if (m_pane) {

@@ -48,6 +48,9 @@ private:
     QPushButton *m_hide;
     QVBoxLayout *m_stack;
     TerminalPane *m_pane = nullptr;
+    // The control outside the area that had the keyboard before the area
+    // took it: it takes it back when the area closes with it.
+    QPointer<QWidget> m_focusBefore;
 };
 
 } // namespace quorl

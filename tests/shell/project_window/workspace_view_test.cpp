@@ -530,6 +530,18 @@ TEST_F(WorkspaceViewTest, AnOpenedTerminalTakesTheKeyboard)
         EXPECT_TRUE(area->isVisible());
         EXPECT_EQ(QApplication::focusWidget(), &area->pane()->view());
     }
+    // Closed with its own button, the terminal gives the keyboard back to
+    // what had it before, not to the next control along (the status bar).
+    focusFirstControl(*shown);
+    QWidget *before = QApplication::focusWidget();
+    ASSERT_TRUE(before);
+    session->startTerminal();
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), &area->pane()->view());
+    testing::mouseClick(area->hideButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(area->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), before);
     session->terminal()->stop();
 }
 
