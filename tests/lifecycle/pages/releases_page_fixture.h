@@ -66,6 +66,18 @@ protected:
         setUpGit(project, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("Start")});
     }
 
+    // A snapshot of one planned release of that version, with no epics.
+    static ReleasesSnapshot oneRelease(const std::string &version)
+    {
+        ReleasesSnapshot snapshot;
+        ReleasesSnapshot::Entry entry;
+        entry.id = QUuid::createUuid();
+        entry.version = version;
+        entry.branch = "release/" + version;
+        snapshot.entries = {entry};
+        return snapshot;
+    }
+
     // An epic whose gate went green and that no release holds.
     Epic readyEpic(const std::string &title)
     {

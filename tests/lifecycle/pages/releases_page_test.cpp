@@ -449,12 +449,8 @@ TEST_F(ReleasesPageTest, TheReleasesSectionShowsThePageAndWithoutARecordNoPeekOp
 TEST_F(ReleasesPageTest, AShortWindowScrollsItsSidebarInsteadOfDrawingItsPartsOverEachOther)
 {
     open();
-    ReleasesSnapshot snapshot;
-    ReleasesSnapshot::Entry entry;
-    entry.id = QUuid::createUuid();
-    entry.version = "0.1.0";
-    entry.branch = "release/0.1.0";
-    snapshot.entries = {entry};
+    ReleasesSnapshot snapshot = oneRelease("0.1.0");
+    const ReleasesSnapshot::Entry entry = snapshot.entries[0];
     ReleaseWindow window(*root, nullptr, snapshot, entry.id, ReleaseSection::performance, false, {});
     window.resize(1000, 300);
     window.show();
@@ -483,12 +479,8 @@ TEST_F(ReleasesPageTest, AShortWindowScrollsItsSidebarInsteadOfDrawingItsPartsOv
 TEST_F(ReleasesPageTest, TheWindowOffersWhatTheReleasesStateAllowsAndSaysWhenItIsGone)
 {
     open();
-    ReleasesSnapshot snapshot;
-    ReleasesSnapshot::Entry entry;
-    entry.id = QUuid::createUuid();
-    entry.version = "1.0.0";
-    entry.branch = "release/1.0.0";
-    snapshot.entries = {entry};
+    ReleasesSnapshot snapshot = oneRelease("1.0.0");
+    const ReleasesSnapshot::Entry entry = snapshot.entries[0];
     // The root model has no engine to act through.
     ReleaseWindow window(*root, nullptr, snapshot, entry.id, ReleaseSection::performance, false, {});
     window.resize(1000, 700);
