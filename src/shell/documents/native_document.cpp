@@ -65,8 +65,8 @@ void saveOver(const fs::path &file, const QByteArray &known, const QByteArray &b
     try {
         current = readBytes(file);
     } catch (const QuorlError &error) {
-        throw QuorlError(error.message() + " Saving could write over what it holds now: save your edits to a "
-                                           "different file with Save As….");
+        throw QuorlError(error.message() + " Saving could write over what it holds now; choose Save As… to keep "
+                                           "your edits in a different file.");
     }
     if (current != known)
         throw QuorlError("The file changed on disk. Revert to the saved version, or save your edits to a different file.");

@@ -197,7 +197,7 @@ TEST_F(NativeDocumentTest, AFileThatCannotBeReadAgainIsNeverSavedOver)
             ADD_FAILURE() << "saved over a file it could not read";
         } catch (const QuorlError &error) {
             EXPECT_TRUE(error.message().ends_with(
-                "Saving could write over what it holds now: save your edits to a different file with Save As…."))
+                "Saving could write over what it holds now; choose Save As… to keep your edits in a different file."))
                 << error.message();
         }
         EXPECT_TRUE(c.kept(path));
