@@ -24,39 +24,28 @@ const char *const settingValueName = "settingValue";
 
 const char *const chosenName = "chosenState";
 
-// Whether a painted choice that is no button is chosen, kept as a child of
-// the row, where its accessible interface finds it.
-class ChosenState final : public QObject {
+// What a painted control reads out that Qt cannot see in it, kept as a
+// named child of the control, where its accessible interface finds it.
+template<typename Signature, const char *const *Name>
+class Attached final : public QObject {
 public:
-    ChosenState(QWidget &row, std::function<bool()> chosen) : QObject(&row), chosen(std::move(chosen))
+    Attached(QWidget &control, std::function<Signature> read) : QObject(&control), read(std::move(read))
     {
-        setObjectName(QLatin1String(chosenName));
+        setObjectName(QLatin1String(*Name));
     }
 
-    const std::function<bool()> chosen;
+    const std::function<Signature> read;
 
-    static const ChosenState *of(const QObject &row)
+    static const Attached *of(const QObject &control)
     {
-        return row.findChild<const ChosenState *>(QLatin1String(chosenName), Qt::FindDirectChildrenOnly);
+        return control.findChild<const Attached *>(QLatin1String(*Name), Qt::FindDirectChildrenOnly);
     }
 };
 
-// The value a painted setting shows, kept as a child of the control, where
-// its accessible interface finds it.
-class SettingValue final : public QObject {
-public:
-    SettingValue(QWidget &control, std::function<QString()> value) : QObject(&control), value(std::move(value))
-    {
-        setObjectName(QLatin1String(settingValueName));
-    }
-
-    const std::function<QString()> value;
-
-    static const SettingValue *of(const QObject &control)
-    {
-        return control.findChild<const SettingValue *>(QLatin1String(settingValueName), Qt::FindDirectChildrenOnly);
-    }
-};
+// Whether a painted choice that is no button is chosen.
+using ChosenState = Attached<bool(), &chosenName>;
+// The value a painted setting shows.
+using SettingValue = Attached<QString(), &settingValueName>;
 
 // The keys of a painted control that the mouse presses: a child of the
 // control, which the row's accessible interface finds for its press.
@@ -104,7 +93,7 @@ public:
     {
         if (kind == QAccessible::Value)
             if (const SettingValue *value = SettingValue::of(*widget()))
-                return value->value();
+                return value->read();
         QString text = QAccessibleWidget::text(kind);
         // A disclosure named by nothing else is named by the title it shows.
         if (kind == QAccessible::Name && text.isEmpty() && widget()->property(disclosureProperty).toBool())
@@ -139,7 +128,7 @@ public:
         }
         if (const ChosenState *choice = ChosenState::of(*widget()); choice && role() == QAccessible::RadioButton) {
             state.checkable = true;
-            state.checked = choice->chosen();
+            state.checked = choice->read();
         }
         // A toggle reads as a button held pressed while it is on.
         if (const auto *button = qobject_cast<const QAbstractButton *>(widget());
@@ -286,7 +275,7 @@ void announceValueChanged(QWidget &control)
     const SettingValue *value = SettingValue::of(control);
     if (!value)
         return;
-    QAccessibleValueChangeEvent event(&control, value->value());
+    QAccessibleValueChangeEvent event(&control, value->read());
     QAccessible::updateAccessibility(&event);
 }
 
