@@ -5,6 +5,7 @@
 #include "project/project_sheet_model.h"
 #include "project/workspace_conventions.h"
 #include "widgets/layout/layout_emptying.h"
+#include "widgets/style/focus_ring.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QCheckBox>
@@ -21,6 +22,8 @@ namespace quorl {
 namespace {
 
 constexpr double editorCorner = 10;
+// The chosen card is edged this wide in the ink the focus ring is drawn in.
+constexpr double chosenEdge = 1.5;
 constexpr int cardPadX = 17;
 constexpr int cardPadY = 14;
 
@@ -71,6 +74,7 @@ ConventionPresetCard::ConventionPresetCard(const QString &title, const QString &
     setAccessibleDescription(subtitle);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    FocusRing::keepEdge(*this, chosenEdge);
 }
 
 QSize ConventionPresetCard::sizeHint() const
@@ -91,7 +95,7 @@ void ConventionPresetCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool chosen = isChecked();
-    const double edge = chosen ? 1.5 : 1;
+    const double edge = chosen ? chosenEdge : 1;
     const QRectF card = QRectF(rect()).adjusted(edge / 2, edge / 2, -edge / 2, -edge / 2);
     painter.setBrush(LifecycleStyle::card.in(palette()));
     painter.setPen(QPen(chosen ? LifecycleStyle::foreground.in(palette()) : LifecycleStyle::border.in(palette()), edge));

@@ -14,6 +14,7 @@ namespace {
 
 const char *const windowColourProperty = "quorlFocusColour";
 const char *const groundProperty = "quorlFocusGround";
+const char *const keptEdgeProperty = "quorlFocusKeptEdge";
 
 // The colour the control is seen on: the nearest part around it that names
 // the ground it paints, else the ground of the widget it stands in.
@@ -56,16 +57,17 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setBrush(Qt::NoBrush);
-        const double inset = FocusRing::width / 2.0;
+        const double kept = parentWidget()->property(keptEdgeProperty).toDouble();
+        const double inset = FocusRing::width / 2.0 + (kept > 0 ? kept + 1 : 0);
         const double radius = std::min(6.0, std::min(width(), height()) / 2.0 - inset);
         // Inside the ring a line of the ground the control stands on parts
         // it from the control's own face: a selected card's outline and fill
         // in the project's colour read apart from the focus on it.
-        const double inner = FocusRing::width + 0.5;
+        const double inner = inset + FocusRing::width / 2.0 + 0.5;
+        const double innerRadius = std::max(0.0, radius - FocusRing::width / 2.0);
         if (width() > 4 * FocusRing::clearance && height() > 4 * FocusRing::clearance) {
             painter.setPen(QPen(groundAround(*parentWidget()).colour, 1));
-            painter.drawRoundedRect(QRectF(rect()).adjusted(inner, inner, -inner, -inner),
-                                    std::max(0.0, radius - inset), std::max(0.0, radius - inset));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(inner, inner, -inner, -inner), innerRadius, innerRadius);
         }
         painter.setPen(QPen(FocusRing::colourOn(*parentWidget()), FocusRing::width));
         painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius, radius);
@@ -106,6 +108,11 @@ void FocusRing::setGround(QWidget &part, const QColor &ground)
     part.setProperty(groundProperty, ground.isValid() ? QVariant(ground) : QVariant());
     if (QWidget *focused = QApplication::focusWidget(); focused && part.isAncestorOf(focused))
         focused->update();
+}
+
+void FocusRing::keepEdge(QWidget &control, double edge)
+{
+    control.setProperty(keptEdgeProperty, edge);
 }
 
 void FocusRing::setWindowColour(QWidget &window, const QColor &colour)

@@ -42,6 +42,11 @@ public:
     // where the focus colour falls short there (the bar is in that colour)
     // the ring is the bar's ink, black or white.
     static void setGround(QWidget &part, const QColor &ground);
+    // Keeps the edge of a control that says its state by its edge (a chosen
+    // card outlined in the ink the ring is drawn in) in sight: the ring is
+    // drawn inside that edge, a pixel of the face apart from it, so that a
+    // focused card, a chosen one and a focused chosen one read apart.
+    static void keepEdge(QWidget &control, double edge);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,6 +1,8 @@
 #include "app/desktop_root_fixture.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
 #include "lifecycle/views/conventions_editor.h"
+#include "platform/theme/appearance.h"
+#include "platform/theme/contrast.h"
 #include "project/project_profile.h"
 #include "project/workspace_conventions.h"
 #include "shell/project_window/project_sheet.h"
@@ -11,6 +13,7 @@
 #include "support/user_input.h"
 #include "support/wait_until.h"
 #include "widgets/cards/colour_swatches.h"
+#include "widgets/style/focus_ring.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -19,7 +22,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QThreadPool>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +92,47 @@ TEST(ColourSwatchesTest, EachSwatchIsARadioButtonNamedByItsColour)
         EXPECT_EQ(read->text(QAccessible::Name), QString::fromUtf8(swatch.name));
         EXPECT_TRUE(read->state().checkable);
         EXPECT_EQ(bool(read->state().checked), swatch.value == std::optional<std::string>("#2563eb"));
+    }
+}
+
+// The chosen preset is edged in the ink the focus ring is drawn in: the
+// ring stands inside that edge, so a focused card, a chosen one and a
+// focused chosen one each look their own.
+TEST(ConventionPresetCardTest, AFocusedCardAChosenOneAndAFocusedChosenOneReadApart)
+{
+    for (const ColourScheme scheme : {ColourScheme::light, ColourScheme::dark}) {
+        SCOPED_TRACE(scheme == ColourScheme::light ? "light" : "dark");
+        FocusRing focusRing;
+        QWidget window;
+        window.setPalette(Appearance::palette(scheme));
+        auto *column = new QVBoxLayout(&window);
+        auto *elsewhere = new QLineEdit;
+        auto *card = new ConventionPresetCard(QStringLiteral("Balanced"),
+                                              QStringLiteral("Core principles without the overhead"), false);
+        column->addWidget(elsewhere);
+        column->addWidget(card);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        // Whether the card's outer edge, and the band a few pixels inside
+        // it where the ring stands, are drawn in ink, halfway down its side.
+        const auto inked = [&](int x) {
+            const QImage shown = card->grab().toImage();
+            const QColor face = shown.pixelColor(shown.width() / 2, shown.height() - 6);
+            return contrastRatio(shown.pixelColor(x, shown.height() / 2), face) >= 2.5;
+        };
+        struct Look {
+            bool chosen;
+            bool focused;
+        };
+        for (const Look look : {Look{true, false}, Look{false, true}, Look{true, true}, Look{false, false}}) {
+            SCOPED_TRACE(::testing::Message() << "chosen " << look.chosen << ", focused " << look.focused);
+            card->setChecked(look.chosen);
+            (look.focused ? static_cast<QWidget *>(card) : elsewhere)->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(focusRing.ringed() == card, look.focused);
+            EXPECT_EQ(inked(0), look.chosen);
+            EXPECT_EQ(inked(3), look.focused);
+        }
     }
 }
 
