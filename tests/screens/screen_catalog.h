@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/tab_walk_check.h"
+
 #include <QSize>
 #include <QString>
 
@@ -27,6 +29,9 @@ struct ScreenScene {
     // over the built scene once it shows, and gives that window, which the
     // walk with Tab goes round in place of the page.
     std::function<QWidget *(QWidget &scene)> openOwnWindow = {};
+    // A peek the scene shows open whose page makes its card from what
+    // opened it: how a person opens it again, from its card or row.
+    PeekOpening peekOpening = {};
 };
 
 class ScreenCatalog {

@@ -228,7 +228,7 @@ QString drawScene(const ScreenScene &scene, ColourScheme scheme, ViewFixture &fi
     // Last, as it changes the scene: what holds the keyboard closes, and the
     // focus must land where a person goes on from.
     if (scene.window && !scene.openOwnWindow)
-        return closingFault(scene, scheme, closeWhatHoldsTheKeyboard(host, *widget));
+        return closingFault(scene, scheme, closeWhatHoldsTheKeyboard(host, *widget, scene.peekOpening));
     return {};
 }
 

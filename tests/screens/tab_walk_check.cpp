@@ -161,18 +161,143 @@ void settleClosing()
         QApplication::processEvents();
 }
 
+// Until the part that holds the keyboard in `host` has the focus: a card
+// may load its record first and take the focus once its first control
+// shows.
+void awaitFocusIn(QWidget &host)
+{
+    const auto focusedInHeld = [&host] {
+        QWidget *held = KeyboardHold::heldIn(host);
+        return held && held->isAncestorOf(QApplication::focusWidget());
+    };
+    for (int turn = 0; turn < 400 && !focusedInHeld(); ++turn) {
+        QThreadPool::globalInstance()->waitForDone();
+        settleClosing();
+        QThread::msleep(5);
+    }
+}
+
+// Tab pressed once round the controls of `held`, which holds the keyboard,
+// stays inside it.
+QStringList tabStaysIn(QWidget &held)
+{
+    QStringList faults;
+    const auto controls = held.findChildren<QWidget *>();
+    const auto stops = std::count_if(controls.begin(), controls.end(),
+                                     [&held](const QWidget *control) { return takesTab(*control, held); });
+    for (qsizetype press = 0; press <= stops && faults.isEmpty(); ++press) {
+        QWidget *at = QApplication::focusWidget();
+        if (!at || !held.isAncestorOf(at))
+            break;
+        const QString from = quoted(*at);
+        QWidget *next = pressTab(*at, held, faults);
+        if (!next || !held.isAncestorOf(next))
+            faults.append(QStringLiteral("Tab goes from %1 out of %2 to %3")
+                              .arg(from, quoted(held), focusName()));
+    }
+    return faults;
+}
+
+// The part that holds the keyboard in `area`, what it shows: the peek
+// that shows a card.
+QWidget *holderOf(QWidget &area)
+{
+    QWidget *holder = &area;
+    while (holder && !holder->findChild<KeyboardHold *>(QString(), Qt::FindDirectChildrenOnly))
+        holder = holder->parentWidget();
+    return holder ? holder : &area;
+}
+
+enum class Closing { escape, closeButton };
+
+// The peek's Close: the button a screen reader reads as "Close".
+QAbstractButton *closeButtonIn(const QWidget &held)
+{
+    for (QAbstractButton *button : held.findChildren<QAbstractButton *>())
+        if (button->isVisible() && button->isEnabled()
+            && (button->accessibleName() == QLatin1String("Close") || button->text() == QLatin1String("Close")))
+            return button;
+    return nullptr;
+}
+
+// Opens the scene's peek from its opener with the keyboard, as `opening`
+// says, walks it round with Tab and closes it as `closing` says: the focus
+// must go into the peek, stay there, and come back to the opener.
+QStringList openAndClose(QWidget &host, QWidget &scene, const PeekOpening &opening, Closing closing)
+{
+    QWidget *opener = opening.opener(scene);
+    if (!opener)
+        return {QStringLiteral("no control of the page opens its peek")};
+    if (!takesTab(*opener, scene))
+        return {QStringLiteral("%1, which opens its peek, is out of Tab's reach").arg(quoted(*opener))};
+    opener->setFocus(Qt::TabFocusReason);
+    if (QApplication::focusWidget() != opener)
+        return {QStringLiteral("%1, which opens its peek, takes no focus").arg(quoted(*opener))};
+    const QPointer<QWidget> from = opener;
+    const QString openerName = quoted(*opener);
+    if (opening.open)
+        opening.open(scene, *opener);
+    else
+        keyClick(opener, Qt::Key_Return);
+    awaitFocusIn(host);
+    const QPointer<QWidget> held = KeyboardHold::heldIn(host);
+    if (!held || !scene.isAncestorOf(held))
+        return {QStringLiteral("%1 opens no peek").arg(openerName)};
+    const QString name = quoted(*holderOf(*held));
+    if (!held->isAncestorOf(QApplication::focusWidget()))
+        return {QStringLiteral("%1 opens %2 without the focus, which stays on %3").arg(openerName, name, focusName())};
+    if (QStringList faults = tabStaysIn(*held); !faults.isEmpty())
+        return faults;
+    QString how = QStringLiteral("Escape");
+    if (closing == Closing::closeButton) {
+        QAbstractButton *close = closeButtonIn(*held);
+        // A card with no Close of its own closes with Escape alone.
+        if (!close)
+            return {};
+        close->setFocus(Qt::TabFocusReason);
+        keyClick(close, Qt::Key_Space);
+        how = QStringLiteral("its Close");
+    } else {
+        keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+    // A button pressed by its shortcut shows itself pressed a moment
+    // before it acts.
+    waitFor([&] { return !held || KeyboardHold::heldIn(host) != held; }, 1000);
+    settleClosing();
+    if (held && KeyboardHold::heldIn(host) == held)
+        return {QStringLiteral("%1 holds the keyboard once closed with %2").arg(name, how)};
+    // A page drawn anew meanwhile puts the focus on the same card of the
+    // new drawing.
+    QWidget *back = from ? from.data() : opening.opener(scene);
+    if (!back || QApplication::focusWidget() != back)
+        return {QStringLiteral("closing %1 with %2 leaves the focus on %3, not on %4, which opened it")
+                    .arg(name, how, focusName(), openerName)};
+    if (!focusShownIn(scene))
+        return {QStringLiteral("closing %1 with %2 leaves the focus on %3, out of sight").arg(name, how, openerName)};
+    return {};
+}
+
 } // namespace
 
-QStringList closeWhatHoldsTheKeyboard(QWidget &host, QWidget &scene)
+QStringList closeWhatHoldsTheKeyboard(QWidget &host, QWidget &scene, const PeekOpening &opening)
 {
     QWidget *held = KeyboardHold::heldIn(host);
     if (!held || !scene.isAncestorOf(held))
         return {};
     const QString name = quoted(*held);
-    QWidget *holder = held;
-    while (holder && !holder->findChild<KeyboardHold *>(QString(), Qt::FindDirectChildrenOnly))
-        holder = holder->parentWidget();
+    QWidget *holder = holderOf(*held);
     auto *peek = qobject_cast<LifecycleParts::Peek *>(holder);
+    if (peek && peek->id() && opening.opener) {
+        // A peek the scene shows open was opened by no control, and its
+        // page makes its card from what opened it: it is closed, and opened
+        // again from its card or row, as a person opens it.
+        peek->setId(std::nullopt);
+        settleClosing();
+        QStringList faults = openAndClose(host, scene, opening, Closing::escape);
+        if (faults.isEmpty())
+            faults = openAndClose(host, scene, opening, Closing::closeButton);
+        return faults;
+    }
     QPointer<QWidget> opener;
     if (peek && peek->id()) {
         // A peek the scene shows open was opened by no control: it is closed
@@ -185,27 +310,18 @@ QStringList closeWhatHoldsTheKeyboard(QWidget &host, QWidget &scene)
             return {};
         opener = QApplication::focusWidget();
         peek->setId(id);
-        // Its card may load its record first and take the focus once its
-        // first control shows.
-        for (int turn = 0; turn < 400 && !peek->isAncestorOf(QApplication::focusWidget()); ++turn) {
-            QThreadPool::globalInstance()->waitForDone();
-            settleClosing();
-            QThread::msleep(5);
-        }
+        awaitFocusIn(host);
         held = KeyboardHold::heldIn(host);
         const auto controls = held ? held->findChildren<QWidget *>() : QList<QWidget *>();
         const bool reached = std::any_of(controls.begin(), controls.end(), [held](const QWidget *control) {
             return takesTab(*control, *held);
         });
-        if (!reached) {
-            // A card the page makes from what it opened, not from the id
-            // alone: only its closing is checked.
-            peek->setId(std::nullopt);
-            settleClosing();
-            return focusShownIn(scene) ? QStringList()
-                                       : QStringList{QStringLiteral("closing %1 leaves the focus on %2")
-                                                         .arg(name, focusName())};
-        }
+        // A page that makes the card from what opened it, not from the id
+        // alone, opens an empty one: the scene must say how a person opens
+        // it.
+        if (!reached)
+            return {QStringLiteral("%1 opens empty from its id alone: the scene names no card or row that opens it")
+                        .arg(name)};
         if (!peek->isAncestorOf(QApplication::focusWidget()))
             return {QStringLiteral("%1 opens without the focus, which stays on %2").arg(name, focusName())};
     }
@@ -219,7 +335,7 @@ QStringList closeWhatHoldsTheKeyboard(QWidget &host, QWidget &scene)
         if (peek)
             peek->setId(std::nullopt);
         else
-            (holder ? holder : part.data())->hide();
+            holder->hide();
         settleClosing();
     }
     if (part && KeyboardHold::heldIn(host) == part)

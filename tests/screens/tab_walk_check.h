@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -34,12 +35,28 @@ struct TabWalk {
 // round that part alone, as Tab does.
 TabWalk walkWithTab(QWidget &host, QWidget &scene, const FocusRing &ring);
 
+// How a person opens a scene's peek with the keyboard, where its page
+// makes the peek's card from what opened it, so that the peek does not open
+// again from its id alone.
+struct PeekOpening {
+    // The card or row of the page the peek opens from, found afresh each
+    // time: a page drawn anew makes it anew.
+    std::function<QWidget *(QWidget &scene)> opener;
+    // Opens the peek from `opener`, which has the focus; a press of Return
+    // on it when none.
+    std::function<void(QWidget &scene, QWidget &opener)> open = {};
+};
+
 // Closes what holds the keyboard over `scene` in the shown window `host`
 // (a peek, a popover, a pop-out laid over the page) with Escape, as its
 // Close says, and tells what is wrong with where the focus lands: nowhere,
 // on what closed, on a control hidden or disabled. None while nothing holds
-// the keyboard.
-QStringList closeWhatHoldsTheKeyboard(QWidget &host, QWidget &scene);
+// the keyboard. A peek is first opened again by the keyboard, as a person
+// opens it: from the page's first control, or as `opening` says from its
+// card or row. It must take the focus and give it back to what opened it
+// when it closes; opened from its card or row it must also keep Tab inside
+// it, and close so with Escape and with its Close.
+QStringList closeWhatHoldsTheKeyboard(QWidget &host, QWidget &scene, const PeekOpening &opening = {});
 
 // What is wrong with where the focus lands in `host` once a window the
 // scene opened closed and `host` is in front again: it must be back on

@@ -4,6 +4,7 @@
 #include "lifecycle/pages/releases/new_release_dialog.h"
 #include "lifecycle/pages/releases/release_popout_window.h"
 #include "lifecycle/pages/releases/release_window.h"
+#include "lifecycle/views/releases_board.h"
 #include "record/project_store.h"
 #include "record/queries/stage_completion.h"
 #include "record/releases/deployment_operations.h"
@@ -14,6 +15,7 @@
 #include "screens/screen_catalog.h"
 #include "support/git_setup.h"
 #include "support/run_task.h"
+#include "support/user_input.h"
 #include "support/views/fixed_motion.h"
 #include "support/views/view_fixture.h"
 
@@ -134,6 +136,31 @@ QWidget *deploymentPeek(ViewFixture &fixture)
     return scene;
 }
 
+// The card a release's peek opens from, on the board the page shows now.
+PeekOpening fromReleaseCard(bool started)
+{
+    return {[started](QWidget &shown) -> QWidget * {
+        auto *scene = static_cast<ReleasesScene *>(&shown);
+        for (ReleasesBoard *board : scene->findChildren<ReleasesBoard *>())
+            if (board->isVisible())
+                return board->card(started ? *scene->sample.underWay : *scene->sample.planned);
+        return nullptr;
+    }};
+}
+
+// The staging deployment's button in the page bar's deployments note,
+// pressed with Space.
+PeekOpening fromDeploymentButton()
+{
+    return {[](QWidget &scene) -> QWidget * {
+                for (QWidget *button : scene.findChildren<QWidget *>(QStringLiteral("deployment")))
+                    if (button->isVisible() && button->toolTip().contains(QStringLiteral("staging")))
+                        return button;
+                return nullptr;
+            },
+            [](QWidget &, QWidget &button) { keyClick(&button, Qt::Key_Space); }};
+}
+
 QWidget *newReleaseDialog(ViewFixture &fixture)
 {
     auto *scene = new ReleasesScene(fixture);
@@ -169,11 +196,11 @@ void addReleasesScreens(ScreenCatalog &catalog)
     catalog.add({QStringLiteral("releases"), QStringLiteral("page"), QSize(1280, 760),
                  [](ViewFixture &fixture) { return new ReleasesScene(fixture); }});
     catalog.add({QStringLiteral("releases"), QStringLiteral("release-peek-settings"), QSize(1280, 820),
-                 [](ViewFixture &fixture) { return releasePeek(fixture, false); }});
+                 [](ViewFixture &fixture) { return releasePeek(fixture, false); }, true, {}, fromReleaseCard(false)});
     catalog.add({QStringLiteral("releases"), QStringLiteral("release-peek-agent"), QSize(1280, 820),
-                 [](ViewFixture &fixture) { return releasePeek(fixture, true); }});
+                 [](ViewFixture &fixture) { return releasePeek(fixture, true); }, true, {}, fromReleaseCard(true)});
     catalog.add({QStringLiteral("releases"), QStringLiteral("deployment-peek"), QSize(1280, 820),
-                 deploymentPeek});
+                 deploymentPeek, true, {}, fromDeploymentButton()});
     catalog.add({QStringLiteral("releases"), QStringLiteral("new-release-dialog"), QSize(461, 300),
                  newReleaseDialog});
     catalog.add({QStringLiteral("releases"), QStringLiteral("own-window"), QSize(1240, 860), ownWindow});

@@ -4,6 +4,7 @@
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
 #include "lifecycle/engine/snapshot/work_board_model.h"
 #include "lifecycle/pages/stories/lifecycle_stories_page.h"
+#include "lifecycle/views/lifecycle_table.h"
 #include "lifecycle/windows/epic/epic_window.h"
 #include "lifecycle/windows/project_manager/project_manager_window.h"
 #include "lifecycle/windows/story/stories_peek_cards.h"
@@ -21,11 +22,13 @@
 #include "screens/scene_session.h"
 #include "screens/screen_catalog.h"
 #include "support/run_task.h"
+#include "support/user_input.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/fixed_motion.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
 
+#include <QAccessible>
 #include <QPushButton>
 #include <QSettings>
 #include <QVBoxLayout>
@@ -113,6 +116,9 @@ StoriesSample storiesSample(ViewFixture &fixture, const std::string &name)
                   false);
     checkout = runTask(store.insert(std::move(checkout)));
     sample.inEpic = storiesSampleStory(store, "Pay by card", ItemPriority::high, now - 10h, checkout.id).id;
+    // Merged and released with its epic, so the history lists it.
+    runTask(store.insert(StageCompletion(Stage::story(StoryStage::merged), *sample.inEpic, now - 2h, Party::quorl())));
+    runTask(store.insert(Event(now - 1h, EventKind::released, EventSubjectKind::epic, checkout.id)));
     fixture.app.clock.advance(written);
     return sample;
 }
@@ -165,6 +171,46 @@ QWidget *storiesScene(ViewFixture &fixture, LifecycleStoriesPage::Pane pane, Lif
         if (auto *open = page->peekCard()->findChild<QPushButton *>(QStringLiteral("openEpic")))
             open->click();
     return scene;
+}
+
+// The row of the story titled `title` in the list the page shows.
+QWidget *storyRow(QWidget &scene, const QString &title)
+{
+    for (LifecycleTable *table : scene.findChildren<LifecycleTable *>()) {
+        if (!table->isVisible())
+            continue;
+        for (int index = 0; QWidget *row = table->row(index); ++index)
+            if (QAccessibleInterface *read = QAccessible::queryAccessibleInterface(row);
+                read && read->text(QAccessible::Name) == title)
+                return row;
+    }
+    return nullptr;
+}
+
+// A ready story's peek opens from its row with Return.
+PeekOpening fromStoryRow()
+{
+    return {[](QWidget &scene) { return storyRow(scene, QStringLiteral("Coupons at checkout")); }};
+}
+
+// An epic's peek opens from the peek of one of its stories, which opens
+// from the story's row in the history: Return on the row, then Space on
+// the story's way to its epic.
+PeekOpening throughStoryPeek()
+{
+    return {[](QWidget &scene) { return storyRow(scene, QStringLiteral("Pay by card")); },
+            [](QWidget &scene, QWidget &row) {
+                keyClick(&row, Qt::Key_Return);
+                QPushButton *openEpic = nullptr;
+                waitUntil([&] {
+                    openEpic = scene.findChild<QPushButton *>(QStringLiteral("openEpic"));
+                    return openEpic && openEpic->isVisible();
+                });
+                if (!openEpic)
+                    return;
+                openEpic->setFocus(Qt::TabFocusReason);
+                keyClick(openEpic, Qt::Key_Space);
+            }};
 }
 
 // The page of a project with no story yet.
@@ -248,12 +294,12 @@ void addStoriesScreens(ScreenCatalog &catalog)
                      return storiesScene(fixture, Pane::history, Grouping::none, false, false);
                  }});
     catalog.add({area, QStringLiteral("stories-nothing-yet"), size, storiesEmptyScene});
-    catalog.add({area, QStringLiteral("stories-story-peek"), size, [](ViewFixture &fixture) {
-                     return storiesScene(fixture, Pane::ready, Grouping::none, true, false);
-                 }});
-    catalog.add({area, QStringLiteral("stories-epic-peek"), size, [](ViewFixture &fixture) {
-                     return storiesScene(fixture, Pane::ready, Grouping::none, false, true);
-                 }});
+    catalog.add({area, QStringLiteral("stories-story-peek"), size,
+                 [](ViewFixture &fixture) { return storiesScene(fixture, Pane::ready, Grouping::none, true, false); },
+                 true, {}, fromStoryRow()});
+    catalog.add({area, QStringLiteral("stories-epic-peek"), size,
+                 [](ViewFixture &fixture) { return storiesScene(fixture, Pane::history, Grouping::none, false, true); },
+                 true, {}, throughStoryPeek()});
     catalog.add({area, QStringLiteral("pm-conversation"), size, [](ViewFixture &fixture) {
                      return projectManagerScene(fixture, ProjectManagerSection::conversation);
                  }});

@@ -11,9 +11,13 @@
 #include "support/views/fixed_motion.h"
 #include "support/views/view_fixture.h"
 #include "widgets/buttons/button_looks.h"
+#include "widgets/layout/heads.h"
+#include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/elided_label.h"
 
+#include <QApplication>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,15 +33,22 @@ QPushButton *workChromeButton(const QString &text, bool good)
     return button;
 }
 
-// A work card as a page would hand it to its peek: a pane header over a
-// captioned list.
-QWidget *workChromeCard()
+// A work card as a page would hand it to its peek: a pane header, with
+// its Close answering Escape, over a captioned list.
+QWidget *workChromeCard(std::function<void()> close)
 {
     auto *card = new QWidget;
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *trailing = workChromeButton(QStringLiteral("Pop out"), false);
+    auto *trailing = new QWidget;
+    auto *buttons = new QHBoxLayout(trailing);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addWidget(workChromeButton(QStringLiteral("Pop out"), false));
+    QPushButton *closing = LifecycleParts::iconButton(QStringLiteral("xmark"), QStringLiteral("Close (Esc)"),
+                                                      QStringLiteral("Close"), std::move(close));
+    closing->setShortcut(QKeySequence(Qt::Key_Escape));
+    buttons->addWidget(closing);
     column->addWidget(new WorkPaneHeader(QStringLiteral("Checkout"), QStringLiteral("3 of 5 stories done"), trailing));
     auto *rows = new QWidget;
     auto *rowColumn = new QVBoxLayout(rows);
@@ -66,7 +77,13 @@ public:
         view = new WorkspaceView(model, host.services, scenes, git, fixture.london, this);
         column->addWidget(view);
         peek = new WorkPeek(view->page(), wide, [this] { peek->setCard(nullptr); }, &still);
-        peek->setCard(workChromeCard());
+        open();
+    }
+
+    // Hands the card in, as a page opens its peek.
+    void open()
+    {
+        peek->setCard(workChromeCard([this] { peek->setCard(nullptr); }));
     }
 
     ConversationViewFixture host;
@@ -76,6 +93,14 @@ public:
     WorkspaceView *view = nullptr;
     WorkPeek *peek = nullptr;
 };
+
+// The page has no card of its own to open the peek from: it opens from
+// where the person is, the page's first control, as a page hands its card in.
+PeekOpening handedIn()
+{
+    return {[](QWidget &scene) { return focusFirstControl(scene) ? QApplication::focusWidget() : nullptr; },
+            [](QWidget &scene, QWidget &) { static_cast<WorkChromeScene &>(scene).open(); }};
+}
 
 class PaneHeaderBackdrop final : public QWidget {
 public:
@@ -108,9 +133,9 @@ protected:
 void addWorkChromeScreens(ScreenCatalog &catalog)
 {
     catalog.add({QStringLiteral("work-chrome"), QStringLiteral("peek-narrow"), QSize(1180, 820),
-                 [](ViewFixture &fixture) { return new WorkChromeScene(fixture, false); }});
+                 [](ViewFixture &fixture) { return new WorkChromeScene(fixture, false); }, true, {}, handedIn()});
     catalog.add({QStringLiteral("work-chrome"), QStringLiteral("peek-wide"), QSize(1180, 820),
-                 [](ViewFixture &fixture) { return new WorkChromeScene(fixture, true); }});
+                 [](ViewFixture &fixture) { return new WorkChromeScene(fixture, true); }, true, {}, handedIn()});
     catalog.add({QStringLiteral("work-chrome"), QStringLiteral("pane-header"), QSize(640, 140),
                  [](ViewFixture &) { return new PaneHeaderBackdrop; }});
 }

@@ -7,6 +7,7 @@
 #include "lifecycle/views/cards/lifecycle_chips.h"
 #include "record/vocabulary/vocabulary_work.h"
 #include "widgets/buttons/button_looks.h"
+#include "widgets/buttons/face_button.h"
 #include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
@@ -186,10 +187,13 @@ LiveNote::LiveNote(const ReleasesSnapshot &snapshot, std::function<void(const QU
         return;
     }
     for (const Deployment &deployment : snapshot.deployments) {
-        auto *button = releaseCardMuted(label(deployment, snapshot), 11);
+        // A button, so Tab reaches it and Space opens it as a click does.
+        const QString text = label(deployment, snapshot);
+        auto *button = new FaceButton(releaseCardMuted(text, 11));
         button->setObjectName(QStringLiteral("deployment"));
         button->setToolTip(help(deployment, snapshot));
-        new ClickOpens(*button, [open, id = deployment.id] {
+        button->setAccessibleName(text);
+        connect(button, &QAbstractButton::clicked, this, [open, id = deployment.id] {
             if (open)
                 open(id);
         });

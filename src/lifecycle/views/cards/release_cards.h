@@ -32,8 +32,8 @@ public:
     QString text() const;
 };
 
-// The deployments note of the Releases page bar: each deployment with the
-// version live on it, opening it when clicked.
+// The deployments note of the Releases page bar: a button for each
+// deployment with the version live on it, opening it when pressed.
 class LiveNote final : public QWidget {
     Q_OBJECT
 public:

@@ -68,6 +68,25 @@ protected:
         return {found.begin(), found.end()};
     }
 
+    // A new item whose discussion was started from its brief in its
+    // window, and the planner the engine opened for it, null when none.
+    struct Discussion {
+        Item item;
+        std::unique_ptr<ItemWindow> window;
+        std::shared_ptr<ConversationRuntime> planner;
+    };
+    Discussion startDiscussion()
+    {
+        openEngine();
+        Discussion started{add(itemRecord("Scales"), "1a"), nullptr, nullptr};
+        started.window = shown(started.item.id);
+        testing::mouseClick(started.window->brief()->findChild<QPushButton *>(QStringLiteral("nextStepAction")),
+                            Qt::LeftButton);
+        settle(*started.window);
+        started.planner = awaitRole(ConversationRole::planner, started.item.id);
+        return started;
+    }
+
     // Rebuilt parts go later than they hide: the one on screen.
     static QWidget *shownChild(ItemWindow &window, const char *name)
     {
@@ -117,12 +136,7 @@ TEST_F(ItemWindowEngineTest, APlannerThatCannotStartSaysWhyOnTheBriefAndStartsAg
     // The bridge refuses the planner's first turn, as the agent program does
     // without a sign-in, and takes every turn after it.
     bridge.on("turn/start", FakeReaction::failure(-32000, "Not logged in · Please run /login"));
-    openEngine();
-    const Item item = add(itemRecord("Scales"), "1a");
-    const auto window = shown(item.id);
-    testing::mouseClick(window->brief()->findChild<QPushButton *>(QStringLiteral("nextStepAction")), Qt::LeftButton);
-    settle(*window);
-    const std::shared_ptr<ConversationRuntime> planner = awaitRole(ConversationRole::planner, item.id);
+    const auto [item, window, planner] = startDiscussion();
     ASSERT_TRUE(planner);
     ASSERT_TRUE(awaitDetail(*window, [](const ItemDetail &detail) { return detail.startFailure.has_value(); }))
         << "the brief hears of the failed start";
@@ -169,12 +183,7 @@ TEST_F(ItemWindowEngineTest, APlannerStartedAgainIsStartingUntilItFailsAgainOrAn
                                                                 {"result", "API Error: 403 Not for this account"}})),
                              claudeState("idle")}));
     bridge.on("turn/start", held(answering, claudeReply("What should the scales weigh?")));
-    openEngine();
-    const Item item = add(itemRecord("Scales"), "1a");
-    const auto window = shown(item.id);
-    testing::mouseClick(window->brief()->findChild<QPushButton *>(QStringLiteral("nextStepAction")), Qt::LeftButton);
-    settle(*window);
-    const std::shared_ptr<ConversationRuntime> planner = awaitRole(ConversationRole::planner, item.id);
+    const auto [item, window, planner] = startDiscussion();
     ASSERT_TRUE(planner);
     const auto lead = [&] { return window->detail() ? ItemNextStep::of(*window->detail()).lead : std::string(); };
     const auto startAgain = [&] {
