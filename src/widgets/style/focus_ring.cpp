@@ -57,8 +57,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setBrush(Qt::NoBrush);
-        const double kept = parentWidget()->property(keptEdgeProperty).toDouble();
-        const double inset = FocusRing::width / 2.0 + (kept > 0 ? kept + 1 : 0);
+        const double inset = FocusRing::inset(*parentWidget());
         const double radius = std::min(6.0, std::min(width(), height()) / 2.0 - inset);
         // Inside the ring a line of the ground the control stands on parts
         // it from the control's own face: a selected card's outline and fill
@@ -113,6 +112,12 @@ void FocusRing::setGround(QWidget &part, const QColor &ground)
 void FocusRing::keepEdge(QWidget &control, double edge)
 {
     control.setProperty(keptEdgeProperty, edge);
+}
+
+double FocusRing::inset(const QWidget &control)
+{
+    const double kept = control.property(keptEdgeProperty).toDouble();
+    return width / 2.0 + (kept > 0 ? kept + 1 : 0);
 }
 
 void FocusRing::setWindowColour(QWidget &window, const QColor &colour)

@@ -47,6 +47,8 @@ public:
     // drawn inside that edge, a pixel of the face apart from it, so that a
     // focused card, a chosen one and a focused chosen one read apart.
     static void keepEdge(QWidget &control, double edge);
+    // How far in from the control's edge the middle of its ring runs.
+    static double inset(const QWidget &control);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

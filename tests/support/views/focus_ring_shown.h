@@ -10,8 +10,8 @@
 namespace quorl::testing {
 
 // Whether the control, drawn as it shows on screen with its children (the
-// ring among them), carries the focus ring: the middle of its left edge,
-// inside the ring's width and clear of the rounded corners, is in the ring's
+// ring among them), carries the focus ring: halfway down its left side,
+// clear of the rounded corners, where the ring runs, is in the ring's
 // colour.
 inline bool paintsFocusRing(QWidget &control)
 {
@@ -19,7 +19,8 @@ inline bool paintsFocusRing(QWidget &control)
     if (shown.isNull())
         return false;
     const QColor ring = FocusRing::colourOn(control);
-    const QColor edge = shown.pixelColor(QPoint(1 * int(shown.devicePixelRatio()), shown.height() / 2));
+    const int ratio = int(shown.devicePixelRatio());
+    const QColor edge = shown.pixelColor(QPoint(int(FocusRing::inset(control)) * ratio, shown.height() / 2));
     return contrastRatio(edge, ring) < 1.2;
 }
 
