@@ -1,7 +1,11 @@
 #include "conversations/views/composer/completion_panel.h"
 #include "lifecycle/pages/planning/new_item_popup.h"
 #include "widgets/peeks/side_popover.h"
+#include "widgets/peeks/window_shape.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <QRegion>
 #include <QWidget>
 
@@ -13,23 +17,31 @@
 namespace quorl {
 namespace {
 
+struct RoundedWindow {
+    const char *name;
+    std::function<QWidget *(QWidget *owner)> make;
+};
+
+const std::initializer_list<RoundedWindow> &roundedWindows()
+{
+    static const std::initializer_list<RoundedWindow> windows{
+        {"the composer's suggestions", [](QWidget *owner) { return new CompletionPanel(owner); }},
+        {"the new item form", [](QWidget *owner) { return new NewItemPopup([] {}, owner); }},
+        {"the side popover", [](QWidget *owner) { return new SidePopover(owner); }},
+    };
+    return windows;
+}
+
 // A window drawn with rounded corners shows black where it leaves them
 // undrawn on a desktop without a compositor; each is cut to its shape.
+// Offscreen, as on such a desktop, nothing blends.
 TEST(RoundedWindowsTest, EachIsCutToItsRoundedShape)
 {
     QWidget owner;
     owner.resize(400, 300);
-    struct Case {
-        const char *name;
-        std::function<QWidget *()> make;
-    };
-    for (const Case &each : std::initializer_list<Case>{
-             {"the composer's suggestions", [&owner] { return new CompletionPanel(&owner); }},
-             {"the new item form", [&owner] { return new NewItemPopup([] {}, &owner); }},
-             {"the side popover", [&owner] { return new SidePopover(&owner); }},
-         }) {
+    for (const RoundedWindow &each : roundedWindows()) {
         SCOPED_TRACE(each.name);
-        std::unique_ptr<QWidget> window(each.make());
+        std::unique_ptr<QWidget> window(each.make(&owner));
         window->resize(240, 160);
         window->show();
         const QRegion shape = window->mask();
@@ -39,10 +51,75 @@ TEST(RoundedWindowsTest, EachIsCutToItsRoundedShape)
         EXPECT_FALSE(shape.contains(QPoint(0, 0)));
         EXPECT_FALSE(shape.contains(QPoint(right, bottom)));
         EXPECT_TRUE(shape.contains(QPoint(right / 2, bottom / 2)));
-        // The edge between the corners stays, its smoothed pixel too.
+        // The outline between the corners stays.
         EXPECT_TRUE(shape.contains(QPoint(right / 2, 0)));
         EXPECT_TRUE(shape.contains(QPoint(right, bottom / 2)));
     }
+}
+
+// Without blending a pixel the face half draws shows its colour against
+// black: the corners' arc of smoothed pixels showed as a dark jagged line.
+// Every pixel the window keeps is one its face draws whole.
+TEST(RoundedWindowsTest, WithoutACompositorEveryPixelKeptIsDrawnWhole)
+{
+    QWidget owner;
+    owner.resize(400, 300);
+    for (const RoundedWindow &each : roundedWindows()) {
+        SCOPED_TRACE(each.name);
+        std::unique_ptr<QWidget> window(each.make(&owner));
+        window->resize(240, 160);
+        window->show();
+        const QRegion kept = window->mask() & window->rect();
+        // The face alone, without the window's ground under it. A masked
+        // window renders from its mask's corner.
+        QImage face(window->size(), QImage::Format_ARGB32_Premultiplied);
+        face.fill(Qt::transparent);
+        window->render(&face, kept.boundingRect().topLeft(), QRegion(), QWidget::DrawChildren);
+        // The faintest the face draws by design: its outline along an edge.
+        const int outline = qAlpha(face.pixel(window->width() / 2, 0));
+        int faintest = 255;
+        QPoint where;
+        for (const QRect &run : kept)
+            for (int y = run.top(); y <= run.bottom(); ++y)
+                for (int x = run.left(); x <= run.right(); ++x)
+                    if (qAlpha(face.pixel(x, y)) < faintest) {
+                        faintest = qAlpha(face.pixel(x, y));
+                        where = QPoint(x, y);
+                    }
+        EXPECT_GE(faintest, outline) << "the pixel at " << where.x() << "," << where.y() << " is drawn "
+                                     << faintest << " of 255, the outline " << outline;
+    }
+}
+
+// Where the desktop blends, the smoothed edge stays, over what lies behind.
+TEST(RoundedWindowsTest, WhereTheDesktopBlendsTheSmoothedEdgeStays)
+{
+    const QSize size(120, 80);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(QPointF(0, 0), size).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    QImage face(size, QImage::Format_ARGB32_Premultiplied);
+    face.fill(Qt::transparent);
+    {
+        QPainter painter(&face);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::white, 1));
+        painter.setBrush(Qt::white);
+        painter.drawPath(shape);
+    }
+    const QRegion blended = windowShapeMask(shape, size, true);
+    const QRegion plain = windowShapeMask(shape, size, false);
+    bool smoothed = false;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const int drawn = qAlpha(face.pixel(x, y));
+            if (drawn > 0)
+                EXPECT_TRUE(blended.contains(QPoint(x, y))) << x << "," << y << " is drawn " << drawn;
+            if (drawn > 0 && drawn < 255) {
+                smoothed = true;
+                EXPECT_FALSE(plain.contains(QPoint(x, y))) << x << "," << y << " is half drawn";
+            }
+        }
+    EXPECT_TRUE(smoothed) << "the corners are smoothed";
 }
 
 } // namespace

@@ -27,7 +27,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quorl {
@@ -77,6 +76,47 @@ QWidget *feedbackResultLine(const QString &name, const QString &symbol, ThemeCol
     text = label;
     return line;
 }
+
+// The part of the Feedback frame that scrolls: as tall as the form, so the
+// footer pinned under it follows the form in a tall window; shorter, and
+// scrolling, where the window is too low for both.
+class FeedbackScroll final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override
+    {
+        QSize wanted = QScrollArea::sizeHint();
+        if (const QWidget *content = widget())
+            wanted.setHeight(content->hasHeightForWidth() ? content->heightForWidth(viewport()->width())
+                                                          : content->sizeHint().height());
+        return wanted;
+    }
+
+    // Told the width the scroll bar takes beside the form, for what lines
+    // up with the form under it.
+    void onGutter(std::function<void(int)> told) { m_onGutter = std::move(told); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        // A narrower view wraps the form's lines taller.
+        updateGeometry();
+        if (m_onGutter)
+            m_onGutter(width() - viewport()->width());
+    }
+
+private:
+    std::function<void(int)> m_onGutter;
+};
 
 } // namespace
 
@@ -138,10 +178,19 @@ NativeFeedbackForm::NativeFeedbackForm(AppModel &model, RegistryAccount *account
     m_failureText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_savedLine = feedbackResultLine(QStringLiteral("savedLine"), QStringLiteral("doc"),
                                      LifecycleStyle::mutedForeground, m_savedText, this);
-    for (QWidget *line : {m_sentLine, m_failureLine, m_savedLine})
-        column->addWidget(line);
+    m_footer = new QWidget(this);
+    m_footer->setObjectName(QStringLiteral("feedbackFooter"));
+    // Its own, kept where a frame takes it.
+    m_footer->setFont(font());
+    auto *footer = new QVBoxLayout(m_footer);
+    footer->setContentsMargins(0, 0, 0, 0);
+    footer->setSpacing(14);
+    for (QWidget *line : {m_sentLine, m_failureLine, m_savedLine}) {
+        line->setParent(m_footer);
+        footer->addWidget(line);
+    }
 
-    m_buttonRow = new QWidget(this);
+    m_buttonRow = new QWidget(m_footer);
     m_buttonRow->setObjectName(QStringLiteral("feedbackButtons"));
     auto *buttons = new QHBoxLayout(m_buttonRow);
     buttons->setContentsMargins(0, 0, 0, 0);
@@ -162,7 +211,8 @@ NativeFeedbackForm::NativeFeedbackForm(AppModel &model, RegistryAccount *account
                m_sendButton->palette().color(QPalette::HighlightedText));
     connect(m_sendButton, &QPushButton::clicked, this, &NativeFeedbackForm::send);
     buttons->addWidget(m_sendButton);
-    column->addWidget(m_buttonRow);
+    footer->addWidget(m_buttonRow);
+    column->addWidget(m_footer);
 
     if (account)
         connect(account, &RegistryAccount::changed, this, &NativeFeedbackForm::redraw);
@@ -372,9 +422,18 @@ NativeFeedbackView::NativeFeedbackView(AppModel &model, RegistryAccount *account
 
 QWidget *NativeFeedbackView::framed(NativeFeedbackForm *form, QWidget *parent)
 {
-    auto *scroll = new QScrollArea(parent);
+    auto *frame = new QWidget(parent);
+    // One ground under the part that scrolls and the footer, the window's,
+    // as the scroll view has it, over whatever page holds the frame.
+    frame->setBackgroundRole(QPalette::Window);
+    frame->setAutoFillBackground(true);
+    auto *stack = new QVBoxLayout(frame);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    auto *scroll = new FeedbackScroll(frame);
     passTabThrough(*scroll, QStringLiteral("Send feedback"));
     scroll->setObjectName(QStringLiteral("feedbackScroll"));
+    scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -382,7 +441,7 @@ QWidget *NativeFeedbackView::framed(NativeFeedbackForm *form, QWidget *parent)
     auto *holder = new QWidget(scroll);
     holder->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(24, 24, 24, 24);
+    column->setContentsMargins(24, 24, 24, 0);
     auto *line = new QHBoxLayout;
     form->setParent(holder);
     form->setMaximumWidth(formWidth);
@@ -390,14 +449,21 @@ QWidget *NativeFeedbackView::framed(NativeFeedbackForm *form, QWidget *parent)
     line->addWidget(form, 1);
     line->addStretch(0);
     column->addLayout(line);
-    column->addStretch(1);
     scroll->setWidget(holder);
-    // Once the layouts have taken the new line, the frame's bottom margin
-    // under the buttons comes into sight too.
-    QObject::connect(form, &NativeFeedbackForm::settled, scroll, [scroll, form] {
-        QTimer::singleShot(0, scroll, [scroll, form] { scroll->ensureWidgetVisible(form->buttonRow(), 0, 24); });
-    });
-    return scroll;
+    stack->addWidget(scroll);
+    // The lines a send or a save leaves and the buttons stay under the part
+    // that scrolls, in line with the form above, so neither they nor the
+    // heading leave the window.
+    QWidget *footer = form->footer();
+    footer->setMaximumWidth(formWidth);
+    auto *pinned = new QHBoxLayout;
+    pinned->setContentsMargins(24, 14, 24, 24);
+    scroll->onGutter([pinned](int gutter) { pinned->setContentsMargins(24, 14, 24 + gutter, 24); });
+    pinned->addWidget(footer, 1);
+    pinned->addStretch(0);
+    stack->addLayout(pinned);
+    stack->addStretch(1);
+    return frame;
 }
 
 void declareFeedbackScene(SceneRegistry &scenes, AppModel &root, RegistryAccount *account,

@@ -75,6 +75,9 @@ public:
     void setPlace(std::function<WorkspaceSection()> place) { m_place = std::move(place); }
     // The row of Save and Send, the form's last.
     QWidget *buttonRow() const { return m_buttonRow; }
+    // The lines a send or a save leaves and the row of buttons: the form
+    // ends with them until a frame pins them under the part that scrolls.
+    QWidget *footer() const { return m_footer; }
 
 Q_SIGNALS:
     // A send or a save has finished.
@@ -112,9 +115,11 @@ private:
     QProgressBar *m_progress;
     QPushButton *m_sendButton;
     QWidget *m_buttonRow;
+    QWidget *m_footer;
 };
 
-// The Feedback window: the form at the top leading corner of a scroll view.
+// The Feedback window: the form at the top leading corner of a scroll view,
+// its results and buttons under it.
 class NativeFeedbackView final : public QWidget {
     Q_OBJECT
 
@@ -127,9 +132,9 @@ public:
 
     NativeFeedbackForm &form() const { return *m_form; }
     // A scroll view holding a form 24 wide of every edge and at most
-    // 720 wide; the guide shows the form in the same frame. The line a send
-    // or save leaves pushes the buttons down: the view then scrolls to keep
-    // them, with that line, in sight.
+    // 720 wide, the form's footer pinned under it; the guide shows the form
+    // in the same frame. The lines a send or a save leaves grow the footer,
+    // never scrolling the heading away.
     static QWidget *framed(NativeFeedbackForm *form, QWidget *parent);
 
 private:

@@ -1,14 +1,21 @@
 #pragma once
 
 class QPainterPath;
+class QRegion;
+class QSize;
 class QWidget;
 
 namespace quorl {
 
-// Cuts a window down to the shape it draws, a pixel wider so its smoothed
-// edge stays. A see-through window shows what lies behind it only where a
-// compositor runs; without one, what it leaves undrawn shows black, so its
-// rounded corners are cut away instead.
+// The pixels a window drawn as `shape`, filled and outlined one pixel wide,
+// keeps. Where the desktop blends windows every pixel the face touches
+// stays, so its smoothed edge shows over what lies behind. Where it does
+// not, a see-through pixel shows its colour unblended, dark where the face
+// is half drawn, so only the pixels the face covers whole stay.
+QRegion windowShapeMask(const QPainterPath &shape, QSize size, bool blended);
+
+// Cuts a window down to the shape it draws, as the desktop shows it: a
+// see-through window's undrawn corners show black without a compositor.
 void clipWindowToShape(QWidget &window, const QPainterPath &shape);
 
 } // namespace quorl

@@ -4,7 +4,9 @@
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/thin_scroll_bars.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
@@ -76,6 +78,16 @@ void drawOnFieldFace(QWidget &field)
         style->setParent(qApp);
     }
     field.setStyle(style);
+    // The text of a spin box or a date field lies in a line edit of its own,
+    // which fills itself with the palette's base, a shade off the face: it
+    // leaves its ground to the face, in either appearance.
+    if (auto *steps = qobject_cast<QAbstractSpinBox *>(&field)) {
+        if (auto *text = steps->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly)) {
+            QPalette clear = text->palette();
+            clear.setColor(QPalette::Base, Qt::transparent);
+            text->setPalette(clear);
+        }
+    }
 }
 
 } // namespace quorl

@@ -13,11 +13,11 @@
 #include "support/run_task.h"
 #include "support/wait_until.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -319,8 +319,9 @@ TEST_F(FeedbackFormTest, SavesTheNoteAsAFile)
 }
 
 // The window at its smallest, where the form is taller than the view: the
-// line a save leaves, and the buttons under it, come into sight.
-TEST_F(FeedbackFormTest, TheWindowKeepsItsButtonsInSightAfterASave)
+// line a save leaves and the buttons under it are in sight, and the heading
+// stays where it was.
+TEST_F(FeedbackFormTest, TheWindowKeepsItsHeadingAndItsButtonsInSightAfterASave)
 {
     const auto anonymous = account(registry.base() + "/api");
     NativeFeedbackView view(*root, anonymous.get());
@@ -331,15 +332,23 @@ TEST_F(FeedbackFormTest, TheWindowKeepsItsButtonsInSightAfterASave)
     form.setFileChooser([&file](QWidget *) { return file; });
     type(form, QStringLiteral("The sheet shows too many buttons."));
     QSignalSpy settled(&form, &NativeFeedbackForm::settled);
-    button(form, "saveFeedback")->click();
+    view.findChild<QPushButton *>(QStringLiteral("saveFeedback"))->click();
     ASSERT_TRUE(testing::waitUntil([&] { return settled.count() > 0; }));
-    auto *scroll = view.findChild<QScrollArea *>(QStringLiteral("feedbackScroll"));
-    const auto inSight = [scroll](const QWidget *widget) {
-        const QRect shown(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
-        return scroll->viewport()->rect().contains(shown);
+    // Whole inside each widget it lies in, up to the window.
+    const auto inSight = [&view](const QWidget *widget) {
+        QRect shown = widget->rect();
+        for (const QWidget *at = widget; at != &view; at = at->parentWidget()) {
+            shown.translate(at->pos());
+            if (!at->parentWidget()->rect().contains(shown))
+                return false;
+        }
+        return widget->isVisible();
     };
-    EXPECT_TRUE(testing::waitUntil([&] { return inSight(form.buttonRow()); })) << "the buttons are cut off";
-    EXPECT_TRUE(inSight(form.findChild<QWidget *>(QStringLiteral("savedLine"))));
+    const auto *saved = view.findChild<QWidget *>(QStringLiteral("savedLine"));
+    EXPECT_TRUE(testing::waitUntil([&] { return inSight(form.buttonRow()) && inSight(saved); }))
+        << "the buttons or the saved line are cut off";
+    QApplication::processEvents();
+    EXPECT_TRUE(inSight(view.findChild<QWidget *>(QStringLiteral("feedbackTitle")))) << "the heading scrolled away";
 }
 
 } // namespace
