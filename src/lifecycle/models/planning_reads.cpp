@@ -2,21 +2,21 @@
 
 #include "lifecycle/engine/snapshot/id_map.h"
 #include "lifecycle/engine/snapshot/record_read_beside.h"
+#include "lifecycle/engine/snapshot/work_table_reads.h"
 #include "record/database/live_select.h"
-#include "record/queries/resolution_filter.h"
-#include "record/queries/work_queries.h"
+#include "record/database/row_cells.h"
+#include "record/database/sqlite_database.h"
 #include "record/store_enum.h"
 #include "record/store_session.h"
 #include "record/types/event.h"
 #include "record/types/outcome_story.h"
-#include "record/types/phase.h"
-#include "record/types/question.h"
-#include "record/types/show.h"
 #include "record/types/stretch.h"
-#include "record/types/subtask.h"
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <unordered_set>
 
 namespace quorl {
@@ -47,20 +47,45 @@ void addOnce(std::vector<QUuid> &to, const QUuid &item)
         to.push_back(item);
 }
 
-// The rows the join needs that no read of the items waits for. The shows,
-// questions, subtasks and phases are looked up for every input or deferral,
-// and used only for one about no open item or its conversation.
+// Of a row, the one id the join follows from it: a show's story, a
+// question's conversation, a subtask's story, a phase's epic.
+using Links = IdMap<QUuid>;
+
+// The rows the join needs that no read of the items waits for. The
+// conversations are those about any subject, the open items' picked out
+// by the join. The shows, questions, subtasks and phases are looked up for
+// every input or deferral, and used only for one about no open item or its
+// conversation.
 struct Unjoined {
+    std::vector<std::pair<QUuid, PlanningReads::Conversation>> conversations;
     std::vector<Input> inputs;
-    std::map<QUuid, Show> shows;
-    std::map<QUuid, Question> questions;
+    Links shows;
+    Links questions;
     std::vector<Stretch> working;
     std::vector<Prototype> prototypes;
     std::vector<Event> deferrals;
-    std::map<QUuid, Subtask> subtasks;
-    std::map<QUuid, Phase> phases;
+    Links subtasks;
+    Links phases;
     std::vector<OutcomeStory> outcomeStories;
 };
+
+// The live rows of `ids` with the id in `column` each points at, read by
+// place: the join takes nothing else of them, and decoding thousands of
+// shows and questions whole cost more than the rest of their part.
+Links linksOf(StoreSession &session, std::string_view table, std::string_view column, const std::vector<QUuid> &ids)
+{
+    Links links;
+    if (ids.empty())
+        return links;
+    links.reserve(ids.size());
+    auto [placeholders, values] = StoreSession::list(ids);
+    // In the order of the ids' index, which SQLite then finds already sorted.
+    session.database().forEachCells("SELECT id, " + std::string(column) + " FROM " + std::string(table)
+                                        + " WHERE deleted_at IS NULL AND id IN (" + placeholders + ") ORDER BY id",
+                                    values, table,
+                                    [&links](const RowCells &row) { links.emplace(row.uuidAt(0), row.uuidAt(1)); });
+    return links;
+}
 
 // Each id once, in the order of the ids' index.
 // Each row's id in `field`, once, in id order.
@@ -78,26 +103,28 @@ std::vector<QUuid> distinctIDs(const std::vector<Row> &rows, QUuid Row::*field)
 
 void readItems(StoreSession &session, PlanningReads &reads)
 {
-    reads.open = items(session, ResolutionFilter::unresolved());
+    reads.open = openItems(session);
 }
 
-// The conversations about the open items, found by the items' own
-// condition rather than by their ids, so that they are read beside them.
-void readConversations(StoreSession &session, PlanningReads &reads)
+// The conversations about any subject, so that they are read beside the
+// items rather than after them, with only what a row takes of them. Picking
+// the open items' in the statement scanned the whole items table once more.
+void readConversations(StoreSession &session, Unjoined &rows)
 {
-    for (RoleConversation &conversation : selectLive<RoleConversation>(
-             session, "about_id IN (SELECT id FROM items WHERE resolution IS NULL AND deleted_at IS NULL)",
-             "opened_at, rowid"))
-        if (conversation.aboutID)
-            reads.conversations[*conversation.aboutID].push_back(std::move(conversation));
+    session.database().forEachCells(
+        "SELECT about_id, id, role FROM conversations WHERE deleted_at IS NULL AND about_id IS NOT NULL"
+        " ORDER BY opened_at, rowid",
+        {}, "conversations", [&rows](const RowCells &row) {
+            rows.conversations.push_back({row.uuidAt(0), {row.uuidAt(1), row.requiredEnumAt<ConversationRole>(2)}});
+        });
 }
 
 void readInputs(StoreSession &session, Unjoined &rows)
 {
     rows.inputs = selectLive<Input>(session, "answered_at IS NULL", "opened_at, rowid");
     const std::vector<QUuid> about = distinctIDs(rows.inputs, &Input::aboutID);
-    rows.shows = liveByID<Show>(session, about);
-    rows.questions = liveByID<Question>(session, about);
+    rows.shows = linksOf(session, "shows", "story_id", about);
+    rows.questions = linksOf(session, "questions", "conversation_id", about);
 }
 
 void readRest(StoreSession &session, Unjoined &rows)
@@ -106,8 +133,8 @@ void readRest(StoreSession &session, Unjoined &rows)
     rows.prototypes = selectLive<Prototype>(session, "burnt_at IS NULL", "created_at, id");
     rows.deferrals = selectLive<Event>(session, "kind = ?", "at, created_at, rowid", {sql(EventKind::itemDeferred)});
     const std::vector<QUuid> subjects = distinctIDs(rows.deferrals, &Event::subjectID);
-    rows.subtasks = liveByID<Subtask>(session, subjects);
-    rows.phases = liveByID<Phase>(session, subjects);
+    rows.subtasks = linksOf(session, "subtasks", "story_id", subjects);
+    rows.phases = linksOf(session, "phases", "epic_id", subjects);
     rows.outcomeStories = selectLive<OutcomeStory>(session, "item_id IS NOT NULL", "position");
 }
 
@@ -118,10 +145,10 @@ void joinOpenInputs(const Unjoined &rows, const Owners &subjects, const OpenItem
         if (const auto *owners = ownersOf(subjects, input.aboutID)) {
             about = *owners;
         } else {
-            if (auto show = rows.shows.find(input.aboutID); show != rows.shows.end() && items.contains(show->second.storyID))
-                addOnce(about, show->second.storyID);
+            if (auto show = rows.shows.find(input.aboutID); show != rows.shows.end() && items.contains(show->second))
+                addOnce(about, show->second);
             if (auto question = rows.questions.find(input.aboutID); question != rows.questions.end())
-                if (const auto *asking = ownersOf(subjects, question->second.conversationID))
+                if (const auto *asking = ownersOf(subjects, question->second))
                     for (const QUuid &item : *asking)
                         addOnce(about, item);
         }
@@ -140,9 +167,9 @@ void joinDeferrals(const Unjoined &rows, const OpenItems &items, PlanningReads &
             about.push_back(event.subjectID);
         } else {
             if (auto subtask = rows.subtasks.find(event.subjectID); subtask != rows.subtasks.end())
-                addOnce(about, subtask->second.storyID);
+                addOnce(about, subtask->second);
             if (auto phase = rows.phases.find(event.subjectID); phase != rows.phases.end())
-                addOnce(about, phase->second.epicID);
+                addOnce(about, phase->second);
         }
         for (const QUuid &item : about)
             if (items.contains(item))
@@ -168,7 +195,7 @@ PlanningReads PlanningReads::read(StoreSession &session, RecordReadBeside *besid
     // failure reported is the first such a read meets.
     const std::function<void(StoreSession &)> parts[] = {
         [&reads](StoreSession &reading) { readItems(reading, reads); },
-        [&reads](StoreSession &reading) { readConversations(reading, reads); },
+        [&rows](StoreSession &reading) { readConversations(reading, rows); },
         [&rows](StoreSession &reading) { readInputs(reading, rows); },
         [&rows](StoreSession &reading) { readRest(reading, rows); },
     };
@@ -184,13 +211,17 @@ PlanningReads PlanningReads::read(StoreSession &session, RecordReadBeside *besid
 
     OpenItems items;
     items.reserve(reads.open.size());
+    for (const Item &item : reads.open)
+        items.insert(item.id);
+    for (const auto &[about, conversation] : rows.conversations)
+        if (items.contains(about))
+            reads.conversations[about].push_back(conversation);
     Owners subjects;
     subjects.reserve(2 * reads.open.size());
     for (const Item &item : reads.open) {
-        items.insert(item.id);
         own(subjects, item.id, item.id);
         if (auto found = reads.conversations.find(item.id); found != reads.conversations.end())
-            for (const RoleConversation &conversation : found->second)
+            for (const PlanningReads::Conversation &conversation : found->second)
                 own(subjects, conversation.id, item.id);
         if (item.developerConversationID)
             own(subjects, *item.developerConversationID, item.id);

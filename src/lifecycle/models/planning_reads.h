@@ -3,7 +3,7 @@
 #include "record/types/input.h"
 #include "record/types/item.h"
 #include "record/types/prototype.h"
-#include "record/types/role_conversation.h"
+#include "record/vocabulary/vocabulary_conversations.h"
 
 #include <QUuid>
 
@@ -24,8 +24,15 @@ struct Event;
 // statements however many items there are, in place of a dozen for each.
 // Each list is in the order the read of one item gives it.
 struct PlanningReads {
+    // What a row takes of a conversation about its item.
+    struct Conversation {
+        QUuid id;
+        ConversationRole role;
+    };
+
     std::vector<Item> open;
-    std::map<QUuid, std::vector<RoleConversation>> conversations;
+    // In the order they were opened.
+    std::map<QUuid, std::vector<Conversation>> conversations;
     // The unanswered inputs about the item or its conversations, about its
     // live shows, or about live questions its conversations asked.
     std::map<QUuid, std::vector<Input>> openInputs;

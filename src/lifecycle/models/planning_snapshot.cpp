@@ -13,7 +13,6 @@
 #include "record/types/item.h"
 #include "record/types/needs_you.h"
 #include "record/types/prototype.h"
-#include "record/types/role_conversation.h"
 
 #include <algorithm>
 #include <chrono>
@@ -178,7 +177,7 @@ PlanningRow planningRow(StoreSession &session, const Item &item, const PlanningR
                         PlanningDays &days)
 {
     const std::vector<Input> &openInputs = listed(reads.openInputs, item.id);
-    const std::vector<RoleConversation> &conversations = listed(reads.conversations, item.id);
+    const std::vector<PlanningReads::Conversation> &conversations = listed(reads.conversations, item.id);
     const std::vector<Prototype> &prototypes = listed(reads.prototypes, item.id);
     const bool agentWorking = reads.working.contains(item.id);
 
@@ -205,9 +204,10 @@ PlanningRow planningRow(StoreSession &session, const Item &item, const PlanningR
         if (auto found = reads.deferredFrom.find(item.id); found != reads.deferredFrom.end())
             deferred = found->second;
     row.source = planningSourceText(item, deferred, now, days);
-    const bool hasPlanner = std::any_of(conversations.begin(), conversations.end(), [](const RoleConversation &c) {
-        return c.role == ConversationRole::planner;
-    });
+    const bool hasPlanner
+        = std::any_of(conversations.begin(), conversations.end(), [](const PlanningReads::Conversation &c) {
+              return c.role == ConversationRole::planner;
+          });
     row.stage = PlanningStages::segments(PlanningStages::of(item, hasPlanner), PlanningStages::owed(openInputs),
                                          agentWorking);
     if (item.outcome) {

@@ -355,4 +355,10 @@ GatheredItems gatheredItems(StoreSession &session)
     }
 }
 
+std::vector<Item> openItems(StoreSession &session)
+{
+    return wholeRowsInOrder<Item>(session, "items", itemColumns, "resolution IS NULL", backlogOrder, itemByPlace,
+                                  backlogKey);
+}
+
 } // namespace quorl

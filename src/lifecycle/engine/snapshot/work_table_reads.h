@@ -57,4 +57,9 @@ struct GatheredItems {
 };
 GatheredItems gatheredItems(StoreSession &session);
 
+// The live items without a resolution in the backlog's order, whole, as
+// the store's listing of the unresolved items gives them: the Planning
+// page reads every one of them on each change.
+std::vector<Item> openItems(StoreSession &session);
+
 } // namespace quorl
