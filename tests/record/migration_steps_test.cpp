@@ -264,6 +264,35 @@ TEST_F(LadderFrom, ThirtyThreeIndexesQuestionsByTheirAskerAndKeepsThem)
               "q1,q3");
 }
 
+// The step indexes the links that select a test by the test, and keeps
+// every link as it was.
+TEST_F(LadderFrom, ThirtyFourIndexesTheSelectingLinksByTheirTestAndKeepsThem)
+{
+    startAt(34);
+    insert("items", "i1", "title, body, priority, rank, source_kind, source_count, ready_tonight",
+           "'Story', 'Body', 'normal', 1, 'person', 1, 0");
+    insert("items", "i2", "title, body, priority, rank, source_kind, source_count, ready_tonight",
+           "'Other', 'Body', 'normal', 2, 'person', 1, 0");
+    for (const char *test : {"t1", "t2"})
+        insert("tests", test, "name, kind, command, status", "'Unit', 'unit', 'make test', 'discovered'");
+    const std::string link = "item_id, test_id, selected";
+    insert("story_tests", "l1", link, "'i1', 't1', 1");
+    insert("story_tests", "l2", link, "'i2', 't1', 0");
+    insert("story_tests", "l3", link, "'i2', 't2', 1");
+    insert("story_tests", "l4", link, "'i2', 't1', 1", true);
+    const std::string everyLink = "SELECT group_concat(id || '/' || item_id || '/' || test_id || '/' || selected || '/'"
+                                  " || ifnull(deleted_at, '-')) FROM (SELECT * FROM story_tests ORDER BY id)";
+    const std::string rowsBefore = text(everyLink);
+    testing::migrateToCurrent(*database);
+
+    EXPECT_EQ(database->queryInt("PRAGMA user_version"), ProjectStore::schemaVersion);
+    EXPECT_EQ(text(everyLink), rowsBefore);
+    EXPECT_EQ(text("SELECT group_concat(name) FROM pragma_index_info('story_tests_selected')"), "test_id,item_id");
+    EXPECT_EQ(text("SELECT group_concat(id) FROM (SELECT id FROM story_tests INDEXED BY story_tests_selected"
+                   " WHERE test_id = 't1' AND selected = 1 AND deleted_at IS NULL ORDER BY id)"),
+              "l1");
+}
+
 TEST_F(LadderFrom, NineteenStopsAtADanglingReferenceWithForeignKeysOnAndResumesLater)
 {
     startAt(19);
@@ -299,10 +328,10 @@ TEST(LadderRunner, RefusesARecordNewerThanItsSteps)
 {
     QTemporaryDir directory;
     SQLiteDatabase database(testing::pathIn(directory));
-    database.execute("PRAGMA user_version=35;");
+    database.execute("PRAGMA user_version=36;");
     EXPECT_EQ(failureOf([&] { testing::migrateToCurrent(database); }),
-              "This project's record was written by a newer Quorl (schema 35; this build knows 34).");
-    EXPECT_EQ(database.queryInt("PRAGMA user_version"), 35);
+              "This project's record was written by a newer Quorl (schema 36; this build knows 35).");
+    EXPECT_EQ(database.queryInt("PRAGMA user_version"), 36);
     EXPECT_EQ(database.queryInt("SELECT count(*) FROM sqlite_master"), 0);
 }
 
@@ -314,7 +343,7 @@ TEST(LadderRunner, AnEarlierLadderRefusesTheRecordThisLadderBuilt)
     const std::vector<std::string> earlier(Schema::migrations().begin(), Schema::migrations().end() - 1);
     const std::string before = testing::schemaDump(*database);
     EXPECT_EQ(failureOf([&] { runMigrations(*database, earlier, Schema::rebuildsReferencedTables); }),
-              "This project's record was written by a newer Quorl (schema 34; this build knows 33).");
+              "This project's record was written by a newer Quorl (schema 35; this build knows 34).");
     EXPECT_EQ(database->queryInt("PRAGMA user_version"), ProjectStore::schemaVersion);
     EXPECT_EQ(testing::schemaDump(*database), before);
 }

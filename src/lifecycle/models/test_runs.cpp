@@ -3,6 +3,7 @@
 #include "core/quorl_error.h"
 #include "lifecycle/models/lifecycle_clock.h"
 #include "record/database/live_select.h"
+#include "record/database/row_cells.h"
 #include "record/database/sqlite_database.h"
 #include "record/queries/backlog_order.h"
 #include "record/queries/proof_queries.h"
@@ -60,41 +61,42 @@ std::set<QUuid> testsCovered(StoreSession &session, const GateRun &gate)
 }
 
 // Of each test some live link selects, what storiesSelectingTest gives for
-// it, from a few statements in place of one scan of the links for each
-// test: the links are not kept by test. What testsSomeLinkSelects gives
-// goes into `selected`.
+// it, from two statements in place of one scan of the links for each
+// test. What testsSomeLinkSelects gives goes into `selected`.
 std::map<QUuid, std::vector<Item>> storiesSelectingEachTest(StoreSession &session, std::set<QUuid> &selected)
 {
-    selected = testsSomeLinkSelects(session);
     // The backlog's order is a whole order, so each test's share of the
     // listing keeps the order of its own listing. Only the stories that can
     // give a row are read whole: one with nobody on it or merged gives
-    // none, and on a long-lived record those are most of them. The judging
-    // still decides which do.
+    // none, and on a long-lived record those are most of them. Each story
+    // left is asked once whether it was merged, by the stage's index, as it
+    // is met in the one pass over the stories; whether a link selects it is
+    // left to the links' walk below, since nearly every story being worked
+    // on selects some test, and listing first every story some link selects
+    // would look up each of them among the stories, merged or not.
     const Stage merged = Stage::story(StoryStage::merged);
     const std::vector<Item> stories = selectLive<Item>(
         session,
         "resolution = ? AND developer_conversation_id IS NOT NULL"
-        " AND id IN (SELECT item_id FROM story_tests WHERE selected = 1 AND deleted_at IS NULL)"
-        " AND id NOT IN (SELECT subject_id FROM stage_completions WHERE deleted_at IS NULL"
-        " AND subject_kind = ? AND stage = ? AND voided_at IS NULL)",
+        " AND NOT EXISTS (SELECT 1 FROM stage_completions WHERE subject_kind = ? AND subject_id = items.id"
+        " AND stage = ? AND voided_at IS NULL AND deleted_at IS NULL)",
         backlogOrder, {sql(Resolution::story), sql(merged.subjectKind()), SQLValue(std::string(merged.rawValue()))});
-    // Only those stories' links are read, by the links' index on the story,
-    // a few hundred stories a statement: the links of the many stories that
-    // give no row would only be parsed and dropped.
-    constexpr std::size_t perStatement = 500;
     std::map<QUuid, std::set<QUuid>> testsOfStory;
-    for (std::size_t first = 0; first < stories.size(); first += perStatement) {
-        std::vector<QUuid> some;
-        for (std::size_t index = first; index < std::min(stories.size(), first + perStatement); ++index)
-            some.push_back(stories[index].id);
-        auto [placeholders, values] = StoreSession::list(some);
-        session.database().forEachRow(
-            "SELECT item_id, test_id FROM story_tests WHERE deleted_at IS NULL AND selected = 1 AND item_id IN ("
-                + placeholders + ")",
-            values, "story_tests",
-            [&testsOfStory](const Row &row) { testsOfStory[row.uuidAt(0)].insert(row.uuidAt(1)); });
-    }
+    for (const Item &story : stories)
+        testsOfStory.emplace(story.id, std::set<QUuid>{});
+    // Every selected link, in one walk of the index of selected links by
+    // their test, which holds both ids: it names the tests some link
+    // selects, and the tests each of those stories selects, without
+    // reading a link's row.
+    selected.clear();
+    session.database().forEachCells(
+        "SELECT test_id, item_id FROM story_tests WHERE selected = 1 AND deleted_at IS NULL", {}, "story_tests",
+        [&selected, &testsOfStory](const RowCells &row) {
+            const QUuid test = row.uuidAt(0);
+            selected.insert(selected.end(), test);
+            if (const auto story = testsOfStory.find(row.uuidAt(1)); story != testsOfStory.end())
+                story->second.insert(test);
+        });
     std::map<QUuid, std::vector<Item>> storiesOfTest;
     for (const Item &story : stories)
         for (const QUuid &test : testsOfStory[story.id])
@@ -248,6 +250,10 @@ const std::vector<Item> &TestRuns::Selections::storiesOf(const QUuid &test, std:
     if (!m_storiesOfTest) {
         m_selectedTests.emplace();
         m_storiesOfTest = storiesSelectingEachTest(m_session, *m_selectedTests);
+        // Read as the stories that qualify, so none is judged again.
+        for (const auto &[selecting, stories] : *m_storiesOfTest)
+            for (const Item &story : stories)
+                m_qualifies.emplace(story.id, true);
     }
     const auto found = m_storiesOfTest->find(test);
     return found == m_storiesOfTest->end() ? none : found->second;

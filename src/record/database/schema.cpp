@@ -63,6 +63,10 @@ const std::vector<std::string> &Schema::migrations()
         // subjects asked, and a release its agent's; without this each such
         // read scans every question the record holds.
         "CREATE INDEX questions_conversation ON questions (conversation_id);",
+        // The Tests page asks which tests some link selects, and a test's
+        // pop-out which stories select it; without this each such read
+        // walks every link the record holds and each link's row.
+        "CREATE INDEX story_tests_selected ON story_tests (test_id, item_id) WHERE selected = 1 AND deleted_at IS NULL;",
     };
     return steps;
 }

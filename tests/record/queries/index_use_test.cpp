@@ -2,6 +2,7 @@
 #include "record/queries/history_queries.h"
 #include "record/queries/person_queries.h"
 #include "record/queries/progress_queries.h"
+#include "record/queries/proof_queries.h"
 #include "record/queries/resolution_filter.h"
 #include "record/queries/work_queries.h"
 #include "record/releases/release_queries.h"
@@ -190,6 +191,21 @@ TEST_F(RecordReads, QuestionsAreFoundByTheirAskerThroughTheirIndex)
         {"a story's progress", [&] { storyProgress(*session, story); }, "questions", "questions_conversation"},
         {"many stories' progress", [&] { storyProgressOf(*session, {story}, {}); }, "questions",
          "questions_conversation"},
+    });
+}
+
+// A record keeps every link a story ever made to a test, selected or not;
+// the Tests page asks which tests some link selects and a test's pop-out
+// which stories select it, and a walk of every link's row is most of
+// either read.
+TEST_F(RecordReads, TheLinksThatSelectATestAreFoundThroughTheirIndex)
+{
+    const QUuid test = QUuid::createUuid();
+    expectEachReadUsesItsIndex({
+        {"the tests some link selects", [&] { testsSomeLinkSelects(*session); }, "story_tests",
+         "story_tests_selected"},
+        {"the stories that select a test", [&] { storiesSelectingTest(*session, test); }, "story_tests",
+         "story_tests_selected"},
     });
 }
 
