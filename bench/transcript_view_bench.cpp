@@ -70,7 +70,9 @@ void runEventLoopOnce()
 struct Pane {
     TranscriptViewport viewport;
     std::unique_ptr<TranscriptView> view;
-    TranscriptViewInput input;
+    TranscriptViewOptions input;
+    // As the conversation publishes them.
+    SharedTranscriptEntries entries;
 
     // Shown empty, and given the entries at once unless `opened` is false.
     explicit Pane(int count, bool opened = true)
@@ -79,7 +81,7 @@ struct Pane {
         view->resize(1100, 800);
         view->show();
         input.assistantName = QStringLiteral("Claude");
-        input.entries = conversation(count);
+        entries = sharedEntries(conversation(count));
         if (opened)
             update();
     }
@@ -88,8 +90,8 @@ struct Pane {
     // entries are those it was given last.
     void update()
     {
-        view->update(input.entries, unchanged, input);
-        unchanged = input.entries.size();
+        view->update(entries, unchanged, input);
+        unchanged = entries.size();
         runEventLoopOnce();
     }
     std::size_t unchanged = 0;
@@ -202,7 +204,7 @@ void viewAppendOne(benchmark::State &state)
         entry.id = "appended" + std::to_string(added++);
         entry.role = "You";
         entry.text = "One more question about the release.";
-        pane.input.entries.push_back(std::move(entry));
+        pane.entries.push_back(std::make_shared<const TranscriptEntry>(std::move(entry)));
         pane.timedUpdate();
     }
     state.counters["longest_ms"] = std::exchange(pane.longest, 0);
@@ -215,10 +217,12 @@ void viewGrowReply(benchmark::State &state)
     TranscriptEntry reply;
     reply.id = "streaming";
     reply.role = "Assistant";
-    pane.input.entries.push_back(reply);
+    pane.entries.push_back(std::make_shared<const TranscriptEntry>(reply));
     for (auto _ : state) {
-        pane.input.entries.back().text += " and the next words of the streaming reply";
-        pane.unchanged = pane.input.entries.size() - 1;
+        // Each publication of the growing reply is a new entry.
+        reply.text += " and the next words of the streaming reply";
+        pane.entries.back() = std::make_shared<const TranscriptEntry>(reply);
+        pane.unchanged = pane.entries.size() - 1;
         pane.timedUpdate();
     }
     state.counters["longest_ms"] = std::exchange(pane.longest, 0);

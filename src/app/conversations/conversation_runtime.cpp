@@ -77,6 +77,10 @@ void ConversationRuntime::publishEntries()
     Q_EMIT willChange();
     m_entries.erase(m_entries.begin() + std::ptrdiff_t(from), m_entries.end());
     m_entries.insert(m_entries.end(), m_pendingEntries.begin() + std::ptrdiff_t(from), m_pendingEntries.end());
+    m_sharedEntries.resize(std::min(from, m_sharedEntries.size()));
+    m_sharedEntries.reserve(m_entries.size());
+    for (auto entry = m_pendingEntries.begin() + std::ptrdiff_t(from); entry != m_pendingEntries.end(); ++entry)
+        m_sharedEntries.push_back(std::make_shared<const TranscriptEntry>(*entry));
     ++m_entriesRevision;
     m_entriesChangedFrom = from;
     m_pendingChangedFrom = SIZE_MAX;

@@ -131,6 +131,9 @@ public:
     const Conversation &record() const { return m_record; }
     void setRecord(Conversation value);
     const TranscriptEntries &entries() const { return m_entries; }
+    // The same entries shared, for a view that keeps them: each publication
+    // makes new ones only of the entries from its first change on.
+    const SharedTranscriptEntries &sharedEntries() const { return m_sharedEntries; }
     // Counted up at each publication of the entries.
     std::uint64_t entriesRevision() const { return m_entriesRevision; }
     // How many leading entries the published list shares with the one of
@@ -299,6 +302,7 @@ private:
     QUuid m_id;
     Conversation m_record;
     TranscriptEntries m_entries;
+    SharedTranscriptEntries m_sharedEntries;
     TranscriptEntries m_pendingEntries;
     // From which entry the pending list differs from the published one.
     std::size_t m_pendingChangedFrom = SIZE_MAX;

@@ -1,5 +1,9 @@
 #include "conversations/transcript/transcript_visible_cache.h"
 
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
 namespace quorl {
 namespace {
 
@@ -90,6 +94,44 @@ void TranscriptVisibleCache::advance(const SharedTranscriptEntries &entries, con
     prefix.visible += visible;
 }
 
+bool TranscriptVisibleCache::reachedAcross(const SharedTranscriptEntries &entries, std::size_t cut)
+{
+    // What the few entries from the cut on refer to, and the tool calls among
+    // them; the long list before the cut is only looked up in these, as the
+    // sets a prefix gathers would be too many to build at the opening.
+    std::unordered_set<std::string> parents;
+    std::unordered_set<std::string> answers;
+    std::unordered_set<std::string> calls;
+    for (std::size_t index = cut; index < entries.size(); ++index) {
+        const TranscriptEntry &entry = *entries[index];
+        if (entry.parentToolUseID)
+            parents.insert(*entry.parentToolUseID);
+        if (const std::string *call = answered(entry))
+            answers.insert(*call);
+        if (entry.tool && entry.tool->id)
+            calls.insert(*entry.tool->id);
+    }
+    // The calls after the cut that entries before it wait for, and those
+    // that a call before it answers as well.
+    std::unordered_set<std::string> awaited;
+    std::unordered_set<std::string> made;
+    for (std::size_t index = 0; index < cut; ++index) {
+        const TranscriptEntry &entry = *entries[index];
+        if (entry.tool && entry.tool->id) {
+            const std::string &id = *entry.tool->id;
+            if (parents.contains(id) || (answers.contains(id) && TranscriptGrouping::asksQuestion(entry)))
+                return true;
+            if (calls.contains(id))
+                made.insert(id);
+        }
+        if (entry.parentToolUseID && calls.contains(*entry.parentToolUseID))
+            awaited.insert(*entry.parentToolUseID);
+        if (const std::string *call = answered(entry); call && calls.contains(*call))
+            awaited.insert(*call);
+    }
+    return std::any_of(awaited.begin(), awaited.end(), [&](const std::string &id) { return !made.contains(id); });
+}
+
 TranscriptVisibleCache::Shown TranscriptVisibleCache::visible(const SharedTranscriptEntries &entries, std::size_t unchanged,
                                                               const TranscriptGrouping::OpenState &expanded,
                                                               bool working, bool revealAll)
@@ -97,6 +139,7 @@ TranscriptVisibleCache::Shown TranscriptVisibleCache::visible(const SharedTransc
     const bool sound = m_prefix && m_prefix->expanded == expanded && m_prefix->revealAll == revealAll
                        && m_prefix->cut <= std::min(unchanged, entries.size())
                        && !reachesBack(*m_prefix, Prefix{}, entries, m_prefix->cut);
+    m_opening.reset();
     if (!sound) {
         // Built in place of emplace(): Clang takes a nested type with member
         // initialisers for one it cannot make without arguments.
@@ -111,12 +154,13 @@ TranscriptVisibleCache::Shown TranscriptVisibleCache::visible(const SharedTransc
     return shown;
 }
 
-std::optional<SharedTranscriptEntries> TranscriptVisibleCache::lastVisible(const SharedTranscriptEntries &entries,
+std::optional<TranscriptVisibleCache::Opening> TranscriptVisibleCache::lastVisible(const SharedTranscriptEntries &entries,
                                                                     std::size_t count,
                                                                     const TranscriptGrouping::OpenState &expanded,
                                                                     bool working, bool revealAll)
 {
     m_prefix.reset();
+    m_opening.reset();
     // A cut goes before an entry drawn on its own, `count` of which follow
     // from there; where something after the cut refers back across it, the
     // next such entry before it is tried, a few times.
@@ -131,20 +175,74 @@ std::optional<SharedTranscriptEntries> TranscriptVisibleCache::lastVisible(const
         }
         if (alone < count || cut == 0)
             return std::nullopt;
-        const Prefix none;
-        Prefix prefix;
-        for (std::size_t index = 0; index < cut; ++index)
-            take(prefix, none, *entries[index]);
-        if (!reachesBack(prefix, none, entries, cut))
-            return TranscriptGrouping::visibleEntries(std::span(entries).subspan(cut), expanded, working, revealAll);
+        if (!reachedAcross(entries, cut)) {
+            m_opening = Prefix{};
+            m_opening->expanded = expanded;
+            m_opening->revealAll = revealAll;
+            m_openingCut = cut;
+            return Opening{cut, TranscriptGrouping::visibleEntries(std::span(entries).subspan(cut), expanded, working,
+                                                                   revealAll)};
+        }
         alone = count - 1;
     }
     return std::nullopt;
 }
 
+void TranscriptVisibleCache::openedPart(const SharedTranscriptEntries &entries, std::size_t from, std::size_t to,
+                                        std::size_t visible)
+{
+    if (!m_opening || m_opening->cut != from)
+        return;
+    const Prefix none;
+    for (std::size_t index = from; index < to; ++index)
+        take(*m_opening, none, *entries[index]);
+    m_opening->cut = to;
+    m_opening->visible += visible;
+    if (to == m_openingCut) {
+        m_prefix = std::move(m_opening);
+        m_opening.reset();
+    }
+}
+
+std::vector<bool> TranscriptVisibleCache::partEnds(const SharedTranscriptEntries &entries, std::size_t cut)
+{
+    // Each id's first and last mention, as a call, a step's parent or the
+    // call a result answers: no part ends inside that stretch.
+    std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> mentions;
+    const auto mention = [&](const std::string &id, std::size_t index) {
+        const auto [found, made] = mentions.try_emplace(id, index, index);
+        if (!made)
+            found->second.second = index;
+    };
+    for (std::size_t index = 0; index < cut; ++index) {
+        const TranscriptEntry &entry = *entries[index];
+        if (entry.tool && entry.tool->id)
+            mention(*entry.tool->id, index);
+        if (entry.parentToolUseID)
+            mention(*entry.parentToolUseID, index);
+        if (const std::string *call = answered(entry))
+            mention(*call, index);
+    }
+    std::vector<int> spanning(cut + 1, 0);
+    for (const auto &[id, stretch] : mentions) {
+        if (stretch.first < stretch.second) {
+            ++spanning[stretch.first + 1];
+            --spanning[stretch.second + 1];
+        }
+    }
+    std::vector<bool> ends(cut, false);
+    int open = 0;
+    for (std::size_t index = 0; index < cut; ++index) {
+        open += spanning[index];
+        ends[index] = open == 0 && standsAlone(*entries[index]);
+    }
+    return ends;
+}
+
 void TranscriptVisibleCache::reset()
 {
     m_prefix.reset();
+    m_opening.reset();
 }
 
 } // namespace quorl

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace quorl {
 
@@ -35,16 +36,36 @@ public:
     Shown visible(const SharedTranscriptEntries &entries, std::size_t unchanged, const TranscriptGrouping::OpenState &expanded,
                   bool working, bool revealAll);
 
+    struct Opening {
+        // Where the entries that open the list begin; those before it
+        // group alone too.
+        std::size_t cut = 0;
+        SharedTranscriptEntries visible;
+    };
     // The visible entries from a cut near the end of `entries` on, for a
     // long list that opens at its end: the entries from there on show at
     // least `count` entries and group alone as they do in the whole list.
     // None when no such cut is found near the end. The cache holds no cut
     // afterwards, so the next call groups every entry.
-    std::optional<SharedTranscriptEntries> lastVisible(const SharedTranscriptEntries &entries, std::size_t count,
+    std::optional<Opening> lastVisible(const SharedTranscriptEntries &entries, std::size_t count,
                                                  const TranscriptGrouping::OpenState &expanded, bool working,
                                                  bool revealAll);
 
+    // The entries before the cut of the last lastVisible call, from `from`
+    // to `to`, which showed `visible` entries grouped alone, taken in a part
+    // at a time from the first on: once the last part is in, the cache
+    // holds that cut as if the whole list had been grouped.
+    void openedPart(const SharedTranscriptEntries &entries, std::size_t from, std::size_t to, std::size_t visible);
+    // Whether a part of the entries before `cut` that group alone may end
+    // before each of them and group alone too: the entry stands alone and no
+    // tool call links one before it with one from it on.
+    static std::vector<bool> partEnds(const SharedTranscriptEntries &entries, std::size_t cut);
+
     void reset();
+
+    // Drawn on its own whatever surrounds it: it ends any run of activity
+    // before it, and it is no step or result of another entry.
+    static bool standsAlone(const TranscriptEntry &entry);
 
 private:
     struct Prefix {
@@ -58,7 +79,8 @@ private:
         bool revealAll = false;
     };
 
-    static bool standsAlone(const TranscriptEntry &entry);
+    // Whether an entry from `cut` on and one before it belong together.
+    static bool reachedAcross(const SharedTranscriptEntries &entries, std::size_t cut);
     // Adds what `entry` brings to the sets of `prefix` into `added`.
     void take(Prefix &added, const Prefix &prefix, const TranscriptEntry &entry) const;
     // Whether an entry from `from` on refers back before the cut of
@@ -70,6 +92,9 @@ private:
     void advance(const SharedTranscriptEntries &entries, const SharedTranscriptEntries &shown);
 
     std::optional<Prefix> m_prefix;
+    // What openedPart has taken in, and the cut it ends at.
+    std::optional<Prefix> m_opening;
+    std::size_t m_openingCut = 0;
 };
 
 } // namespace quorl

@@ -387,7 +387,7 @@ void ConversationView::refreshTranscript()
         if (self && self->m_model)
             self->m_model->runCode(code, *self->m_runtime, self->m_options.preview);
     };
-    m_transcript->update(runtime.entries(), runtime.entriesChangedSince(m_entriesShown), input);
+    m_transcript->update(runtime.sharedEntries(), runtime.entriesChangedSince(m_entriesShown), input);
     m_entriesShown = runtime.entriesRevision();
 }
 

@@ -188,13 +188,20 @@ TEST(TranscriptVisibleCache, TheLastEntriesOfALongListGroupAsTheyDoInTheWholeLis
             TranscriptVisibleCache cache;
             const SharedTranscriptEntries shared = sharedEntries(entries);
             cache.visible(shared, 0, lastRunOpen, working, false);
-            const std::optional<SharedTranscriptEntries> found = cache.lastVisible(shared, 3, lastRunOpen, working, false);
-            const std::optional<TranscriptEntries> last = found ? std::optional(values(*found)) : std::nullopt;
+            const std::optional<TranscriptVisibleCache::Opening> found =
+                cache.lastVisible(shared, 3, lastRunOpen, working, false);
+            const std::optional<TranscriptEntries> last = found ? std::optional(values(found->visible)) : std::nullopt;
             ASSERT_EQ(last.has_value(), c.found);
             if (last) {
                 ASSERT_GE(last->size(), 3u);
                 ASSERT_LT(last->size(), whole.size());
                 EXPECT_TRUE(std::equal(last->begin(), last->end(), whole.end() - std::ptrdiff_t(last->size())));
+                // The entries before the cut group alone as the whole list's
+                // first ones, a run of work closing before the cut.
+                TranscriptEntries joined = values(TranscriptGrouping::visibleEntries(
+                    std::span(shared).first(found->cut), lastRunOpen, false, false));
+                joined.insert(joined.end(), last->begin(), last->end());
+                EXPECT_EQ(joined, whole);
             }
             // The cache kept no cut: the next call groups every entry.
             const TranscriptVisibleCache::Shown next = cache.visible(shared, entries.size(), lastRunOpen, working, false);

@@ -343,6 +343,59 @@ TEST(TranscriptViewFill, ALongTranscriptEndingInGroupedWorkFillsInAsItsWholeGrou
     }
 }
 
+TEST(TranscriptViewFill, TheEntriesBeforeALongOpeningGroupInPartsAsTheyDoTogether)
+{
+    // Entries that group with others far from them, among the early part
+    // of a very long conversation: a sub-agent's steps long after its call,
+    // a question answered much later, a run of calls, a step and a result
+    // that come before their call.
+    const auto step = [](std::string id, std::string parent) {
+        TranscriptEntry entry = made(std::move(id), "Assistant", "A step of the sub-agent.");
+        entry.parentToolUseID = std::move(parent);
+        return entry;
+    };
+    const auto call = [](std::string id, const char *tool) {
+        TranscriptEntry entry = made(id, "Tool", "");
+        entry.tool = TranscriptTool{tool, JSONValue::makeObject({}), {}, id};
+        return entry;
+    };
+    const auto answer = [](std::string id, std::string to) {
+        TranscriptEntry entry = made(std::move(id), "Tool result", "");
+        entry.result = TranscriptToolResult{std::move(to), "Blue", false};
+        return entry;
+    };
+    TranscriptEntries entries = longConversation(1600);
+    const std::pair<std::size_t, TranscriptEntry> linked[] = {
+        {480, call("agent", "Task")},       {520, step("s1", "agent")},        {810, step("s2", "agent")},
+        {990, call("q1", "AskUserQuestion")}, {1030, answer("a1", "q1")},       {499, toolCall("c1", "make")},
+        {500, toolCall("c2", "make test")}, {501, toolCall("c3", "make lint")}, {1190, step("s0", "late")},
+        {1210, call("late", "Task")},       {1290, answer("a2", "q2")},        {1320, call("q2", "AskUserQuestion")},
+    };
+    for (const auto &[index, entry] : linked)
+        entries[index] = entry;
+    Pane pane({});
+    const FirstPaintWatch watch(pane.text());
+    pane.input.entries = entries;
+    pane.update();
+    EXPECT_EQ(pane.bar().value(), pane.bar().maximum());
+    for (int turn = 0; turn < 100 && !watch.records; ++turn)
+        QApplication::processEvents();
+    ASSERT_TRUE(watch.records.has_value());
+    EXPECT_EQ(*watch.records, 24u);
+    const std::size_t shown = TranscriptGrouping::visibleEntries(entries, {}, false, false).size();
+    for (int turn = 0; turn < 2000 && pane.text().records().size() < shown; ++turn)
+        QApplication::processEvents();
+    ASSERT_EQ(pane.text().records().size(), shown);
+    EXPECT_EQ(differenceFromOnePass(pane), "");
+    EXPECT_EQ(pane.bar().value(), pane.bar().maximum());
+
+    // What comes next groups with the early entries it belongs to.
+    pane.input.entries.push_back(step("s3", "agent"));
+    pane.input.entries.push_back(made("late-reply", "Assistant", "A reply after the opening."));
+    pane.update();
+    EXPECT_EQ(differenceFromOnePass(pane), "");
+}
+
 TEST(TranscriptViewFill, TheReadingPositionHoldsWhileTheRestFillsIn)
 {
     // The person scrolls up among the last entries, over which the rest

@@ -22,10 +22,19 @@ public:
     // entries are those of the last call unchanged. A list new from its
     // first entry (the first showing, another transcript, its history put
     // in front) is learnt without telling.
+    // The list last learnt at once is learnt whole before this is called
+    // with another.
     std::vector<std::size_t> arrived(const SharedTranscriptEntries &entries, std::size_t same, bool working);
+    // Learns up to `count` more entries of the list last learnt at once,
+    // `entries` as it was given then.
+    void learn(const SharedTranscriptEntries &entries, std::size_t count);
 
 private:
     std::unordered_set<std::string> m_seen;
+    // Of the list last learnt at once, the entries from `m_learnt` to
+    // `m_learning` are not in m_seen yet.
+    std::size_t m_learnt = 0;
+    std::size_t m_learning = 0;
     // The position of the last entry left untold while it was written.
     std::optional<std::size_t> m_unfinished;
 };

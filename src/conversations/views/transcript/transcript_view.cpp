@@ -44,6 +44,10 @@ constexpr std::size_t fillSlice = 24;
 // A slice ends early once rendering it took this long: putting it in and
 // laying it out take about as long again, and the frame is drawn after.
 constexpr Duration fillRendering = std::chrono::milliseconds(3);
+// How many of the entries before a long transcript's opening are grouped
+// in a turn, and how many entries of a list that arrived whole are learnt.
+constexpr std::size_t groupedPart = 500;
+constexpr std::size_t learntPerTurn = 2000;
 // From how many entries arriving at once their copy is made aside.
 constexpr std::size_t copiedAside = 1000;
 
@@ -214,10 +218,47 @@ void TranscriptView::update(const TranscriptViewInput &input)
     update(input.entries, 0, input);
 }
 
+void TranscriptView::update(const SharedTranscriptEntries &entries, std::size_t unchanged,
+                            const TranscriptViewOptions &options)
+{
+    groupEarlierEntries();
+    m_arrivals.learn(m_given, SIZE_MAX);
+    SharedTranscriptEntries &kept = m_given;
+    const auto known = std::ptrdiff_t(std::min({unchanged, kept.size(), entries.size()}));
+    const auto differs = std::mismatch(kept.begin() + known, kept.end(), entries.begin() + known, entries.end(),
+                                       sameEntry);
+    const auto same = std::size_t(differs.first - kept.begin());
+    m_unchanged = std::min(m_unchanged, same);
+    // The host's entries are shared as they are: a long list that arrives
+    // whole is neither copied nor lent.
+    kept.erase(differs.first, kept.end());
+    kept.insert(kept.end(), differs.second, entries.end());
+    take(options, same);
+}
+
+void TranscriptView::take(const TranscriptViewOptions &options, std::size_t same)
+{
+    const bool documentMode = m_input.documentMode;
+    m_input = options;
+    m_input.documentMode = documentMode;
+    apply(m_given);
+    announceArrivals(same);
+}
+
+void TranscriptView::announceArrivals(std::size_t same)
+{
+    if (m_input.documentMode)
+        return;
+    for (const std::size_t index : m_arrivals.arrived(m_given, same, m_input.working))
+        if (!m_given[index]->text.empty())
+            announceChange(*this, QString::fromStdString(m_given[index]->text), Announcement::change, m_announce);
+}
+
 void TranscriptView::update(const TranscriptEntries &entries, std::size_t unchanged,
                             const TranscriptViewOptions &options)
 {
     groupEarlierEntries();
+    m_arrivals.learn(m_given, SIZE_MAX);
     // How many leading entries are those the view last worked from.
     SharedTranscriptEntries &kept = m_given;
     const auto known = std::ptrdiff_t(std::min({unchanged, kept.size(), entries.size()}));
@@ -267,11 +308,7 @@ void TranscriptView::update(const TranscriptEntries &entries, std::size_t unchan
         m_text->setRecords(std::move(records));
         std::move(arriving.begin(), arriving.end(), kept.begin() + std::ptrdiff_t(same));
     }
-    if (documentMode)
-        return;
-    for (const std::size_t index : m_arrivals.arrived(kept, same, options.working))
-        if (!kept[index]->text.empty())
-            announceChange(*this, QString::fromStdString(kept[index]->text), Announcement::change, m_announce);
+    announceArrivals(same);
 }
 
 void TranscriptView::rerender()
@@ -323,14 +360,14 @@ void TranscriptView::apply(const SharedTranscriptEntries &entries)
     groupEarlierEntries();
     // A long transcript opened on an empty text shows its end at once: only
     // the entries from near it on are grouped now.
-    std::optional<SharedTranscriptEntries> opening;
+    std::optional<TranscriptVisibleCache::Opening> opening;
     if (!m_input.documentMode && m_entries.empty() && text.document()->isEmpty())
         opening = m_visible.lastVisible(entries, openingEntries + fillSlice + 1, viewport.expandedActivity,
                                         m_input.working, viewport.searching);
     // The visible entries: the first `reused` of the last ones, then `tail`.
     const std::size_t unchanged = std::exchange(m_unchanged, SIZE_MAX);
     TranscriptVisibleCache::Shown shown =
-        opening ? TranscriptVisibleCache::Shown{0, std::move(*opening)}
+        opening ? TranscriptVisibleCache::Shown{0, std::move(opening->visible)}
                 : m_visible.visible(entries, unchanged, viewport.expandedActivity, m_input.working,
                                     viewport.searching);
     std::size_t reused = shown.reused;
@@ -517,7 +554,13 @@ void TranscriptView::apply(const SharedTranscriptEntries &entries)
     // The records of the kept entries that are in the text, counted with
     // the entries still to be filled in as they stood.
     const std::size_t keptRecords = kept - unfilledBefore(kept);
-    m_groupingPending = opening.has_value();
+    m_grouping.reset();
+    if (opening) {
+        // Built in place of emplace(), which Clang refuses for a nested type
+        // with member initialisers.
+        m_grouping = EarlierGrouping{};
+        m_grouping->cut = opening->cut;
+    }
     if (fromTail) {
         m_gapBegin = 0;
         m_gapEnd = renderFrom;
@@ -582,7 +625,7 @@ std::size_t TranscriptView::unfilledBefore(std::size_t index) const
 
 void TranscriptView::scheduleFill()
 {
-    if (m_gapBegin >= m_gapEnd || m_fill.isActive())
+    if ((m_gapBegin >= m_gapEnd && !m_grouping) || m_fill.isActive())
         return;
     m_fill.start(0, this);
 }
@@ -597,29 +640,51 @@ void TranscriptView::timerEvent(QTimerEvent *event)
     fillGap();
 }
 
-void TranscriptView::groupEarlierEntries()
+void TranscriptView::groupEarlierEntries(std::size_t count)
 {
-    if (!std::exchange(m_groupingPending, false))
+    if (!m_grouping)
         return;
-    // The opening's entries are the last of these: nothing after its cut
-    // groups with anything before it.
-    SharedTranscriptEntries all = m_visible.visible(m_given, 0, m_expansions, m_input.working, m_searching).tail;
-    const std::size_t before = all.size() - m_entries.size();
-    m_entries = std::move(all);
-    m_lengths.insert(m_lengths.begin(), before, 0);
-    m_gapEnd += before;
+    EarlierGrouping &grouping = *m_grouping;
+    // A part ends before an entry where nothing links the entries on its two
+    // sides, so that the parts show what grouping them together would; the
+    // rest of the entries are one part.
+    std::size_t end = grouping.cut;
+    if (count < grouping.cut - grouping.next) {
+        if (grouping.ends.empty())
+            grouping.ends = TranscriptVisibleCache::partEnds(m_given, grouping.cut);
+        end = grouping.next + count;
+        while (end < grouping.cut && !grouping.ends[end])
+            ++end;
+    }
+    // Before the opening's entries no run of work is the last one, the
+    // one still being done.
+    const SharedTranscriptEntries part = TranscriptGrouping::visibleEntries(
+        std::span(m_given).subspan(grouping.next, end - grouping.next), m_expansions, false, m_searching);
+    m_visible.openedPart(m_given, grouping.next, end, part.size());
+    const auto at = std::ptrdiff_t(grouping.grouped);
+    m_entries.insert(m_entries.begin() + at, part.begin(), part.end());
+    m_lengths.insert(m_lengths.begin() + at, part.size(), 0);
+    m_gapEnd += part.size();
+    grouping.grouped += part.size();
+    grouping.next = end;
+    if (end == grouping.cut)
+        m_grouping.reset();
 }
 
 void TranscriptView::fillGap()
 {
-    if (!m_viewport || m_gapBegin >= m_gapEnd)
+    if (!m_viewport || (m_gapBegin >= m_gapEnd && !m_grouping))
         return;
-    // Grouping every entry takes a turn of its own.
-    if (m_groupingPending) {
-        groupEarlierEntries();
+    m_arrivals.learn(m_given, learntPerTurn);
+    // A part of the earlier entries is grouped in a turn of its own, before
+    // the fill reaches the entries not grouped yet.
+    if (m_grouping && m_grouping->grouped < m_gapBegin + fillSlice) {
+        groupEarlierEntries(groupedPart);
         scheduleFill();
         return;
     }
+    if (m_gapBegin >= m_gapEnd)
+        return;
     TranscriptTextView &text = *m_text;
     const std::size_t from = m_gapBegin;
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,9 @@ public:
     // `unchanged` entries are those the host passed last, as far as it
     // knows; only the entries after them are compared with the copy.
     void update(const TranscriptEntries &entries, std::size_t unchanged, const TranscriptViewOptions &options);
+    // As above, from a host that keeps its entries shared, as a
+    // conversation publishes them: the view shares them as they are.
+    void update(const SharedTranscriptEntries &entries, std::size_t unchanged, const TranscriptViewOptions &options);
 
     TranscriptTextView &textView() const { return *m_text; }
     TextFindBar &findBar() const { return *m_findBar; }
@@ -89,6 +93,10 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    // Takes the options of an update whose first `same` entries are those
+    // the host gave last, renders and tells of the entries that arrived.
+    void take(const TranscriptViewOptions &options, std::size_t same);
+    void announceArrivals(std::size_t same);
     // Renders `entries`, the host's entries as the view keeps them.
     void apply(const SharedTranscriptEntries &entries);
     void rerender();
@@ -100,9 +108,10 @@ private:
     // after the text before them, holding the reading position, and asks
     // for the one after.
     void fillGap();
-    // Puts the visible entries before those a long transcript opened with
-    // in front of them, as the opening saw the list and its open states.
-    void groupEarlierEntries();
+    // Puts the visible entries of about `count` more of the entries before
+    // those a long transcript opened with in front of them, as the opening
+    // saw the list and its open states; of all of them by default.
+    void groupEarlierEntries(std::size_t count = SIZE_MAX);
     void scheduleFill();
     // Leaves the text unpainted, and its controls unplaced, until the event
     // loop's next turn; false when the paint is held already.
@@ -137,9 +146,21 @@ private:
     std::size_t m_gapBegin = 0;
     std::size_t m_gapEnd = 0;
     // A long transcript opens having grouped only its last entries; the
-    // earlier ones are grouped in the turn before the first fill, or before
-    // anything else reads the visible entries.
-    bool m_groupingPending = false;
+    // earlier ones, which group alone, are grouped a part at a time in the
+    // turns of the fill, from the first on, or all before anything else
+    // reads the visible entries.
+    struct EarlierGrouping {
+        // Where the opening's entries begin among the host's.
+        std::size_t cut = 0;
+        // The first entry not grouped yet.
+        std::size_t next = 0;
+        // How many visible entries the parts grouped so far show; they lead
+        // m_entries.
+        std::size_t grouped = 0;
+        // Before which entries a part may end, once a part is grouped.
+        std::vector<bool> ends;
+    };
+    std::optional<EarlierGrouping> m_grouping;
     QBasicTimer m_fill;
     bool m_fillAfterPaint = false;
     std::map<std::string, bool> m_expansions;
