@@ -32,6 +32,15 @@ const std::initializer_list<RoundedWindow> &roundedWindows()
     return windows;
 }
 
+// The window made over its owner at a size with room for its corners.
+std::unique_ptr<QWidget> shownRoundedWindow(const RoundedWindow &each, QWidget &owner)
+{
+    std::unique_ptr<QWidget> window(each.make(&owner));
+    window->resize(240, 160);
+    window->show();
+    return window;
+}
+
 // A window drawn with rounded corners shows black where it leaves them
 // undrawn on a desktop without a compositor; each is cut to its shape.
 // Offscreen, as on such a desktop, nothing blends.
@@ -41,9 +50,7 @@ TEST(RoundedWindowsTest, EachIsCutToItsRoundedShape)
     owner.resize(400, 300);
     for (const RoundedWindow &each : roundedWindows()) {
         SCOPED_TRACE(each.name);
-        std::unique_ptr<QWidget> window(each.make(&owner));
-        window->resize(240, 160);
-        window->show();
+        const std::unique_ptr<QWidget> window = shownRoundedWindow(each, owner);
         const QRegion shape = window->mask();
         const int right = window->width() - 1;
         const int bottom = window->height() - 1;
@@ -66,9 +73,7 @@ TEST(RoundedWindowsTest, WithoutACompositorEveryPixelKeptIsDrawnWhole)
     owner.resize(400, 300);
     for (const RoundedWindow &each : roundedWindows()) {
         SCOPED_TRACE(each.name);
-        std::unique_ptr<QWidget> window(each.make(&owner));
-        window->resize(240, 160);
-        window->show();
+        const std::unique_ptr<QWidget> window = shownRoundedWindow(each, owner);
         const QRegion kept = window->mask() & window->rect();
         // The face alone, without the window's ground under it. A masked
         // window renders from its mask's corner.
