@@ -101,7 +101,13 @@ std::vector<std::string> CoverageScanner::walk(const fs::path &folder, std::size
 
 std::optional<std::int64_t> CoverageScanner::lineCount(const fs::path &file)
 {
-    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Counting is no access the person made: without O_NOATIME every file
+    // edited since it was last read has its inode written back, which took
+    // about a third of a large project's reading. Only the file's owner may
+    // ask for that; anyone else reads it as before.
+    int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOATIME);
+    if (descriptor < 0 && errno == EPERM)
+        descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0)
         throw std::system_error(errno, std::generic_category(), file.string());
     std::int64_t newlines = 0;
