@@ -36,9 +36,11 @@ QCoro::Task<JSONValue> matcherReply(GovernanceMatcherSetup setup, std::function<
                                     std::size_t limit, Duration timeout, std::string key)
 {
     // A scan's reply lists tens of thousands of indices: it is read on the
-    // script's own thread, not on the main thread.
+    // script's own thread, not on the main thread. The script, a child of
+    // that thread, shares its utility priority, so classifying a large
+    // project never takes a core from the window.
     auto decoded = std::make_shared<JSONValue>();
-    auto pending = runOnThreadOfItsOwn([setup, request = std::move(request), limit, timeout, decoded] {
+    auto pending = runAtUtilityPriority([setup, request = std::move(request), limit, timeout, decoded] {
         *decoded = JSONValue::decode(run(setup, request, limit, timeout));
     });
     co_await std::move(pending);

@@ -6,11 +6,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <coroutine>
 #include <exception>
 #include <mutex>
 #include <thread>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace quorl {
 namespace {
@@ -30,14 +34,32 @@ OwnThreads &ownThreads()
     return *threads;
 }
 
-void startOwnThread(std::function<void()> work)
+enum class WorkPlace { pool, ownThread, utilityThread };
+
+// Far enough below the window's priority that a thread at it, however many
+// of them run, lets the main thread have a core as soon as it wakes. The
+// nice value is a thread's own on Linux and cannot be raised back without
+// privilege: only a thread that ends with its job is lowered.
+constexpr int utilityNiceness = 10;
+
+void lowerThisThread()
+{
+    errno = 0;
+    const int current = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+    if (errno == 0)
+        ::setpriority(PRIO_PROCESS, id_t(::gettid()), std::min(current + utilityNiceness, 19));
+}
+
+void startOwnThread(std::function<void()> work, bool utility)
 {
     OwnThreads &threads = ownThreads();
     {
         std::lock_guard lock(threads.mutex);
         ++threads.running;
     }
-    std::thread([work = std::move(work), &threads] {
+    std::thread([work = std::move(work), &threads, utility] {
+        if (utility)
+            lowerThisThread();
         work();
         {
             std::lock_guard lock(threads.mutex);
@@ -58,7 +80,7 @@ std::atomic<int> &stepsInFlight()
 
 class PoolAwaiter {
 public:
-    PoolAwaiter(std::function<void()> job, bool ownThread) : m_job(std::move(job)), m_ownThread(ownThread) {}
+    PoolAwaiter(std::function<void()> job, WorkPlace place) : m_job(std::move(job)), m_place(place) {}
     bool await_ready() const noexcept { return false; }
 
     void await_suspend(std::coroutine_handle<> awaiting)
@@ -83,10 +105,10 @@ public:
                 },
                 Qt::QueuedConnection);
         };
-        if (m_ownThread)
-            startOwnThread(std::move(work));
-        else
+        if (m_place == WorkPlace::pool)
             QThreadPool::globalInstance()->start(std::move(work));
+        else
+            startOwnThread(std::move(work), m_place == WorkPlace::utilityThread);
     }
 
     void await_resume()
@@ -97,7 +119,7 @@ public:
 
 private:
     std::function<void()> m_job;
-    bool m_ownThread;
+    WorkPlace m_place;
     std::exception_ptr m_error;
 };
 
@@ -118,12 +140,17 @@ void resumeOnMainThread(std::coroutine_handle<> awaiting)
 
 QCoro::Task<void> runInBackground(std::function<void()> job)
 {
-    co_await PoolAwaiter(std::move(job), false);
+    co_await PoolAwaiter(std::move(job), WorkPlace::pool);
 }
 
 QCoro::Task<void> runOnThreadOfItsOwn(std::function<void()> job)
 {
-    co_await PoolAwaiter(std::move(job), true);
+    co_await PoolAwaiter(std::move(job), WorkPlace::ownThread);
+}
+
+QCoro::Task<void> runAtUtilityPriority(std::function<void()> job)
+{
+    co_await PoolAwaiter(std::move(job), WorkPlace::utilityThread);
 }
 
 bool waitForBackgroundThreads(std::chrono::milliseconds limit)

@@ -20,6 +20,12 @@ QCoro::Task<void> runInBackground(std::function<void()> job);
 // few slow children never hold up the shared pool's other work.
 QCoro::Task<void> runOnThreadOfItsOwn(std::function<void()> job);
 
+// The same at utility priority: the thread's scheduling priority is lowered
+// before `job` runs, and the threads and child processes it starts inherit
+// it, so long work that keeps every core busy (a project's files listed,
+// measured and classified) never keeps the window waiting for a core.
+QCoro::Task<void> runAtUtilityPriority(std::function<void()> job);
+
 // Waits up to `limit` for the work of both kinds in flight to end, without
 // running what it resumes; whether none is left.
 bool waitForBackgroundThreads(std::chrono::milliseconds limit);

@@ -101,7 +101,13 @@ std::vector<std::string> CoverageScanner::walk(const fs::path &folder, std::size
 
 std::optional<std::int64_t> CoverageScanner::lineCount(const fs::path &file)
 {
-    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Counting is no access the person made: without O_NOATIME every file
+    // edited since it was last read has its inode written back, which took
+    // about a third of a large project's reading. Only the file's owner may
+    // ask for that; anyone else reads it as before.
+    int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOATIME);
+    if (descriptor < 0 && errno == EPERM)
+        descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0)
         throw std::system_error(errno, std::generic_category(), file.string());
     std::int64_t newlines = 0;
@@ -175,9 +181,11 @@ QCoro::Task<CoverageScan> CoverageScanner::scan(std::shared_ptr<GovernanceLibrar
         bool usedGit = false;
     };
     auto listing = std::make_shared<Listing>();
-    // Git may take up to its time limit: a thread of its own keeps the
-    // shared pool free meanwhile.
-    auto listed = runOnThreadOfItsOwn([folder, listing] {
+    // Every step runs on a thread of its own at utility priority: git may
+    // take up to its time limit, which would hold up the shared pool, and
+    // the steps keep every core busy with threads and children of their
+    // own, which would otherwise keep the window waiting for a core.
+    auto listed = runAtUtilityPriority([folder, listing] {
         if (auto paths = gitListing(folder)) {
             listing->paths = std::move(*paths);
             listing->usedGit = true;
@@ -189,7 +197,7 @@ QCoro::Task<CoverageScan> CoverageScanner::scan(std::shared_ptr<GovernanceLibrar
 
     auto inspected = std::make_shared<InspectedFiles>();
     auto texts = std::make_shared<std::vector<std::string>>();
-    auto inspecting = runInBackground([folder, listing, inspected, texts] {
+    auto inspecting = runAtUtilityPriority([folder, listing, inspected, texts] {
         *inspected = inspectFiles(folder, listing->paths);
         // The files keep their names' bytes, which find them on disk; the
         // matcher reads JSON text, and answers by index, so a name that is
@@ -205,7 +213,7 @@ QCoro::Task<CoverageScan> CoverageScanner::scan(std::shared_ptr<GovernanceLibrar
     // The matcher reads the paths alone, so it classifies the files while
     // their lines are counted.
     names.set_value(std::move(*texts));
-    auto counting = runInBackground([inspected] { countLines(*inspected); });
+    auto counting = runAtUtilityPriority([inspected] { countLines(*inspected); });
     co_await std::move(counting);
     std::vector<std::vector<std::int64_t>> answered = co_await std::move(*classifying);
     auto matches = std::make_shared<std::vector<std::vector<std::int64_t>>>(std::move(answered));
@@ -215,7 +223,7 @@ QCoro::Task<CoverageScan> CoverageScanner::scan(std::shared_ptr<GovernanceLibrar
     // both are worked through off the main thread, which only takes the
     // finished scan.
     auto result = std::make_shared<CoverageScan>();
-    auto pairing = runInBackground([result, matches, inspected, listing, items = std::move(items)] {
+    auto pairing = runAtUtilityPriority([result, matches, inspected, listing, items = std::move(items)] {
         std::vector<CoverageFile> &files = inspected->measured.files;
         const std::size_t paired = std::min(items.size(), matches->size());
         for (std::size_t group = 0; group < paired; ++group) {

@@ -1,11 +1,16 @@
 #include "core/processes/background_work.h"
 
+#include <cstdio>
 #include <functional>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace quorl {
 namespace {
@@ -57,6 +62,52 @@ TEST(BackgroundWork, TheEndWaitsForAStepWhoseWorkHasEndedButNotYetResumed)
     finishBackgroundWork(std::chrono::seconds(60));
     EXPECT_EQ(done, hops);
     EXPECT_TRUE(running.isReady());
+}
+
+int niceOfThisThread()
+{
+    return ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+}
+
+// What a child process started from the calling thread reads as its nice
+// value.
+int niceOfAChild()
+{
+    FILE *child = ::popen("/usr/bin/nice", "r");
+    int nice = -100;
+    if (!child || std::fscanf(child, "%d", &nice) != 1)
+        nice = -100;
+    if (child)
+        ::pclose(child);
+    return nice;
+}
+
+// Work at utility priority runs below the window's priority, and so do the
+// threads and the child processes it starts, which is where a scan's work
+// mostly is; the shared pool and the main thread keep theirs.
+TEST(BackgroundWork, UtilityWorkAndWhatItStartsRunBelowTheCallersPriority)
+{
+    const int caller = niceOfThisThread();
+    int job = caller;
+    int helper = caller;
+    int child = caller;
+    int pool = -100;
+    const auto chain = [&]() -> QCoro::Task<void> {
+        co_await runAtUtilityPriority([&] {
+            job = niceOfThisThread();
+            std::thread([&] { helper = niceOfThisThread(); }).join();
+            child = niceOfAChild();
+        });
+        co_await runInBackground([&] { pool = niceOfThisThread(); });
+    };
+    QCoro::Task<void> running = chain();
+    finishBackgroundWork(std::chrono::seconds(20));
+    ASSERT_TRUE(running.isReady());
+    EXPECT_GT(job, caller);
+    EXPECT_EQ(helper, job);
+    EXPECT_EQ(child, job);
+    EXPECT_EQ(pool, caller);
+    EXPECT_EQ(niceOfThisThread(), caller);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -316,6 +317,22 @@ TEST_F(CoverageScannerTest, AFileRewrittenWhileItIsCountedGivesACountOrAFailureN
     }
     done = true;
     editor.join();
+}
+
+// A file edited since it was last read is still read-before-edited after
+// its lines are counted: the count leaves its access time as it was.
+TEST_F(CoverageScannerTest, CountingAFilesLinesLeavesItsAccessTime)
+{
+    const fs::path file = root / "edited.txt";
+    writeTestFile(file, "one\ntwo\n");
+    struct stat written {};
+    ASSERT_EQ(::stat(file.c_str(), &written), 0);
+    const timespec times[2] = {{written.st_mtim.tv_sec - 3'600, 0}, {UTIME_OMIT, UTIME_OMIT}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    EXPECT_EQ(CoverageScanner::lineCount(file), 2);
+    struct stat counted {};
+    ASSERT_EQ(::stat(file.c_str(), &counted), 0);
+    EXPECT_EQ(counted.st_atim.tv_sec, written.st_mtim.tv_sec - 3'600);
 }
 
 TEST_F(CoverageScannerTest, EachFileListsTheItemsWhoseGlobsMatchItInItemOrder)
