@@ -205,7 +205,26 @@ EpicsBoard::EpicsBoard(AppModel &model, SceneRegistry *scenes, std::shared_ptr<c
     present(std::move(snapshot));
 }
 
-EpicsBoard::~EpicsBoard() = default;
+EpicsBoard::~EpicsBoard()
+{
+    // A board that goes, with its page or for a board made anew, often
+    // holds the last share of its snapshot too.
+    letGo(std::move(m_snapshot));
+}
+
+void EpicsBoard::letGo(std::shared_ptr<const WorkSnapshot> snapshot)
+{
+    // A snapshot of thousands of stories takes milliseconds to free, and
+    // the board often holds the last share of the one it showed: it is
+    // let go on a pool thread, with what the board wanted of it, on the
+    // background work the program's end waits for.
+    if (!snapshot)
+        return;
+    auto held = std::make_shared<std::pair<std::shared_ptr<const WorkSnapshot>, std::array<std::vector<Wanted>, 4>>>(
+        std::move(snapshot), std::move(m_wanted));
+    std::function<void()> release = [held = std::move(held)]() mutable { held.reset(); };
+    startDetached(runInBackground(std::move(release)), m_model.sharedLog());
+}
 
 EpicCardValues EpicsBoard::cardValues(const EpicEntry &epic) const
 {
@@ -277,17 +296,10 @@ void EpicsBoard::present(const WorkSnapshot &snapshot)
 
 void EpicsBoard::present(std::shared_ptr<const WorkSnapshot> shown)
 {
-    // A snapshot of thousands of stories takes milliseconds to free, and
-    // the board often holds the last share of the one it showed: it is
-    // let go on a pool thread, with what the board wanted of it.
-    auto letGo = std::make_shared<std::pair<std::shared_ptr<const WorkSnapshot>, std::array<std::vector<Wanted>, 4>>>(
-        std::exchange(m_snapshot, std::move(shown)), std::move(m_wanted));
-    // On the background work the program's end waits for; the same snapshot
-    // shown again only drops a share.
-    if (letGo->first && letGo->first != m_snapshot) {
-        std::function<void()> release = [letGo = std::move(letGo)]() mutable { letGo.reset(); };
-        startDetached(runInBackground(std::move(release)), m_model.sharedLog());
-    }
+    std::shared_ptr<const WorkSnapshot> old = std::exchange(m_snapshot, std::move(shown));
+    // The same snapshot shown again only drops a share.
+    if (old != m_snapshot)
+        letGo(std::move(old));
     const WorkSnapshot &snapshot = *m_snapshot;
     const auto matches = [this](const EpicEntry &epic) { return !m_actions.matches || m_actions.matches(epic); };
     // The focused card's epic, to give the focus back to its card.

@@ -87,6 +87,9 @@ private:
         bool queued = false;
     };
 
+    // Drops the board's share of a snapshot it no longer shows, and what
+    // it wanted of it, off the main thread.
+    void letGo(std::shared_ptr<const WorkSnapshot> snapshot);
     // What the epic's card shows, its story lines among them: worked out
     // only for the cards made or kept, not for every epic of the board.
     EpicCardValues cardValues(const EpicEntry &epic) const;
