@@ -74,9 +74,6 @@ public:
     // The items a column makes at once when it is scrolled near its end.
     static constexpr std::size_t itemsAhead = 4;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     struct Card;
     // What a column shows at one place: a group's heading, or an epic's card.
