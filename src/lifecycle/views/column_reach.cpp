@@ -15,15 +15,19 @@ ColumnReach::ColumnReach(BoardColumn &column, std::function<void()> look)
     column.items().viewport()->installEventFilter(this);
 }
 
-bool ColumnReach::near(const BoardColumn &column)
+int ColumnReach::below(const BoardColumn &column)
 {
     // The made items' height at the column's width, as the scroll bar
     // learns it only once the column is laid out again.
     const QScrollArea &items = column.items();
-    const int view = items.viewport()->height();
     const int tall = items.widget()->heightForWidth(items.viewport()->width());
     const int made = tall >= 0 ? tall : items.widget()->sizeHint().height();
-    return made - items.verticalScrollBar()->value() - view <= view / 2;
+    return made - items.verticalScrollBar()->value() - items.viewport()->height();
+}
+
+bool ColumnReach::near(const BoardColumn &column)
+{
+    return below(column) <= column.items().viewport()->height() / 2;
 }
 
 bool ColumnReach::eventFilter(QObject *watched, QEvent *event)

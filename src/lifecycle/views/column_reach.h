@@ -20,6 +20,9 @@ public:
     // Whether the column's made items end within half a screen below its
     // view, and so want more below them.
     static bool near(const BoardColumn &column);
+    // How far the column's made items reach below its view (negative
+    // where they end within it).
+    static int below(const BoardColumn &column);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

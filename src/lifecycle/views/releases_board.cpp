@@ -126,23 +126,50 @@ void ReleasesBoard::makeUntil(std::size_t column, std::size_t count)
     if (m_made[column] >= until)
         return;
     std::vector<QWidget *> items = m_columns[column]->shownItems();
-    for (std::size_t index = m_made[column]; index < until; ++index) {
-        QWidget *card = wanted[index].make();
-        m_cardsByID.insert(wanted[index].id, card);
-        m_idsByCard.insert(card, wanted[index].id);
-        items.push_back(card);
-    }
-    m_made[column] = until;
+    while (m_made[column] < until)
+        items.push_back(makeCard(column));
     m_columns[column]->setItems(items);
+}
+
+QWidget *ReleasesBoard::makeCard(std::size_t column)
+{
+    const Wanted &wanted = m_wanted[column][m_made[column]++];
+    QWidget *card = wanted.make();
+    m_cardsByID.insert(wanted.id, card);
+    m_idsByCard.insert(card, wanted.id);
+    return card;
 }
 
 void ReleasesBoard::reach(std::size_t column)
 {
-    if (m_made[column] >= m_wanted[column].size() || !ColumnReach::near(*m_columns[column]))
+    BoardColumn &shown = *m_columns[column];
+    if (m_made[column] >= m_wanted[column].size() || !ColumnReach::near(shown))
         return;
-    makeUntil(column, m_made[column] + itemsAhead);
-    // The next look comes once the new cards are laid out.
-    QMetaObject::invokeMethod(this, [this, column] { reach(column); }, Qt::QueuedConnection);
+    // Card by card until the made ones reach half a screen below the view,
+    // all in this turn, as a column filled over several turns is laid out
+    // and painted on each; each new card is measured alone at the column's
+    // width, as the column's whole height asked again would measure every
+    // card again.
+    QWidget &stack = *shown.items().widget();
+    const QMargins margins = stack.layout()->contentsMargins();
+    const int width = stack.width() - margins.left() - margins.right();
+    const int spacing = stack.layout()->spacing();
+    const int enough = shown.items().viewport()->height() / 2;
+    int below = ColumnReach::below(shown);
+    std::vector<QWidget *> items = shown.shownItems();
+    const std::size_t madeBefore = items.size();
+    while (below <= enough && m_made[column] < m_wanted[column].size()) {
+        QWidget *card = makeCard(column);
+        card->setParent(&stack);
+        card->ensurePolished();
+        below += (card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height()) + spacing;
+        items.push_back(card);
+    }
+    shown.setItems(items);
+    // Already the stack's children, they are shown here and not a turn
+    // later, so the column is painted whole in one go.
+    for (std::size_t at = madeBefore; at < items.size(); ++at)
+        items[at]->show();
 }
 
 std::optional<ReleasesBoard::Focus> ReleasesBoard::focus() const

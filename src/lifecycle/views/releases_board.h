@@ -59,10 +59,8 @@ public:
     // show it, or has not made it yet.
     QWidget *card(const QUuid &id) const { return m_cardsByID.value(id); }
 
-    // The cards a column makes at first.
+    // The cards a column makes at first, before it knows its height.
     static constexpr std::size_t firstCards = 6;
-    // The cards a column makes at once when it is scrolled near its end.
-    static constexpr std::size_t itemsAhead = 4;
 
 private:
     // A card the board shows, made when its column comes near it.
@@ -73,6 +71,8 @@ private:
 
     // Makes the column's cards from the last made one up to `count`.
     void makeUntil(std::size_t column, std::size_t count);
+    // The column's next card, made.
+    QWidget *makeCard(std::size_t column);
     // More cards for a column whose made ones end within half a screen
     // below its view.
     void reach(std::size_t column);
