@@ -4,14 +4,17 @@
 #include "lifecycle/models/lifecycle_clock.h"
 #include "lifecycle/views/cards/card_frame.h"
 #include "lifecycle/views/cards/release_cards.h"
+#include "lifecycle/views/column_reach.h"
 #include "lifecycle/views/lifecycle_board.h"
 #include "widgets/style/focus_place.h"
 
 #include <QApplication>
+#include <QPointer>
 
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 
 namespace quorl {
@@ -50,28 +53,27 @@ ReleasesBoard::ReleasesBoard(const ReleasesSnapshot &snapshot, Matches matches,
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("releasesBoard"));
-    std::vector<BoardColumn *> columns;
-
-    std::vector<QWidget *> readyItems;
-    long long readyShown = 0;
+    // Every card is wanted now, and made once its column's view comes
+    // near it: each maker holds what its card shows.
+    std::vector<Wanted> ready;
     for (const ReleasesSnapshot::ReadyEpic &epic : snapshot.ready) {
         if (!matches(epic.title))
             continue;
-        ++readyShown;
         const double seconds = std::chrono::duration<double>(snapshot.now - epic.readySince).count();
-        QWidget *card = readyEpicCard(QString::fromStdString(epic.title),
-                                      QString::fromStdString(LifecycleClock::span(seconds, false)),
-                                      [release, id = epic.id] {
-                                          if (release)
-                                              release(id);
-                                      });
-        m_cardsByID.insert(epic.id, card);
-        m_idsByCard.insert(card, epic.id);
-        readyItems.push_back(card);
+        ready.push_back({epic.id, [release, id = epic.id, title = QString::fromStdString(epic.title),
+                                   since = QString::fromStdString(LifecycleClock::span(seconds, false))] {
+                             return static_cast<QWidget *>(readyEpicCard(title, since, [release, id] {
+                                 if (release)
+                                     release(id);
+                             }));
+                         }});
     }
+    const long long readyShown = static_cast<long long>(ready.size());
+    std::vector<QWidget *> readyNote;
     if (readyShown == 0)
-        readyItems.insert(readyItems.begin(), new ColumnNote(QStringLiteral("No ready epic is waiting for a release.")));
-    columns.push_back(new BoardColumn(QStringLiteral("Ready epics"), readyShown, readyShown > 0, true, readyItems));
+        readyNote.push_back(new ColumnNote(QStringLiteral("No ready epic is waiting for a release.")));
+    m_columns.push_back(new BoardColumn(QStringLiteral("Ready epics"), readyShown, readyShown > 0, true, readyNote));
+    m_wanted.push_back(std::move(ready));
 
     const ReleasesColumnSpec specs[] = {
         {"Planned", Column::planned, std::nullopt},
@@ -80,32 +82,94 @@ ReleasesBoard::ReleasesBoard(const ReleasesSnapshot &snapshot, Matches matches,
         {"Released", Column::released, releasedNote(snapshot)},
     };
     for (const ReleasesColumnSpec &spec : specs) {
-        std::vector<QWidget *> items;
-        for (const ReleasesSnapshot::Entry &entry : snapshot.entriesIn(spec.column)) {
+        std::vector<Wanted> wanted;
+        for (ReleasesSnapshot::Entry &entry : snapshot.entriesIn(spec.column)) {
             if (!shows(entry, matches))
                 continue;
-            QWidget *card = releaseCard(entry, ReleaseViewRules::names(snapshot, entry), [open, entry] {
-                if (open)
-                    open(entry);
-            });
-            m_cardsByID.insert(entry.id, card);
-            m_idsByCard.insert(card, entry.id);
-            items.push_back(card);
+            const QUuid id = entry.id;
+            std::vector<std::string> names = ReleaseViewRules::names(snapshot, entry);
+            wanted.push_back({id, [open, entry = std::move(entry), names = std::move(names)] {
+                                  return static_cast<QWidget *>(releaseCard(entry, names, [open, entry] {
+                                      if (open)
+                                          open(entry);
+                                  }));
+                              }});
         }
-        const long long shown = static_cast<long long>(items.size());
+        const long long shown = static_cast<long long>(wanted.size());
+        std::vector<QWidget *> note;
         if (shown == 0 && spec.note)
-            items.insert(items.begin(), new ColumnNote(*spec.note));
-        columns.push_back(new BoardColumn(QString::fromLatin1(spec.label), shown, false, false, items));
+            note.push_back(new ColumnNote(*spec.note));
+        m_columns.push_back(new BoardColumn(QString::fromLatin1(spec.label), shown, false, false, note));
+        m_wanted.push_back(std::move(wanted));
     }
 
-    m_columns = columns;
-    m_board = new LifecycleBoard(minColumnWidth, 4, columns, this);
+    m_made.assign(m_columns.size(), 0);
+    for (std::size_t at = 0; at < m_columns.size(); ++at) {
+        makeUntil(at, firstCards);
+        new ColumnReach(*m_columns[at], [this, at] { reach(at); });
+        // A column left shorter than its view makes more once laid out.
+        QMetaObject::invokeMethod(this, [this, at] { reach(at); }, Qt::QueuedConnection);
+    }
+    m_board = new LifecycleBoard(minColumnWidth, 4, m_columns, this);
     // The page's ground shows through the sideways scroller.
     m_board->scroller().viewport()->setAutoFillBackground(false);
     m_board->row().setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_board);
+}
+
+void ReleasesBoard::makeUntil(std::size_t column, std::size_t count)
+{
+    const std::vector<Wanted> &wanted = m_wanted[column];
+    const std::size_t until = std::min(count, wanted.size());
+    if (m_made[column] >= until)
+        return;
+    std::vector<QWidget *> items = m_columns[column]->shownItems();
+    while (m_made[column] < until)
+        items.push_back(makeCard(column));
+    m_columns[column]->setItems(items);
+}
+
+QWidget *ReleasesBoard::makeCard(std::size_t column)
+{
+    const Wanted &wanted = m_wanted[column][m_made[column]++];
+    QWidget *card = wanted.make();
+    m_cardsByID.insert(wanted.id, card);
+    m_idsByCard.insert(card, wanted.id);
+    return card;
+}
+
+void ReleasesBoard::reach(std::size_t column)
+{
+    BoardColumn &shown = *m_columns[column];
+    if (m_made[column] >= m_wanted[column].size() || !ColumnReach::near(shown))
+        return;
+    // Card by card until the made ones reach half a screen below the view,
+    // all in this turn, as a column filled over several turns is laid out
+    // and painted on each; each new card is measured alone at the column's
+    // width, as the column's whole height asked again would measure every
+    // card again.
+    QWidget &stack = *shown.items().widget();
+    const QMargins margins = stack.layout()->contentsMargins();
+    const int width = stack.width() - margins.left() - margins.right();
+    const int spacing = stack.layout()->spacing();
+    const int enough = shown.items().viewport()->height() / 2;
+    int below = ColumnReach::below(shown);
+    std::vector<QWidget *> items = shown.shownItems();
+    const std::size_t madeBefore = items.size();
+    while (below <= enough && m_made[column] < m_wanted[column].size()) {
+        QWidget *card = makeCard(column);
+        card->setParent(&stack);
+        card->ensurePolished();
+        below += (card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height()) + spacing;
+        items.push_back(card);
+    }
+    shown.setItems(items);
+    // Already the stack's children, they are shown here and not a turn
+    // later, so the column is painted whole in one go.
+    for (std::size_t at = madeBefore; at < items.size(); ++at)
+        items[at]->show();
 }
 
 std::optional<ReleasesBoard::Focus> ReleasesBoard::focus() const
@@ -131,11 +195,30 @@ std::optional<ReleasesBoard::Focus> ReleasesBoard::focus() const
 
 void ReleasesBoard::takeFocus(const Focus &focus)
 {
+    // The card stood far down on the board this one replaces: it is made
+    // here, with the cards above it.
+    if (focus.card && !card(*focus.card) && focus.column >= 0 && std::size_t(focus.column) < m_wanted.size()) {
+        const std::vector<Wanted> &wanted = m_wanted[std::size_t(focus.column)];
+        const auto found = std::find_if(wanted.begin(), wanted.end(),
+                                        [&focus](const Wanted &each) { return each.id == *focus.card; });
+        if (found != wanted.end())
+            makeUntil(std::size_t(focus.column), std::size_t(found - wanted.begin()) + 1);
+    }
     if (QWidget *same = focus.card ? card(*focus.card) : nullptr) {
         if (focus.place)
             focusAtPlace(*same, *focus.place);
         else
             same->setFocus(Qt::OtherFocusReason);
+        // The new board starts at its top: once laid out, the column shows
+        // the card the keyboard is on, as the old one did.
+        if (focus.column >= 0 && std::size_t(focus.column) < m_columns.size())
+            QMetaObject::invokeMethod(
+                this,
+                [column = QPointer<BoardColumn>(m_columns[std::size_t(focus.column)]), card = QPointer<QWidget>(same)] {
+                    if (column && card)
+                        column->items().ensureWidgetVisible(card, 0, 0);
+                },
+                Qt::QueuedConnection);
         return;
     }
     if (focus.column >= 0 && std::size_t(focus.column) < m_columns.size()

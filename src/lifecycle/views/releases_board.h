@@ -18,7 +18,10 @@ class LifecycleBoard;
 // The four columns of the Releases page: the ready epics waiting for a
 // release, then the planned, releasing and released releases, filtered by
 // the page's search. It keeps nothing: the page builds it again for each
-// snapshot and search.
+// snapshot and search. A column makes its cards from the top down only as
+// far as its view and half a screen below reach, and more as it is
+// scrolled (the keyboard's walk scrolls it too) or grows, so a board of
+// hundreds of releases opens in the time of a few screens.
 class ReleasesBoard final : public QWidget {
     Q_OBJECT
 public:
@@ -53,12 +56,31 @@ public:
     void takeFocus(const Focus &focus);
 
     // The card of a release or a ready epic; null while the board does not
-    // show it.
+    // show it, or has not made it yet.
     QWidget *card(const QUuid &id) const { return m_cardsByID.value(id); }
 
+    // The cards a column makes at first, before it knows its height.
+    static constexpr std::size_t firstCards = 6;
+
 private:
+    // A card the board shows, made when its column comes near it.
+    struct Wanted {
+        QUuid id;
+        std::function<QWidget *()> make;
+    };
+
+    // Makes the column's cards from the last made one up to `count`.
+    void makeUntil(std::size_t column, std::size_t count);
+    // The column's next card, made.
+    QWidget *makeCard(std::size_t column);
+    // More cards for a column whose made ones end within half a screen
+    // below its view.
+    void reach(std::size_t column);
+
     LifecycleBoard *m_board;
     std::vector<BoardColumn *> m_columns;
+    std::vector<std::vector<Wanted>> m_wanted;
+    std::vector<std::size_t> m_made;
     QHash<QUuid, QWidget *> m_cardsByID;
     QHash<const QWidget *, QUuid> m_idsByCard;
 };

@@ -6,6 +6,7 @@
 #include "lifecycle/pages/releases/epic_release_pointer_view.h"
 #include "lifecycle/views/cards/card_frame.h"
 #include "lifecycle/views/cards/story_cards.h"
+#include "lifecycle/views/column_reach.h"
 #include "lifecycle/views/lifecycle_blocks.h"
 #include "lifecycle/views/lifecycle_board.h"
 #include "widgets/style/focus_place.h"
@@ -17,7 +18,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -185,9 +185,7 @@ EpicsBoard::EpicsBoard(AppModel &model, SceneRegistry *scenes, std::shared_ptr<c
         m_columns[at] = new BoardColumn(labels[at], 0, false, at == 0, {});
         columns.push_back(m_columns[at]);
         // Scrolled or grown, a column makes the items that come near its view.
-        connect(m_columns[at]->items().verticalScrollBar(), &QScrollBar::valueChanged, this,
-                [this, at] { reachFurther(at); });
-        m_columns[at]->items().viewport()->installEventFilter(this);
+        new ColumnReach(*m_columns[at], [this, at] { reachFurther(at); });
     }
     m_board = new LifecycleBoard(minColumnWidth, 4, columns, this);
     // The page's ground shows through the sideways scroller.
@@ -205,7 +203,26 @@ EpicsBoard::EpicsBoard(AppModel &model, SceneRegistry *scenes, std::shared_ptr<c
     present(std::move(snapshot));
 }
 
-EpicsBoard::~EpicsBoard() = default;
+EpicsBoard::~EpicsBoard()
+{
+    // A board that goes, with its page or for a board made anew, often
+    // holds the last share of its snapshot too.
+    letGo(std::move(m_snapshot));
+}
+
+void EpicsBoard::letGo(std::shared_ptr<const WorkSnapshot> snapshot)
+{
+    // A snapshot of thousands of stories takes milliseconds to free, and
+    // the board often holds the last share of the one it showed: it is
+    // let go on a pool thread, with what the board wanted of it, on the
+    // background work the program's end waits for.
+    if (!snapshot)
+        return;
+    auto held = std::make_shared<std::pair<std::shared_ptr<const WorkSnapshot>, std::array<std::vector<Wanted>, 4>>>(
+        std::move(snapshot), std::move(m_wanted));
+    std::function<void()> release = [held = std::move(held)]() mutable { held.reset(); };
+    startDetached(runInBackground(std::move(release)), m_model.sharedLog());
+}
 
 EpicCardValues EpicsBoard::cardValues(const EpicEntry &epic) const
 {
@@ -277,17 +294,10 @@ void EpicsBoard::present(const WorkSnapshot &snapshot)
 
 void EpicsBoard::present(std::shared_ptr<const WorkSnapshot> shown)
 {
-    // A snapshot of thousands of stories takes milliseconds to free, and
-    // the board often holds the last share of the one it showed: it is
-    // let go on a pool thread, with what the board wanted of it.
-    auto letGo = std::make_shared<std::pair<std::shared_ptr<const WorkSnapshot>, std::array<std::vector<Wanted>, 4>>>(
-        std::exchange(m_snapshot, std::move(shown)), std::move(m_wanted));
-    // On the background work the program's end waits for; the same snapshot
-    // shown again only drops a share.
-    if (letGo->first && letGo->first != m_snapshot) {
-        std::function<void()> release = [letGo = std::move(letGo)]() mutable { letGo.reset(); };
-        startDetached(runInBackground(std::move(release)), m_model.sharedLog());
-    }
+    std::shared_ptr<const WorkSnapshot> old = std::exchange(m_snapshot, std::move(shown));
+    // The same snapshot shown again only drops a share.
+    if (old != m_snapshot)
+        letGo(std::move(old));
     const WorkSnapshot &snapshot = *m_snapshot;
     const auto matches = [this](const EpicEntry &epic) { return !m_actions.matches || m_actions.matches(epic); };
     // The focused card's epic, to give the focus back to its card.
@@ -492,27 +502,11 @@ void EpicsBoard::reachFurther(std::size_t column)
 {
     if (m_waiting[column] || m_items[column].size() >= m_wanted[column].size())
         return;
-    // The made items' height at the column's width, as the scroll bar
-    // learns it only once the column is laid out again.
-    const QScrollArea &items = m_columns[column]->items();
-    const int view = items.viewport()->height();
-    const int tall = items.widget()->heightForWidth(items.viewport()->width());
-    const int made = tall >= 0 ? tall : items.widget()->sizeHint().height();
-    const int below = made - items.verticalScrollBar()->value() - view;
-    if (below > view / 2)
+    if (!ColumnReach::near(*m_columns[column]))
         return;
     showItems(column, m_items[column].size() + itemsAhead);
     // The next look comes once the new items are laid out and painted.
     QMetaObject::invokeMethod(this, [this, column] { reachFurther(column); }, Qt::QueuedConnection);
-}
-
-bool EpicsBoard::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Resize)
-        for (std::size_t at = 0; at < m_columns.size(); ++at)
-            if (watched == m_columns[at]->items().viewport())
-                QMetaObject::invokeMethod(this, [this, at] { reachFurther(at); }, Qt::QueuedConnection);
-    return QWidget::eventFilter(watched, event);
 }
 
 void EpicsBoard::showItems(std::size_t column, std::size_t count)

@@ -74,9 +74,6 @@ public:
     // The items a column makes at once when it is scrolled near its end.
     static constexpr std::size_t itemsAhead = 4;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     struct Card;
     // What a column shows at one place: a group's heading, or an epic's card.
@@ -87,6 +84,9 @@ private:
         bool queued = false;
     };
 
+    // Drops the board's share of a snapshot it no longer shows, and what
+    // it wanted of it, off the main thread.
+    void letGo(std::shared_ptr<const WorkSnapshot> snapshot);
     // What the epic's card shows, its story lines among them: worked out
     // only for the cards made or kept, not for every epic of the board.
     EpicCardValues cardValues(const EpicEntry &epic) const;

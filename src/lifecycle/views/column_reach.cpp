@@ -1,0 +1,41 @@
+#include "lifecycle/views/column_reach.h"
+
+#include "lifecycle/views/lifecycle_board.h"
+
+#include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace quorl {
+
+ColumnReach::ColumnReach(BoardColumn &column, std::function<void()> look)
+    : QObject(&column), m_column(column), m_look(std::move(look))
+{
+    connect(column.items().verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_look(); });
+    column.items().viewport()->installEventFilter(this);
+}
+
+int ColumnReach::below(const BoardColumn &column)
+{
+    // The made items' height at the column's width, as the scroll bar
+    // learns it only once the column is laid out again.
+    const QScrollArea &items = column.items();
+    const int tall = items.widget()->heightForWidth(items.viewport()->width());
+    const int made = tall >= 0 ? tall : items.widget()->sizeHint().height();
+    return made - items.verticalScrollBar()->value() - items.viewport()->height();
+}
+
+bool ColumnReach::near(const BoardColumn &column)
+{
+    return below(column) <= column.items().viewport()->height() / 2;
+}
+
+bool ColumnReach::eventFilter(QObject *watched, QEvent *event)
+{
+    // Grown, a column's view may reach past its made items once laid out.
+    if (event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, [this] { m_look(); }, Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace quorl
