@@ -4,6 +4,7 @@
 #include "record/database/project_identity.h"
 #include "record/project_store.h"
 #include "record/built_records.h"
+#include "support/run_task.h"
 
 namespace quorl::testing {
 
@@ -11,6 +12,16 @@ AppModel *openSceneSession(AppModel &root, const std::filesystem::path &folder)
 {
     placeCurrentRecord(ProjectStore::databaseURL(root.stateDirectory(), ProjectIdentity::ensure(folder)));
     return root.openSession(folder);
+}
+
+AppModel *openSettledSceneSession(AppModel &root, const std::filesystem::path &folder)
+{
+    AppModel *session = openSceneSession(root, folder);
+    // A refresh starts once the opening's own has ended, and writes the
+    // knowledge last.
+    if (session)
+        runTask(session->refreshProjectSetup());
+    return session;
 }
 
 } // namespace quorl::testing

@@ -15,4 +15,9 @@ namespace quorl::testing {
 // the same record. A folder whose record is already there opens it as it is.
 AppModel *openSceneSession(AppModel &root, const std::filesystem::path &folder);
 
+// The same, once what the opening writes into the folder (the agents'
+// knowledge files) is written: a scene that scans the folder then counts
+// the same files each time it is drawn.
+AppModel *openSettledSceneSession(AppModel &root, const std::filesystem::path &folder);
+
 } // namespace quorl::testing

@@ -127,7 +127,7 @@ CoverageScene coverageScene(ViewFixture &fixture)
 {
     CoverageScene scene;
     scene.project = coverageSampleProject(fixture);
-    scene.session = openSceneSession(fixture.root(), scene.project);
+    scene.session = openSettledSceneSession(fixture.root(), scene.project);
     scene.library = std::make_shared<SampleCoverageLibrary>();
     // The page reaches the session's model, which this puts in place first.
     new CoverageModel(scene.library, fixture.clock, scene.session);

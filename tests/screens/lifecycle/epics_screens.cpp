@@ -239,7 +239,7 @@ QWidget *coveragePanelScene(ViewFixture &fixture)
     auto *scene = new QWidget;
     auto *column = new QVBoxLayout(scene);
     column->setContentsMargins(29, 29, 29, 29);
-    AppModel *session = openSceneSession(fixture.root(), project);
+    AppModel *session = openSettledSceneSession(fixture.root(), project);
     if (!session)
         return scene;
     const std::vector<std::pair<std::string, int>> files{
@@ -340,7 +340,7 @@ QWidget *homeScene(ViewFixture &fixture)
 {
     static int drawings = 0;
     const std::filesystem::path project = fixture.app.makeProject("shop-home-" + std::to_string(++drawings));
-    AppModel *session = openSceneSession(fixture.root(), project);
+    AppModel *session = openSettledSceneSession(fixture.root(), project);
     if (!session || !session->record())
         return new QWidget;
     for (const auto &[path, lines] : std::vector<std::pair<std::string, int>>{
