@@ -4,6 +4,7 @@
 #include "app/model/app_model.h"
 #include "app/model/app_services.h"
 #include "app/model/app_shared.h"
+#include "core/processes/freed_in_background.h"
 #include "lifecycle/engine/decision/input_kind_words.h"
 #include "lifecycle/models/lifecycle_detail_target.h"
 #include "lifecycle/pages/surfaces/surface_form.h"
@@ -35,6 +36,13 @@
 namespace quorl {
 
 const char *const LifecycleSurfacesPage::detailScene = "lifecycle-detail";
+
+bool LoadedSurfaces::operator==(const LoadedSurfaces &other) const
+{
+    if (snapshot == other.snapshot)
+        return true;
+    return snapshot && other.snapshot && *snapshot == *other.snapshot;
+}
 
 LifecycleSurfacesPage::LifecycleSurfacesPage(AppModel &model, Services services, QWidget *parent)
     : QWidget(parent), m_model(&model), m_services(services), m_loader(model.services().clock)
@@ -90,6 +98,13 @@ LifecycleSurfacesPage::LifecycleSurfacesPage(AppModel &model, Services services,
 
 namespace {
 
+QCoro::Task<LoadedSurfaces> loadSurfaces(std::shared_ptr<ProjectStore> store, Date now)
+{
+    auto loading = SurfacesSnapshot::load(std::move(store), now);
+    SurfacesSnapshot snapshot = co_await std::move(loading);
+    co_return LoadedSurfaces{sharedFreedInBackground(std::move(snapshot))};
+}
+
 // Suspends an ask until the page's running read and the one after it end.
 struct SurfacesReadLanded {
     std::vector<std::coroutine_handle<>> &waiting;
@@ -124,9 +139,7 @@ QCoro::Task<void> LifecycleSurfacesPage::reload()
     m_reading = true;
     do {
         m_readAgain = false;
-        auto loading = m_loader.load(m_model->record(), [](std::shared_ptr<ProjectStore> store, Date now) {
-            return SurfacesSnapshot::load(std::move(store), now);
-        });
+        auto loading = m_loader.load(m_model->record(), loadSurfaces);
         co_await std::move(loading);
     } while (*alive && m_readAgain && m_model);
     if (!*alive)
@@ -144,14 +157,19 @@ std::vector<SurfaceTile> LifecycleSurfacesPage::tiles() const
     return kept;
 }
 
+const SurfacesSnapshot *LifecycleSurfacesPage::snapshot() const
+{
+    return m_loader.value() ? m_loader.value()->snapshot.get() : nullptr;
+}
+
 std::vector<const SurfaceTile *> LifecycleSurfacesPage::keptTiles() const
 {
     std::vector<const SurfaceTile *> kept;
-    if (!m_loader.value())
+    if (!snapshot())
         return kept;
     const QString query = trimmedOfSpacesAndTabs(m_search);
     const QLocale locale;
-    for (const SurfaceTile &tile : m_loader.value()->tiles) {
+    for (const SurfaceTile &tile : snapshot()->tiles) {
         const QString name = QString::fromStdString(tile.name);
         if (!query.isEmpty() && !locale.toLower(name).contains(locale.toLower(query)))
             continue;
@@ -187,7 +205,7 @@ void LifecycleSurfacesPage::published()
 
 void LifecycleSurfacesPage::rebuildBar()
 {
-    const std::optional<SurfacesSnapshot> &snapshot = m_loader.value();
+    const SurfacesSnapshot *snapshot = this->snapshot();
     delete m_filter;
     delete m_note;
     QStringList kinds;
@@ -218,7 +236,7 @@ void LifecycleSurfacesPage::rebuildContent()
         m_content->addStretch(1);
         return;
     }
-    const std::optional<SurfacesSnapshot> &snapshot = m_loader.value();
+    const std::shared_ptr<const SurfacesSnapshot> snapshot = m_loader.value() ? m_loader.value()->snapshot : nullptr;
     if (snapshot && snapshot->tiles.empty()) {
         auto *empty = new LifecycleEmptyState(QStringLiteral("macbook.and.iphone"), QStringLiteral("No surfaces"),
                                               QStringLiteral("Ask the project manager to set up surfaces"),
@@ -229,13 +247,13 @@ void LifecycleSurfacesPage::rebuildContent()
     }
     std::vector<QWidget *> cells;
     for (const SurfaceTile *tile : keptTiles())
-        cells.push_back(cell(*tile));
+        cells.push_back(cell(snapshot, *tile));
     auto *grid = new LifecycleTileGrid(std::move(cells));
     grid->setObjectName(QStringLiteral("tiles"));
     m_content->addWidget(grid, 1);
 }
 
-QWidget *LifecycleSurfacesPage::cell(const SurfaceTile &tile)
+QWidget *LifecycleSurfacesPage::cell(const std::shared_ptr<const SurfacesSnapshot> &snapshot, const SurfaceTile &tile)
 {
     auto *slots = new ThemedLabel(QString::number(tile.inUse) + QLatin1Char('/') + QString::number(tile.slots),
                                   LifecycleStyle::foreground, QuorlTheme::font(12, QFont::DemiBold));
@@ -249,11 +267,12 @@ QWidget *LifecycleSurfacesPage::cell(const SurfaceTile &tile)
     new ClickOpens(*head, [this, id = tile.id] { setPeek(id); });
     // A surface may have thousands of shows queued: its lines are one
     // stack that makes only those in view, left-aligned as the tile's body
-    // puts its items.
+    // puts its items, and reads their rows where the snapshot holds them.
     std::vector<QWidget *> lines;
     if (m_model && (!tile.showing.empty() || !tile.queued.empty()))
-        lines.push_back(
-            SurfaceLines::stack(*m_model, tile.showing, tile.queued, px(LifecycleTile::bodySpacing), true));
+        lines.push_back(SurfaceLines::stack(*m_model, SurfaceLines::Rows(snapshot, &tile.showing),
+                                            SurfaceLines::Rows(snapshot, &tile.queued), px(LifecycleTile::bodySpacing),
+                                            true));
     auto *made = new LifecycleTile(false, head, std::move(lines));
     made->setObjectName(QStringLiteral("tile.") + tile.id.toString(QUuid::WithoutBraces));
     return made;

@@ -29,6 +29,16 @@ namespace LifecycleParts {
 class Peek;
 }
 
+// The Surfaces snapshot as the page holds it: shared, so that the tiles'
+// line stacks read the snapshot's own rows rather than copies of its
+// thousands of shows, and freed on a pool thread whoever lets go of it
+// last. Equal when the snapshots are.
+struct LoadedSurfaces {
+    std::shared_ptr<const SurfacesSnapshot> snapshot;
+
+    bool operator==(const LoadedSurfaces &other) const;
+};
+
 // The Surfaces section of a project window: one tile per surface with its
 // slots in use and the stories showing on it or waiting for it, searched
 // by name and filtered by kind; "New surface" adds one, a tile's head
@@ -50,7 +60,7 @@ public:
     LifecycleSurfacesPage(AppModel &model, Services services, QWidget *parent = nullptr);
     ~LifecycleSurfacesPage() override;
 
-    LifecycleLoader<SurfacesSnapshot> &loader() { return m_loader; }
+    LifecycleLoader<LoadedSurfaces> &loader() { return m_loader; }
     // Reads the record now, as the reload does. While a read runs, another
     // is not started beside it: one more read follows it for all the asks
     // made meanwhile, and each ask ends once that read has landed.
@@ -81,15 +91,17 @@ protected:
 private:
     // The same tiles where the snapshot holds them: a tile's rows are many.
     std::vector<const SurfaceTile *> keptTiles() const;
+    // The loaded snapshot, none before the first load.
+    const SurfacesSnapshot *snapshot() const;
     void published();
     void rebuildBar();
     void rebuildContent();
-    QWidget *cell(const SurfaceTile &tile);
+    QWidget *cell(const std::shared_ptr<const SurfacesSnapshot> &snapshot, const SurfaceTile &tile);
     void formDone(std::optional<QUuid> surface);
 
     QPointer<AppModel> m_model;
     Services m_services;
-    LifecycleLoader<SurfacesSnapshot> m_loader;
+    LifecycleLoader<LoadedSurfaces> m_loader;
     QString m_search;
     std::optional<QString> m_kind;
     std::optional<QUuid> m_peek;

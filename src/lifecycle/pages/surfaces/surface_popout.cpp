@@ -107,25 +107,26 @@ std::vector<QWidget *> SurfaceLines::rows(AppModel &model, const std::vector<Lea
     return made;
 }
 
-SurfaceLineStack *SurfaceLines::stack(AppModel &model, std::vector<LeanStory> showing, std::vector<LeanStory> queued,
-                                      int spacing, bool natural, std::function<void()> after)
+SurfaceLineStack *SurfaceLines::stack(AppModel &model, Rows showing, Rows queued, int spacing, bool natural,
+                                      std::function<void()> after)
 {
     // The heading stands between the showing rows and the queued ones.
-    const int heading = queued.empty() ? -1 : int(showing.size());
-    auto all = std::make_shared<std::vector<LeanStory>>(std::move(showing));
-    all->insert(all->end(), std::make_move_iterator(queued.begin()), std::make_move_iterator(queued.end()));
-    const auto rowOf = [heading](int line) { return heading >= 0 && line > heading ? line - 1 : line; };
+    const int shown = int(showing->size());
+    const int heading = queued->empty() ? -1 : shown;
+    const auto rowOf = [showing, queued, shown](int line) -> const LeanStory & {
+        return line < shown ? (*showing)[std::size_t(line)] : (*queued)[std::size_t(line - shown - 1)];
+    };
     SurfaceLineStack::Lines lines;
-    lines.count = int(all->size()) + (heading >= 0 ? 1 : 0);
+    lines.count = shown + (heading >= 0 ? 1 + int(queued->size()) : 0);
     lines.spacing = spacing;
     lines.natural = natural;
-    lines.look = [all, heading, rowOf](int line) {
-        return line == heading ? std::string("heading") : surfaceLineLook((*all)[std::size_t(rowOf(line))]);
+    lines.look = [heading, rowOf](int line) {
+        return line == heading ? std::string("heading") : surfaceLineLook(rowOf(line));
     };
-    lines.make = [session = QPointer<AppModel>(&model), all, heading, rowOf, after](int line) -> QWidget * {
+    lines.make = [session = QPointer<AppModel>(&model), heading, rowOf, after](int line) -> QWidget * {
         if (line == heading || !session)
             return line == heading ? queuedHeading() : new QWidget;
-        return surfaceLine(*session, (*all)[std::size_t(rowOf(line))], after);
+        return surfaceLine(*session, rowOf(line), after);
     };
     return new SurfaceLineStack(std::move(lines));
 }

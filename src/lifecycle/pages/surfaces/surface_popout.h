@@ -34,10 +34,12 @@ namespace SurfaceLines {
 
 std::vector<QWidget *> rows(AppModel &model, const std::vector<LeanStory> &showing,
                             const std::vector<LeanStory> &queued, std::function<void()> after = {});
+// Rows read where they are held, by as many as show them.
+using Rows = std::shared_ptr<const std::vector<LeanStory>>;
 // The same rows, `spacing` apart, in one stack that makes only the rows in
 // view; each at its own width at the left when `natural`.
-SurfaceLineStack *stack(AppModel &model, std::vector<LeanStory> showing, std::vector<LeanStory> queued, int spacing,
-                        bool natural, std::function<void()> after = {});
+SurfaceLineStack *stack(AppModel &model, Rows showing, Rows queued, int spacing, bool natural,
+                        std::function<void()> after = {});
 // What pressing one row does.
 void open(AppModel &model, const LeanStory &row, const std::function<void()> &after);
 

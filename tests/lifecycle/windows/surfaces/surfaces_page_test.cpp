@@ -129,8 +129,8 @@ TEST_F(SurfacesPageTest, ANewSurfaceIsAddedAndOpensOverItsTile)
     ASSERT_TRUE(stored(id));
     EXPECT_EQ(stored(id)->name, "Checkout web");
 
-    ASSERT_TRUE(waitUntil([&] { return page.loader().value() && page.loader().value()->tiles.size() == 1; }));
-    EXPECT_EQ(page.loader().value()->note, "1 surface \u00b7 0 min queued this week");
+    ASSERT_TRUE(waitUntil([&] { return page.loader().value() && page.loader().value()->snapshot->tiles.size() == 1; }));
+    EXPECT_EQ(page.loader().value()->snapshot->note, "1 surface \u00b7 0 min queued this week");
     EXPECT_NE(page.findChild<QWidget *>(QStringLiteral("tile.") + id.toString(QUuid::WithoutBraces)), nullptr);
     ASSERT_NE(page.popout(), nullptr);
     EXPECT_EQ(page.popout()->surfaceID(), id);
@@ -439,7 +439,7 @@ TEST_F(SurfacesPageTest, SearchLooksAtNamesAndTheFilterAtKinds)
     page.setSearch(QString());
     page.setKind(QStringLiteral("browser"));
     EXPECT_EQ(names(), (std::vector<std::string>{"Web"}));
-    EXPECT_EQ(page.loader().value()->tiles.back().inUse, 1);
+    EXPECT_EQ(page.loader().value()->snapshot->tiles.back().inUse, 1);
 
     runTask(record->remove<Surface>(web.id));
     runTask(page.reload());
@@ -494,7 +494,9 @@ TEST_F(SurfacesPageTest, AStackPlacesItsLinesWhereATileOfThemAllPlacedThem)
             const std::string where = std::string(c.name) + " at " + std::to_string(width);
             const std::vector<QWidget *> eagerLines = SurfaceLines::rows(*session, c.showing, c.queued);
             LifecycleTile eager(false, new QWidget, eagerLines);
-            auto *stack = SurfaceLines::stack(*session, c.showing, c.queued, px(LifecycleTile::bodySpacing), true);
+            auto *stack = SurfaceLines::stack(*session, std::make_shared<const std::vector<LeanStory>>(c.showing),
+                                              std::make_shared<const std::vector<LeanStory>>(c.queued),
+                                              px(LifecycleTile::bodySpacing), true);
             LifecycleTile lazy(false, new QWidget, {stack});
             EXPECT_EQ(lazy.heightForWidth(width), eager.heightForWidth(width)) << where << ", before either is shown";
             for (LifecycleTile *tile : {&eager, &lazy}) {
