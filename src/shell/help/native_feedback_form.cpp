@@ -11,7 +11,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/views/scene_registry.h"
 #include "registry/registry_account.h"
-#include "widgets/buttons/button_tint.h"
+#include "widgets/buttons/button_looks.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/tab_order.h"
 #include "widgets/text/symbol_view.h"
@@ -194,7 +194,7 @@ NativeFeedbackForm::NativeFeedbackForm(AppModel &model, RegistryAccount *account
     m_buttonRow->setObjectName(QStringLiteral("feedbackButtons"));
     auto *buttons = new QHBoxLayout(m_buttonRow);
     buttons->setContentsMargins(0, 0, 0, 0);
-    m_saveButton = new QPushButton(QStringLiteral("Save as file…"), this);
+    m_saveButton = verdictButton(QStringLiteral("Save as file…"), VerdictButtonStyle::Style::plain, this);
     m_saveButton->setObjectName(QStringLiteral("saveFeedback"));
     connect(m_saveButton, &QPushButton::clicked, this, &NativeFeedbackForm::save);
     buttons->addWidget(m_saveButton);
@@ -205,10 +205,8 @@ NativeFeedbackForm::NativeFeedbackForm(AppModel &model, RegistryAccount *account
     m_progress->setTextVisible(false);
     m_progress->setFixedSize(60, 8);
     buttons->addWidget(m_progress);
-    m_sendButton = new QPushButton(QStringLiteral("Send"), this);
+    m_sendButton = verdictButton(QStringLiteral("Send"), VerdictButtonStyle::Style::primary, this);
     m_sendButton->setObjectName(QStringLiteral("sendFeedback"));
-    tintButton(*m_sendButton, m_sendButton->palette().color(QPalette::Highlight),
-               m_sendButton->palette().color(QPalette::HighlightedText));
     connect(m_sendButton, &QPushButton::clicked, this, &NativeFeedbackForm::send);
     buttons->addWidget(m_sendButton);
     footer->addWidget(m_buttonRow);

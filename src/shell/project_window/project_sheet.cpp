@@ -79,14 +79,6 @@ private:
     bool m_current;
 };
 
-QPushButton *sheetButton(const QString &title, VerdictButtonStyle::Style style, QWidget *parent)
-{
-    auto *button = new QPushButton(title, parent);
-    button->setFont(QuorlTheme::font(13));
-    (new VerdictButtonStyle(style))->apply(*button);
-    return button;
-}
-
 // A page: its lede, then its parts, 17 apart.
 QVBoxLayout *sheetPage(QWidget *&page, const QString &ledeText)
 {
@@ -247,14 +239,14 @@ void ProjectSheet::rebuild()
     emptyLayoutLater(*m_foot);
     QWidget *foot = m_foot->parentWidget();
     if (sheet.page() != Page::name) {
-        auto *back = sheetButton(QStringLiteral("Back"), VerdictButtonStyle::Style::plain, foot);
+        auto *back = verdictButton(QStringLiteral("Back"), VerdictButtonStyle::Style::plain, foot);
         back->setObjectName(QStringLiteral("back"));
         connect(back, &QPushButton::clicked, this, &ProjectSheet::pressBack);
         m_foot->addWidget(back);
     }
     m_foot->addStretch(1);
     if (sheet.page() == Page::setup) {
-        auto *laterButton = sheetButton(QStringLiteral("Later"), VerdictButtonStyle::Style::plain, foot);
+        auto *laterButton = verdictButton(QStringLiteral("Later"), VerdictButtonStyle::Style::plain, foot);
         laterButton->setObjectName(QStringLiteral("later"));
         connect(laterButton, &QPushButton::clicked, this, &ProjectSheet::later);
         m_foot->addWidget(laterButton);
@@ -269,7 +261,7 @@ void ProjectSheet::rebuild()
         resolveNow->setObjectName(QStringLiteral("resolveNow"));
         m_foot->addWidget(resolveNow);
     } else {
-        auto *next = sheetButton(QStringLiteral("Continue"), VerdictButtonStyle::Style::primary, foot);
+        auto *next = verdictButton(QStringLiteral("Continue"), VerdictButtonStyle::Style::primary, foot);
         next->setObjectName(QStringLiteral("continue"));
         // The dialog that hosts the sheet presses it on Return.
         next->setDefault(true);

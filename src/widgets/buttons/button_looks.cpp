@@ -4,6 +4,8 @@
 #include "platform/theme/quorl_theme.h"
 #include "widgets/style/lifecycle_style.h"
 
+#include <QPushButton>
+
 namespace quorl {
 
 QColor affirmativeFill(const QPalette &palette, bool pressed)
@@ -80,6 +82,14 @@ ButtonPaint IconButtonStyle::paint(const QPalette &palette, State state) const
     look.radius = 12;
     look.square = 33.6;
     return look;
+}
+
+QPushButton *verdictButton(const QString &title, VerdictButtonStyle::Style style, QWidget *parent)
+{
+    auto *button = new QPushButton(title, parent);
+    button->setFont(QuorlTheme::font(13));
+    (new VerdictButtonStyle(style))->apply(*button);
+    return button;
 }
 
 } // namespace quorl

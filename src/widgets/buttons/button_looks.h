@@ -2,6 +2,10 @@
 
 #include "widgets/buttons/button_paint.h"
 
+class QPushButton;
+class QString;
+class QWidget;
+
 namespace quorl {
 
 // The fill of a green button with white words on it, at rest or pressed.
@@ -40,6 +44,10 @@ public:
 private:
     Style m_style;
 };
+
+// A text button of the windows' forms and cards, in one of those styles and
+// the theme's font, in place of the desktop's stock one.
+QPushButton *verdictButton(const QString &title, VerdictButtonStyle::Style style, QWidget *parent = nullptr);
 
 // The small square icon buttons of pop-out heads: muted until the pointer
 // is over them, which also fills them.

@@ -4,7 +4,7 @@
 #include "conversations/views/transcript/responding_note.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
-#include "widgets/buttons/button_tint.h"
+#include "widgets/buttons/button_looks.h"
 #include "widgets/style/tab_order.h"
 
 #include <QHBoxLayout>
@@ -98,24 +98,23 @@ ApprovalView::ApprovalView(const Approval &approval, bool responding, Respond re
     if (responding)
         actions->addWidget(respondingNote());
     actions->addStretch(1);
-    auto *decline = new QPushButton(QStringLiteral("Decline"));
+    auto *decline = verdictButton(QStringLiteral("Decline"), VerdictButtonStyle::Style::plain);
     decline->setObjectName(QStringLiteral("decline"));
     connect(decline, &QPushButton::clicked, this, [this] { m_respond(false, {}); });
     actions->addWidget(decline);
     if (m_always) {
         m_grants = PermissionGrant::offered(approval.title, approval.detail);
         for (const PermissionGrant &grant : m_grants) {
-            auto *button = new QPushButton(QString::fromStdString(grant.title()));
+            auto *button = verdictButton(QString::fromStdString(grant.title()), VerdictButtonStyle::Style::plain);
             button->setObjectName(QStringLiteral("grant"));
             button->setToolTip(QStringLiteral("Allow now and stop asking for the rest of this session"));
             connect(button, &QPushButton::clicked, this, [this, grant] { m_always(grant); });
             actions->addWidget(button);
         }
     }
-    auto *allow = new QPushButton(QStringLiteral("Allow Once"));
+    auto *allow = verdictButton(QStringLiteral("Allow Once"), VerdictButtonStyle::Style::primary);
     allow->setObjectName(QStringLiteral("allowOnce"));
     allow->setDefault(true);
-    tintButton(*allow, allow->palette().color(QPalette::Highlight), allow->palette().color(QPalette::HighlightedText));
     connect(allow, &QPushButton::clicked, this, [this] { m_respond(true, {}); });
     actions->addWidget(allow);
     column->addLayout(actions);
