@@ -85,11 +85,13 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     quorl::LargeProject project;
     const auto folder = quorl::repository(project);
-    quorl::LifecycleEngine engine(project.store, folder, nullptr, quorl::WorkspaceWorktrees::shared(),
-                                  [] { return std::optional<std::int64_t>(); },
-                                  std::make_shared<quorl::EngineWork>());
-    engine.setStretches(std::make_unique<quorl::IdleStretchKeeping>());
-    quorl::LifecycleQueue queue(engine);
+    // Shared, as the session holds them: their work holds them through each wait.
+    const auto engine = std::make_shared<quorl::LifecycleEngine>(
+        project.store, folder, nullptr, quorl::WorkspaceWorktrees::shared(),
+        [] { return std::optional<std::int64_t>(); }, std::make_shared<quorl::EngineWork>());
+    engine->setStretches(std::make_unique<quorl::IdleStretchKeeping>());
+    const auto shared = std::make_shared<quorl::LifecycleQueue>(*engine);
+    quorl::LifecycleQueue &queue = *shared;
     // The first tick remembers the tip of main and opens the stopped stretch;
     // the ones measured find both done, as every later tick of a project does.
     for (const QUuid &id : project.made.epics)

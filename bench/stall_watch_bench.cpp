@@ -107,11 +107,13 @@ int main(int argc, char **argv)
         if (const auto runtime = root->runtime(watched.conversations[i]))
             runtime->setTurnID("turn");
 
-    quorl::LifecycleEngine engine(project.store, folder, root.get(), quorl::WorkspaceWorktrees::shared(),
-                                  [] { return std::optional<std::int64_t>(); },
-                                  std::make_shared<quorl::EngineWork>());
-    engine.setStretches(std::make_unique<quorl::IdleStretchKeeping>());
-    quorl::LifecycleQueue queue(engine);
+    // Shared, as the session holds them: their work holds them through each wait.
+    const auto engine = std::make_shared<quorl::LifecycleEngine>(
+        project.store, folder, root.get(), quorl::WorkspaceWorktrees::shared(),
+        [] { return std::optional<std::int64_t>(); }, std::make_shared<quorl::EngineWork>());
+    engine->setStretches(std::make_unique<quorl::IdleStretchKeeping>());
+    const auto shared = std::make_shared<quorl::LifecycleQueue>(*engine);
+    quorl::LifecycleQueue &queue = *shared;
     const quorl::Date now = queue.now();
     // The first look sights every stall; the ones measured find them all
     // waiting, as the ticks before a nudge is due do.
