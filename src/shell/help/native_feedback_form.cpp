@@ -12,6 +12,7 @@
 #include "platform/views/scene_registry.h"
 #include "registry/registry_account.h"
 #include "widgets/buttons/button_looks.h"
+#include "widgets/text/first_field.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/tab_order.h"
 #include "widgets/text/symbol_view.h"
@@ -28,6 +29,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace quorl {
 
@@ -416,6 +419,13 @@ NativeFeedbackView::NativeFeedbackView(AppModel &model, RegistryAccount *account
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(framed(m_form, this));
+}
+
+void NativeFeedbackView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!std::exchange(m_shown, true))
+        focusFirstField(*this);
 }
 
 QWidget *NativeFeedbackView::framed(NativeFeedbackForm *form, QWidget *parent)

@@ -137,8 +137,13 @@ public:
     // never scrolling the heading away.
     static QWidget *framed(NativeFeedbackForm *form, QWidget *parent);
 
+protected:
+    // The window opens ready to be typed in: the note takes the keyboard.
+    void showEvent(QShowEvent *event) override;
+
 private:
     NativeFeedbackForm *m_form;
+    bool m_shown = false;
 };
 
 // The "Feedback" window for the application's registry account; `place`

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -321,6 +322,19 @@ TEST_F(FeedbackFormTest, SavesTheNoteAsAFile)
 // The window at its smallest, where the form is taller than the view: the
 // line a save leaves and the buttons under it are in sight, and the heading
 // stays where it was.
+// The window opens ready to be typed in: the keyboard is in the note, not
+// on the kind of note above it.
+TEST_F(FeedbackFormTest, TheWindowOpensWithTheKeyboardInTheNote)
+{
+    const auto anonymous = account(registry.base() + "/api");
+    NativeFeedbackView view(*root, anonymous.get());
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    EXPECT_TRUE(qobject_cast<QPlainTextEdit *>(QApplication::focusWidget()))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+}
+
 TEST_F(FeedbackFormTest, TheWindowKeepsItsHeadingAndItsButtonsInSightAfterASave)
 {
     const auto anonymous = account(registry.base() + "/api");
