@@ -19,9 +19,14 @@ void StretchTotals::add(const Stretch &stretch, std::optional<Date> from, Date t
 {
     if (stretch.deletedAt)
         return;
-    if (const double duration = stretch.seconds(from, to); duration > 0)
-        seconds[stretch.kind] += duration;
-    tokens += stretch.tokens;
+    add(stretch.kind, stretch.seconds(from, to), stretch.tokens);
+}
+
+void StretchTotals::add(StretchKind kind, double duration, const TokenCount &stretchTokens)
+{
+    if (duration > 0)
+        seconds[kind] += duration;
+    tokens += stretchTokens;
 }
 
 double StretchTotals::operator[](StretchKind kind) const

@@ -27,6 +27,9 @@ struct StretchTotals {
 
     // Adds one stretch as the list constructor adds each of its own.
     void add(const Stretch &stretch, std::optional<Date> from, Date to);
+    // The same from a live stretch's kind, its seconds inside the window
+    // and its tokens.
+    void add(StretchKind kind, double duration, const TokenCount &stretchTokens);
 
     double operator[](StretchKind kind) const;
     double total() const;

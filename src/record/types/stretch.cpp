@@ -59,6 +59,11 @@ Stretch::Stretch(StretchSubjectKind subjectKind, const QUuid &subjectID, Stretch
 
 double Stretch::seconds(std::optional<Date> from, Date to) const
 {
+    return secondsInWindow(startedAt, endedAt, from, to);
+}
+
+double secondsInWindow(Date startedAt, const std::optional<Date> &endedAt, std::optional<Date> from, Date to)
+{
     const Date start = from ? std::max(*from, startedAt) : startedAt;
     const Date end = std::min(endedAt.value_or(to), to);
     if (end <= start)

@@ -35,4 +35,9 @@ struct Stretch : StoreRecord {
     static const RecordSchema<Stretch> schema;
 };
 
+// The seconds inside the window of a stretch that runs from `startedAt` to
+// `endedAt`, as Stretch::seconds gives them: for reads that keep only a
+// stretch's times.
+double secondsInWindow(Date startedAt, const std::optional<Date> &endedAt, std::optional<Date> from, Date to);
+
 } // namespace quorl

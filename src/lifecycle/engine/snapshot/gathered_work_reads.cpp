@@ -17,7 +17,9 @@
 #include "record/types/question.h"
 #include "record/types/show.h"
 #include "record/queries/stage_completion.h"
+#include "record/store_record.h"
 #include "record/store_session.h"
+#include "record/types/stretch.h"
 #include "record/types/subtask.h"
 
 #include <algorithm>
@@ -122,19 +124,6 @@ public:
     {
         if (const Slot *slot = find(key))
             eachPlace(*slot, [&](std::size_t index) { visit(m_rows[index]); });
-    }
-
-    // Whether a row of any of the keys meets `test`, with no row copied:
-    // asked of every story and epic.
-    template<typename Test>
-    bool anyOf(const std::vector<QUuid> &keys, Test test) const
-    {
-        for (const QUuid &key : keys)
-            if (const Slot *slot = find(key))
-                for (std::uint32_t place = slot->begin; place < slot->begin + slot->count; ++place)
-                    if (test(m_rows[m_places[place]]))
-                        return true;
-        return false;
     }
 
     std::size_t count(const QUuid &key) const
@@ -276,9 +265,12 @@ public:
                     m_conversationByID.emplace(conversation.id, &conversation);
             },
             [&] {
-                m_stretches = Buckets<Stretch>(
+                m_stretches = Buckets<StretchSpan>(
                     joinedStretchSpans(std::move(tables.stretches), std::move(tables.laterStretches)),
-                    [](const Stretch &stretch) { return std::optional(stretch.subjectID); });
+                    [](const StretchSpan &stretch) { return std::optional(stretch.subjectID); });
+                for (const StretchSpan &stretch : m_stretches.rows())
+                    if (stretch.isOpen())
+                        m_openKinds[stretch.subjectID] |= kindBit(stretch.kind);
             },
             [&] {
                 m_openInputs = Buckets<Input>(std::move(tables.openInputs),
@@ -399,7 +391,17 @@ public:
         return found == m_conversationByID.end() ? std::nullopt : std::optional(found->second->openedAt);
     }
 
-    std::vector<Stretch> stretchesFor(const QUuid &subjectID) override { return m_stretches.of(subjectID); }
+    std::vector<Stretch> stretchesFor(const QUuid &subjectID) override
+    {
+        std::vector<Stretch> stretches;
+        stretches.reserve(m_stretches.count(subjectID));
+        // The ids and stamps are not kept; no id is drawn for them either.
+        const RecordDecoding decoding;
+        m_stretches.each(subjectID, [&stretches](const StretchSpan &span) {
+            stretches.emplace_back(span.subjectKind, span.subjectID, span.kind, span.startedAt, span.endedAt, span.tokens);
+        });
+        return stretches;
+    }
 
     // Each story's stretches are summed on their own and then added, as
     // the store's operation adds them, so that the sums come out the same
@@ -472,7 +474,10 @@ private:
     StretchTotals stretchTotalsOf(const std::vector<QUuid> &subjects, Date asOf) const
     {
         StretchTotals totals({}, {});
-        m_stretches.eachOfAny(subjects, [&](const Stretch &stretch) { totals.add(stretch, std::nullopt, asOf); });
+        m_stretches.eachOfAny(subjects, [&](const StretchSpan &stretch) {
+            totals.add(stretch.kind, secondsInWindow(stretch.startedAt, stretch.endedAt, std::nullopt, asOf),
+                       stretch.tokens);
+        });
         return totals;
     }
 
@@ -485,10 +490,16 @@ private:
         return found == runs->second.end() ? std::nullopt : std::optional(found->second);
     }
 
+    static std::uint32_t kindBit(StretchKind kind) { return std::uint32_t(1) << unsigned(kind); }
+
     bool anyOpen(const std::vector<QUuid> &subjects, std::initializer_list<StretchKind> kinds) const
     {
-        return m_stretches.anyOf(subjects, [kinds](const Stretch &stretch) {
-            return stretch.isOpen() && std::find(kinds.begin(), kinds.end(), stretch.kind) != kinds.end();
+        std::uint32_t wanted = 0;
+        for (const StretchKind kind : kinds)
+            wanted |= kindBit(kind);
+        return std::any_of(subjects.begin(), subjects.end(), [&](const QUuid &subject) {
+            const auto found = m_openKinds.find(subject);
+            return found != m_openKinds.end() && (found->second & wanted) != 0;
         });
     }
 
@@ -545,7 +556,10 @@ private:
     Buckets<Show> m_shows;
     Buckets<StageCompletion> m_completions;
     Buckets<RoleConversation> m_conversations;
-    Buckets<Stretch> m_stretches;
+    Buckets<StretchSpan> m_stretches;
+    // Of each subject with a stretch open, the kinds open, a bit each: every
+    // story and epic asks, while few of the many stretches are open.
+    IdMap<std::uint32_t> m_openKinds;
     Buckets<Input> m_openInputs;
     std::vector<Input> m_needsYou;
     Buckets<Event> m_events;

@@ -22,22 +22,25 @@ namespace quorl {
 
 namespace {
 
-// The live stretches with only the columns the load reads, in `order`: a
-// large record holds more stretches than all else the load reads together.
-std::vector<Stretch> stretchSpans(StoreSession &session, std::string_view order, std::string_view condition = "1")
+// The live stretches with only the columns the load reads, in `order`.
+std::vector<StretchSpan> stretchSpans(StoreSession &session, std::string_view order, std::string_view condition = "1")
 {
-    std::vector<Stretch> stretches;
-    // The ids are not read; none is drawn for each stretch either.
-    const RecordDecoding decoding;
+    std::vector<StretchSpan> stretches;
     session.database().forEachCells(
         "SELECT subject_kind, subject_id, kind, started_at, ended_at, input_tokens, output_tokens, cache_read_tokens,"
         " cache_write_tokens FROM stretches WHERE deleted_at IS NULL AND (" + std::string(condition) + ") ORDER BY "
             + std::string(order),
         {}, "stretches", [&stretches](const RowCells &row) {
-            // By the places of the statement's columns.
+            // By the places of the statement's columns, in the order the
+            // store's decoding reads them, so that a row failing in several
+            // is refused for the same column.
+            const auto subjectKind = row.requiredEnumAt<StretchSubjectKind>(0);
+            const QUuid subjectID = row.uuidAt(1);
+            const auto kind = row.requiredEnumAt<StretchKind>(2);
+            const Date startedAt = row.dateAt(3);
+            const std::optional<Date> endedAt = row.optionalDateAt(4);
             const TokenCount tokens{row.integerAt(5), row.integerAt(6), row.integerAt(7), row.integerAt(8)};
-            stretches.emplace_back(row.requiredEnumAt<StretchSubjectKind>(0), row.uuidAt(1),
-                                   row.requiredEnumAt<StretchKind>(2), row.dateAt(3), row.optionalDateAt(4), tokens);
+            stretches.push_back({subjectID, subjectKind, kind, startedAt, endedAt, tokens});
         });
     return stretches;
 }
@@ -232,16 +235,15 @@ StretchSpans stretchSpansOfHalf(StoreSession &session, bool second)
     }
 }
 
-std::vector<Stretch> joinedStretchSpans(StretchSpans first, StretchSpans second)
+std::vector<StretchSpan> joinedStretchSpans(StretchSpans first, StretchSpans second)
 {
     if (first.whole)
         return std::move(first.stretches);
     if (second.whole)
         return std::move(second.stretches);
-    std::vector<Stretch> stretches = std::move(first.stretches);
-    stretches.insert(stretches.end(), std::make_move_iterator(second.stretches.begin()),
-                     std::make_move_iterator(second.stretches.end()));
-    putInKeyOrder(stretches, [](const Stretch &stretch) { return stretch.startedAt; });
+    std::vector<StretchSpan> stretches = std::move(first.stretches);
+    stretches.insert(stretches.end(), second.stretches.begin(), second.stretches.end());
+    putInKeyOrder(stretches, [](const StretchSpan &stretch) { return stretch.startedAt; });
     return stretches;
 }
 

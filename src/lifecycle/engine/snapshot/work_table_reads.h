@@ -20,19 +20,32 @@ class StoreSession;
 // sorts by, and a row that cannot be read fails it as that operation's
 // own read fails on the first such row in that order.
 
-// The live stretches with only their subjects, kinds, times and tokens, of
-// the first or the second half of the table's rowids, in rowid order: a
-// large record holds more stretches than all else the load reads together,
-// so two connections read them at once. Where a row of the half cannot be
-// read, the whole table is read in the order of "started_at, rowid" and
-// marked so.
+// A live stretch with only what the load reads of it: its subject, kinds,
+// times and tokens. A large record holds more stretches than all else the
+// load reads together, and a whole record, with its id and stamps, is
+// near twice the size to fill, sort and keep.
+struct StretchSpan {
+    QUuid subjectID;
+    StretchSubjectKind subjectKind;
+    StretchKind kind;
+    Date startedAt;
+    std::optional<Date> endedAt;
+    TokenCount tokens;
+
+    bool isOpen() const { return !endedAt; }
+};
+
+// The live stretches of the first or the second half of the table's
+// rowids, in rowid order, so that two connections read them at once. Where
+// a row of the half cannot be read, the whole table is read in the order of
+// "started_at, rowid" and marked so.
 struct StretchSpans {
-    std::vector<Stretch> stretches;
+    std::vector<StretchSpan> stretches;
     bool whole = false;
 };
 StretchSpans stretchSpansOfHalf(StoreSession &session, bool second);
 // The live stretches of the two halves in the order of "started_at, rowid".
-std::vector<Stretch> joinedStretchSpans(StretchSpans first, StretchSpans second);
+std::vector<StretchSpan> joinedStretchSpans(StretchSpans first, StretchSpans second);
 
 // Every live warning, and the verdicts on epics' plans (about the epic or
 // one of its phases), in the order of "at, created_at, rowid", with only

@@ -359,6 +359,80 @@ TEST_F(Load, TimesAndTokensComeFromTheStretches)
               runTask(store->fetch<RoleConversation>(*story.developerConversationID))->openedAt);
 }
 
+// The load keeps of each subject only which kinds of stretch it has open;
+// a story is working or busy in the background by the open stretches of
+// any of its subjects, live ones only, and its epic by those of any story.
+// Stories of two phases, each with one stretch, besides closed stretches
+// whose time and tokens still count.
+TEST_F(Load, OpenStretchesOfAnySubjectFlagTheStoryAndItsEpic)
+{
+    enum class Subject { story, developer, checker };
+    struct Case {
+        const char *name;
+        Subject subject;
+        StretchKind kind;
+        bool open;
+        bool removed;
+        bool agentWorking;
+        bool backgroundWork;
+    };
+    const Case cases[] = {
+        {"open working developer", Subject::developer, StretchKind::working, true, false, true, false},
+        {"closed working developer", Subject::developer, StretchKind::working, false, false, false, false},
+        {"removed open working", Subject::developer, StretchKind::working, true, true, false, false},
+        {"open working checker", Subject::checker, StretchKind::working, true, false, true, false},
+        {"open gate of the story", Subject::story, StretchKind::runningGate, true, false, false, true},
+        {"open background task", Subject::developer, StretchKind::backgroundTask, true, false, false, true},
+        {"open waiting", Subject::developer, StretchKind::waitingForInput, true, false, false, false},
+    };
+    const Date start = clock.now() - std::chrono::minutes(30);
+    std::vector<std::pair<QUuid, QUuid>> made;
+    for (const Case &each : cases) {
+        const Epic epic = addStartedEpic(each.name, true);
+        atPhases(epic.id);
+        const Phase first = addPhase(epic.id, 0);
+        const Phase second = addPhase(epic.id, 1);
+        const Item story = pickUp(addStory(each.name, epic.id, second.id));
+        const Item other = pickUp(addStory(std::string("Beside ") + each.name, epic.id, first.id));
+        const RoleConversation checker = addConversation(ConversationRole::patternChecker, story.id);
+        addStretch(*other.developerConversationID, StretchKind::working, start, start + std::chrono::milliseconds(1501));
+        add(Stretch(StretchSubjectKind::conversation, checker.id, StretchKind::waitingForInput, start,
+                    start + std::chrono::milliseconds(2750), TokenCount{5, 6, 7, 8}));
+        const QUuid subject = each.subject == Subject::story       ? story.id
+                              : each.subject == Subject::developer ? *story.developerConversationID
+                                                                   : checker.id;
+        const Stretch stretch = add(Stretch(each.subject == Subject::story ? StretchSubjectKind::story
+                                                                           : StretchSubjectKind::conversation,
+                                            subject, each.kind, start + std::chrono::milliseconds(333),
+                                            each.open ? std::nullopt : std::optional(start + std::chrono::minutes(20)),
+                                            TokenCount{1, 2, 3, 4}));
+        if (each.removed)
+            runTask(store->remove<Stretch>(stretch.id));
+        made.emplace_back(epic.id, story.id);
+    }
+    const Date now = clock.now();
+    const WorkSnapshot snapshot = load();
+    for (std::size_t index = 0; index < std::size(cases); ++index) {
+        const Case &each = cases[index];
+        SCOPED_TRACE(each.name);
+        const StoryEntry &story = storyIn(snapshot, made[index].second);
+        EXPECT_EQ(story.agentWorking, each.agentWorking);
+        EXPECT_EQ(story.backgroundWork, each.backgroundWork);
+        const EpicEntry &epic = epicIn(snapshot, made[index].first);
+        EXPECT_EQ(epic.live, each.agentWorking);
+        // An open stretch runs up to the load's time; removed, it counts
+        // for nothing.
+        const bool counted = !each.removed;
+        const Date end = each.open ? now : start + std::chrono::minutes(20);
+        const double own
+            = counted ? std::chrono::duration<double>(end - start - std::chrono::milliseconds(333)).count() : 0;
+        const bool agentTime = each.kind == StretchKind::working || each.kind == StretchKind::backgroundTask;
+        EXPECT_DOUBLE_EQ(epic.agentSeconds, 1.501 + (agentTime ? own : 0));
+        EXPECT_DOUBLE_EQ(epic.waitingSeconds, 2.75 + (each.kind == StretchKind::waitingForInput ? own : 0));
+        EXPECT_EQ(epic.tokens, 26 + (counted ? 10 : 0));
+    }
+}
+
 // The stage completions, the stretches, the events and the findings are
 // read on a second connection that is kept between loads: a load reads
 // what was committed after the one before it.
