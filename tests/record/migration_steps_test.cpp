@@ -293,6 +293,35 @@ TEST_F(LadderFrom, ThirtyFourIndexesTheSelectingLinksByTheirTestAndKeepsThem)
               "l1");
 }
 
+// The step indexes the live shows by their surface and time, and keeps
+// every show as it was.
+TEST_F(LadderFrom, ThirtyFiveIndexesTheLiveShowsByTheirSurfaceAndKeepsThem)
+{
+    startAt(35);
+    insert("items", "i1", "title, body, priority, rank, source_kind, source_count, ready_tonight",
+           "'Story', 'Body', 'normal', 1, 'person', 1, 0");
+    for (const char *surface : {"f1", "f2"})
+        insert("surfaces", surface, "name, kind, target, slots, remote",
+               "'" + std::string(surface) + "', 'browser', 'http://localhost', 1, 0");
+    conversation("c1", "developer", "story", "i1");
+    const std::string show = "story_id, surface_id, conversation_id, commit_sha, what_to_check, shown_at";
+    insert("shows", "s1", show, "'i1', 'f1', 'c1', 'abc', 'look', '2025-03-01T10:00:00.000Z'");
+    insert("shows", "s2", show, "'i1', 'f1', 'c1', 'abc', 'look', '2025-03-01T11:00:00.000Z'");
+    insert("shows", "s3", show, "'i1', 'f2', 'c1', 'abc', 'look', '2025-03-01T12:00:00.000Z'");
+    insert("shows", "s4", show, "'i1', 'f1', 'c1', 'abc', 'look', '2025-03-01T12:00:00.000Z'", true);
+    const std::string everyShow = "SELECT group_concat(id || '/' || surface_id || '/' || shown_at || '/'"
+                                  " || ifnull(deleted_at, '-')) FROM (SELECT * FROM shows ORDER BY id)";
+    const std::string rowsBefore = text(everyShow);
+    testing::migrateToCurrent(*database);
+
+    EXPECT_EQ(database->queryInt("PRAGMA user_version"), ProjectStore::schemaVersion);
+    EXPECT_EQ(text(everyShow), rowsBefore);
+    EXPECT_EQ(text("SELECT group_concat(name) FROM pragma_index_info('shows_surface')"), "surface_id,shown_at");
+    EXPECT_EQ(text("SELECT group_concat(id) FROM (SELECT id FROM shows INDEXED BY shows_surface"
+                   " WHERE surface_id = 'f1' AND deleted_at IS NULL ORDER BY shown_at DESC)"),
+              "s2,s1");
+}
+
 TEST_F(LadderFrom, NineteenStopsAtADanglingReferenceWithForeignKeysOnAndResumesLater)
 {
     startAt(19);
@@ -328,10 +357,10 @@ TEST(LadderRunner, RefusesARecordNewerThanItsSteps)
 {
     QTemporaryDir directory;
     SQLiteDatabase database(testing::pathIn(directory));
-    database.execute("PRAGMA user_version=36;");
+    database.execute("PRAGMA user_version=37;");
     EXPECT_EQ(failureOf([&] { testing::migrateToCurrent(database); }),
-              "This project's record was written by a newer Quorl (schema 36; this build knows 35).");
-    EXPECT_EQ(database.queryInt("PRAGMA user_version"), 36);
+              "This project's record was written by a newer Quorl (schema 37; this build knows 36).");
+    EXPECT_EQ(database.queryInt("PRAGMA user_version"), 37);
     EXPECT_EQ(database.queryInt("SELECT count(*) FROM sqlite_master"), 0);
 }
 
@@ -343,7 +372,7 @@ TEST(LadderRunner, AnEarlierLadderRefusesTheRecordThisLadderBuilt)
     const std::vector<std::string> earlier(Schema::migrations().begin(), Schema::migrations().end() - 1);
     const std::string before = testing::schemaDump(*database);
     EXPECT_EQ(failureOf([&] { runMigrations(*database, earlier, Schema::rebuildsReferencedTables); }),
-              "This project's record was written by a newer Quorl (schema 35; this build knows 34).");
+              "This project's record was written by a newer Quorl (schema 36; this build knows 35).");
     EXPECT_EQ(database->queryInt("PRAGMA user_version"), ProjectStore::schemaVersion);
     EXPECT_EQ(testing::schemaDump(*database), before);
 }

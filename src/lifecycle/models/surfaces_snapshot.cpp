@@ -88,12 +88,10 @@ SurfacesSnapshot readSurfacesSnapshot(StoreSession &session, RecordReadBeside *b
     // surfaces is read once, and all warnings with one look at the history.
     std::vector<LeanStories::Wanted> wanted;
     const std::vector<SurfaceLoad> loads = surfaceLoads(session);
-    // Only the times of a long history are read to replay it.
-    const std::map<QUuid, std::vector<ShowTimes>> times = showTimesBySurface(session, SurfacesSnapshot::replayedShows);
-    const std::vector<ShowTimes> none;
     for (const SurfaceLoad &load : loads) {
-        const auto found = times.find(load.surface.id);
-        const std::vector<ShowTimes> &latest = found == times.end() ? none : found->second;
+        // Only the times of a long history are read to replay it.
+        const std::vector<ShowTimes> latest
+            = showTimesOnSurface(session, load.surface.id, SurfacesSnapshot::replayedShows);
         const std::map<QUuid, double> waits = SurfaceQueue::waits(latest, load.surface.slots, now);
         for (const ShowTimes &show : latest) {
             if (show.shownAt < weekStart)

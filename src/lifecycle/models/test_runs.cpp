@@ -1,6 +1,7 @@
 #include "lifecycle/models/test_runs.h"
 
 #include "core/quorl_error.h"
+#include "lifecycle/engine/snapshot/id_map.h"
 #include "lifecycle/models/lifecycle_clock.h"
 #include "record/database/live_select.h"
 #include "record/database/row_cells.h"
@@ -81,21 +82,29 @@ std::map<QUuid, std::vector<Item>> storiesSelectingEachTest(StoreSession &sessio
         " AND NOT EXISTS (SELECT 1 FROM stage_completions WHERE subject_kind = ? AND subject_id = items.id"
         " AND stage = ? AND voided_at IS NULL AND deleted_at IS NULL)",
         backlogOrder, {sql(Resolution::story), sql(merged.subjectKind()), SQLValue(std::string(merged.rawValue()))});
-    std::map<QUuid, std::set<QUuid>> testsOfStory;
+    // Found by hash: the walk below looks up a story for every link of
+    // the record, and ordered ids compare whole at every step.
+    IdMap<std::vector<QUuid>> testsOfStory;
+    testsOfStory.reserve(stories.size());
     for (const Item &story : stories)
-        testsOfStory.emplace(story.id, std::set<QUuid>{});
+        testsOfStory.emplace(story.id, std::vector<QUuid>{});
     // Every selected link, in one walk of the index of selected links by
     // their test, which holds both ids: it names the tests some link
     // selects, and the tests each of those stories selects, without
-    // reading a link's row.
+    // reading a link's row. The walk meets each test's links together, so
+    // each test goes into the set once, and a story's tests come each once.
     selected.clear();
+    std::optional<QUuid> lastTest;
     session.database().forEachCells(
         "SELECT test_id, item_id FROM story_tests WHERE selected = 1 AND deleted_at IS NULL", {}, "story_tests",
-        [&selected, &testsOfStory](const RowCells &row) {
+        [&selected, &testsOfStory, &lastTest](const RowCells &row) {
             const QUuid test = row.uuidAt(0);
-            selected.insert(selected.end(), test);
+            if (test != lastTest) {
+                selected.insert(test);
+                lastTest = test;
+            }
             if (const auto story = testsOfStory.find(row.uuidAt(1)); story != testsOfStory.end())
-                story->second.insert(test);
+                story->second.push_back(test);
         });
     std::map<QUuid, std::vector<Item>> storiesOfTest;
     for (const Item &story : stories)

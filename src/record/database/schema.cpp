@@ -67,6 +67,10 @@ const std::vector<std::string> &Schema::migrations()
         // pop-out which stories select it; without this each such read
         // walks every link the record holds and each link's row.
         "CREATE INDEX story_tests_selected ON story_tests (test_id, item_id) WHERE selected = 1 AND deleted_at IS NULL;",
+        // The Surfaces page replays each surface's newest shows and a
+        // surface's pop-out lists its latest; without this each such read
+        // walks every show the record holds and sorts them.
+        "CREATE INDEX shows_surface ON shows (surface_id, shown_at) WHERE deleted_at IS NULL;",
     };
     return steps;
 }

@@ -246,19 +246,17 @@ std::vector<Show> showsOnSurface(StoreSession &session, const QUuid &surfaceID, 
     return selectLive<Show>(session, "surface_id = ?", "shown_at DESC, rowid DESC", {sqlUUID(surfaceID)}, limit);
 }
 
-std::map<QUuid, std::vector<ShowTimes>> showTimesBySurface(StoreSession &session, std::int64_t limit)
+std::vector<ShowTimes> showTimesOnSurface(StoreSession &session, const QUuid &surfaceID, std::int64_t limit)
 {
-    // No index leads with the surface of every show, so each surface's own
-    // statement walked the whole table; one walk serves them all.
-    std::map<QUuid, std::vector<ShowTimes>> times;
+    // The index of live shows by their surface and time gives the newest
+    // first, ties by the newest row, with no sort.
+    std::vector<ShowTimes> times;
     if (limit <= 0)
         return times;
-    session.database().forEachRow("SELECT surface_id, id, shown_at, verdict_at FROM shows WHERE deleted_at IS NULL "
-                                  "ORDER BY surface_id, shown_at DESC, rowid DESC",
-                                  {}, "shows", [&times, limit](const Row &row) {
-                                      std::vector<ShowTimes> &ofSurface = times[row.uuidAt(0)];
-                                      if (std::int64_t(ofSurface.size()) < limit)
-                                          ofSurface.push_back({row.uuidAt(1), row.dateAt(2), row.optionalDateAt(3)});
+    session.database().forEachRow("SELECT id, shown_at, verdict_at FROM shows WHERE deleted_at IS NULL "
+                                  "AND surface_id = ? ORDER BY shown_at DESC, rowid DESC LIMIT ?",
+                                  {sqlUUID(surfaceID), SQLValue(limit)}, "shows", [&times](const Row &row) {
+                                      times.push_back({row.uuidAt(0), row.dateAt(1), row.optionalDateAt(2)});
                                   });
     return times;
 }

@@ -84,10 +84,9 @@ std::set<QUuid> storiesInstalling(StoreSession &session, const std::vector<QUuid
 // subtask.
 std::optional<Show> latestShow(StoreSession &session, const QUuid &storyID, const std::optional<QUuid> &subtaskID);
 std::vector<Show> showsOnSurface(StoreSession &session, const QUuid &surfaceID, std::int64_t limit);
-// The times of the same shows, in the same order, of every surface with a
-// live show, read in one statement of four columns rather than each show
-// whole.
-std::map<QUuid, std::vector<ShowTimes>> showTimesBySurface(StoreSession &session, std::int64_t limit);
+// The times of the same shows, in the same order, read as three columns
+// rather than each show whole.
+std::vector<ShowTimes> showTimesOnSurface(StoreSession &session, const QUuid &surfaceID, std::int64_t limit);
 std::vector<SurfaceLoad> surfaceLoads(StoreSession &session);
 SurfaceLoad surfaceLoad(StoreSession &session, const QUuid &surfaceID);
 

@@ -209,6 +209,18 @@ TEST_F(RecordReads, TheLinksThatSelectATestAreFoundThroughTheirIndex)
     });
 }
 
+// A record keeps every show ever put on a surface; the Surfaces page
+// replays each surface's newest thousands, and a walk and sort of every
+// show was most of its read.
+TEST_F(RecordReads, TheShowsOfASurfaceAreFoundThroughTheirIndex)
+{
+    const QUuid surface = QUuid::createUuid();
+    expectEachReadUsesItsIndex({
+        {"the times of a surface's newest shows", [&] { showTimesOnSurface(*session, surface, 5000); }, "shows",
+         "shows_surface"},
+    });
+}
+
 // A page reads the progress of thousands of stories a few hundred at a
 // time: their open inputs are found by their subjects, shows and questions
 // through the index of inputs' subjects, and their subtasks and the stories

@@ -163,13 +163,13 @@ TEST_F(ProofQueriesTest, LimitedListsGiveTheNewestRows)
     EXPECT_TRUE(showsOnSurface(session(), surface.id, 0).empty());
     // The times alone come in the same order, with the same cap, for each
     // surface apart from the other's.
-    for (const std::int64_t limit : {3, 10, 0}) {
-        std::map<QUuid, std::vector<ShowTimes>> whole;
-        for (const QUuid &id : {surface.id, other.id})
+    for (const std::int64_t limit : {3, 10, 0})
+        for (const QUuid &id : {surface.id, other.id}) {
+            std::vector<ShowTimes> whole;
             for (const Show &show : showsOnSurface(session(), id, limit))
-                whole[id].push_back(ShowTimes::of(show));
-        EXPECT_EQ(showTimesBySurface(session(), limit), whole) << limit;
-    }
+                whole.push_back(ShowTimes::of(show));
+            EXPECT_EQ(showTimesOnSurface(session(), id, limit), whole) << limit;
+        }
     EXPECT_EQ(idsOf(runsOfTest(session(), test.id, 2)), (std::vector<QUuid>{runs[3], runs[2]}));
 }
 
