@@ -71,6 +71,19 @@ public:
         bool holds(const std::string &changePath) const;
     };
 
+    struct Snapshot;
+
+    // A snapshot's changes by the file groups they fall in: for each of its
+    // categories the indices of the changes it holds, and the indices of
+    // those in none, each in the snapshot's order. Made in one pass, so the
+    // paths of a big tree are read once for all that is drawn of them.
+    struct Grouping {
+        std::vector<std::vector<std::size_t>> categories;
+        std::vector<std::size_t> others;
+
+        static Grouping of(const Snapshot &snapshot);
+    };
+
     struct Snapshot {
         // None when the project folder lies in no repository.
         std::optional<std::filesystem::path> root;

@@ -57,13 +57,13 @@ WorkspaceGitModel::Reading WorkspaceGitModel::read(const Reading &held, Workspac
 {
     if (held.snapshot && *held.snapshot == fresh)
         return held;
+    auto grouping = std::make_shared<const WorkspaceGit::Grouping>(WorkspaceGit::Grouping::of(fresh));
     auto paths = std::make_shared<std::set<std::string>>();
-    for (const WorkspaceGit::Change &change : fresh.changes)
-        if (std::any_of(fresh.categories.begin(), fresh.categories.end(),
-                        [&change](const WorkspaceGit::Category &category) { return category.holds(change.path); }))
-            paths->insert(paths->end(), change.path);
+    for (const std::vector<std::size_t> &category : grouping->categories)
+        for (const std::size_t index : category)
+            paths->insert(fresh.changes[index].path);
     std::string message = WorkspaceGit::message(*paths, fresh);
-    return {sharedFreedInBackground(std::move(fresh)), std::move(paths), std::move(message)};
+    return {sharedFreedInBackground(std::move(fresh)), std::move(grouping), std::move(paths), std::move(message)};
 }
 
 QCoro::Task<WorkspaceGitModel::Reading> WorkspaceGitModel::reading(Reading held, WorkspaceGit::Snapshot fresh)
@@ -84,6 +84,7 @@ void WorkspaceGitModel::keep(Reading reading)
     if (reading.snapshot == m_snapshot)
         return;
     m_snapshot = std::move(reading.snapshot);
+    m_grouping = std::move(reading.grouping);
     m_quorlPaths = std::move(reading.quorlPaths);
     m_quorlMessage = std::move(reading.quorlMessage);
     forgetChoice();
@@ -168,7 +169,8 @@ QCoro::Task<void> WorkspaceGitModel::refresh(std::function<bool()> cancelled)
         // Started outside the co_await: g++ 12 destroys the temporaries of an
         // awaited expression twice, here the held snapshot's and paths' shares,
         // which then freed what the model still held.
-        QCoro::Task<Reading> compared = reading({m_snapshot, m_quorlPaths, m_quorlMessage}, std::move(snapshot));
+        QCoro::Task<Reading> compared =
+            reading({m_snapshot, m_grouping, m_quorlPaths, m_quorlMessage}, std::move(snapshot));
         fresh = co_await std::move(compared);
     } catch (...) {
         m_error = errorDescription(std::current_exception());

@@ -72,6 +72,9 @@ public:
     bool more() const { return m_more; }
     const std::optional<WorkspaceGit::Review> &review() const { return m_review; }
 
+    // The snapshot's changes by file group, worked out with it and held
+    // shared in the same way; none before the first refresh.
+    const std::shared_ptr<const WorkspaceGit::Grouping> &grouping() const { return m_grouping; }
     // The changed paths in one of the application's own file groups: the
     // files offered for a commit by default. Worked out once per snapshot.
     const std::set<std::string> &quorlPaths() const;
@@ -108,10 +111,11 @@ Q_SIGNALS:
 private:
     WorkspaceGitModel(std::filesystem::path project, NotificationHub &hub, Operations operations);
 
-    // What a snapshot gives the model: the snapshot itself, its own files
-    // and the message suggested for them.
+    // What a snapshot gives the model: the snapshot itself, its changes by
+    // group, its own files and the message suggested for them.
     struct Reading {
         std::shared_ptr<const WorkspaceGit::Snapshot> snapshot;
+        std::shared_ptr<const WorkspaceGit::Grouping> grouping;
         std::shared_ptr<const std::set<std::string>> quorlPaths;
         std::string quorlMessage;
     };
@@ -140,6 +144,7 @@ private:
     NotificationHub &m_hub;
     Operations m_operations;
     std::shared_ptr<const WorkspaceGit::Snapshot> m_snapshot;
+    std::shared_ptr<const WorkspaceGit::Grouping> m_grouping;
     std::shared_ptr<const std::set<std::string>> m_quorlPaths;
     std::string m_quorlMessage;
     std::shared_ptr<const std::vector<WorkspaceGit::Commit>> m_history;

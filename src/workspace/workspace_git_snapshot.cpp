@@ -215,6 +215,24 @@ bool WorkspaceGit::Category::holds(const std::string &changePath) const
     return changePath.size() > path.size() && changePath.starts_with(path) && changePath[path.size()] == '/';
 }
 
+WorkspaceGit::Grouping WorkspaceGit::Grouping::of(const Snapshot &snapshot)
+{
+    Grouping grouping;
+    grouping.categories.resize(snapshot.categories.size());
+    for (std::size_t index = 0; index < snapshot.changes.size(); ++index) {
+        const std::string &path = snapshot.changes[index].path;
+        bool held = false;
+        for (std::size_t category = 0; category < snapshot.categories.size(); ++category)
+            if (snapshot.categories[category].holds(path)) {
+                grouping.categories[category].push_back(index);
+                held = true;
+            }
+        if (!held)
+            grouping.others.push_back(index);
+    }
+    return grouping;
+}
+
 QCoro::Task<WorkspaceGit::Snapshot> WorkspaceGit::snapshot(std::filesystem::path project)
 {
     auto pending = m_executor->run<Snapshot>([project] { return git_reads::snapshot(project); });

@@ -2,6 +2,7 @@
 
 #include "app/detached_task.h"
 #include "core/processes/background_work.h"
+#include "core/processes/freed_in_background.h"
 #include "governance/views/treemap_canvas.h"
 #include "governance/views/treemap_cell_targets.h"
 #include "governance/views/treemap_hover_card.h"
@@ -98,10 +99,18 @@ void CoverageTreemapView::layOut()
             laid->cells = Treemap::cells(Treemap::tree(scan->files, root), area, gap, minimum);
             laid->picture = TreemapCanvas::picture(laid->cells, area.size(), ratio, fills);
         };
-        auto working = runInBackground(std::move(work));
-        co_await std::move(working);
-        if (view && view->m_layoutTicket == ticket)
+        {
+            // The work's own share of what it laid goes with it here.
+            auto working = runInBackground(std::move(work));
+            co_await std::move(working);
+        }
+        if (view && view->m_layoutTicket == ticket) {
             view->place(std::move(laid->cells), std::move(laid->picture));
+            co_return;
+        }
+        // A layout overtaken by a later one is not shown; its cells and
+        // picture of a big project take longer than a frame to give back.
+        freeInBackground([laid = std::move(laid)]() mutable { laid.reset(); });
     };
     startDetached(laying(QPointer<CoverageTreemapView>(this), ticket, m_scan, m_laidRoot, area,
                          m_canvas->devicePixelRatioF(), TreemapFills::of(m_canvas->palette())));

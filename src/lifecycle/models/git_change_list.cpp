@@ -6,29 +6,21 @@ namespace quorl {
 
 GitChangeList GitChangeList::make(Source source)
 {
-    GitChangeList list{std::move(source), {}, {}};
+    GitChangeList list;
+    list.source = std::move(source);
     const WorkspaceGit::Snapshot &shown = *list.source.snapshot;
+    const WorkspaceGit::Grouping &grouping = *list.source.grouping;
     const std::set<std::string> &chosen = *list.source.selected;
-    std::vector<Group> categories(shown.categories.size());
-    Group others{"Other changes", {}, false};
-    for (std::size_t index = 0; index < shown.changes.size(); ++index) {
-        bool held = false;
-        for (std::size_t category = 0; category < shown.categories.size(); ++category)
-            if (shown.categories[category].holds(shown.changes[index].path)) {
-                categories[category].changes.push_back(index);
-                held = true;
-            }
-        if (!held)
-            others.changes.push_back(index);
-    }
+    std::vector<Group> categories;
     for (std::size_t category = 0; category < shown.categories.size(); ++category)
-        categories[category].title = shown.categories[category].title;
-    categories.push_back(std::move(others));
+        categories.push_back({shown.categories[category].title, grouping.categories[category], false});
+    categories.push_back({"Other changes", grouping.others, false});
 
     if (!shown.ignored.empty())
-        list.rows.push_back({Row::Kind::ignored});
+        list.m_lines.push_back(Row::Kind::ignored);
     if (shown.changes.empty())
-        list.rows.push_back({Row::Kind::clean});
+        list.m_lines.push_back(Row::Kind::clean);
+    std::size_t start = 0;
     for (Group &group : categories) {
         if (group.changes.empty())
             continue;
@@ -38,13 +30,31 @@ GitChangeList GitChangeList::make(Source source)
                        && std::all_of(group.changes.begin(), group.changes.end(), [&](std::size_t index) {
                               return chosen.contains(shown.changes[index].path);
                           });
-        const std::size_t at = list.groups.size();
-        list.rows.push_back({Row::Kind::group, at});
-        for (std::size_t index : group.changes)
-            list.rows.push_back({Row::Kind::change, at, index});
+        list.m_starts.push_back(start);
+        start += 1 + group.changes.size();
         list.groups.push_back(std::move(group));
     }
     return list;
+}
+
+std::size_t GitChangeList::count() const
+{
+    if (groups.empty())
+        return m_lines.size();
+    return start(groups.size() - 1) + 1 + groups.back().changes.size();
+}
+
+GitChangeList::Row GitChangeList::row(std::size_t index) const
+{
+    if (index < m_lines.size())
+        return {m_lines[index]};
+    const std::size_t inGroups = index - m_lines.size();
+    const auto after = std::upper_bound(m_starts.begin(), m_starts.end(), inGroups);
+    const auto group = std::size_t(after - m_starts.begin()) - 1;
+    const std::size_t within = inGroups - m_starts[group];
+    if (within == 0)
+        return {Row::Kind::group, group};
+    return {Row::Kind::change, group, groups[group].changes[within - 1]};
 }
 
 std::vector<std::string> GitChangeList::paths(const Group &group) const

@@ -19,9 +19,16 @@ WorkspaceGit::Snapshot snapshotOf(std::vector<std::string> paths)
     return snapshot;
 }
 
+std::shared_ptr<const WorkspaceGit::Grouping> groupingOf(const WorkspaceGit::Snapshot &snapshot)
+{
+    return std::make_shared<const WorkspaceGit::Grouping>(WorkspaceGit::Grouping::of(snapshot));
+}
+
 GitChangeList listOf(WorkspaceGit::Snapshot snapshot, std::set<std::string> selected)
 {
+    auto grouping = groupingOf(snapshot);
     return GitChangeList::make({std::make_shared<const WorkspaceGit::Snapshot>(std::move(snapshot)),
+                                std::move(grouping),
                                 std::make_shared<const std::set<std::string>>(std::move(selected)), false});
 }
 
@@ -29,8 +36,8 @@ GitChangeList listOf(WorkspaceGit::Snapshot snapshot, std::set<std::string> sele
 std::vector<std::string> shown(const GitChangeList &list)
 {
     std::vector<std::string> texts;
-    for (const GitChangeList::Row &row : list.rows)
-        switch (row.kind) {
+    for (std::size_t index = 0; index < list.count(); ++index)
+        switch (const GitChangeList::Row row = list.row(index); row.kind) {
         case Kind::ignored:
             texts.push_back("ignored");
             break;
@@ -77,13 +84,15 @@ TEST(GitChangeListTest, KnowsWhatItWasDrawnFrom)
 {
     const auto snapshot = std::make_shared<const WorkspaceGit::Snapshot>(snapshotOf({"src/a.ts"}));
     const auto chosen = std::make_shared<const std::set<std::string>>(std::set<std::string>{"src/a.ts"});
-    const GitChangeList list = GitChangeList::make({snapshot, chosen, false});
-    EXPECT_EQ(&list.change(list.rows[1]), &snapshot->changes[0]) << "no copy of the snapshot";
-    EXPECT_TRUE(list.source == (GitChangeList::Source{snapshot, chosen, false}));
-    EXPECT_FALSE(list.source == (GitChangeList::Source{snapshot, std::make_shared<const std::set<std::string>>(), false}));
-    EXPECT_FALSE(list.source == (GitChangeList::Source{snapshot, chosen, true}));
+    const auto grouping = groupingOf(*snapshot);
+    const GitChangeList list = GitChangeList::make({snapshot, grouping, chosen, false});
+    EXPECT_EQ(&list.change(list.row(1)), &snapshot->changes[0]) << "no copy of the snapshot";
+    EXPECT_TRUE(list.source == (GitChangeList::Source{snapshot, grouping, chosen, false}));
     EXPECT_FALSE(list.source
-                 == (GitChangeList::Source{std::make_shared<const WorkspaceGit::Snapshot>(*snapshot), chosen, false}));
+                 == (GitChangeList::Source{snapshot, grouping, std::make_shared<const std::set<std::string>>(), false}));
+    EXPECT_FALSE(list.source == (GitChangeList::Source{snapshot, grouping, chosen, true}));
+    EXPECT_FALSE(list.source == (GitChangeList::Source{std::make_shared<const WorkspaceGit::Snapshot>(*snapshot),
+                                                       grouping, chosen, false}));
 }
 
 } // namespace

@@ -110,10 +110,11 @@ GitChangesColumn::GitChangesColumn(std::shared_ptr<WorkspaceGitModel> model,
     // header, measured once on a sample of one group of one change.
     auto one = std::make_shared<WorkspaceGit::Snapshot>();
     one->changes.push_back({"a", " M", std::nullopt});
-    const auto sample = std::make_shared<const GitChangeList>(
-        GitChangeList::make({std::move(one), std::make_shared<const std::set<std::string>>(), false}));
-    const std::unique_ptr<QWidget> group(makeRow(sample, sample->rows[0]));
-    const std::unique_ptr<QWidget> change(makeRow(sample, sample->rows[1]));
+    auto grouping = std::make_shared<const WorkspaceGit::Grouping>(WorkspaceGit::Grouping::of(*one));
+    const auto sample = std::make_shared<const GitChangeList>(GitChangeList::make(
+        {std::move(one), std::move(grouping), std::make_shared<const std::set<std::string>>(), false}));
+    const std::unique_ptr<QWidget> group(makeRow(sample, sample->row(0)));
+    const std::unique_ptr<QWidget> change(makeRow(sample, sample->row(1)));
     m_estimated = {group->sizeHint().height(), change->sizeHint().height()};
     redraw();
 }
@@ -157,7 +158,8 @@ void GitChangesColumn::redraw()
 
 void GitChangesColumn::redrawList()
 {
-    const GitChangeList::Source source{m_model->snapshot(), m_model->sharedSelected(), m_model->busy()};
+    const GitChangeList::Source source{m_model->snapshot(), m_model->grouping(), m_model->sharedSelected(),
+                                       m_model->busy()};
     // Most redraws (a refresh starting and ending, a typed letter) leave
     // the list as it was or as it is being made; it is not made again for
     // them.
@@ -196,14 +198,15 @@ void GitChangesColumn::redrawList()
 
 LazyExtents GitChangesColumn::extents(const GitChangeList &list, Heights heights)
 {
-    std::vector<int> estimates(list.rows.size());
-    std::vector<int> gaps(list.rows.size());
-    for (std::size_t index = 0; index < list.rows.size(); ++index) {
-        const bool change = list.rows[index].kind == GitChangeList::Row::Kind::change;
-        estimates[index] = change ? heights.change : heights.group;
-        // The groups stand 16 points apart, a group's files 9 below its
-        // header and each other.
-        gaps[index] = change ? 9 : 16;
+    // Lines and headers stand 16 points apart, a group's files 9 below its
+    // header and each other.
+    std::vector<int> estimates(list.count(), heights.group);
+    std::vector<int> gaps(list.count(), 16);
+    for (std::size_t group = 0; group < list.groups.size(); ++group) {
+        const auto files = std::ptrdiff_t(list.start(group) + 1);
+        const auto end = files + std::ptrdiff_t(list.groups[group].changes.size());
+        std::fill(estimates.begin() + files, estimates.begin() + end, heights.change);
+        std::fill(gaps.begin() + files, gaps.begin() + end, 9);
     }
     return LazyExtents(std::move(estimates), std::move(gaps));
 }
@@ -213,7 +216,7 @@ void GitChangesColumn::show(std::shared_ptr<const GitChangeList> shown, LazyExte
     LazyColumn::Rows rows;
     rows.extents = std::move(extents);
     rows.key = [shown](int index) {
-        const GitChangeList::Row &row = shown->rows[std::size_t(index)];
+        const GitChangeList::Row row = shown->row(std::size_t(index));
         switch (row.kind) {
         case GitChangeList::Row::Kind::ignored: {
             std::string key = "ignored";
@@ -235,7 +238,7 @@ void GitChangesColumn::show(std::shared_ptr<const GitChangeList> shown, LazyExte
                + change.oldPath.value_or("") + (shown->chosen(change) ? "+" : "-")
                + (shown->source.busy ? "+" : "-");
     };
-    rows.make = [this, shown](int row) { return makeRow(shown, shown->rows[std::size_t(row)]); };
+    rows.make = [this, shown](int row) { return makeRow(shown, shown->row(std::size_t(row))); };
     m_list->setRows(std::move(rows));
 }
 
