@@ -530,11 +530,11 @@ bool EpicsBoard::reachFurther(std::size_t column)
     if (m_waiting[column] || m_items[column].size() >= m_wanted[column].size() || !ColumnReach::near(shown))
         return false;
     // Item by item until the made ones reach half a screen below the view,
-    // all in this turn, as a column filled over several turns is laid out
-    // and painted on each; each new item is measured alone at the column's
-    // width, as the column's whole height asked again would measure every
-    // card again. Only new items are made: every shown one stays in place,
-    // and no shown heading is taken again.
+    // at most a few a turn, so that no turn makes and draws a screen of
+    // cards; each new item is measured alone at the column's width, as the
+    // column's whole height asked again would measure every card again.
+    // Only new items are made: every shown one stays in place, and no
+    // shown heading is taken again.
     QWidget &stack = *shown.items().widget();
     const QMargins margins = stack.layout()->contentsMargins();
     const int width = stack.width() - margins.left() - margins.right();
@@ -545,7 +545,7 @@ bool EpicsBoard::reachFurther(std::size_t column)
     QHash<QUuid, Card> made;
     std::vector<QWidget *> &items = m_items[column];
     const std::size_t madeBefore = items.size();
-    while (below <= enough && items.size() < m_wanted[column].size()) {
+    while (below <= enough && items.size() < m_wanted[column].size() && items.size() - madeBefore < itemsATurn) {
         QWidget *next = item(m_wanted[column][items.size()], int(column), made, headings);
         next->setParent(&stack);
         next->ensurePolished();
@@ -559,6 +559,9 @@ bool EpicsBoard::reachFurther(std::size_t column)
     // later, so the column is painted whole in one go.
     for (std::size_t at = madeBefore; at < items.size(); ++at)
         items[at]->show();
+    // The rest of the reach comes on a later turn.
+    if (below <= enough && items.size() < m_wanted[column].size())
+        reachSoon(column);
     return true;
 }
 

@@ -71,6 +71,9 @@ public:
     // The cards a column makes at first, and at least as many items as it
     // showed.
     static constexpr std::size_t firstCards = 6;
+    // The items a column makes at most on one turn as its view comes near
+    // its end.
+    static constexpr std::size_t itemsATurn = 4;
 
 private:
     struct Card;
@@ -93,7 +96,7 @@ private:
     QWidget *item(const Wanted &wanted, int column, QHash<QUuid, Card> &made,
                   std::vector<std::pair<QString, QWidget *>> &headings);
     // More items for a column whose made items end within half a screen
-    // below its view, as far as half a screen below it; whether it made any.
+    // below its view, towards half a screen below it; whether it made any.
     bool reachFurther(std::size_t column);
     // The column's reach on the next turn of the loop that takes no other.
     void reachSoon(std::size_t column);
