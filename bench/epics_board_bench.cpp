@@ -26,9 +26,12 @@ enum class EpicsBoardPass {
     // The board on screen takes the new snapshot in place, as the Epics
     // page does.
     inPlace,
-    // A board made anew from the snapshot takes the old one's place, as on
-    // the page's first build.
+    // A board made anew from the snapshot takes the old one's place, made
+    // whole before it shows, as a page off screen makes it.
     anew,
+    // The same, made as the page on screen makes its first board: the
+    // columns come on the turns that follow.
+    onScreen,
 };
 
 // What changes in the record between two snapshots.
@@ -65,10 +68,43 @@ void epicsBoardChangeRecord(StoreSession &session, EpicsBoardChange change, int 
     }
 }
 
+struct EpicsBoardTurns {
+    // The longest of the turns, and when the last that had work ended, in
+    // milliseconds from the first.
+    double longest = 0;
+    double finished = 0;
+};
+
+// The turns of the event loop after the first, each timed alone, until
+// the board has made what its columns' views reach: a turn that
+// delivers nothing takes a few microseconds, and a run of them ends it.
+EpicsBoardTurns epicsBoardLaterTurns()
+{
+    constexpr double idle = 0.05;
+    constexpr int idleTurns = 20;
+    EpicsBoardTurns turns;
+    const auto start = std::chrono::steady_clock::now();
+    for (int quiet = 0; quiet < idleTurns;) {
+        const auto turn = std::chrono::steady_clock::now();
+        QApplication::processEvents();
+        const double took = millisecondsSince(turn);
+        turns.longest = std::max(turns.longest, took);
+        if (took < idle) {
+            ++quiet;
+            continue;
+        }
+        quiet = 0;
+        turns.finished = millisecondsSince(start);
+    }
+    return turns;
+}
+
 // One record change as the Epics page meets it: the record changed, the
 // snapshot read again, and the board of every epic brought up to date in a
 // shown window and laid out. Only the board's part is timed: it is what
 // the person waits for on the main thread once the snapshot has loaded.
+// The time of each is its first turn of the event loop; the board's later
+// turns are each a step of their own, and the last ends its build.
 void epicsBoardRebuild(benchmark::State &state, LargeProject &project, AppModel &model, EpicsBoardPass pass,
                        EpicsBoardChange change)
 {
@@ -91,6 +127,8 @@ void epicsBoardRebuild(benchmark::State &state, LargeProject &project, AppModel 
     }
     int round = 0;
     double longest = 0;
+    double longestLater = 0;
+    double finish = 0;
     std::size_t epics = 0;
     for (auto _ : state) {
         auto changing = project.store->transaction(
@@ -102,7 +140,9 @@ void epicsBoardRebuild(benchmark::State &state, LargeProject &project, AppModel 
         if (pass == EpicsBoardPass::inPlace) {
             board->present(next);
         } else {
-            auto *made = new EpicsBoard(model, nullptr, next, {});
+            auto *made = new EpicsBoard(model, nullptr, next, {}, nullptr,
+                                        pass == EpicsBoardPass::onScreen ? EpicsBoard::Making::columnByColumn
+                                                                         : EpicsBoard::Making::atOnce);
             column->addWidget(made);
             delete board;
             board = made;
@@ -110,11 +150,16 @@ void epicsBoardRebuild(benchmark::State &state, LargeProject &project, AppModel 
         QApplication::processEvents();
         const double rebuilt = millisecondsSince(start);
         longest = std::max(longest, rebuilt);
+        const EpicsBoardTurns later = epicsBoardLaterTurns();
+        longestLater = std::max(longestLater, later.longest);
+        finish = std::max(finish, rebuilt + later.finished);
         state.SetIterationTime(rebuilt / 1e3);
         ++round;
     }
     state.counters["epics"] = double(epics);
     state.counters["longest_rebuild_ms"] = longest;
+    state.counters["longest_later_turn_ms"] = longestLater;
+    state.counters["longest_finish_ms"] = finish;
 }
 
 } // namespace
@@ -138,6 +183,10 @@ int main(int argc, char **argv)
     })->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
     benchmark::RegisterBenchmark("EpicsBoardFirstBuild", [&project, &root](benchmark::State &state) {
         quorl::epicsBoardRebuild(state, project, root, quorl::EpicsBoardPass::anew, quorl::EpicsBoardChange::rename);
+    })->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
+    benchmark::RegisterBenchmark("EpicsBoardFirstBuildOnScreen", [&project, &root](benchmark::State &state) {
+        quorl::epicsBoardRebuild(state, project, root, quorl::EpicsBoardPass::onScreen,
+                                 quorl::EpicsBoardChange::rename);
     })->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
     return benchmarks.run();
 }

@@ -8,8 +8,8 @@
 
 namespace quorl {
 
-ColumnReach::ColumnReach(BoardColumn &column, std::function<void()> look)
-    : QObject(&column), m_column(column), m_look(std::move(look))
+ColumnReach::ColumnReach(BoardColumn &column, std::function<void()> look, std::function<void()> grown)
+    : QObject(&column), m_column(column), m_look(std::move(look)), m_grown(std::move(grown))
 {
     connect(column.items().verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_look(); });
     column.items().viewport()->installEventFilter(this);
@@ -33,7 +33,9 @@ bool ColumnReach::near(const BoardColumn &column)
 bool ColumnReach::eventFilter(QObject *watched, QEvent *event)
 {
     // Grown, a column's view may reach past its made items once laid out.
-    if (event->type() == QEvent::Resize)
+    if (event->type() == QEvent::Resize && m_grown)
+        m_grown();
+    else if (event->type() == QEvent::Resize)
         QMetaObject::invokeMethod(this, [this] { m_look(); }, Qt::QueuedConnection);
     return QObject::eventFilter(watched, event);
 }

@@ -78,10 +78,9 @@ ReachedBoard boardReachReleases(const ReleasesSnapshot &snapshot, bool ready)
                            [board, ids](int index) { return board->card(ids.at(std::size_t(index))); });
 }
 
-ReachedBoard boardReachEpics(AppModel &session)
+WorkSnapshot boardReachEpicSnapshot()
 {
     WorkSnapshot snapshot;
-    std::vector<QUuid> ids;
     for (int made = 0; made < boardReachCards; ++made) {
         EpicEntry epic;
         epic.id = QUuid::createUuid();
@@ -89,9 +88,16 @@ ReachedBoard boardReachEpics(AppModel &session)
         epic.column = EpicColumn::proposals;
         epic.planHash = "plan";
         epic.createdAt = Date(Duration(1000 * (made + 1)));
-        ids.push_back(epic.id);
         snapshot.epics.push_back(epic);
     }
+    return snapshot;
+}
+
+ReachedBoard boardReachEpics(AppModel &session, const WorkSnapshot &snapshot = boardReachEpicSnapshot())
+{
+    std::vector<QUuid> ids;
+    for (const EpicEntry &epic : snapshot.epics)
+        ids.push_back(epic.id);
     auto window = std::make_unique<QWidget>();
     auto *board = new EpicsBoard(session, nullptr, snapshot, {}, window.get());
     board->resize(1200, 500);
@@ -183,33 +189,61 @@ TEST_F(BoardReachTest, TheKeyboardWalksToEveryCardOfALongColumnInOrderAndEachIsS
     }
 }
 
-TEST_F(BoardReachTest, AReleasesBoardMadeAnewPutsTheFocusBackOnACardFarDown)
-{
-    // The page makes its board anew for every snapshot and puts the focus
-    // back on the same card, which the new board has not made yet.
-    const ReleasesSnapshot snapshot = boardReachReleaseSnapshot(false);
-    ReachedBoard old = boardReachReleases(snapshot, false);
-    old.window->activateWindow();
-    ASSERT_TRUE(waitForWindowActive(old.window.get()));
-    QScrollBar &down = *old.column->items().verticalScrollBar();
-    for (int scroll = 0; scroll < boardReachCards && !old.card(boardReachCards - 1); ++scroll) {
-        down.setValue(down.maximum());
-        QCoreApplication::processEvents();
-    }
-    ASSERT_TRUE(old.card(boardReachCards - 1));
-    ASSERT_TRUE(focusFirstControl(*old.card(boardReachCards - 1)));
-    const std::optional<ReleasesBoard::Focus> focus = old.window->findChild<ReleasesBoard *>()->focus();
-    ASSERT_TRUE(focus && focus->card);
+// A board with the keyboard on a card far down that shows the record
+// again: the board that then shows, which has not made that card yet where
+// it is made anew.
+struct FarFocusCase {
+    const char *name;
+    std::function<ReachedBoard(AppModel &session)> make;
+    std::function<ReachedBoard(ReachedBoard old, AppModel &session)> again;
+};
 
-    ReachedBoard made = boardReachReleases(snapshot, false);
-    made.window->activateWindow();
-    ASSERT_TRUE(waitForWindowActive(made.window.get()));
-    made.window->findChild<ReleasesBoard *>()->takeFocus(*focus);
-    for (int turn = 0; turn < 3; ++turn)
-        QCoreApplication::processEvents();
-    EXPECT_EQ(boardReachFocused(made), boardReachCards - 1);
-    ASSERT_TRUE(made.card(boardReachCards - 1));
-    EXPECT_TRUE(boardReachInView(made, *made.card(boardReachCards - 1))) << "scrolled into view";
+TEST_F(BoardReachTest, TheFocusOnACardFarDownComesBackToItsCardShownInView)
+{
+    const auto releases = std::make_shared<ReleasesSnapshot>(boardReachReleaseSnapshot(false));
+    const auto epics = std::make_shared<WorkSnapshot>(boardReachEpicSnapshot());
+    const std::vector<FarFocusCase> cases{
+        // The page makes its board anew for every snapshot and puts the
+        // focus back on the same card.
+        {"the Releases board made anew", [releases](AppModel &) { return boardReachReleases(*releases, false); },
+         [releases](ReachedBoard old, AppModel &) {
+             const std::optional<ReleasesBoard::Focus> focus = old.window->findChild<ReleasesBoard *>()->focus();
+             EXPECT_TRUE(focus && focus->card);
+             ReachedBoard made = boardReachReleases(*releases, false);
+             made.window->activateWindow();
+             EXPECT_TRUE(waitForWindowActive(made.window.get()));
+             if (focus)
+                 made.window->findChild<ReleasesBoard *>()->takeFocus(*focus);
+             return made;
+         }},
+        // The far card's epic is renamed: its card is made again.
+        {"the Epics board given a new snapshot", [epics](AppModel &session) { return boardReachEpics(session, *epics); },
+         [epics](ReachedBoard old, AppModel &) {
+             WorkSnapshot renamed = *epics;
+             renamed.epics.back().title += " renamed";
+             old.window->findChild<EpicsBoard *>()->present(renamed);
+             return old;
+         }},
+    };
+    for (const FarFocusCase &each : cases) {
+        ReachedBoard old = each.make(*session);
+        old.window->activateWindow();
+        ASSERT_TRUE(waitForWindowActive(old.window.get())) << each.name;
+        QScrollBar &down = *old.column->items().verticalScrollBar();
+        for (int scroll = 0; scroll < boardReachCards && !old.card(boardReachCards - 1); ++scroll) {
+            down.setValue(down.maximum());
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(old.card(boardReachCards - 1)) << each.name;
+        ASSERT_TRUE(focusFirstControl(*old.card(boardReachCards - 1))) << each.name;
+
+        ReachedBoard made = each.again(std::move(old), *session);
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(boardReachFocused(made), boardReachCards - 1) << each.name;
+        ASSERT_TRUE(made.card(boardReachCards - 1)) << each.name;
+        EXPECT_TRUE(boardReachInView(made, *made.card(boardReachCards - 1))) << each.name << ": scrolled into view";
+    }
 }
 
 } // namespace

@@ -80,7 +80,23 @@ public:
 private:
     const WorkSnapshot &m_snapshot;
     std::optional<double> m_median;
+    // Asked of the system once for all the epics of a queue, as each ask
+    // makes the zone anew.
+    mutable std::optional<QTimeZone> m_zone;
 };
+
+// The epic `epic` waits for, in place: the queue's headings and expected
+// starts walk these chains for every queued epic, and a copy of each epic
+// on the way cost more than the walk.
+const EpicEntry *epicAhead(const WorkSnapshot &snapshot, const EpicEntry &epic)
+{
+    if (epic.column != EpicColumn::queued || epic.tonight || !epic.startsAfter)
+        return nullptr;
+    const EpicEntry *found = snapshot.epic(*epic.startsAfter);
+    if (!found || found->releasedAt)
+        return nullptr;
+    return found;
+}
 
 } // namespace
 
@@ -360,7 +376,7 @@ std::vector<EpicEntryGroup> WorkSnapshot::queuedEntryGroups() const
         std::string heading = groups.empty() ? "Next" : "Then";
         if (const auto start = clock.expectedStart(*epic))
             heading += middleDot + *start;
-        else if (const auto before = ahead(*epic))
+        else if (const EpicEntry *before = epicAhead(*this, *epic))
             heading += " \u00B7 after " + before->title;
         groups.push_back({std::move(heading), {epic}});
     }
@@ -371,12 +387,9 @@ std::vector<EpicEntryGroup> WorkSnapshot::queuedEntryGroups() const
 
 std::optional<EpicEntry> WorkSnapshot::ahead(const EpicEntry &epic) const
 {
-    if (epic.column != EpicColumn::queued || epic.tonight || !epic.startsAfter)
-        return std::nullopt;
-    const EpicEntry *found = this->epic(*epic.startsAfter);
-    if (!found || found->releasedAt)
-        return std::nullopt;
-    return *found;
+    if (const EpicEntry *found = epicAhead(*this, epic))
+        return *found;
+    return std::nullopt;
 }
 
 std::optional<double> WorkSnapshot::medianStorySeconds() const
@@ -420,7 +433,7 @@ std::optional<double> QueueClock::remainingSeconds(const EpicEntry &epic) const
 std::optional<std::string> QueueClock::expectedStart(const EpicEntry &epic) const
 {
     std::set<QUuid> seen{epic.id};
-    std::optional<EpicEntry> current = m_snapshot.ahead(epic);
+    const EpicEntry *current = epicAhead(m_snapshot, epic);
     if (!current || !seen.insert(current->id).second)
         return std::nullopt;
     double total = 0;
@@ -429,7 +442,7 @@ std::optional<std::string> QueueClock::expectedStart(const EpicEntry &epic) cons
         if (!remaining)
             return std::nullopt;
         total += *remaining;
-        current = m_snapshot.ahead(*current);
+        current = epicAhead(m_snapshot, *current);
         if (!current)
             break;
         // Epics that wait for one another in a circle never start.
@@ -438,7 +451,9 @@ std::optional<std::string> QueueClock::expectedStart(const EpicEntry &epic) cons
     }
     const Date now = m_snapshot.now;
     const Date start = now + std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(total));
-    const QTimeZone zone = QTimeZone::systemTimeZone();
+    if (!m_zone)
+        m_zone = QTimeZone::systemTimeZone();
+    const QTimeZone &zone = *m_zone;
     if (sameCalendarDay(start, now, zone))
         return "~today";
     // "EEE d MMM" in the Unicode patterns, which Qt writes "ddd d MMM".

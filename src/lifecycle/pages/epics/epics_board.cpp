@@ -184,8 +184,9 @@ EpicsBoard::EpicsBoard(AppModel &model, SceneRegistry *scenes, std::shared_ptr<c
     for (std::size_t at = 0; at < labels.size(); ++at) {
         m_columns[at] = new BoardColumn(labels[at], 0, false, at == 0, {});
         columns.push_back(m_columns[at]);
-        // Scrolled or grown, a column makes the items that come near its view.
-        new ColumnReach(*m_columns[at], [this, at] { reachFurther(at); });
+        // Scrolled, a column makes at once the items that come near its
+        // view; grown, on a turn of its own, as every column grows at once.
+        new ColumnReach(*m_columns[at], [this, at] { reachFurther(at); }, [this, at] { reachSoon(at); });
     }
     m_board = new LifecycleBoard(minColumnWidth, 4, columns, this);
     // The page's ground shows through the sideways scroller.
@@ -384,23 +385,46 @@ void EpicsBoard::present(std::shared_ptr<const WorkSnapshot> shown)
         m_columns[at]->setItems(m_items[at]);
         m_columns[at]->setCount(counts[at], false);
         // A column left shorter than its view makes more once laid out.
-        QMetaObject::invokeMethod(this, [this, at] { reachFurther(at); }, Qt::QueuedConnection);
+        m_reaching[at] = true;
     }
     if (focused && !window()->focusWidget()) {
+        QWidget *back = nullptr;
         if (focus && isAncestorOf(focus))
-            focus->setFocus(Qt::OtherFocusReason);
+            back = focus;
         else if (const auto found = m_cards.constFind(*focused); found != m_cards.cend())
-            found->frame->setFocus(Qt::OtherFocusReason);
+            back = found->frame;
+        if (back) {
+            back->setFocus(Qt::OtherFocusReason);
+            // A card made anew in a column scrolled far down comes in
+            // unmeasured, and the column's view may move off it: once laid
+            // out, the column shows the card the keyboard is on.
+            const auto column = std::find_if(m_columns.begin(), m_columns.end(),
+                                             [back](const BoardColumn *each) { return each->isAncestorOf(back); });
+            if (column != m_columns.end())
+                QMetaObject::invokeMethod(
+                    this,
+                    [shown = QPointer<BoardColumn>(*column), card = QPointer<QWidget>(back)] {
+                        if (shown && card)
+                            shown->items().ensureWidgetVisible(card, 0, 0);
+                    },
+                    Qt::QueuedConnection);
+        }
         // The epic has left the board (or the search): its column's first
         // card, or the column, or the board keeps the keyboard rather
         // than nothing.
-        else
+        else {
             focusColumn(focusedColumn);
+        }
     }
     // A timer of its own, not a posted call: the loop delivers every
     // posted event, those posted meanwhile too, before it turns again.
-    if (std::find(m_waiting.begin(), m_waiting.end(), true) != m_waiting.end())
-        m_columnTurn->start();
+    m_columnTurn->start();
+}
+
+void EpicsBoard::reachSoon(std::size_t column)
+{
+    m_reaching[column] = true;
+    m_columnTurn->start();
 }
 
 void EpicsBoard::focusColumn(std::size_t at)
@@ -430,13 +454,15 @@ std::size_t EpicsBoard::firstItems(std::size_t column, std::size_t shown) const
 
 void EpicsBoard::makeWaitingColumn()
 {
-    const bool more = std::find(m_waiting.begin(), m_waiting.end(), true) != m_waiting.end();
-    if (const std::optional<std::size_t> made = std::exchange(m_reachNext, std::nullopt)) {
-        reachFurther(*made);
-        if (more)
+    // A column's reach below its view comes before the next waiting
+    // column, so the column made last is filled first.
+    // One that has nothing to make takes no turn.
+    for (std::size_t column = 0; column < m_reaching.size(); ++column)
+        if (std::exchange(m_reaching[column], false) && reachFurther(column)) {
             m_columnTurn->start();
-        return;
-    }
+            return;
+        }
+    const bool more = std::find(m_waiting.begin(), m_waiting.end(), true) != m_waiting.end();
     if (m_measured) {
         showMeasured();
         m_columnTurn->start();
@@ -487,7 +513,7 @@ void EpicsBoard::showMeasured()
     // later, so the column is painted whole in one go.
     for (QWidget *made : m_items[measured->column])
         made->show();
-    m_reachNext = measured->column;
+    m_reaching[measured->column] = true;
 }
 
 void EpicsBoard::dropMeasured()
@@ -498,29 +524,45 @@ void EpicsBoard::dropMeasured()
             delete made;
 }
 
-void EpicsBoard::reachFurther(std::size_t column)
+bool EpicsBoard::reachFurther(std::size_t column)
 {
-    if (m_waiting[column] || m_items[column].size() >= m_wanted[column].size())
-        return;
-    if (!ColumnReach::near(*m_columns[column]))
-        return;
-    showItems(column, m_items[column].size() + itemsAhead);
-    // The next look comes once the new items are laid out and painted.
-    QMetaObject::invokeMethod(this, [this, column] { reachFurther(column); }, Qt::QueuedConnection);
-}
-
-void EpicsBoard::showItems(std::size_t column, std::size_t count)
-{
+    BoardColumn &shown = *m_columns[column];
+    if (m_waiting[column] || m_items[column].size() >= m_wanted[column].size() || !ColumnReach::near(shown))
+        return false;
+    // Item by item until the made ones reach half a screen below the view,
+    // at most a few a turn, so that no turn makes and draws a screen of
+    // cards; each new item is measured alone at the column's width, as the
+    // column's whole height asked again would measure every card again.
     // Only new items are made: every shown one stays in place, and no
     // shown heading is taken again.
+    QWidget &stack = *shown.items().widget();
+    const QMargins margins = stack.layout()->contentsMargins();
+    const int width = stack.width() - margins.left() - margins.right();
+    const int spacing = stack.layout()->spacing();
+    const int enough = shown.items().viewport()->height() / 2;
+    int below = ColumnReach::below(shown);
     std::vector<std::pair<QString, QWidget *>> headings = std::exchange(m_headings, {});
     QHash<QUuid, Card> made;
-    const std::size_t until = std::min(count, m_wanted[column].size());
-    for (std::size_t index = m_items[column].size(); index < until; ++index)
-        m_items[column].push_back(item(m_wanted[column][index], int(column), made, headings));
+    std::vector<QWidget *> &items = m_items[column];
+    const std::size_t madeBefore = items.size();
+    while (below <= enough && items.size() < m_wanted[column].size() && items.size() - madeBefore < itemsATurn) {
+        QWidget *next = item(m_wanted[column][items.size()], int(column), made, headings);
+        next->setParent(&stack);
+        next->ensurePolished();
+        below += (next->hasHeightForWidth() ? next->heightForWidth(width) : next->sizeHint().height()) + spacing;
+        items.push_back(next);
+    }
     m_cards.insert(made);
     m_headings = std::move(headings);
-    m_columns[column]->setItems(m_items[column]);
+    shown.setItems(items);
+    // Already the stack's children, they are shown here and not a turn
+    // later, so the column is painted whole in one go.
+    for (std::size_t at = madeBefore; at < items.size(); ++at)
+        items[at]->show();
+    // The rest of the reach comes on a later turn.
+    if (below <= enough && items.size() < m_wanted[column].size())
+        reachSoon(column);
+    return true;
 }
 
 } // namespace quorl

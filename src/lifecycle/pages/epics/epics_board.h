@@ -71,8 +71,9 @@ public:
     // The cards a column makes at first, and at least as many items as it
     // showed.
     static constexpr std::size_t firstCards = 6;
-    // The items a column makes at once when it is scrolled near its end.
-    static constexpr std::size_t itemsAhead = 4;
+    // The items a column makes at most on one turn as its view comes near
+    // its end.
+    static constexpr std::size_t itemsATurn = 4;
 
 private:
     struct Card;
@@ -94,13 +95,13 @@ private:
     CardFrame *card(const Wanted &wanted, int column, QHash<QUuid, Card> &made);
     QWidget *item(const Wanted &wanted, int column, QHash<QUuid, Card> &made,
                   std::vector<std::pair<QString, QWidget *>> &headings);
-    // Makes the column's items up to `count` and shows them.
-    void showItems(std::size_t column, std::size_t count);
     // More items for a column whose made items end within half a screen
-    // below its view.
-    void reachFurther(std::size_t column);
-    // The reach of the column made last, or else the first cards of the
-    // next column still waiting for them.
+    // below its view, towards half a screen below it; whether it made any.
+    bool reachFurther(std::size_t column);
+    // The column's reach on the next turn of the loop that takes no other.
+    void reachSoon(std::size_t column);
+    // The reach of one column that wants it, or else the first cards of
+    // the next column still waiting for them.
     void makeWaitingColumn();
     // The first items of a waiting column, made and measured but not yet
     // shown: its turn is taken in two.
@@ -126,10 +127,11 @@ private:
     // Columns of a board made column by column whose first cards are
     // still to come.
     std::array<bool, 4> m_waiting{};
-    // The next waiting column's turn of the event loop, and the column
-    // made on the last one, whose reach below its view comes first.
+    // The next turn of the event loop for a column's reach or a waiting
+    // column, and the columns whose reach below the view is due: a turn
+    // takes one column, so that no turn fills the whole board.
     QTimer *m_columnTurn = nullptr;
-    std::optional<std::size_t> m_reachNext;
+    std::array<bool, 4> m_reaching{};
     // A waiting column's first items, made and measured on one turn to be
     // shown on the next; the column waits until they are.
     struct Measured;
