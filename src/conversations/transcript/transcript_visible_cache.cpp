@@ -1,7 +1,8 @@
 #include "conversations/transcript/transcript_visible_cache.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <functional>
+#include <iterator>
 #include <utility>
 
 namespace quorl {
@@ -154,13 +155,27 @@ TranscriptVisibleCache::Shown TranscriptVisibleCache::visible(const SharedTransc
     return shown;
 }
 
-std::optional<TranscriptVisibleCache::Opening> TranscriptVisibleCache::lastVisible(const SharedTranscriptEntries &entries,
-                                                                    std::size_t count,
-                                                                    const TranscriptGrouping::OpenState &expanded,
-                                                                    bool working, bool revealAll)
+bool TranscriptVisibleCache::cutBack(const SharedTranscriptEntries &entries, std::size_t count, std::size_t &cut,
+                                     std::size_t &alone)
 {
-    m_prefix.reset();
-    m_opening.reset();
+    while (cut > 0 && alone < count) {
+        --cut;
+        if (standsAlone(*entries[cut]))
+            ++alone;
+    }
+    return alone == count && cut > 0;
+}
+
+std::optional<std::size_t> TranscriptVisibleCache::nearestCut(const SharedTranscriptEntries &entries,
+                                                              std::size_t count)
+{
+    std::size_t cut = entries.size();
+    std::size_t alone = 0;
+    return cutBack(entries, count, cut, alone) ? std::optional(cut) : std::nullopt;
+}
+
+std::optional<std::size_t> TranscriptVisibleCache::soundCut(const SharedTranscriptEntries &entries, std::size_t count)
+{
     // A cut goes before an entry drawn on its own, `count` of which follow
     // from there; where something after the cut refers back across it, the
     // next such entry before it is tried, a few times.
@@ -168,24 +183,38 @@ std::optional<TranscriptVisibleCache::Opening> TranscriptVisibleCache::lastVisib
     std::size_t cut = entries.size();
     std::size_t alone = 0;
     for (int attempt = 0; attempt < tries; ++attempt) {
-        while (cut > 0 && alone < count) {
-            --cut;
-            if (standsAlone(*entries[cut]))
-                ++alone;
-        }
-        if (alone < count || cut == 0)
+        if (!cutBack(entries, count, cut, alone))
             return std::nullopt;
-        if (!reachedAcross(entries, cut)) {
-            m_opening = Prefix{};
-            m_opening->expanded = expanded;
-            m_opening->revealAll = revealAll;
-            m_openingCut = cut;
-            return Opening{cut, TranscriptGrouping::visibleEntries(std::span(entries).subspan(cut), expanded, working,
-                                                                   revealAll)};
-        }
+        if (!reachedAcross(entries, cut))
+            return cut;
         alone = count - 1;
     }
     return std::nullopt;
+}
+
+std::optional<TranscriptVisibleCache::Opening> TranscriptVisibleCache::lastVisible(const SharedTranscriptEntries &entries,
+                                                                    std::size_t count,
+                                                                    const TranscriptGrouping::OpenState &expanded,
+                                                                    bool working, bool revealAll)
+{
+    m_prefix.reset();
+    m_opening.reset();
+    const std::optional<std::size_t> cut = soundCut(entries, count);
+    if (!cut)
+        return std::nullopt;
+    return openAt(entries, *cut, expanded, working, revealAll);
+}
+
+TranscriptVisibleCache::Opening TranscriptVisibleCache::openAt(const SharedTranscriptEntries &entries, std::size_t cut,
+                                                               const TranscriptGrouping::OpenState &expanded,
+                                                               bool working, bool revealAll)
+{
+    m_prefix.reset();
+    m_opening = Prefix{};
+    m_opening->expanded = expanded;
+    m_opening->revealAll = revealAll;
+    m_openingCut = cut;
+    return Opening{cut, TranscriptGrouping::visibleEntries(std::span(entries).subspan(cut), expanded, working, revealAll)};
 }
 
 void TranscriptVisibleCache::openedPart(const SharedTranscriptEntries &entries, std::size_t from, std::size_t to,
@@ -204,39 +233,45 @@ void TranscriptVisibleCache::openedPart(const SharedTranscriptEntries &entries, 
     }
 }
 
-std::vector<bool> TranscriptVisibleCache::partEnds(const SharedTranscriptEntries &entries, std::size_t cut)
+std::vector<bool> TranscriptVisibleCache::unlinked(const SharedTranscriptEntries &entries, std::size_t cut)
 {
     // Each id's first and last mention, as a call, a step's parent or the
-    // call a result answers: no part ends inside that stretch.
-    std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> mentions;
-    const auto mention = [&](const std::string &id, std::size_t index) {
-        const auto [found, made] = mentions.try_emplace(id, index, index);
-        if (!made)
-            found->second.second = index;
-    };
+    // call a result answers: no part ends inside that stretch. The ids are
+    // told apart by their hashes, sorted rather than kept in a map of their
+    // texts, which at tens of thousands of calls took as long as a frame.
+    // Two ids that share a hash make one stretch of both, which only joins
+    // parts that could have stood apart.
+    std::vector<std::pair<std::size_t, std::size_t>> mentions;
+    const std::hash<std::string> hashed;
     for (std::size_t index = 0; index < cut; ++index) {
         const TranscriptEntry &entry = *entries[index];
         if (entry.tool && entry.tool->id)
-            mention(*entry.tool->id, index);
+            mentions.emplace_back(hashed(*entry.tool->id), index);
         if (entry.parentToolUseID)
-            mention(*entry.parentToolUseID, index);
+            mentions.emplace_back(hashed(*entry.parentToolUseID), index);
         if (const std::string *call = answered(entry))
-            mention(*call, index);
+            mentions.emplace_back(hashed(*call), index);
     }
+    std::sort(mentions.begin(), mentions.end());
     std::vector<int> spanning(cut + 1, 0);
-    for (const auto &[id, stretch] : mentions) {
-        if (stretch.first < stretch.second) {
-            ++spanning[stretch.first + 1];
-            --spanning[stretch.second + 1];
+    for (auto first = mentions.begin(); first != mentions.end();) {
+        const auto next = std::find_if(first, mentions.end(), [&](const auto &mention) {
+            return mention.first != first->first;
+        });
+        const std::size_t last = std::prev(next)->second;
+        if (first->second < last) {
+            ++spanning[first->second + 1];
+            --spanning[last + 1];
         }
+        first = next;
     }
-    std::vector<bool> ends(cut, false);
+    std::vector<bool> free(cut, false);
     int open = 0;
     for (std::size_t index = 0; index < cut; ++index) {
         open += spanning[index];
-        ends[index] = open == 0 && standsAlone(*entries[index]);
+        free[index] = open == 0;
     }
-    return ends;
+    return free;
 }
 
 void TranscriptVisibleCache::reset()

@@ -50,16 +50,28 @@ public:
     std::optional<Opening> lastVisible(const SharedTranscriptEntries &entries, std::size_t count,
                                                  const TranscriptGrouping::OpenState &expanded, bool working,
                                                  bool revealAll);
+    // The same from a cut found already by soundCut().
+    Opening openAt(const SharedTranscriptEntries &entries, std::size_t cut, const TranscriptGrouping::OpenState &expanded,
+                   bool working, bool revealAll);
+    // The cut lastVisible opens at, if any. It reads every entry before
+    // the cut, and nothing else: it may run on any thread while the
+    // entries stay as they are.
+    static std::optional<std::size_t> soundCut(const SharedTranscriptEntries &entries, std::size_t count);
+    // The first cut soundCut tries, found from the end without reading the
+    // entries before it; the one soundCut gives unless something refers
+    // across it.
+    static std::optional<std::size_t> nearestCut(const SharedTranscriptEntries &entries, std::size_t count);
 
     // The entries before the cut of the last lastVisible call, from `from`
     // to `to`, which showed `visible` entries grouped alone, taken in a part
     // at a time from the first on: once the last part is in, the cache
     // holds that cut as if the whole list had been grouped.
     void openedPart(const SharedTranscriptEntries &entries, std::size_t from, std::size_t to, std::size_t visible);
-    // Whether a part of the entries before `cut` that group alone may end
-    // before each of them and group alone too: the entry stands alone and no
-    // tool call links one before it with one from it on.
-    static std::vector<bool> partEnds(const SharedTranscriptEntries &entries, std::size_t cut);
+    // Whether no tool call links an entry before each of the first `cut`
+    // with one from it on. A part of the entries before `cut` that group
+    // alone may end before an entry that stands alone and is unlinked so,
+    // and groups alone too.
+    static std::vector<bool> unlinked(const SharedTranscriptEntries &entries, std::size_t cut);
 
     void reset();
 
@@ -81,6 +93,9 @@ private:
 
     // Whether an entry from `cut` on and one before it belong together.
     static bool reachedAcross(const SharedTranscriptEntries &entries, std::size_t cut);
+    // Moves `cut` back past entries until `alone` of those from it on stand
+    // alone, `count` at most; false when the list runs out first.
+    static bool cutBack(const SharedTranscriptEntries &entries, std::size_t count, std::size_t &cut, std::size_t &alone);
     // Adds what `entry` brings to the sets of `prefix` into `added`.
     void take(Prefix &added, const Prefix &prefix, const TranscriptEntry &entry) const;
     // Whether an entry from `from` on refers back before the cut of

@@ -312,6 +312,14 @@ TEST(TranscriptViewFill, ALongTranscriptEndingInGroupedWorkFillsInAsItsWholeGrou
         return entry;
     };
     const auto reply = [](std::string id) { return made(std::move(id), "Assistant", "A reply near the end."); };
+    // A call whose step comes after the last entries that open the text,
+    // one drawn on its own more than those, so that the nearest cut before
+    // them is reached across and the one before the call is not.
+    TranscriptEntries stepLate{toolCall("early", "explore")};
+    for (int index = 0; index < 48; ++index)
+        stepLate.push_back(reply("r" + std::to_string(index)));
+    stepLate.push_back(step("s9", "early"));
+    stepLate.push_back(reply("last"));
     // What follows the long conversation.
     struct Case {
         const char *name;
@@ -325,21 +333,26 @@ TEST(TranscriptViewFill, ALongTranscriptEndingInGroupedWorkFillsInAsItsWholeGrou
          {question("q1"), reply("x1"), answer("a1", "q1"), reply("x2")}},
         {"a run of calls at the end", {reply("x1"), toolCall("c1", "make"), toolCall("c2", "make test")}},
         {"a question from the start answered at the end", {answer("a0", "q0")}},
+        {"a step long after its call, just before the last entries", stepLate},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        TranscriptEntries entries{question("q0")};
-        const TranscriptEntries middle = longConversation(400);
-        entries.insert(entries.end(), middle.begin(), middle.end());
-        entries.insert(entries.end(), c.late.begin(), c.late.end());
-        const std::size_t shown = TranscriptGrouping::visibleEntries(entries, {}, false, false).size();
-        Pane pane(entries);
-        EXPECT_EQ(pane.bar().value(), pane.bar().maximum());
-        for (int turn = 0; turn < 2000 && pane.text().records().size() < shown; ++turn)
-            QApplication::processEvents();
-        ASSERT_EQ(pane.text().records().size(), shown);
-        EXPECT_EQ(differenceFromOnePass(pane), "");
-        EXPECT_EQ(pane.bar().value(), pane.bar().maximum());
+    // Also long enough for the view to look for where it opens beside the
+    // main thread while it renders the last entries.
+    for (const int length : {400, 1200}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(length) + " entries");
+            TranscriptEntries entries{question("q0")};
+            const TranscriptEntries middle = longConversation(length);
+            entries.insert(entries.end(), middle.begin(), middle.end());
+            entries.insert(entries.end(), c.late.begin(), c.late.end());
+            const std::size_t shown = TranscriptGrouping::visibleEntries(entries, {}, false, false).size();
+            Pane pane(entries);
+            EXPECT_EQ(pane.bar().value(), pane.bar().maximum());
+            for (int turn = 0; turn < 2000 && pane.text().records().size() < shown; ++turn)
+                QApplication::processEvents();
+            ASSERT_EQ(pane.text().records().size(), shown);
+            EXPECT_EQ(differenceFromOnePass(pane), "");
+            EXPECT_EQ(pane.bar().value(), pane.bar().maximum());
+        }
     }
 }
 

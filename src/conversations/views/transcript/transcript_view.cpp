@@ -48,8 +48,12 @@ constexpr Duration fillRendering = std::chrono::milliseconds(3);
 // in a turn, and how many entries of a list that arrived whole are learnt.
 constexpr std::size_t groupedPart = 500;
 constexpr std::size_t learntPerTurn = 2000;
-// From how many entries arriving at once their copy is made aside.
-constexpr std::size_t copiedAside = 1000;
+// How many entries a long transcript's opening shows at least, counting
+// only those drawn on their own.
+constexpr std::size_t openedAlone = openingEntries + fillSlice + 1;
+// From how many entries arriving at once their copy, and where a long
+// transcript opens among them, are worked out beside the main thread.
+constexpr std::size_t asideFrom = 1000;
 
 // While an update rewrites the text, the controls wait for its end.
 struct ControlsHold {
@@ -229,20 +233,28 @@ void TranscriptView::update(const SharedTranscriptEntries &entries, std::size_t 
                                        sameEntry);
     const auto same = std::size_t(differs.first - kept.begin());
     m_unchanged = std::min(m_unchanged, same);
-    // The host's entries are shared as they are: a long list that arrives
-    // whole is neither copied nor lent.
+    // The host's entries are shared as they are, never copied. A long list
+    // that arrives whole, as a conversation opens, is shared beside the
+    // main thread while the text is built from the host's list, which
+    // stays as it is until this returns.
     kept.erase(differs.first, kept.end());
-    kept.insert(kept.end(), differs.second, entries.end());
-    take(options, same);
+    takeOptions(options);
+    if (std::size_t(entries.end() - differs.second) < asideFrom) {
+        kept.insert(kept.end(), differs.second, entries.end());
+        apply(kept);
+    } else {
+        SharedTranscriptEntries arriving;
+        applyBeside(entries, [&arriving, from = differs.second, to = entries.end()] { arriving.assign(from, to); });
+        kept.insert(kept.end(), std::make_move_iterator(arriving.begin()), std::make_move_iterator(arriving.end()));
+    }
+    announceArrivals(same);
 }
 
-void TranscriptView::take(const TranscriptViewOptions &options, std::size_t same)
+void TranscriptView::takeOptions(const TranscriptViewOptions &options)
 {
     const bool documentMode = m_input.documentMode;
     m_input = options;
     m_input.documentMode = documentMode;
-    apply(m_given);
-    announceArrivals(same);
 }
 
 void TranscriptView::announceArrivals(std::size_t same)
@@ -268,31 +280,24 @@ void TranscriptView::update(const TranscriptEntries &entries, std::size_t unchan
     const auto same = std::size_t(differs.first - kept.begin());
     m_unchanged = std::min(m_unchanged, same);
     kept.erase(differs.first, kept.end());
-    // A long list that arrives whole, as a conversation opens, is copied on
-    // a thread of its own while the text is built from the host's entries,
-    // lent for the while: the host's list stays as it is until this returns.
-    SharedTranscriptEntries arriving;
-    std::future<void> copying;
-    if (std::size_t(entries.end() - differs.second) >= copiedAside) {
-        try {
-            copying = std::async(std::launch::async, [&arriving, from = differs.second, to = entries.end()] {
-                arriving.reserve(std::size_t(to - from));
-                for (auto entry = from; entry != to; ++entry)
-                    arriving.push_back(std::make_shared<const TranscriptEntry>(*entry));
-            });
-        } catch (const std::system_error &) {
-            // No thread to be had: copied here.
-        }
-    }
+    // A long list that arrives whole, as a conversation opens, is copied
+    // beside the main thread while the text is built from the host's
+    // entries, lent for the while: the host's list stays as it is until
+    // this returns.
+    const bool lending = std::size_t(entries.end() - differs.second) >= asideFrom;
     for (auto entry = differs.second; entry != entries.end(); ++entry)
-        kept.push_back(copying.valid() ? SharedTranscriptEntry(SharedTranscriptEntry(), &*entry)
-                                       : std::make_shared<const TranscriptEntry>(*entry));
-    const bool documentMode = m_input.documentMode;
-    m_input = options;
-    m_input.documentMode = documentMode;
-    apply(kept);
-    if (copying.valid()) {
-        copying.get();
+        kept.push_back(lending ? SharedTranscriptEntry(SharedTranscriptEntry(), &*entry)
+                               : std::make_shared<const TranscriptEntry>(*entry));
+    takeOptions(options);
+    if (!lending) {
+        apply(kept);
+    } else {
+        SharedTranscriptEntries arriving;
+        applyBeside(kept, [&arriving, from = differs.second, to = entries.end()] {
+            arriving.reserve(std::size_t(to - from));
+            for (auto entry = from; entry != to; ++entry)
+                arriving.push_back(std::make_shared<const TranscriptEntry>(*entry));
+        });
         // What the text holds of the lent entries takes their copies.
         const std::less<const TranscriptEntry *> before;
         const auto owned = [&](SharedTranscriptEntry &entry) {
@@ -335,7 +340,59 @@ void TranscriptView::changeEvent(QEvent *event)
         rerender();
 }
 
-void TranscriptView::apply(const SharedTranscriptEntries &entries)
+bool TranscriptView::opensAtEnd() const
+{
+    return !m_input.documentMode && m_entries.empty() && m_text->document()->isEmpty();
+}
+
+void TranscriptView::applyBeside(const SharedTranscriptEntries &entries, const std::function<void()> &aside)
+{
+    // Where a long transcript opens is found by reading every entry before
+    // it, which at tens of thousands took a frame's worth: that is done
+    // beside the main thread too, while the last entries render from the
+    // nearest cut, which they render again from in the rare list where the
+    // two differ. Nothing is painted in between.
+    const std::optional<std::size_t> nearest =
+        opensAtEnd() ? TranscriptVisibleCache::nearestCut(entries, openedAlone) : std::nullopt;
+    std::optional<std::size_t> sound;
+    const auto work = [&] {
+        aside();
+        if (nearest)
+            sound = TranscriptVisibleCache::soundCut(entries, openedAlone);
+    };
+    std::future<void> working;
+    try {
+        working = std::async(std::launch::async, work);
+    } catch (const std::system_error &) {
+        // No thread to be had: worked out here, first.
+        work();
+        apply(entries, OpeningCut{sound});
+        return;
+    }
+    apply(entries, OpeningCut{nearest});
+    working.get();
+    if (sound == nearest)
+        return;
+    emptyText();
+    apply(entries, OpeningCut{sound});
+}
+
+void TranscriptView::emptyText()
+{
+    QTextCursor all(m_text->document());
+    all.select(QTextCursor::Document);
+    all.removeSelectedText();
+    all.setBlockFormat(QTextBlockFormat());
+    all.setBlockCharFormat(QTextCharFormat());
+    m_text->setRecords({});
+    m_entries.clear();
+    m_lengths.clear();
+    m_gapBegin = m_gapEnd = 0;
+    m_grouping.reset();
+    m_visible.reset();
+}
+
+void TranscriptView::apply(const SharedTranscriptEntries &entries, std::optional<OpeningCut> cut)
 {
     if (!m_viewport)
         return;
@@ -361,9 +418,11 @@ void TranscriptView::apply(const SharedTranscriptEntries &entries)
     // A long transcript opened on an empty text shows its end at once: only
     // the entries from near it on are grouped now.
     std::optional<TranscriptVisibleCache::Opening> opening;
-    if (!m_input.documentMode && m_entries.empty() && text.document()->isEmpty())
-        opening = m_visible.lastVisible(entries, openingEntries + fillSlice + 1, viewport.expandedActivity,
-                                        m_input.working, viewport.searching);
+    if (opensAtEnd() && !cut)
+        opening = m_visible.lastVisible(entries, openedAlone, viewport.expandedActivity, m_input.working,
+                                        viewport.searching);
+    else if (opensAtEnd() && cut->at)
+        opening = m_visible.openAt(entries, *cut->at, viewport.expandedActivity, m_input.working, viewport.searching);
     // The visible entries: the first `reused` of the last ones, then `tail`.
     const std::size_t unchanged = std::exchange(m_unchanged, SIZE_MAX);
     TranscriptVisibleCache::Shown shown =
@@ -650,10 +709,10 @@ void TranscriptView::groupEarlierEntries(std::size_t count)
     // rest of the entries are one part.
     std::size_t end = grouping.cut;
     if (count < grouping.cut - grouping.next) {
-        if (grouping.ends.empty())
-            grouping.ends = TranscriptVisibleCache::partEnds(m_given, grouping.cut);
+        if (grouping.unlinked.empty())
+            grouping.unlinked = TranscriptVisibleCache::unlinked(m_given, grouping.cut);
         end = grouping.next + count;
-        while (end < grouping.cut && !grouping.ends[end])
+        while (end < grouping.cut && !(grouping.unlinked[end] && TranscriptVisibleCache::standsAlone(*m_given[end])))
             ++end;
     }
     // Before the opening's entries no run of work is the last one, the
@@ -780,7 +839,6 @@ void TranscriptView::fillGap()
     text.setRecords(std::move(records));
     announceItemsChanged(*text.viewport(), m_announce);
     m_gapBegin = to;
-
     layout.blockBoundingRect(document.lastBlock());
     if (following) {
         text.scrollToTail();

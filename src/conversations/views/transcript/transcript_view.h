@@ -93,12 +93,28 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    // Takes the options of an update whose first `same` entries are those
-    // the host gave last, renders and tells of the entries that arrived.
-    void take(const TranscriptViewOptions &options, std::size_t same);
+    // Where a long transcript opened on an empty text begins, found before
+    // the render: at `at`, or, without it, nowhere (every entry is grouped).
+    struct OpeningCut {
+        std::optional<std::size_t> at;
+    };
+
+    void takeOptions(const TranscriptViewOptions &options);
+    // Tells of the entries that arrived in an update whose first `same`
+    // entries are those the host gave last.
     void announceArrivals(std::size_t same);
-    // Renders `entries`, the host's entries as the view keeps them.
-    void apply(const SharedTranscriptEntries &entries);
+    // Renders `entries`, the host's entries as the view keeps them, from
+    // the text's end when it opens there at `cut`, or at the cut it finds
+    // when none is given.
+    void apply(const SharedTranscriptEntries &entries, std::optional<OpeningCut> cut = std::nullopt);
+    // Renders `entries` while `aside` runs on a thread of its own, and with
+    // it the search for where a long transcript opens; `entries` stay as
+    // they are until this returns.
+    void applyBeside(const SharedTranscriptEntries &entries, const std::function<void()> &aside);
+    // Whether an update opens a long transcript at its end.
+    bool opensAtEnd() const;
+    // Leaves the text as before the first update.
+    void emptyText();
     void rerender();
     void installCallbacks();
     bool isOpen(const std::string &id) const;
@@ -157,8 +173,8 @@ private:
         // How many visible entries the parts grouped so far show; they lead
         // m_entries.
         std::size_t grouped = 0;
-        // Before which entries a part may end, once a part is grouped.
-        std::vector<bool> ends;
+        // Before which entries no link spans, once a part is grouped.
+        std::vector<bool> unlinked;
     };
     std::optional<EarlierGrouping> m_grouping;
     QBasicTimer m_fill;

@@ -301,13 +301,25 @@ std::optional<std::string> WorkSnapshot::tonightNote() const
 
 std::vector<StoryEntry> WorkSnapshot::history() const
 {
-    std::vector<StoryEntry> kept
-        = filtered(stories, [](const StoryEntry &story) { return story.column == StoryColumn::history; });
-    std::stable_sort(kept.begin(), kept.end(), [](const StoryEntry &a, const StoryEntry &b) {
-        if (a.reachedMain != b.reachedMain)
-            return b.reachedMain < a.reachedMain;
-        return std::tuple(a.phase.value_or(0), a.planOrder.value_or(0), a.priorityOrder)
-               < std::tuple(b.phase.value_or(0), b.planOrder.value_or(0), b.priorityOrder);
+    std::vector<StoryEntry> kept;
+    for (const StoryEntry *story : historyEntries())
+        kept.push_back(*story);
+    return kept;
+}
+
+std::vector<const StoryEntry *> WorkSnapshot::historyEntries(const std::function<bool(const StoryEntry &)> &keep) const
+{
+    // Kept before they are sorted: a stable sort of the kept ones orders
+    // them as they stand in the sorted whole.
+    std::vector<const StoryEntry *> kept;
+    for (const StoryEntry &story : stories)
+        if (story.column == StoryColumn::history && (!keep || keep(story)))
+            kept.push_back(&story);
+    std::stable_sort(kept.begin(), kept.end(), [](const StoryEntry *a, const StoryEntry *b) {
+        if (a->reachedMain != b->reachedMain)
+            return b->reachedMain < a->reachedMain;
+        return std::tuple(a->phase.value_or(0), a->planOrder.value_or(0), a->priorityOrder)
+               < std::tuple(b->phase.value_or(0), b->planOrder.value_or(0), b->priorityOrder);
     });
     return kept;
 }

@@ -17,6 +17,7 @@
 #include <QUuid>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -256,6 +257,9 @@ struct WorkSnapshot {
     std::vector<const StoryEntry *> tonightEntries() const;
     std::optional<std::string> tonightNote() const;
     std::vector<StoryEntry> history() const;
+    // The same in place, only the stories `keep` keeps: a page that shows
+    // a month of them neither copies nor sorts the rest.
+    std::vector<const StoryEntry *> historyEntries(const std::function<bool(const StoryEntry &)> &keep = {}) const;
 
     std::vector<StoryGroup> plannedGroups() const;
     std::vector<EpicGroup> queuedGroups() const;

@@ -70,8 +70,8 @@ QWidget *storiesText(const std::string &text)
     return new TableSecondary(QString::fromStdString(text), std::nullopt);
 }
 
-// The ready list's rows, in place in the snapshot that holds them.
-struct StoriesReadyShown {
+// A list's rows, in place in the snapshot that holds them.
+struct StoriesShown {
     std::shared_ptr<const WorkSnapshot> snapshot;
     std::vector<const StoryEntry *> rows;
 
@@ -449,8 +449,8 @@ void LifecycleStoriesPage::fillReady(const WorkSnapshot &snapshot)
 {
     // The rows point into the snapshot they hold, which outlives the page's
     // next publication for as long as the table shows them.
-    auto shown = std::make_shared<const StoriesReadyShown>(
-        StoriesReadyShown{m_outsideSnapshot, readyRows(m_outside, m_outsideFolded, m_query, m_grouping)});
+    auto shown = std::make_shared<const StoriesShown>(
+        StoriesShown{m_outsideSnapshot, readyRows(m_outside, m_outsideFolded, m_query, m_grouping)});
     LifecycleTable::Rows tableRows;
     tableRows.count = static_cast<int>(shown->rows.size());
     tableRows.id = [shown](int row) { return shown->at(row).id.toString(); };
@@ -484,31 +484,29 @@ void LifecycleStoriesPage::fillReady(const WorkSnapshot &snapshot)
 
 QWidget *LifecycleStoriesPage::historyList(const WorkSnapshot &snapshot)
 {
-    auto rows = std::make_shared<const std::vector<StoryEntry>>(historyRows(snapshot, m_query));
+    // The rows point into the snapshot they hold, as the ready list's do.
+    auto shown = std::make_shared<const StoriesShown>(
+        StoriesShown{m_board->sharedSnapshot(), historyRows(snapshot, m_query)});
     auto *table = new LifecycleTable({{QStringLiteral("Story"), Qt::AlignLeft | Qt::AlignVCenter, true},
                                       {QStringLiteral("Epic"), Qt::AlignLeft | Qt::AlignVCenter, false},
                                       {QStringLiteral("Reached main"), Qt::AlignRight | Qt::AlignVCenter, false}},
                                      true);
     table->setObjectName(QStringLiteral("storiesHistory"));
     LifecycleTable::Rows tableRows;
-    tableRows.count = static_cast<int>(rows->size());
-    tableRows.id = [rows](int row) { return (*rows)[std::size_t(row)].id.toString(); };
-    // The epics' titles as this snapshot has them, taken once for all rows.
-    auto epics = std::make_shared<std::vector<std::string>>();
-    for (const StoryEntry &story : *rows)
-        epics->push_back(epicTitle(snapshot, story));
-    tableRows.cells = [rows, epics, now = snapshot.now](int row) {
-        const StoryEntry &story = (*rows)[std::size_t(row)];
+    tableRows.count = static_cast<int>(shown->rows.size());
+    tableRows.id = [shown](int row) { return shown->at(row).id.toString(); };
+    tableRows.cells = [shown, now = snapshot.now](int row) {
+        const StoryEntry &story = shown->at(row);
         return std::vector<QWidget *>{
             new TableTitle(QString::fromStdString(story.title), std::nullopt, QFont::Medium),
-            storiesText((*epics)[std::size_t(row)]),
+            storiesText(epicTitle(*shown->snapshot, story)),
             storiesText(reachedMain(story, now)),
         };
     };
-    tableRows.select = [this, rows](int row) { show((*rows)[std::size_t(row)]); };
-    tableRows.name = [rows](int row) { return QString::fromStdString((*rows)[std::size_t(row)].title); };
+    tableRows.select = [this, shown](int row) { show(shown->at(row)); };
+    tableRows.name = [shown](int row) { return QString::fromStdString(shown->at(row).title); };
     table->setRows(std::move(tableRows));
-    return new WorkList(QString::fromStdString(historyCaption(rows->size(), !m_query.isEmpty())), table);
+    return new WorkList(QString::fromStdString(historyCaption(shown->rows.size(), !m_query.isEmpty())), table);
 }
 
 void LifecycleStoriesPage::paintEvent(QPaintEvent *)

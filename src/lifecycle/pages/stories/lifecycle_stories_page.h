@@ -96,8 +96,9 @@ public:
                                                      Grouping grouping);
     // "Ready to build · 2 stories · 1 in progress on their own".
     static std::string readyCaption(const std::vector<const StoryEntry *> &rows);
-    // The last 30 days of stories on main, or all that match a search.
-    static std::vector<StoryEntry> historyRows(const WorkSnapshot &snapshot, const QString &query);
+    // The last 30 days of stories on main, or all that match a search, in
+    // place in the snapshot.
+    static std::vector<const StoryEntry *> historyRows(const WorkSnapshot &snapshot, const QString &query);
     static std::string historyCaption(std::size_t rows, bool searching);
     // "main" for a story of no epic, or of one the snapshot lacks.
     static std::string epicTitle(const WorkSnapshot &snapshot, const StoryEntry &story);

@@ -112,17 +112,16 @@ std::string LifecycleStoriesPage::readyCaption(const std::vector<const StoryEntr
     return storiesJoined(parts);
 }
 
-std::vector<StoryEntry> LifecycleStoriesPage::historyRows(const WorkSnapshot &snapshot, const QString &query)
+std::vector<const StoryEntry *> LifecycleStoriesPage::historyRows(const WorkSnapshot &snapshot, const QString &query)
 {
-    const Date since = snapshot.now - std::chrono::seconds(historyWindowSeconds);
-    std::vector<StoryEntry> rows;
-    for (StoryEntry &story : snapshot.history()) {
-        if (query.isEmpty() ? !(story.reachedMain && *story.reachedMain >= since)
-                            : !foldedContains(story.title, query))
-            continue;
-        rows.push_back(std::move(story));
+    if (!query.isEmpty()) {
+        const QString wanted = searchFolded(query);
+        return snapshot.historyEntries(
+            [&wanted](const StoryEntry &story) { return searchFolded(story.title).contains(wanted); });
     }
-    return rows;
+    const Date since = snapshot.now - std::chrono::seconds(historyWindowSeconds);
+    return snapshot.historyEntries(
+        [since](const StoryEntry &story) { return story.reachedMain && *story.reachedMain >= since; });
 }
 
 std::string LifecycleStoriesPage::historyCaption(std::size_t rows, bool searching)
