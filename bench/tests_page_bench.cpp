@@ -86,9 +86,12 @@ struct Page {
         TestListRow::Fields fields{std::get<TestListLine::Test>(line.line).depth, striped,
                                    QString::fromStdString(row.kind), QString::fromStdString(*row.median), false, false,
                                    false};
+        std::vector<const LeanStory *> named;
+        for (const LeanStory &story : row.stories)
+            named.push_back(&story);
         return new TestListRow(fields, new TestNameCell(QString::fromStdString(row.name), [] {}),
                                new TestLastRun(testLast(row, batches, "/shop")),
-                               new TestStoriesCell(row.stories, [](const LeanStory &) {}),
+                               new TestStoriesCell(named, [](const LeanStory &) {}),
                                [] { return new TestRunButton(false, [] {}); }, parent);
     }
 

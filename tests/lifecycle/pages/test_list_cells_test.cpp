@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -33,20 +34,33 @@ LeanStory cellsStory(const std::string &title)
     return story;
 }
 
+std::vector<const LeanStory *> cellsNamed(const std::vector<LeanStory> &stories)
+{
+    std::vector<const LeanStory *> named;
+    for (const LeanStory &story : stories)
+        named.push_back(&story);
+    return named;
+}
+
 TEST(TestListCellsTest, TheStoriesCellShowsTheFirstWithACountAndOpensIt)
 {
     std::vector<LeanStory> opened;
-    TestStoriesCell one({cellsStory("Checkout")}, [&](const LeanStory &story) { opened.push_back(story); });
+    const LeanStory checkout = cellsStory("Checkout");
+    TestStoriesCell one({&checkout}, [&](const LeanStory &story) { opened.push_back(story); });
     EXPECT_EQ(one.findChild<QLabel *>(QStringLiteral("more")), nullptr);
-    const std::vector<LeanStory> three{cellsStory("Checkout"), cellsStory("Refunds"), cellsStory("Search")};
-    TestStoriesCell many(three, [&](const LeanStory &story) { opened.push_back(story); });
+    auto three = std::make_unique<std::vector<LeanStory>>(
+        std::vector<LeanStory>{cellsStory("Checkout"), cellsStory("Refunds"), cellsStory("Search")});
+    const QUuid firstSubject = three->front().subject;
+    TestStoriesCell many(cellsNamed(*three), [&](const LeanStory &story) { opened.push_back(story); });
+    // The stories it was given go, as a snapshot replaced does.
+    three.reset();
     ASSERT_NE(many.findChild<QLabel *>(QStringLiteral("more")), nullptr);
     EXPECT_EQ(many.findChild<QLabel *>(QStringLiteral("more"))->text(), QStringLiteral("+2"));
     EXPECT_EQ(many.toolTip(), QStringLiteral("Checkout\nRefunds\nSearch"));
     many.resize(300, 20);
     testing::mouseClick(&many, Qt::LeftButton);
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].subject, three[0].subject);
+    EXPECT_EQ(opened[0].subject, firstSubject);
     TestStoriesCell none({}, [&](const LeanStory &story) { opened.push_back(story); });
     none.activate();
     EXPECT_EQ(opened.size(), 1u) << "no stories, nothing to open";
@@ -63,7 +77,7 @@ TEST(TestListCellsTest, AFoldersNameAndAStoriesCellAreNamedItemsThatReturnActsOn
     auto *folder = new TestNameCell(false, [&](bool everything) { toggles.push_back(everything); },
                                     QStringLiteral("Web"), QStringLiteral("web/**"));
     const std::vector<LeanStory> three{cellsStory("Checkout"), cellsStory("Refunds"), cellsStory("Search")};
-    auto *stories = new TestStoriesCell(three, [&](const LeanStory &story) { opened.push_back(story); });
+    auto *stories = new TestStoriesCell(cellsNamed(three), [&](const LeanStory &story) { opened.push_back(story); });
     auto *none = new TestStoriesCell({}, [&](const LeanStory &story) { opened.push_back(story); });
     row->addWidget(folder);
     row->addWidget(stories);

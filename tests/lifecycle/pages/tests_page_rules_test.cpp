@@ -127,10 +127,10 @@ TEST(TestsPageRulesTest, FolderLinesCountSumAndListEachStoryOnce)
     EXPECT_EQ(TestFolderLine::median({&a, &b, &none}), LifecycleClock::run(75));
     EXPECT_EQ(TestFolderLine::median({&none}), "\u2014");
     EXPECT_EQ(TestFolderLine::median({}), "\u2014");
-    const std::vector<LeanStory> stories = TestFolderLine::stories({&a, &b});
+    const std::vector<const LeanStory *> stories = TestFolderLine::stories({&a, &b});
     ASSERT_EQ(stories.size(), 2u);
-    EXPECT_EQ(stories[0].subject, story.subject);
-    EXPECT_EQ(stories[1].subject, other.subject);
+    EXPECT_EQ(stories[0], &a.stories[0]) << "the first place a subject is named";
+    EXPECT_EQ(stories[1], &b.stories[1]);
 }
 
 TEST(TestsPageRulesTest, FolderLastPutsRunningThenFailedThenNeverRun)

@@ -434,7 +434,10 @@ QWidget *LifecycleTestsPage::testRow(const TestRow &test, int depth, bool stripe
         buttons->addWidget(retiring);
         buttons->addStretch(1);
     } else {
-        stories = new TestStoriesCell(test.stories, [this](const LeanStory &story) { openStory(story); });
+        std::vector<const LeanStory *> named;
+        for (const LeanStory &story : test.stories)
+            named.push_back(&story);
+        stories = new TestStoriesCell(named, [this](const LeanStory &story) { openStory(story); });
         action = [this, id = test.id, isBusy]() -> QWidget * {
             return new TestRunButton(isBusy, [this, id, isBusy] { isBusy ? stop({id}) : run({id}); });
         };

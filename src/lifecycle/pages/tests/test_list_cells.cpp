@@ -373,27 +373,28 @@ QColor TestLastRun::textColour() const
     return text ? text->palette().color(QPalette::WindowText) : QColor();
 }
 
-TestStoriesCell::TestStoriesCell(std::vector<LeanStory> stories, std::function<void(const LeanStory &)> open,
-                                 QWidget *parent)
-    : QWidget(parent), m_stories(std::move(stories)), m_open(std::move(open))
+TestStoriesCell::TestStoriesCell(const std::vector<const LeanStory *> &stories,
+                                 std::function<void(const LeanStory &)> open, QWidget *parent)
+    : QWidget(parent), m_open(std::move(open))
 {
     setObjectName(QStringLiteral("stories"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(px(5.76));
-    if (m_stories.empty())
+    if (stories.empty())
         return;
+    m_first = *stories.front();
     // Named as it reads: the first story's title and how many more.
-    const QString more =
-        m_stories.size() >= 2 ? QStringLiteral("+") + QString::number(m_stories.size() - 1) : QString();
-    const QString firstTitle = QString::fromStdString(m_stories.front().title);
+    const QString more = stories.size() >= 2 ? QStringLiteral("+") + QString::number(stories.size() - 1) : QString();
+    const QString firstTitle = QString::fromStdString(m_first->title);
     announceAsRow(*this, more.isEmpty() ? firstTitle : firstTitle + QLatin1Char(' ') + more, [this] { activate(); });
     setCursor(Qt::PointingHandCursor);
     QStringList titles;
-    for (const LeanStory &story : m_stories)
-        titles.push_back(QString::fromStdString(story.title));
+    titles.reserve(qsizetype(stories.size()));
+    for (const LeanStory *story : stories)
+        titles.push_back(QString::fromStdString(story->title));
     setToolTip(titles.join(QLatin1Char('\n')));
-    const LeanStory &first = m_stories.front();
+    const LeanStory &first = *m_first;
     if (const auto *segments = std::get_if<std::vector<StageSegment>>(&first.bar)) {
         if (!segments->empty())
             row->addWidget(new StageBar(*segments, StageBarForm::short_, true, {}, std::nullopt, this), 0,
@@ -407,7 +408,7 @@ TestStoriesCell::TestStoriesCell(std::vector<LeanStory> stories, std::function<v
                                   QuorlTheme::font(11.5), this);
     title->setObjectName(QStringLiteral("title"));
     row->addWidget(title, 1);
-    if (m_stories.size() >= 2) {
+    if (stories.size() >= 2) {
         auto *count = new ThemedLabel(more, LifecycleStyle::mutedForeground, QuorlTheme::font(11), this);
         count->setObjectName(QStringLiteral("more"));
         row->addWidget(count);
@@ -416,8 +417,8 @@ TestStoriesCell::TestStoriesCell(std::vector<LeanStory> stories, std::function<v
 
 void TestStoriesCell::activate()
 {
-    if (!m_stories.empty() && m_open)
-        m_open(m_stories.front());
+    if (m_first && m_open)
+        m_open(*m_first);
 }
 
 void TestStoriesCell::mouseReleaseEvent(QMouseEvent *event)

@@ -1,17 +1,18 @@
 #pragma once
 
+#include "lifecycle/models/lean_story.h"
 #include "lifecycle/pages/tests/tests_page_rules.h"
 
 #include <QPushButton>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace quorl {
 
 class SymbolView;
-struct LeanStory;
 
 // The six columns of the Tests list, the same in its head and its rows.
 struct TestListColumns {
@@ -142,10 +143,12 @@ private:
 
 // The stories column: the first story's bar and title and, with more, "+n";
 // a click, or Return, opens the first story, the tooltip names them all.
+// It keeps the first alone: the stories it is given may go with the
+// snapshot that held them.
 class TestStoriesCell final : public QWidget {
     Q_OBJECT
 public:
-    TestStoriesCell(std::vector<LeanStory> stories, std::function<void(const LeanStory &)> open,
+    TestStoriesCell(const std::vector<const LeanStory *> &stories, std::function<void(const LeanStory &)> open,
                     QWidget *parent = nullptr);
 
     void activate();
@@ -154,7 +157,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    std::vector<LeanStory> m_stories;
+    std::optional<LeanStory> m_first;
     std::function<void(const LeanStory &)> m_open;
 };
 

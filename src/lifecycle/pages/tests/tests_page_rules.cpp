@@ -1,10 +1,13 @@
 #include "lifecycle/pages/tests/tests_page_rules.h"
 
+#include "lifecycle/engine/snapshot/id_map.h"
 #include "lifecycle/models/lifecycle_clock.h"
 #include "lifecycle/models/test_batch_runs.h"
 #include "lifecycle/models/tests_snapshot.h"
 
 #include <QStringList>
+
+#include <unordered_set>
 
 namespace quorl {
 
@@ -114,14 +117,19 @@ std::string median(const std::vector<const TestRow *> &tests)
     return total > 0 ? LifecycleClock::run(total) : std::string("\u2014");
 }
 
-std::vector<LeanStory> stories(const std::vector<const TestRow *> &tests)
+std::vector<const LeanStory *> stories(const std::vector<const TestRow *> &tests)
 {
-    std::vector<LeanStory> result;
-    std::set<QUuid> seen;
+    std::size_t named = 0;
+    for (const TestRow *row : tests)
+        named += row->stories.size();
+    std::vector<const LeanStory *> result;
+    result.reserve(named);
+    std::unordered_set<QUuid, IdHash> seen;
+    seen.reserve(named);
     for (const TestRow *row : tests)
         for (const LeanStory &story : row->stories)
             if (seen.insert(story.subject).second)
-                result.push_back(story);
+                result.push_back(&story);
     return result;
 }
 

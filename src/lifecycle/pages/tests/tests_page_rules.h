@@ -69,8 +69,9 @@ namespace TestFolderLine {
 std::string count(std::size_t tests);
 // The sum of the known medians; "—" when it is not above zero.
 std::string median(const std::vector<const TestRow *> &tests);
-// Each subject once, at its first place.
-std::vector<LeanStory> stories(const std::vector<const TestRow *> &tests);
+// Each subject once, at its first place, as the tests hold it: a folder of
+// a large catalogue names thousands, of which its row copies one.
+std::vector<const LeanStory *> stories(const std::vector<const TestRow *> &tests);
 std::string help(const TestFolder &folder, const TestsSnapshot *snapshot);
 } // namespace TestFolderLine
 
