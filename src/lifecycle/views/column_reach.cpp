@@ -3,6 +3,7 @@
 #include "lifecycle/views/lifecycle_board.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -28,6 +29,23 @@ int ColumnReach::below(const BoardColumn &column)
 bool ColumnReach::near(const BoardColumn &column)
 {
     return below(column) <= column.items().viewport()->height() / 2;
+}
+
+ColumnReach::Filling::Filling(BoardColumn &column)
+    : m_stack(*column.items().widget()),
+      m_width(m_stack.width() - m_stack.layout()->contentsMargins().left()
+              - m_stack.layout()->contentsMargins().right()),
+      m_spacing(m_stack.layout()->spacing()),
+      m_enough(column.items().viewport()->height() / 2),
+      m_below(below(column))
+{
+}
+
+void ColumnReach::Filling::add(QWidget &item)
+{
+    item.setParent(&m_stack);
+    item.ensurePolished();
+    m_below += (item.hasHeightForWidth() ? item.heightForWidth(m_width) : item.sizeHint().height()) + m_spacing;
 }
 
 bool ColumnReach::eventFilter(QObject *watched, QEvent *event)

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+class QWidget;
+
 #include <functional>
 
 namespace quorl {
@@ -25,6 +27,26 @@ public:
     // How far the column's made items reach below its view (negative
     // where they end within it).
     static int below(const BoardColumn &column);
+
+    // New items put under a column's made ones until they reach half a
+    // screen below its view. Each is measured alone at the column's width,
+    // as the column's whole height asked again would measure every card
+    // again.
+    class Filling {
+    public:
+        explicit Filling(BoardColumn &column);
+        // Whether the items so far end within half a screen below the view.
+        bool wantsMore() const { return m_below <= m_enough; }
+        // Makes `item` the column's child and counts it in.
+        void add(QWidget &item);
+
+    private:
+        QWidget &m_stack;
+        int m_width;
+        int m_spacing;
+        int m_enough;
+        int m_below;
+    };
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -147,22 +147,13 @@ void ReleasesBoard::reach(std::size_t column)
         return;
     // Card by card until the made ones reach half a screen below the view,
     // all in this turn, as a column filled over several turns is laid out
-    // and painted on each; each new card is measured alone at the column's
-    // width, as the column's whole height asked again would measure every
-    // card again.
-    QWidget &stack = *shown.items().widget();
-    const QMargins margins = stack.layout()->contentsMargins();
-    const int width = stack.width() - margins.left() - margins.right();
-    const int spacing = stack.layout()->spacing();
-    const int enough = shown.items().viewport()->height() / 2;
-    int below = ColumnReach::below(shown);
+    // and painted on each.
+    ColumnReach::Filling filling(shown);
     std::vector<QWidget *> items = shown.shownItems();
     const std::size_t madeBefore = items.size();
-    while (below <= enough && m_made[column] < m_wanted[column].size()) {
+    while (filling.wantsMore() && m_made[column] < m_wanted[column].size()) {
         QWidget *card = makeCard(column);
-        card->setParent(&stack);
-        card->ensurePolished();
-        below += (card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height()) + spacing;
+        filling.add(*card);
         items.push_back(card);
     }
     shown.setItems(items);

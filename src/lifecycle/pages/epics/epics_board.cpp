@@ -531,25 +531,16 @@ bool EpicsBoard::reachFurther(std::size_t column)
         return false;
     // Item by item until the made ones reach half a screen below the view,
     // at most a few a turn, so that no turn makes and draws a screen of
-    // cards; each new item is measured alone at the column's width, as the
-    // column's whole height asked again would measure every card again.
-    // Only new items are made: every shown one stays in place, and no
-    // shown heading is taken again.
-    QWidget &stack = *shown.items().widget();
-    const QMargins margins = stack.layout()->contentsMargins();
-    const int width = stack.width() - margins.left() - margins.right();
-    const int spacing = stack.layout()->spacing();
-    const int enough = shown.items().viewport()->height() / 2;
-    int below = ColumnReach::below(shown);
+    // cards. Only new items are made: every shown one stays in place, and
+    // no shown heading is taken again.
+    ColumnReach::Filling filling(shown);
     std::vector<std::pair<QString, QWidget *>> headings = std::exchange(m_headings, {});
     QHash<QUuid, Card> made;
     std::vector<QWidget *> &items = m_items[column];
     const std::size_t madeBefore = items.size();
-    while (below <= enough && items.size() < m_wanted[column].size() && items.size() - madeBefore < itemsATurn) {
+    while (filling.wantsMore() && items.size() < m_wanted[column].size() && items.size() - madeBefore < itemsATurn) {
         QWidget *next = item(m_wanted[column][items.size()], int(column), made, headings);
-        next->setParent(&stack);
-        next->ensurePolished();
-        below += (next->hasHeightForWidth() ? next->heightForWidth(width) : next->sizeHint().height()) + spacing;
+        filling.add(*next);
         items.push_back(next);
     }
     m_cards.insert(made);
@@ -560,7 +551,7 @@ bool EpicsBoard::reachFurther(std::size_t column)
     for (std::size_t at = madeBefore; at < items.size(); ++at)
         items[at]->show();
     // The rest of the reach comes on a later turn.
-    if (below <= enough && items.size() < m_wanted[column].size())
+    if (filling.wantsMore() && items.size() < m_wanted[column].size())
         reachSoon(column);
     return true;
 }
