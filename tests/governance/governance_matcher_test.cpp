@@ -14,6 +14,7 @@
 #include <csignal>
 #include <fstream>
 #include <future>
+#include <utility>
 
 namespace quorl {
 namespace {
@@ -265,17 +266,26 @@ TEST_F(GovernanceMatcherTest, AScriptThatEndsWithoutReadingItsRequestIsWaitedFor
 
 TEST_F(GovernanceMatcherTest, ATimedOutScriptIsStoppedWithItsHelpers)
 {
-    GovernanceMatcherSetup hanging = mode("grandchild");
-    hanging.scanTimeout = std::chrono::milliseconds(1000);
-    hanging.environment["FAKE_MATCHER_PIDFILE"] = (root / "helper.pid").string();
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(matcherFailure(GovernanceMatcher::scan(hanging, root, {})),
-              "The project matcher did not answer within 1 second, so it was stopped.");
-    // The grandchild held the pipe: only killing the whole group ends the read.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    // The script must have started its helper before the limit for the
+    // stop to be about the helper at all; on a busy machine the matcher,
+    // run below the window's priority, may take longer than a second to
+    // start, so a limit that came first is asked again, longer.
+    const fs::path pidFile = root / "helper.pid";
     pid_t helper = 0;
-    std::ifstream(root / "helper.pid") >> helper;
-    ASSERT_GT(helper, 0);
+    for (const auto &[limit, said] : {std::pair{1, "1 second"}, std::pair{4, "4 seconds"}, std::pair{16, "16 seconds"}}) {
+        GovernanceMatcherSetup hanging = mode("grandchild");
+        hanging.scanTimeout = std::chrono::seconds(limit);
+        hanging.environment["FAKE_MATCHER_PIDFILE"] = pidFile.string();
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(matcherFailure(GovernanceMatcher::scan(hanging, root, {})),
+                  std::string("The project matcher did not answer within ") + said + ", so it was stopped.");
+        // The grandchild held the pipe: only killing the whole group ends the read.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(limit + 20));
+        std::ifstream(pidFile) >> helper;
+        if (helper > 0)
+            break;
+    }
+    ASSERT_GT(helper, 0) << "the script never started its helper";
     EXPECT_TRUE(testing::waitUntil([&] { return ::kill(helper, 0) != 0; })) << "the helper outlived the limit";
 }
 
