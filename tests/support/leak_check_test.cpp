@@ -6,6 +6,9 @@
 
 #include <string>
 
+#include <signal.h>
+#include <unistd.h>
+
 namespace quorl::testing {
 namespace {
 
@@ -17,6 +20,41 @@ struct LeakCase {
 
 class LeakCheckTest : public ::testing::TestWithParam<LeakCase> {};
 
+struct CasesRun {
+    bool ended = false;
+    bool passed = false;
+    std::string output;
+};
+
+// LeakSanitizer's stop of the process's threads for its check now and then
+// hangs in a process that did nothing wrong (scripts/test runs a suite once
+// more when that happens), so a run that hangs is stopped and made again.
+// What it printed is kept, to show where it stood.
+CasesRun runTheCases(const char *lostIn)
+{
+    CasesRun result;
+    for (int attempt = 0; attempt < 3 && !result.ended; ++attempt) {
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QUORL_LEAK_CHECK_EACH_CASE"));
+        environment.insert(QStringLiteral("QUORL_LOSE_A_BLOCK_IN"), QString::fromLatin1(lostIn));
+        run.setProcessEnvironment(environment);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        // Its own group, so that a stop reaches the run made again after a
+        // leak, too.
+        run.setChildProcessModifier([] { ::setpgid(0, 0); });
+        run.start(QStringLiteral(QUORL_LEAKING_CASES), {QStringLiteral("--gtest_filter=LeakingCases.*")});
+        result.ended = run.waitForFinished(60'000);
+        if (!result.ended) {
+            ::kill(-pid_t(run.processId()), SIGKILL);
+            run.waitForFinished();
+        }
+        result.output = run.readAll().toStdString();
+        result.passed = run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
+    }
+    return result;
+}
+
 // A run's cases are checked for leaks once, after the last; a leak fails
 // the run and names the case that lost the memory, found by running the
 // cases again each checked on its own.
@@ -26,16 +64,10 @@ TEST_P(LeakCheckTest, ALeakFailsTheRunAndNamesTheCaseThatLostIt)
     GTEST_SKIP() << "Only a sanitized build checks for leaks.";
 #endif
     const LeakCase &leak = GetParam();
-    QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QUORL_LEAK_CHECK_EACH_CASE"));
-    environment.insert(QStringLiteral("QUORL_LOSE_A_BLOCK_IN"), QString::fromLatin1(leak.lostIn));
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QStringLiteral(QUORL_LEAKING_CASES), {QStringLiteral("--gtest_filter=LeakingCases.*")});
-    ASSERT_TRUE(run.waitForFinished(120'000)) << "the cases did not end";
-    const std::string output = run.readAll().toStdString();
-    EXPECT_EQ(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, !leak.fails) << output;
+    const CasesRun run = runTheCases(leak.lostIn);
+    ASSERT_TRUE(run.ended) << "the cases did not end in three runs; the last printed:\n" << run.output;
+    const std::string &output = run.output;
+    EXPECT_EQ(run.passed, !leak.fails) << output;
     for (const char *name : {"First", "Second", "Third"}) {
         const std::string blamed = std::string("The case LeakingCases.") + name + " leaked the memory listed above.";
         EXPECT_EQ(output.find(blamed) != std::string::npos, std::string_view(name) == leak.named) << output;
