@@ -276,7 +276,8 @@ TEST_F(EpicsBoardTest, ThePageReordersTheWholeQueueUnderASearchAndShowsAStaleEpi
     runTask(page.board().load(session->record(), session->project()));
     page.setQuery(QStringLiteral("CHECKOUT"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_EQ(page.findChildren<CardFrame *>(QStringLiteral("epicCard")).size(), 2);
+    // Off screen, the board makes its cards on the turns after the load.
+    ASSERT_TRUE(waitUntil([&page] { return page.findChildren<CardFrame *>(QStringLiteral("epicCard")).size() == 2; }));
 
     page.reorder(d.id, b.id);
     ASSERT_TRUE(waitUntil([&] { return queue() == std::vector<std::string>{"Alpha", "Delta checkout", "Beta checkout",
@@ -297,8 +298,9 @@ TEST_F(EpicsBoardTest, ThePageTakesTheRoutesEpicOnceAndACardOpensWhereItShould)
     const Epic queued = queuedEpic("Checkout", 1);
     LifecycleEpicsPage page(*session, LifecycleEpicsPage::Pane::board);
     runTask(page.board().load(session->record(), session->project()));
+    // Off screen, the board makes its cards on the turns after the load.
+    ASSERT_TRUE(waitUntil([&page] { return page.findChild<CardFrame *>(QStringLiteral("epicCard")); }));
     CardFrame *card = page.findChild<CardFrame *>(QStringLiteral("epicCard"));
-    ASSERT_TRUE(card);
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 4), card->mapToGlobal(QPointF(4, 4)), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(card, &press);

@@ -293,6 +293,8 @@ TEST_F(EpicsBoardUpdateTest, ThePageKeepsItsBoardAndMovesTheDroppedCardWhenTheRe
     const QPointer<EpicsBoard> board = page.findChild<EpicsBoard *>();
     ASSERT_TRUE(board);
     BoardColumn &queued = *epicsUpdateColumns(*board)[1];
+    // Off screen, the board makes its cards on the turns after the load.
+    ASSERT_TRUE(waitUntil([&queued] { return epicsUpdateCards(queued).size() == 4; }));
     std::map<QUuid, QPointer<CardFrame>> cards;
     for (CardFrame *card : epicsUpdateCards(queued))
         cards[card->property("epicID").toUuid()] = card;
@@ -514,6 +516,41 @@ TEST_F(EpicsBoardUpdateTest, AColumnsCardsAreMadeOutOfSightBeforeTheyShowAndASna
     EXPECT_TRUE(epicsUpdateUnshown(*board).empty()) << "no card made for the older snapshot is left unseen";
     for (const QPointer<CardFrame> &card : dropped)
         EXPECT_TRUE(card.isNull()) << "the cards made of the older snapshot are gone";
+}
+
+// The page off screen when its load lands, as when the person has gone on
+// to another page meanwhile: its board makes a few cards a turn, so that
+// no turn holds the other page for the whole board, and the turn the page
+// is shown on shows it as a board made at once.
+TEST_F(EpicsBoardUpdateTest, APageOffScreenMakesItsBoardAFewCardsATurnAndShowsItWholeOnTheTurnItIsShown)
+{
+    for (int made = 1; made <= 8; ++made) {
+        runTask(store().insert(epicRecord("Proposal " + std::to_string(made))));
+        queuedEpic("Queued " + std::to_string(made), made);
+    }
+    LifecycleEpicsPage page(*session, LifecycleEpicsPage::Pane::board);
+    page.resize(1300, 860);
+    runTask(page.board().load(session->record(), session->project()));
+    EpicsBoard *board = page.findChild<EpicsBoard *>();
+    ASSERT_TRUE(board);
+    const auto made = [board] { return board->findChildren<CardFrame *>(QStringLiteral("epicCard")).size(); };
+    EXPECT_LE(made(), EpicsBoard::itemsATurn) << "the load's own turn";
+    // Turn by turn, as a wait of its own would pass over the turns between.
+    for (int turn = 0; turn < 2; ++turn) {
+        const qsizetype before = made();
+        QCoreApplication::processEvents();
+        EXPECT_LE(made() - before, EpicsBoard::itemsATurn) << "turn " << turn;
+    }
+    ASSERT_LT(made(), qsizetype(2 * EpicsBoard::firstCards)) << "the board is still coming when it is shown";
+
+    page.show();
+    EpicsBoard whole(*session, nullptr, page.board().sharedSnapshot(), {});
+    const std::vector<BoardColumn *> columns = epicsUpdateColumns(*board);
+    const std::vector<BoardColumn *> atOnce = epicsUpdateColumns(whole);
+    ASSERT_EQ(columns.size(), 4u);
+    for (std::size_t at = 0; at < columns.size(); ++at)
+        EXPECT_EQ(epicsUpdateReading(*columns[at]), epicsUpdateReading(*atOnce[at]))
+            << "column " << at << " reads whole once shown, before the loop turns";
 }
 
 TEST_F(EpicsBoardUpdateTest, ALoadsClearedIssueLeavesThePageAsItsSnapshotMadeIt)

@@ -199,8 +199,9 @@ EpicsBoard::EpicsBoard(AppModel &model, SceneRegistry *scenes, std::shared_ptr<c
     m_columnTurn->setSingleShot(true);
     m_columnTurn->setInterval(0);
     connect(m_columnTurn, &QTimer::timeout, this, &EpicsBoard::makeWaitingColumn);
-    if (making == Making::columnByColumn)
+    if (making != Making::atOnce)
         m_waiting.fill(true);
+    m_outOfSight = making == Making::outOfSight;
     present(std::move(snapshot));
 }
 
@@ -462,19 +463,54 @@ void EpicsBoard::makeWaitingColumn()
             m_columnTurn->start();
             return;
         }
-    const bool more = std::find(m_waiting.begin(), m_waiting.end(), true) != m_waiting.end();
-    if (m_measured) {
+    if (m_measured && measuredWhole()) {
         showMeasured();
         m_columnTurn->start();
         return;
     }
-    if (!more)
+    const auto waiting = std::find(m_waiting.begin(), m_waiting.end(), true);
+    if (!m_measured && waiting == m_waiting.end())
         return;
-    measureColumn(std::size_t(std::find(m_waiting.begin(), m_waiting.end(), true) - m_waiting.begin()));
+    const std::size_t column = m_measured ? m_measured->column : std::size_t(waiting - m_waiting.begin());
+    // Off screen no turn draws the cards, but each still holds whatever
+    // the person is doing meanwhile: it makes only a few.
+    measureColumn(column, m_outOfSight ? itemsATurn : m_wanted[column].size());
     m_columnTurn->start();
 }
 
-void EpicsBoard::measureColumn(std::size_t column)
+void EpicsBoard::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Shown, a board made off screen shows whole what is in sight, as a
+    // column scrolled makes at once what comes near: what is still to come
+    // of its columns' first cards is made on this turn, and their reach
+    // below the view follows on the turns after, now that it has a size.
+    if (!std::exchange(m_outOfSight, false))
+        return;
+    makeEveryWaitingColumn();
+    m_reaching.fill(true);
+    m_columnTurn->start();
+}
+
+void EpicsBoard::makeEveryWaitingColumn()
+{
+    if (m_measured) {
+        measureColumn(m_measured->column, m_wanted[m_measured->column].size());
+        showMeasured();
+    }
+    for (std::size_t column = 0; column < m_waiting.size(); ++column)
+        if (m_waiting[column]) {
+            measureColumn(column, m_wanted[column].size());
+            showMeasured();
+        }
+}
+
+bool EpicsBoard::measuredWhole() const
+{
+    return m_measured->items.size() >= firstItems(m_measured->column, 0);
+}
+
+void EpicsBoard::measureColumn(std::size_t column, std::size_t most)
 {
     // Made and measured out of sight, the items change nothing on screen,
     // so no paint of the window joins this turn; shown on the next one,
@@ -484,21 +520,23 @@ void EpicsBoard::measureColumn(std::size_t column)
     const QMargins margins = stack.layout()->contentsMargins();
     const int width = stack.width() - margins.left() - margins.right();
     std::vector<std::pair<QString, QWidget *>> shownHeadings = std::exchange(m_headings, {});
-    const std::size_t until = firstItems(column, 0);
-    auto measured = std::make_unique<Measured>();
-    measured->column = column;
-    for (std::size_t index = 0; index < until; ++index) {
-        QWidget *made = item(m_wanted[column][index], int(column), measured->cards, measured->headings);
+    if (!m_measured) {
+        m_measured = std::make_unique<Measured>();
+        m_measured->column = column;
+    }
+    Measured &measured = *m_measured;
+    const std::size_t until = std::min(firstItems(column, 0), measured.items.size() + most);
+    for (std::size_t index = measured.items.size(); index < until; ++index) {
+        QWidget *made = item(m_wanted[column][index], int(column), measured.cards, measured.headings);
         made->setParent(&stack);
         made->ensurePolished();
         if (made->hasHeightForWidth())
             made->heightForWidth(width);
         else
             made->sizeHint();
-        measured->items.push_back(made);
+        measured.items.push_back(made);
     }
     m_headings = std::move(shownHeadings);
-    m_measured = std::move(measured);
 }
 
 void EpicsBoard::showMeasured()
@@ -526,8 +564,11 @@ void EpicsBoard::dropMeasured()
 
 bool EpicsBoard::reachFurther(std::size_t column)
 {
+    // Off screen a column's view has no size of its own yet: its reach
+    // waits until the board is shown.
     BoardColumn &shown = *m_columns[column];
-    if (m_waiting[column] || m_items[column].size() >= m_wanted[column].size() || !ColumnReach::near(shown))
+    if (m_outOfSight || m_waiting[column] || m_items[column].size() >= m_wanted[column].size()
+        || !ColumnReach::near(shown))
         return false;
     // Item by item until the made ones reach half a screen below the view,
     // at most a few a turn, so that no turn makes and draws a screen of

@@ -47,10 +47,12 @@ public:
     };
 
     // How a new board makes its columns' first cards: all before the
-    // constructor returns, or on a board that comes on screen, one column
-    // a turn of the event loop, so that no turn makes and draws the whole
-    // board at once.
-    enum class Making { atOnce, columnByColumn };
+    // constructor returns; on a board that comes on screen, one column a
+    // turn of the event loop, so that no turn makes and draws the whole
+    // board at once; or on a board made off screen, a few cards a turn
+    // until it is shown, when what is still to come of them is made at
+    // once, so that the board appears whole as a person first sees it.
+    enum class Making { atOnce, columnByColumn, outOfSight };
 
     EpicsBoard(AppModel &model, SceneRegistry *scenes, std::shared_ptr<const WorkSnapshot> snapshot, Actions actions,
                QWidget *parent = nullptr, Making making = Making::atOnce);
@@ -74,6 +76,9 @@ public:
     // The items a column makes at most on one turn as its view comes near
     // its end.
     static constexpr std::size_t itemsATurn = 4;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     struct Card;
@@ -103,9 +108,14 @@ private:
     // The reach of one column that wants it, or else the first cards of
     // the next column still waiting for them.
     void makeWaitingColumn();
-    // The first items of a waiting column, made and measured but not yet
-    // shown: its turn is taken in two.
-    void measureColumn(std::size_t column);
+    // The first items of a waiting column, at most `most` more of them,
+    // made and measured but not yet shown: its turn is taken in two, or
+    // in more on a board off screen.
+    void measureColumn(std::size_t column, std::size_t most);
+    // Whether the measured items hold all of their column's first items.
+    bool measuredWhole() const;
+    // Makes and shows at once what the columns still wait for.
+    void makeEveryWaitingColumn();
     void showMeasured();
     void dropMeasured();
     // The items from the column's top that hold its first cards, and at
@@ -136,6 +146,9 @@ private:
     // shown on the next; the column waits until they are.
     struct Measured;
     std::unique_ptr<Measured> m_measured;
+    // A board made off screen not yet shown: its turns make a few cards
+    // each, and it makes the rest of its first cards when it is shown.
+    bool m_outOfSight = false;
     QHash<QUuid, Card> m_cards;
     std::vector<std::pair<QString, QWidget *>> m_headings;
     // Kept cards that change columns in the update under way, each with

@@ -416,9 +416,10 @@ void LifecycleEpicsPage::rebuildContent()
     actions.open = [this](const EpicEntry &epic) { openEpic(epic.id, opensAt(epic)); };
     actions.reorder = [this](const QUuid &moved, const std::optional<QUuid> &before) { reorder(moved, before); };
     // On screen, the board comes a column a turn rather than holding the
-    // window for the whole of it.
+    // window for the whole of it; off screen, a few cards a turn while the
+    // person is on another page, and whole once the page is shown.
     m_epicsBoard = new EpicsBoard(*m_model, nullptr, m_board->sharedSnapshot(), std::move(actions), nullptr,
-                                  isVisible() ? EpicsBoard::Making::columnByColumn : EpicsBoard::Making::atOnce);
+                                  isVisible() ? EpicsBoard::Making::columnByColumn : EpicsBoard::Making::outOfSight);
     m_content->addWidget(m_epicsBoard);
 }
 
