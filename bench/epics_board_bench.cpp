@@ -26,8 +26,10 @@ enum class EpicsBoardPass {
     // The board on screen takes the new snapshot in place, as the Epics
     // page does.
     inPlace,
-    // A board made anew from the snapshot takes the old one's place, made
-    // whole before it shows, as a page off screen makes it.
+    // A board made anew from the snapshot takes the old one's place on a
+    // page off screen, as when the person has gone on to another page
+    // meanwhile; its later turns run while the page is hidden, and then the
+    // person comes back to the page.
     anew,
     // The same, made as the page on screen makes its first board: the
     // columns come on the turns that follow.
@@ -104,7 +106,8 @@ EpicsBoardTurns epicsBoardLaterTurns()
 // shown window and laid out. Only the board's part is timed: it is what
 // the person waits for on the main thread once the snapshot has loaded.
 // The time of each is its first turn of the event loop; the board's later
-// turns are each a step of their own, and the last ends its build.
+// turns are each a step of their own, and the last ends its build. A board
+// made off screen is shown once its turns are done, on a turn of its own.
 void epicsBoardRebuild(benchmark::State &state, LargeProject &project, AppModel &model, EpicsBoardPass pass,
                        EpicsBoardChange change)
 {
@@ -119,6 +122,16 @@ void epicsBoardRebuild(benchmark::State &state, LargeProject &project, AppModel 
         auto loading = WorkSnapshot::load(project.store, project.store->now(), std::nullopt);
         return std::make_shared<const WorkSnapshot>(QCoro::waitFor(std::move(loading)));
     };
+    // The page off screen that a board made anew sits on.
+    QWidget *page = nullptr;
+    if (pass == EpicsBoardPass::anew) {
+        page = new QWidget;
+        new QVBoxLayout(page);
+        page->layout()->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(page);
+        page->hide();
+        QApplication::processEvents();
+    }
     EpicsBoard *board = nullptr;
     if (pass == EpicsBoardPass::inPlace) {
         board = new EpicsBoard(model, nullptr, load(), {});
@@ -128,6 +141,7 @@ void epicsBoardRebuild(benchmark::State &state, LargeProject &project, AppModel 
     int round = 0;
     double longest = 0;
     double longestLater = 0;
+    double longestShown = 0;
     double finish = 0;
     std::size_t epics = 0;
     for (auto _ : state) {
@@ -141,9 +155,8 @@ void epicsBoardRebuild(benchmark::State &state, LargeProject &project, AppModel 
             board->present(next);
         } else {
             auto *made = new EpicsBoard(model, nullptr, next, {}, nullptr,
-                                        pass == EpicsBoardPass::onScreen ? EpicsBoard::Making::columnByColumn
-                                                                         : EpicsBoard::Making::atOnce);
-            column->addWidget(made);
+                                        page ? EpicsBoard::Making::outOfSight : EpicsBoard::Making::columnByColumn);
+            (page ? page->layout() : column)->addWidget(made);
             delete board;
             board = made;
         }
@@ -153,12 +166,23 @@ void epicsBoardRebuild(benchmark::State &state, LargeProject &project, AppModel 
         const EpicsBoardTurns later = epicsBoardLaterTurns();
         longestLater = std::max(longestLater, later.longest);
         finish = std::max(finish, rebuilt + later.finished);
+        if (page) {
+            const auto back = std::chrono::steady_clock::now();
+            page->show();
+            QApplication::processEvents();
+            longestShown = std::max(longestShown, millisecondsSince(back));
+            longestLater = std::max(longestLater, epicsBoardLaterTurns().longest);
+            page->hide();
+            QApplication::processEvents();
+        }
         state.SetIterationTime(rebuilt / 1e3);
         ++round;
     }
     state.counters["epics"] = double(epics);
     state.counters["longest_rebuild_ms"] = longest;
     state.counters["longest_later_turn_ms"] = longestLater;
+    if (page)
+        state.counters["longest_shown_ms"] = longestShown;
     state.counters["longest_finish_ms"] = finish;
 }
 
