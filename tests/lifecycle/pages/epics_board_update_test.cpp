@@ -553,6 +553,39 @@ TEST_F(EpicsBoardUpdateTest, APageOffScreenMakesItsBoardAFewCardsATurnAndShowsIt
             << "column " << at << " reads whole once shown, before the loop turns";
 }
 
+// A board off screen part way through a column's first cards that takes a
+// new snapshot: shown, it reads as a board made at once of that snapshot,
+// and nothing made of the older one is left.
+TEST_F(EpicsBoardUpdateTest, ABoardOffScreenThatTakesASnapshotPartWayShowsTheNewerOneWhole)
+{
+    std::vector<EpicEntry> before;
+    for (int made = 1; made <= 8; ++made)
+        before.push_back(epicsUpdateEntry("P" + std::to_string(made), EpicColumn::proposals, made));
+    QWidget window;
+    window.resize(1200, 700);
+    auto *board = new EpicsBoard(*session, nullptr, std::make_shared<const WorkSnapshot>(epicsUpdateSnapshot(before)),
+                                 {}, &window, EpicsBoard::Making::outOfSight);
+    board->resize(window.size());
+    for (int turn = 0; turn < 50 && board->findChildren<CardFrame *>(QStringLiteral("epicCard")).empty(); ++turn)
+        QCoreApplication::processEvents();
+    const QList<CardFrame *> early = board->findChildren<CardFrame *>(QStringLiteral("epicCard"));
+    ASSERT_FALSE(early.empty());
+    ASSERT_LT(std::size_t(early.size()), EpicsBoard::firstCards) << "part way through the column's first cards";
+    std::vector<QPointer<CardFrame>> dropped(early.begin(), early.end());
+
+    std::vector<EpicEntry> after = before;
+    epicsUpdateFind(after, "P1").title = "P1 renamed";
+    board->present(epicsUpdateSnapshot(after));
+    window.show();
+    EpicsBoard atOnce(*session, nullptr, epicsUpdateSnapshot(after), {});
+    const std::vector<BoardColumn *> columns = epicsUpdateColumns(*board);
+    const std::vector<BoardColumn *> whole = epicsUpdateColumns(atOnce);
+    for (std::size_t at = 0; at < columns.size(); ++at)
+        EXPECT_EQ(epicsUpdateReading(*columns[at]), epicsUpdateReading(*whole[at])) << "column " << at;
+    for (const QPointer<CardFrame> &card : dropped)
+        EXPECT_TRUE(card.isNull()) << "the cards made of the older snapshot are gone";
+}
+
 TEST_F(EpicsBoardUpdateTest, ALoadsClearedIssueLeavesThePageAsItsSnapshotMadeIt)
 {
     queuedEpic("A", 1);
