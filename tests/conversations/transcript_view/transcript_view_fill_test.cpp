@@ -498,6 +498,25 @@ TEST(TranscriptViewFill, AnEarlierEntryChangedWhileFillingInIsRenderedInPlace)
     }
 }
 
+TEST(TranscriptViewFill, AnEntryChangedBetweenASlicesRenderingAndItsPuttingInShowsAsChanged)
+{
+    // A slice is rendered in one turn and put in in the next: changed after
+    // one turn or another of the fill, the entry after the first one still
+    // to come is never put in as it was.
+    for (int turns = 1; turns <= 6; ++turns) {
+        Pane pane(longConversation(400));
+        for (int turn = 0; turn < turns; ++turn)
+            QApplication::processEvents();
+        // The last 24 entries are in the text, and those before them from
+        // the first on.
+        const std::size_t changed = pane.text().records().size() - 24 + 1;
+        pane.input.entries[changed].text = "Written again while the text filled in.";
+        pane.update();
+        ASSERT_TRUE(filledIn(pane)) << turns;
+        EXPECT_EQ(differenceFromOnePass(pane), "") << turns;
+    }
+}
+
 TEST(TranscriptViewFill, AListCutBackWhileFillingInToEntriesNotYetInShowsThem)
 {
     for (const bool following : {true, false}) {

@@ -42,7 +42,8 @@ namespace {
 constexpr std::size_t openingEntries = 24;
 constexpr std::size_t fillSlice = 24;
 // A slice ends early once rendering it took this long: putting it in and
-// laying it out take about as long again, and the frame is drawn after.
+// laying it out, in the next turn, take about as long again, and the frame
+// is drawn after.
 constexpr Duration fillRendering = std::chrono::milliseconds(3);
 // How many of the entries before a long transcript's opening are grouped
 // in a turn, and how many entries of a list that arrived whole are learnt.
@@ -128,6 +129,18 @@ TranscriptRenderer rendererFor(const TranscriptViewOptions &input, TranscriptIma
 }
 
 } // namespace
+
+// A slice as it goes in: its text, the look of its first and last
+// paragraphs, which the insertion gives to others, and its length.
+struct TranscriptView::RenderedSlice {
+    QTextDocumentFragment text;
+    QTextBlockFormat firstFormat;
+    QTextCharFormat firstChars;
+    QTextBlockFormat lastFormat;
+    QTextCharFormat lastChars;
+    int characters = 0;
+    std::vector<int> lengths;
+};
 
 TranscriptView::TranscriptView(TranscriptViewport &viewport, TranscriptLinkActions links, Clock &clock,
                                bool documentMode, QWidget *parent)
@@ -388,6 +401,7 @@ void TranscriptView::emptyText()
     m_entries.clear();
     m_lengths.clear();
     m_gapBegin = m_gapEnd = 0;
+    m_slice.reset();
     m_grouping.reset();
     m_visible.reset();
 }
@@ -458,6 +472,8 @@ void TranscriptView::apply(const SharedTranscriptEntries &entries, std::optional
     // the text after them: it renders anew.
     if (kept == visibleCount && kept > m_gapBegin && kept <= m_gapEnd)
         kept = 0;
+    // A slice rendered for the text as it stood may no longer fit it.
+    m_slice.reset();
     const int keptLength = std::accumulate(m_lengths.begin(), m_lengths.begin() + std::ptrdiff_t(kept), 0);
 
     QTextDocument &document = *text.document();
@@ -744,11 +760,14 @@ void TranscriptView::fillGap()
     }
     if (m_gapBegin >= m_gapEnd)
         return;
-    TranscriptTextView &text = *m_text;
+    if (m_slice) {
+        putSliceIn();
+        scheduleFill();
+        return;
+    }
     const std::size_t from = m_gapBegin;
-
     // Rendered apart, where no layout follows each entry, after the entry
-    // before them, and put in in one edit.
+    // before them, and put in in one edit in the next turn.
     QTextDocument slice;
     const TranscriptRenderer renderer = rendererFor(m_input, m_images, ColourScheme(m_scheme));
     const Date started = m_clock.now();
@@ -760,10 +779,24 @@ void TranscriptView::fillGap()
             m_rendering(renderer, into, entry, wasOpen(entry.id));
         },
         [&] { return m_clock.now() - started >= fillRendering; });
+    const QTextBlock first = slice.begin();
+    const QTextBlock last = slice.lastBlock();
+    m_slice = std::make_unique<RenderedSlice>(RenderedSlice{QTextDocumentFragment(&slice), first.blockFormat(),
+                                                            first.charFormat(), last.blockFormat(), last.charFormat(),
+                                                            slice.characterCount() - 1, std::move(lengths)});
+    scheduleFill();
+}
+
+void TranscriptView::putSliceIn()
+{
+    const std::unique_ptr<RenderedSlice> slice = std::move(m_slice);
+    std::vector<int> &lengths = slice->lengths;
+    TranscriptTextView &text = *m_text;
+    const std::size_t from = m_gapBegin;
     const std::size_t to = from + lengths.size();
     // The slice's text, and the line feed that now goes between it and the
     // text after the gap.
-    const int sliceText = slice.characterCount() - 1;
+    const int sliceText = slice->characters;
     const int added = sliceText + 1;
 
     QTextDocument &document = *text.document();
@@ -789,27 +822,21 @@ void TranscriptView::fillGap()
         const QTextBlock next = document.findBlock(at);
         const QTextBlockFormat nextFormat = next.blockFormat();
         const QTextCharFormat nextChars = next.charFormat();
-        const QTextBlock sliceFirst = slice.begin();
-        const QTextBlockFormat sliceFormat = sliceFirst.blockFormat();
-        const QTextCharFormat sliceChars = sliceFirst.charFormat();
-        const QTextBlock last = slice.lastBlock();
-        const QTextBlockFormat lastFormat = last.blockFormat();
-        const QTextCharFormat lastChars = last.charFormat();
         QTextCursor edit(&document);
         edit.beginEditBlock();
         edit.setPosition(at);
-        edit.insertFragment(QTextDocumentFragment(&slice));
+        edit.insertFragment(slice->text);
         // Qt gives the slice's first paragraph the look of the one it went
         // into, which is the first after the gap.
         edit.setPosition(at);
-        edit.setBlockFormat(sliceFormat);
-        edit.setBlockCharFormat(sliceChars);
+        edit.setBlockFormat(slice->firstFormat);
+        edit.setBlockCharFormat(slice->firstChars);
         // The slice's last paragraph took in that one.
         edit.setPosition(at + sliceText);
         edit.insertBlock(nextFormat, nextChars);
         edit.setPosition(at + sliceText);
-        edit.setBlockFormat(lastFormat);
-        edit.setBlockCharFormat(lastChars);
+        edit.setBlockFormat(slice->lastFormat);
+        edit.setBlockCharFormat(slice->lastChars);
         edit.endEditBlock();
     }
 
@@ -850,7 +877,6 @@ void TranscriptView::fillGap()
     }
     text.refreshControls();
     text.publishTailState();
-    scheduleFill();
 }
 
 TranscriptLinkActions transcriptLinkActions(AppShared &shared, std::vector<std::filesystem::path> archiveRoots)

@@ -120,10 +120,12 @@ private:
     bool isOpen(const std::string &id) const;
     // Whether the last render drew the entry open.
     bool wasOpen(const std::string &id) const;
-    // Renders the next slice of the entries not yet in the text, puts it in
-    // after the text before them, holding the reading position, and asks
-    // for the one after.
+    // Renders the next slice of the entries not yet in the text in one
+    // turn, and in the next puts it in after the text before them, holding
+    // the reading position; then asks for the one after.
     void fillGap();
+    // Puts the rendered slice in.
+    void putSliceIn();
     // Puts the visible entries of about `count` more of the entries before
     // those a long transcript opened with in front of them, as the opening
     // saw the list and its open states; of all of them by default.
@@ -161,6 +163,12 @@ private:
     // text view's records pass over them.
     std::size_t m_gapBegin = 0;
     std::size_t m_gapEnd = 0;
+    // The slice of those entries from m_gapBegin on, rendered in a turn
+    // before the one that puts it in, so that a turn in which Qt's text
+    // outgrows its buffer, and copies it whole, has no rendering to do
+    // too. An update that changes the text leaves it behind.
+    struct RenderedSlice;
+    std::unique_ptr<RenderedSlice> m_slice;
     // A long transcript opens having grouped only its last entries; the
     // earlier ones, which group alone, are grouped a part at a time in the
     // turns of the fill, from the first on, or all before anything else
