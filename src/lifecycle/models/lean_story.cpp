@@ -7,18 +7,24 @@
 #include "lifecycle/models/input_kind_look.h"
 #include "lifecycle/models/lifecycle_clock.h"
 #include "record/project_store.h"
+#include "record/database/live_select.h"
+#include "record/operations/stretch_operations.h"
 #include "record/queries/history_queries.h"
 #include "record/queries/person_queries.h"
 #include "record/queries/progress_queries.h"
 #include "record/queries/stage_completion.h"
+#include "record/queries/proof_queries.h"
 #include "record/queries/stage_segments.h"
+#include "record/queries/work_queries.h"
 #include "record/setup/surface.h"
 #include "record/types/show.h"
 #include "record/vocabulary/stage_bar_text.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace quorl {
 
@@ -153,15 +159,25 @@ LeanStory LeanStories::read(StoreSession &session, const QUuid &subject, const s
     return leanRowOf(session, progress, conversations, id, input, now);
 }
 
-std::vector<LeanStory> LeanStories::readAll(StoreSession &session, const std::vector<Wanted> &wanted, Date now,
-                                            RecordReadBeside *beside)
+namespace {
+
+// What a row is drawn from: the subject's progress and, for an item still
+// being planned, the conversations about it.
+struct SubjectRead {
+    StoryProgress progress;
+    std::vector<RoleConversation> conversations;
+};
+using PartReader = std::function<std::map<QUuid, SubjectRead>(StoreSession &, const std::vector<QUuid> &)>;
+
+// Each subject once, in the order first asked, and each few hundred of
+// them a part read together by `readPart`; the rows in the order asked.
+std::vector<LeanStory> readInParts(StoreSession &session, const std::vector<LeanStories::Wanted> &wanted, Date now,
+                                   RecordReadBeside *beside, const PartReader &readPart)
 {
-    // Each subject once, in the order first asked, and each few hundred of
-    // them a part read together.
     constexpr std::size_t perPart = 200;
     std::vector<QUuid> subjects;
     std::map<QUuid, std::size_t> partOf;
-    for (const Wanted &row : wanted)
+    for (const LeanStories::Wanted &row : wanted)
         if (partOf.emplace(row.subject, subjects.size() / perPart).second)
             subjects.push_back(row.subject);
     const std::size_t parts = (subjects.size() + perPart - 1) / perPart;
@@ -170,34 +186,180 @@ std::vector<LeanStory> LeanStories::readAll(StoreSession &session, const std::ve
         rowsOfPart[partOf.at(wanted[index].subject)].push_back(index);
 
     std::vector<std::optional<LeanStory>> read(wanted.size());
-    const auto readPart = [&](StoreSession &reading, std::size_t part) {
+    const auto readRows = [&](StoreSession &reading, std::size_t part) {
         const auto first = subjects.begin() + std::ptrdiff_t(part * perPart);
         const std::vector<QUuid> some(first, first + std::ptrdiff_t(std::min(perPart, subjects.size() - part * perPart)));
-        const std::map<QUuid, StoryProgress> progresses
-            = storyProgressOf(reading, some, latestWarningsOf(reading, some));
-        std::vector<QUuid> planning;
-        for (const auto &[subject, progress] : progresses)
-            if (!progress.story.isStory())
-                planning.push_back(subject);
-        const std::map<QUuid, std::vector<RoleConversation>> conversations = conversationsAboutEach(reading, planning);
-        const std::vector<RoleConversation> none;
+        const std::map<QUuid, SubjectRead> reads = readPart(reading, some);
         for (const std::size_t index : rowsOfPart[part]) {
-            const Wanted &row = wanted[index];
-            const auto found = conversations.find(row.subject);
-            read[index] = leanRowOf(reading, progresses.at(row.subject),
-                                    found == conversations.end() ? none : found->second, row.id, row.input, now);
+            const LeanStories::Wanted &row = wanted[index];
+            const SubjectRead &subject = reads.at(row.subject);
+            read[index] = leanRowOf(reading, subject.progress, subject.conversations, row.id, row.input, now);
         }
     };
     if (beside && parts > 1)
-        beside->readParts(parts, readPart);
+        beside->readParts(parts, readRows);
     else
         for (std::size_t part = 0; part < parts; ++part)
-            readPart(session, part);
+            readRows(session, part);
     std::vector<LeanStory> rows;
     rows.reserve(wanted.size());
     for (std::optional<LeanStory> &row : read)
         rows.push_back(std::move(*row));
     return rows;
+}
+
+std::map<QUuid, SubjectRead> readWhole(StoreSession &reading, const std::vector<QUuid> &some)
+{
+    std::map<QUuid, StoryProgress> progresses = storyProgressOf(reading, some, latestWarningsOf(reading, some));
+    std::vector<QUuid> planning;
+    for (const auto &[subject, progress] : progresses)
+        if (!progress.story.isStory())
+            planning.push_back(subject);
+    std::map<QUuid, std::vector<RoleConversation>> conversations = conversationsAboutEach(reading, planning);
+    std::map<QUuid, SubjectRead> reads;
+    for (auto &[subject, progress] : progresses) {
+        const auto found = conversations.find(subject);
+        reads.emplace(subject, SubjectRead{std::move(progress), found == conversations.end()
+                                                                     ? std::vector<RoleConversation>{}
+                                                                     : std::move(found->second)});
+    }
+    return reads;
+}
+
+template<typename Value>
+Value taken(std::map<QUuid, Value> &grouped, const QUuid &id)
+{
+    const auto found = grouped.find(id);
+    return found == grouped.end() ? Value{} : std::move(found->second);
+}
+
+// What a row that names its input is drawn from, read with fewer and
+// narrower statements than a whole progress: no background work, which no
+// row shows; the working stretches alone; and every subtask once, the live
+// ones for the bar and all of them for whose warnings count.
+std::map<QUuid, SubjectRead> readForNamedInputs(StoreSession &reading, const std::vector<QUuid> &stories)
+{
+    std::map<QUuid, Item> items = liveByID<Item>(reading, stories);
+    for (const QUuid &id : stories)
+        if (!items.contains(id))
+            static_cast<void>(reading.require<Item>(id)); // fails with the store's own error
+    std::map<QUuid, std::vector<RoleConversation>> conversations = conversationsAboutEach(reading, stories);
+    // Which stories each subject counts for: a story's own id, its role
+    // conversations and its developer's.
+    std::map<QUuid, std::vector<QUuid>> storiesOfSubject;
+    std::vector<QUuid> subjects;
+    for (const QUuid &id : stories) {
+        const auto found = conversations.find(id);
+        for (const QUuid &subject :
+             storySubjects(items.at(id), found == conversations.end() ? std::vector<RoleConversation>{} : found->second)) {
+            std::vector<QUuid> &owners = storiesOfSubject[subject];
+            if (owners.empty())
+                subjects.push_back(subject);
+            if (std::find(owners.begin(), owners.end(), id) == owners.end())
+                owners.push_back(id);
+        }
+    }
+    const auto [storyList, storyValues] = StoreSession::list(stories);
+    std::map<QUuid, std::vector<Subtask>> subtasks;
+    // Whose warnings an event's subject counts for: the story's, its
+    // subtasks' and its deleted subtasks'.
+    std::map<QUuid, QUuid> ownerOfWarned;
+    for (const QUuid &id : stories)
+        ownerOfWarned.emplace(id, id);
+    for (Subtask &subtask :
+         reading.select<Subtask>("SELECT * FROM subtasks WHERE story_id IN (" + storyList + ")", storyValues)) {
+        ownerOfWarned.emplace(subtask.id, subtask.storyID);
+        if (!subtask.deletedAt)
+            subtasks[subtask.storyID].push_back(std::move(subtask));
+    }
+    std::map<QUuid, std::vector<StageCompletion>> completions
+        = liveCompletionsOfEach(reading, StageSubjectKind::story, stories);
+    std::map<QUuid, std::vector<Show>> shows = showsOfStories(reading, stories);
+    std::map<QUuid, GateRun> gateRuns = latestGateRunsOf(reading, GateKind::story, stories);
+    const auto [subjectList, subjectValues] = StoreSession::list(subjects);
+    std::set<QUuid> working;
+    for (const Stretch &stretch : selectLive<Stretch>(reading,
+                                                      "subject_kind IN ('conversation', 'story') AND ended_at IS NULL "
+                                                      "AND kind = 'working' AND subject_id IN (" + subjectList + ")",
+                                                      "created_at, id", subjectValues))
+        for (const QUuid &story : storiesOfSubject.at(stretch.subjectID))
+            working.insert(story);
+
+    // An open input counts for a story when it is about one of the story's
+    // subjects, about a live show of the story, or about a live question
+    // one of its subjects asked; each once, in the order read.
+    std::map<QUuid, QUuid> storyOfShow;
+    for (const auto &[story, ofStory] : shows)
+        for (const Show &show : ofStory)
+            storyOfShow.emplace(show.id, story);
+    std::map<QUuid, QUuid> askerOfQuestion;
+    for (const Row &row : reading.database().query("SELECT id, conversation_id FROM questions WHERE conversation_id IN ("
+                                                       + subjectList + ") AND deleted_at IS NULL",
+                                                   subjectValues, "questions"))
+        askerOfQuestion.emplace(row.uuid("id"), row.uuid("conversation_id"));
+    std::vector<QUuid> about = subjects;
+    for (const auto &[show, story] : storyOfShow)
+        about.push_back(show);
+    for (const auto &[question, asker] : askerOfQuestion)
+        about.push_back(question);
+    auto [aboutList, aboutValues] = StoreSession::list(about);
+    std::map<QUuid, std::vector<Input>> inputs;
+    for (Input &input : selectLive<Input>(reading, "answered_at IS NULL AND about_id IN (" + aboutList + ")",
+                                          "opened_at, rowid", std::move(aboutValues))) {
+        std::vector<QUuid> owners;
+        const auto addOwners = [&](const QUuid &subject) {
+            if (const auto found = storiesOfSubject.find(subject); found != storiesOfSubject.end())
+                for (const QUuid &story : found->second)
+                    if (std::find(owners.begin(), owners.end(), story) == owners.end())
+                        owners.push_back(story);
+        };
+        addOwners(input.aboutID);
+        if (const auto show = storyOfShow.find(input.aboutID);
+            show != storyOfShow.end() && std::find(owners.begin(), owners.end(), show->second) == owners.end())
+            owners.push_back(show->second);
+        if (const auto question = askerOfQuestion.find(input.aboutID); question != askerOfQuestion.end())
+            addOwners(question->second);
+        for (const QUuid &story : owners)
+            inputs[story].push_back(input);
+    }
+
+    std::vector<QUuid> warned;
+    warned.reserve(ownerOfWarned.size());
+    for (const auto &[subject, owner] : ownerOfWarned)
+        warned.push_back(subject);
+    const auto [warnedList, warnedValues] = StoreSession::list(warned);
+    std::map<QUuid, std::vector<Event>> histories;
+    for (Event &event : selectLive<Event>(reading, "kind = 'warning' AND subject_id IN (" + warnedList + ")",
+                                          "at, created_at, rowid", warnedValues))
+        histories[ownerOfWarned.at(event.subjectID)].push_back(std::move(event));
+
+    std::map<QUuid, SubjectRead> reads;
+    for (const QUuid &id : stories) {
+        std::optional<GateRun> gateRun;
+        if (const auto found = gateRuns.find(id); found != gateRuns.end())
+            gateRun = std::move(found->second);
+        StoryProgress progress(std::move(items.at(id)), taken(completions, id), taken(subtasks, id), taken(shows, id),
+                               taken(inputs, id), std::move(gateRun), working.contains(id), false,
+                               latestWarnings(taken(histories, id)));
+        std::vector<RoleConversation> about = progress.story.isStory() ? std::vector<RoleConversation>{}
+                                                                       : taken(conversations, id);
+        reads.emplace(id, SubjectRead{std::move(progress), std::move(about)});
+    }
+    return reads;
+}
+
+} // namespace
+
+std::vector<LeanStory> LeanStories::readAll(StoreSession &session, const std::vector<Wanted> &wanted, Date now,
+                                            RecordReadBeside *beside)
+{
+    return readInParts(session, wanted, now, beside, readWhole);
+}
+
+std::vector<LeanStory> LeanStories::readNamed(StoreSession &session, const std::vector<Wanted> &wanted, Date now,
+                                              RecordReadBeside *beside)
+{
+    return readInParts(session, wanted, now, beside, readForNamedInputs);
 }
 
 QCoro::Task<LeanStory> LeanStories::make(QUuid subject, std::optional<QUuid> id, InputChoice input,

@@ -71,6 +71,11 @@ struct Wanted {
 // its connections and the session's at once.
 std::vector<LeanStory> readAll(StoreSession &session, const std::vector<Wanted> &wanted, Date now,
                                RecordReadBeside *beside = nullptr);
+// The same rows, read lighter, where every row asked names its input (an
+// explicit absence included), as the rows of shows do: no row then looks
+// at which inputs wait, only at what the bar draws from them.
+std::vector<LeanStory> readNamed(StoreSession &session, const std::vector<Wanted> &wanted, Date now,
+                                 RecordReadBeside *beside = nullptr);
 // The same read as one job on the store's executor.
 QCoro::Task<LeanStory> make(QUuid subject, std::optional<QUuid> id, InputChoice input,
                             std::shared_ptr<ProjectStore> store, Date now);

@@ -73,7 +73,7 @@ std::vector<LeanStory> SurfacesSnapshot::lines(StoreSession &session, const std:
     std::vector<LeanStories::Wanted> wanted;
     wanted.reserve(shows.size());
     askSurfaceLines(session, shows, chips, wanted);
-    return LeanStories::readAll(session, wanted, now);
+    return LeanStories::readNamed(session, wanted, now);
 }
 
 namespace {
@@ -110,7 +110,7 @@ SurfacesSnapshot readSurfacesSnapshot(StoreSession &session, RecordReadBeside *b
         kinds.insert(std::string(rawValue(tile.kind)));
         snapshot.tiles.push_back(std::move(tile));
     }
-    std::vector<LeanStory> rows = LeanStories::readAll(session, wanted, now, beside);
+    std::vector<LeanStory> rows = LeanStories::readNamed(session, wanted, now, beside);
     auto next = rows.begin();
     for (std::size_t index = 0; index < loads.size(); ++index) {
         SurfaceTile &tile = snapshot.tiles[index];

@@ -3,6 +3,7 @@
 #include "lifecycle/models/lifecycle_clock.h"
 #include "record/project_store.h"
 #include "record/queries/stage_completion.h"
+#include "record/types/epic.h"
 #include "record/types/event.h"
 #include "record/queries/history_queries.h"
 #include "record/types/question.h"
@@ -403,6 +404,194 @@ TEST_F(LeanStoryTest, EachKindOfProgressReadTogetherIsAsReadAlone)
             bare.story = empty.story;
             EXPECT_EQ(bare == empty, cases[index].countsForNothing) << "what the case gives counts in the progress";
         }
+    }
+}
+
+// The rows of shows name their input, and are read lighter for it: each
+// must still be what a read of it alone gives, whatever state its story is
+// in, whether what that state holds draws on the row or not.
+TEST_F(LeanStoryTest, RowsThatNameTheirInputReadLighterAreEachAsReadAlone)
+{
+    const Surface shop = add(surfaceRecord("Shop"));
+    const RoleConversation developer = add(conversationRecord());
+    const Epic epic = add(epicRecord("Payments"));
+    const auto show = [&](const Item &story, std::optional<QUuid> subtask = std::nullopt) {
+        Show made = showRecord(story.id, shop.id, developer.id, "the cart");
+        made.subtaskID = subtask;
+        return add(std::move(made));
+    };
+    const auto warn = [&](EventSubjectKind kind, const QUuid &subject, const std::string &detail) {
+        return add(Event(clock.now(), EventKind::warning, kind, subject, {}, {}, detail));
+    };
+    const auto gateRun = [&](const Item &story, std::optional<GateResult> result) {
+        add(GateRun(GateKind::story, story.id, "abc", GateRequester::developer, clock.now() - 5min,
+                    result ? std::optional<Date>(clock.now()) : std::nullopt, result));
+    };
+    const auto stretch = [&](StretchSubjectKind kind, const QUuid &subject, StretchKind what) {
+        return add(Stretch(kind, subject, what, clock.now()));
+    };
+    const auto withDeveloper = [&](Item &story) {
+        const RoleConversation own = add(conversationRecord());
+        story.developerConversationID = own.id;
+        runTask(store->update(story));
+        return own;
+    };
+    // At review, whose segment shows whether the person or an agent has
+    // the turn.
+    const auto toReview = [&](Item &story) {
+        for (const StoryStage stage : {StoryStage::draft, StoryStage::subtasks, StoryStage::build})
+            complete(story, stage);
+    };
+    const auto throughReview = [&](Item &story) {
+        toReview(story);
+        complete(story, StoryStage::review);
+    };
+    struct Case {
+        const char *name;
+        bool story;
+        std::function<void(Item &)> give;
+        // Whether what it gives draws nothing on the row.
+        bool drawsNothing = false;
+    };
+    const std::vector<Case> cases{
+        {"queued, nothing more", true, [](Item &) {}, true},
+        {"started: drafted, an agent working", true,
+         [&](Item &story) {
+             complete(story, StoryStage::draft);
+             stretch(StretchSubjectKind::story, story.id, StretchKind::working);
+         }},
+        {"done: merged, a show approved", true,
+         [&](Item &story) {
+             Show judged = showRecord(story.id, shop.id, developer.id, "the basket");
+             judged.verdict = ShowVerdict::approved;
+             judged.verdictAt = clock.now();
+             add(std::move(judged));
+             for (const StoryStage stage : {StoryStage::draft, StoryStage::subtasks, StoryStage::merged})
+                 complete(story, stage);
+         }},
+        {"a live and a deleted subtask, each warned", true,
+         [&](Item &story) {
+             const Subtask pay = add(subtaskRecord(story.id, 0, "pay"));
+             const Subtask gone = add(subtaskRecord(story.id, 1, "refund"));
+             warn(EventSubjectKind::subtask, pay.id, "Slow page");
+             warn(EventSubjectKind::subtask, gone.id, "Refund broke");
+             remove<Subtask>(gone.id);
+         }},
+        {"a warning repeated and one deleted", true,
+         [&](Item &story) {
+             warn(EventSubjectKind::story, story.id, "No test ran");
+             warn(EventSubjectKind::story, story.id, "No test ran");
+             remove<Event>(warn(EventSubjectKind::story, story.id, "Dropped").id);
+         }},
+        {"a deleted show and a deleted warning", true,
+         [&](Item &story) {
+             remove<Show>(show(story).id);
+             remove<Event>(warn(EventSubjectKind::story, story.id, "Gone").id);
+         },
+         true},
+        {"a look at its subtask's show", true,
+         [&](Item &story) {
+             const Subtask pay = add(subtaskRecord(story.id, 0, "pay"));
+             complete(story, StoryStage::draft);
+             open(InputKind::look, show(story, pay.id).id, clock.now());
+         }},
+        {"a direction on the story, not named", true,
+         [&](Item &story) { open(InputKind::direction, story.id, clock.now()); }, true},
+        {"an answer holding it up, to its developer's question", true,
+         [&](Item &story) {
+             toReview(story);
+             const RoleConversation own = withDeveloper(story);
+             Input answer = inputRecord(InputKind::answer, add(questionRecord(own.id, "Which card?")).id);
+             answer.holdsUp = story.id;
+             add(std::move(answer));
+         }},
+        {"a gate running", true,
+         [&](Item &story) {
+             throughReview(story);
+             gateRun(story, std::nullopt);
+         }},
+        {"a gate failed", true,
+         [&](Item &story) {
+             throughReview(story);
+             gateRun(story, GateResult::red);
+         }},
+        {"background work and a gate stretch alone", true,
+         [&](Item &story) {
+             stretch(StretchSubjectKind::story, story.id, StretchKind::backgroundTask);
+             stretch(StretchSubjectKind::story, story.id, StretchKind::runningGate);
+         },
+         true},
+        {"its developer working", true,
+         [&](Item &story) {
+             toReview(story);
+             stretch(StretchSubjectKind::conversation, withDeveloper(story).id, StretchKind::working);
+         }},
+        {"an ended working stretch", true,
+         [&](Item &story) {
+             Stretch ended = stretch(StretchSubjectKind::story, story.id, StretchKind::working);
+             ended.endedAt = clock.now();
+             runTask(store->update(ended));
+         },
+         true},
+        {"in an epic", true,
+         [&](Item &story) {
+             story.epicID = epic.id;
+             runTask(store->update(story));
+         }},
+        {"a planning item with a conversation", false,
+         [&](Item &item) { conversationAbout(item, ConversationRole::planner); }},
+        {"a planning item an agent works on", false,
+         [&](Item &item) { stretch(StretchSubjectKind::story, item.id, StretchKind::working); }},
+    };
+    // Enough plain stories that the rows take more than one part.
+    std::vector<LeanStories::Wanted> wanted;
+    for (int index = 0; index < 230; ++index) {
+        const Item plain = add(itemRecord("Plain", Resolution::story));
+        wanted.push_back({plain.id, show(plain).id, LeanStories::InputChoice(std::optional<Input>())});
+    }
+    const std::size_t first = wanted.size();
+    for (const Case &each : cases) {
+        Item story = add(itemRecord(each.name, each.story ? std::optional(Resolution::story) : std::nullopt));
+        const Show queued = show(story);
+        each.give(story);
+        // As the page asks: a queued show names no input; a showing one
+        // names the first open input about it.
+        wanted.push_back({story.id, queued.id, LeanStories::InputChoice(std::optional<Input>())});
+        const Input look = open(InputKind::look, show(story).id, clock.now());
+        wanted.push_back({story.id, look.aboutID, LeanStories::InputChoice(std::optional<Input>(look))});
+    }
+    clock.advance(1h);
+    const Date now = clock.now();
+
+    const auto [lighter, onSession, alone] = runTask(store->perform([&wanted, now](StoreSession &session) {
+        std::vector<LeanStory> each;
+        for (const LeanStories::Wanted &row : wanted)
+            each.push_back(LeanStories::read(session, row.subject, row.id, row.input, now));
+        const std::unique_ptr<RecordReadBeside> beside = RecordReadBeside::open(session, 2);
+        EXPECT_NE(beside, nullptr);
+        return std::tuple(LeanStories::readNamed(session, wanted, now, beside.get()),
+                          LeanStories::readNamed(session, wanted, now), each);
+    }));
+    ASSERT_EQ(lighter.size(), wanted.size());
+    ASSERT_EQ(onSession.size(), wanted.size());
+    for (std::size_t index = 0; index < wanted.size(); ++index) {
+        EXPECT_EQ(lighter[index], alone[index]) << "row " << index;
+        EXPECT_EQ(onSession[index], alone[index]) << "row " << index << " read on the session alone";
+    }
+    // What a queued row draws, apart from whose row it is.
+    const auto drawn = [](LeanStory row) {
+        row.id = row.subject = QUuid();
+        row.title.clear();
+        return row;
+    };
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        SCOPED_TRACE(cases[index].name);
+        const LeanStory &queued = alone[first + 2 * index];
+        EXPECT_EQ(queued.input, std::nullopt) << "a queued row names no input";
+        EXPECT_EQ(alone[first + 2 * index + 1].input, InputKind::look);
+        if (cases[index].story)
+            EXPECT_EQ(drawn(queued) == drawn(alone[first]), cases[index].drawsNothing)
+                << "what the case gives draws on the row";
     }
 }
 
