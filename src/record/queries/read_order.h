@@ -20,6 +20,13 @@ namespace quorl {
 template<typename T, typename KeyOf>
 void putInKeyOrder(std::vector<T> &records, KeyOf keyOf)
 {
+    // Records are mostly written in the order of their times, and so read:
+    // then the reading order is the keys' order already.
+    const auto inOrder = std::adjacent_find(records.begin(), records.end(), [&keyOf](const T &a, const T &b) {
+        return keyOf(b) < keyOf(a);
+    });
+    if (inOrder == records.end())
+        return;
     using Key = decltype(keyOf(records.front()));
     struct Place {
         Key key;

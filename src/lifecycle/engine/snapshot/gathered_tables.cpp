@@ -87,7 +87,8 @@ const std::vector<std::size_t> readingTurns[] = {
 
 } // namespace
 
-GatheredTables gatheredTables(StoreSession &session)
+GatheredTables gatheredTables(StoreSession &session,
+                              const std::function<void(std::vector<StretchSpan>)> &takeStretches)
 {
     GatheredTables tables;
     std::function<void(StoreSession &)> reads[table::count];
@@ -106,12 +107,15 @@ GatheredTables gatheredTables(StoreSession &session)
             reading, "1", "opened_at, rowid",
             [](const RoleConversation &conversation) { return conversation.openedAt; });
     };
-    reads[table::stretches] = [&tables](StoreSession &reading) {
-        tables.stretches = stretchSpansOfHalf(reading, false);
+    StretchSpans halves[2];
+    std::atomic<int> halvesIn{0};
+    const auto readHalf = [&](StoreSession &reading, bool second) {
+        halves[std::size_t(second)] = stretchSpansOfHalf(reading, second);
+        if (++halvesIn == 2)
+            takeStretches(joinedStretchSpans(std::move(halves[0]), std::move(halves[1])));
     };
-    reads[table::laterStretches] = [&tables](StoreSession &reading) {
-        tables.laterStretches = stretchSpansOfHalf(reading, true);
-    };
+    reads[table::stretches] = [&readHalf](StoreSession &reading) { readHalf(reading, false); };
+    reads[table::laterStretches] = [&readHalf](StoreSession &reading) { readHalf(reading, true); };
     reads[table::openInputs] = [&tables](StoreSession &reading) {
         tables.openInputs = selectLiveInOrder<Input>(reading, "answered_at IS NULL", "opened_at, rowid",
                                                      [](const Input &input) { return input.openedAt; });

@@ -15,6 +15,7 @@
 #include <QUuid>
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -43,9 +44,6 @@ struct GatheredTables {
     std::vector<Show> shows;
     std::vector<StageCompletion> completions;
     std::vector<RoleConversation> conversations;
-    // Read in halves, as the load's buckets join them.
-    StretchSpans stretches;
-    StretchSpans laterStretches;
     std::vector<Input> openInputs;
     std::vector<Event> events;
     std::vector<ProjectTest> tests;
@@ -72,7 +70,12 @@ struct GatheredTables {
 // the session's connection and those, on threads of the pool, each take
 // the next table's read as soon as they are free. A read that fails
 // fails the whole as reading one table after the other fails: with the
-// error of the first failing table in the order above.
-GatheredTables gatheredTables(StoreSession &session);
+// error of the first failing table in the order above. The stretches,
+// the largest table, are read in halves on two connections and handed
+// joined, in the store's order, to `takeStretches` on the thread that
+// read the later half, while the others still read: what the caller
+// makes of them is made off the path of the last read.
+GatheredTables gatheredTables(StoreSession &session,
+                              const std::function<void(std::vector<StretchSpan>)> &takeStretches);
 
 } // namespace quorl

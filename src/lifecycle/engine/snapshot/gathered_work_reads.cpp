@@ -211,18 +211,24 @@ void addOnce(std::vector<QUuid> &ids, const QUuid &id)
 
 class GatheredWorkReads final : public WorkReads {
 public:
-    explicit GatheredWorkReads(StoreSession &session) : GatheredWorkReads(session, gatheredTables(session)) {}
-
     // The tables are kept apart from each other, so each is put in its
     // buckets on its own: on the calling thread and free pool threads at
-    // once, which after the reads have nothing else to do.
-    GatheredWorkReads(StoreSession &session, GatheredTables tables)
-        : m_session(session),
-          m_stories(std::move(tables.items.stories)),
-          m_epics(std::move(tables.epics)),
-          m_surfaces(std::move(tables.surfaces)),
-          m_released(std::move(tables.released))
+    // once, which after the reads have nothing else to do; the stretches
+    // already while the other tables are read.
+    explicit GatheredWorkReads(StoreSession &session) : m_session(session)
     {
+        GatheredTables tables = gatheredTables(session, [this](std::vector<StretchSpan> stretches) {
+            m_stretches = Buckets<StretchSpan>(std::move(stretches), [](const StretchSpan &stretch) {
+                return std::optional(stretch.subjectID);
+            });
+            for (const StretchSpan &stretch : m_stretches.rows())
+                if (stretch.isOpen())
+                    m_openKinds[stretch.subjectID] |= kindBit(stretch.kind);
+        });
+        m_stories = std::move(tables.items.stories);
+        m_epics = std::move(tables.epics);
+        m_surfaces = std::move(tables.surfaces);
+        m_released = std::move(tables.released);
         // Taken before the tables go to their buckets.
         std::vector<GatheredPiece> pieces = std::move(tables.deletedPieces);
         for (const Subtask &subtask : tables.subtasks)
@@ -263,14 +269,6 @@ public:
                     [](const RoleConversation &conversation) { return conversation.aboutID; });
                 for (const RoleConversation &conversation : m_conversations.rows())
                     m_conversationByID.emplace(conversation.id, &conversation);
-            },
-            [&] {
-                m_stretches = Buckets<StretchSpan>(
-                    joinedStretchSpans(std::move(tables.stretches), std::move(tables.laterStretches)),
-                    [](const StretchSpan &stretch) { return std::optional(stretch.subjectID); });
-                for (const StretchSpan &stretch : m_stretches.rows())
-                    if (stretch.isOpen())
-                        m_openKinds[stretch.subjectID] |= kindBit(stretch.kind);
             },
             [&] {
                 m_openInputs = Buckets<Input>(std::move(tables.openInputs),

@@ -84,8 +84,27 @@ std::optional<InputChipModel> WorkEntryReads::chip(WorkReads &reads, const std::
     return InputChipModel{chosen->kind, std::move(surface), chosen->id, soon, std::nullopt};
 }
 
+std::string PlannedReleaseVersions::of(StoreSession &session, const QUuid &releaseID)
+{
+    if (!m_versions) {
+        for (const Release &release : releases(session)) {
+            if (!release.isReleased() || !release.version)
+                continue;
+            const std::optional<ReleaseVersion> parsed = ReleaseVersion::parse(*release.version);
+            if (parsed && (!m_greatestReleased || *m_greatestReleased < *parsed))
+                m_greatestReleased = parsed;
+        }
+        m_versions = plannedVersions(session, m_greatestReleased);
+    }
+    if (const auto found = m_versions->find(releaseID); found != m_versions->end())
+        return found->second.description();
+    // Not among those read: the store's own answer, or its refusal.
+    return plannedVersion(session, releaseID, m_greatestReleased).description();
+}
+
 std::optional<EpicReleasePointer> WorkEntryReads::releasePointer(StoreSession &session, const QUuid &epicID,
-                                                                 const std::optional<Date> &releasedAt)
+                                                                 const std::optional<Date> &releasedAt,
+                                                                 PlannedReleaseVersions &versions)
 {
     const std::optional<Release> holding = releaseHolding(session, epicID);
     if (!holding) {
@@ -93,20 +112,7 @@ std::optional<EpicReleasePointer> WorkEntryReads::releasePointer(StoreSession &s
             return std::nullopt;
         return EpicReleasePointer::none();
     }
-    std::string version;
-    if (holding->version) {
-        version = *holding->version;
-    } else {
-        std::optional<ReleaseVersion> greatest;
-        for (const Release &release : releases(session)) {
-            if (!release.isReleased() || !release.version)
-                continue;
-            const std::optional<ReleaseVersion> parsed = ReleaseVersion::parse(*release.version);
-            if (parsed && (!greatest || *greatest < *parsed))
-                greatest = parsed;
-        }
-        version = plannedVersion(session, holding->id, greatest).description();
-    }
+    std::string version = holding->version ? *holding->version : versions.of(session, holding->id);
     if (holding->isReleased())
         return EpicReleasePointer::released(holding->id, std::move(version));
     return EpicReleasePointer::inRelease(holding->id, std::move(version));

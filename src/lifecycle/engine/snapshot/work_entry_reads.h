@@ -4,6 +4,7 @@
 #include "core/time/date.h"
 #include "lifecycle/engine/snapshot/id_map.h"
 #include "lifecycle/engine/snapshot/work_snapshot.h"
+#include "record/releases/release_version.h"
 #include "record/setup/surface.h"
 #include "record/types/epic.h"
 #include "record/types/input.h"
@@ -22,6 +23,21 @@ namespace quorl {
 class StoreSession;
 class WorkReads;
 
+// The planned versions of the releases for the release pointers of one
+// load: read whole at the first pointer that needs one, as that pointer
+// read them, and kept for the others, which read the same until the job
+// ends. Each pointer read them all again, a good part of a large load.
+class PlannedReleaseVersions {
+public:
+    // The version text the release will carry, after the greatest released
+    // version.
+    std::string of(StoreSession &session, const QUuid &releaseID);
+
+private:
+    std::optional<ReleaseVersion> m_greatestReleased;
+    std::optional<std::map<QUuid, ReleaseVersion>> m_versions;
+};
+
 // The reads the snapshot load makes for each entry's chip, release
 // pointer, proposal facts and own stretches. They run inside a job on the
 // store's executor and fail only with the store's errors.
@@ -34,7 +50,8 @@ struct WorkEntryReads {
                                               std::vector<std::string> &missing);
     // None at all for a released epic that no release holds.
     static std::optional<EpicReleasePointer> releasePointer(StoreSession &session, const QUuid &epicID,
-                                                            const std::optional<Date> &releasedAt);
+                                                            const std::optional<Date> &releasedAt,
+                                                            PlannedReleaseVersions &versions);
     // (sentBack, plannedHere).
     static std::pair<bool, bool> proposalFacts(WorkReads &reads, const Epic &epic);
     // The stretches of the epic itself, its role conversations and its

@@ -268,10 +268,10 @@ EpicEntry epicEntry(WorkReads &reads, const Epic &epic, Date now, const LoadMaps
 // What the record's own statements give of an epic's entry, on the thread
 // that owns the session. The story pass never reads it, so it may run
 // while the stories' entries are built.
-void epicRecordFacts(WorkReads &reads, const Epic &epic, EpicEntry &entry)
+void epicRecordFacts(WorkReads &reads, const Epic &epic, EpicEntry &entry, PlannedReleaseVersions &versions)
 {
     if (entry.readyAt)
-        entry.releasePointer = WorkEntryReads::releasePointer(reads.session(), epic.id, entry.releasedAt);
+        entry.releasePointer = WorkEntryReads::releasePointer(reads.session(), epic.id, entry.releasedAt, versions);
     if (!epic.buildStartedAt)
         std::tie(entry.sentBack, entry.plannedHere) = WorkEntryReads::proposalFacts(reads, epic);
 }
@@ -462,8 +462,9 @@ WorkSnapshot buildWorkSnapshot(WorkReads &reads, Date now, std::optional<std::st
         maps.missing.insert(maps.missing.end(), epicMissing[index].begin(), epicMissing[index].end());
     }
     const auto recordFacts = [&] {
+        PlannedReleaseVersions versions;
         for (std::size_t index = 0; index < epics.size(); ++index)
-            epicRecordFacts(reads, epics[index], snapshot.epics[index]);
+            epicRecordFacts(reads, epics[index], snapshot.epics[index], versions);
     };
 
     // The stories may be read from the record only now; where that fails,

@@ -62,7 +62,7 @@ TEST_F(GatheredTablesTest, EachGatheringReadsOneStateWhileAnotherProgramCommits)
     int mixed = 0;
     for (int round = 0; round < 60; ++round)
         perform([&mixed](StoreSession &session) {
-            if (!holdsTheEpicOfEachStory(gatheredTables(session)))
+            if (!holdsTheEpicOfEachStory(gatheredTables(session, [](std::vector<StretchSpan>) {})))
                 ++mixed;
         });
     gathering = false;

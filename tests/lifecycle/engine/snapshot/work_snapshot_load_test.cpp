@@ -3,6 +3,8 @@
 #include "../../../bench/work_record_generator.h"
 #include "../store_work_reads.h"
 #include "lifecycle/engine/snapshot/work_reads.h"
+#include "record/releases/release.h"
+#include "record/releases/release_epic.h"
 #include "record/setup/environment.h"
 #include "record/store_session.h"
 #include "record/types/event.h"
@@ -81,6 +83,52 @@ TEST_F(Load, EpicsStandInTheirColumns)
     }
     EXPECT_EQ(snapshot.epics[5].stage, EpicStage::proposal);
     EXPECT_EQ(snapshot.epics[4].stage, std::nullopt);
+}
+
+// A ready epic's pointer names the release that holds it with its stored
+// version, or else with its planned one, which counts on from the
+// greatest released version along the working order: the same for every
+// epic of a release, and read once for all of them.
+TEST_F(Load, ReleasePointersNameTheVersionOfTheHoldingRelease)
+{
+    const Date start = clock.now();
+    const Release out = add(Release(ReleaseKind::minor, ReleaseDeploys::word, "1.3.0", start, "base", std::nullopt,
+                                    std::nullopt, start + std::chrono::hours(1), "abc"));
+    // Released later at a lower version.
+    add(Release(ReleaseKind::minor, ReleaseDeploys::word, "0.9.0", start, "base", std::nullopt, std::nullopt,
+                start + std::chrono::hours(2), "def"));
+    const Release started = add(Release(ReleaseKind::minor, ReleaseDeploys::word, std::nullopt, start));
+    const Release branched = add(Release(ReleaseKind::maintenance, ReleaseDeploys::word, "1.3.1", start + Duration(1)));
+    const Release planned = add(Release(ReleaseKind::major, ReleaseDeploys::word));
+    struct Case {
+        const char *name;
+        std::optional<QUuid> release;
+        bool released;
+        std::optional<EpicReleasePointer> pointer;
+    };
+    const Case cases[] = {
+        {"released", out.id, true, EpicReleasePointer::released(out.id, "1.3.0")},
+        {"in the started release", started.id, false, EpicReleasePointer::inRelease(started.id, "1.4.0")},
+        {"in the branched release", branched.id, false, EpicReleasePointer::inRelease(branched.id, "1.3.1")},
+        {"in the planned release", planned.id, false, EpicReleasePointer::inRelease(planned.id, "2.0.0")},
+        {"also in the planned release", planned.id, false, EpicReleasePointer::inRelease(planned.id, "2.0.0")},
+        {"also in the started release", started.id, false, EpicReleasePointer::inRelease(started.id, "1.4.0")},
+        {"ready in none", std::nullopt, false, EpicReleasePointer::none()},
+        {"released in none", std::nullopt, true, std::nullopt},
+    };
+    std::vector<QUuid> ids;
+    for (const Case &each : cases) {
+        const Epic epic = addStartedEpic(each.name, true);
+        complete(Stage::epic(EpicStage::gate), epic.id);
+        if (each.release)
+            add(ReleaseEpic(*each.release, epic.id, std::int64_t(ids.size() + 1)));
+        if (each.released)
+            release(epic.id);
+        ids.push_back(epic.id);
+    }
+    const WorkSnapshot snapshot = load();
+    for (std::size_t index = 0; index < std::size(cases); ++index)
+        EXPECT_EQ(epicIn(snapshot, ids[index]).releasePointer, cases[index].pointer) << cases[index].name;
 }
 
 TEST_F(Load, StoriesStandInTheirColumns)
