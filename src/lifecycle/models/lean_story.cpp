@@ -6,14 +6,14 @@
 #include "lifecycle/engine/snapshot/record_read_beside.h"
 #include "lifecycle/models/input_kind_look.h"
 #include "lifecycle/models/lifecycle_clock.h"
-#include "record/project_store.h"
 #include "record/database/live_select.h"
 #include "record/operations/stretch_operations.h"
+#include "record/project_store.h"
 #include "record/queries/history_queries.h"
 #include "record/queries/person_queries.h"
 #include "record/queries/progress_queries.h"
-#include "record/queries/stage_completion.h"
 #include "record/queries/proof_queries.h"
+#include "record/queries/stage_completion.h"
 #include "record/queries/stage_segments.h"
 #include "record/queries/work_queries.h"
 #include "record/setup/surface.h"
@@ -34,8 +34,8 @@ constexpr const char *dot = " \u00b7 ";
 
 bool namesWaitingInput(InputKind kind)
 {
-    return kind == InputKind::look || kind == InputKind::direction || kind == InputKind::answer ||
-           kind == InputKind::investigate;
+    return kind == InputKind::look || kind == InputKind::direction || kind == InputKind::answer
+        || kind == InputKind::investigate;
 }
 
 // Where the input waits: the surface's name, then its address on the web
@@ -70,13 +70,13 @@ std::string helpOf(StoreSession &session, const Input &input)
 }
 
 void fillPlanningRow(const std::vector<RoleConversation> &conversations, const StoryProgress &progress, bool waiting,
-                     Date now, LeanStory &row)
+    Date now, LeanStory &row)
 {
     const RoleConversation *latest = conversations.empty() ? nullptr : &conversations.back();
     const std::string label = latest ? std::string(title(latest->role)) : "Planning";
-    const SegmentState state = waiting                 ? SegmentState::current
-                               : progress.agentWorking ? SegmentState::running
-                                                       : SegmentState::next;
+    const SegmentState state = waiting ? SegmentState::current
+        : progress.agentWorking        ? SegmentState::running
+                                       : SegmentState::next;
     const Date start = latest ? latest->openedAt : progress.story.createdAt;
     row.time = LifecycleClock::span(LifecycleClock::seconds(start, now), false);
     row.timeHelp = "In " + label + " for " + row.time;
@@ -118,18 +118,18 @@ namespace {
 // `conversations` are those about the subject, read only for an item still
 // being planned.
 LeanStory leanRowOf(StoreSession &session, const StoryProgress &progress,
-                    const std::vector<RoleConversation> &conversations, const std::optional<QUuid> &id,
-                    const LeanStories::InputChoice &input, Date now)
+    const std::vector<RoleConversation> &conversations, const std::optional<QUuid> &id,
+    const LeanStories::InputChoice &input, Date now)
 {
     std::optional<Input> waiting;
     if (input) {
         waiting = *input;
     } else {
         std::vector<Input> open = progress.openInputs;
-        std::stable_sort(open.begin(), open.end(),
-                         [](const Input &a, const Input &b) { return a.openedAt < b.openedAt; });
-        const auto first = std::find_if(open.begin(), open.end(),
-                                        [](const Input &candidate) { return namesWaitingInput(candidate.kind); });
+        std::stable_sort(
+            open.begin(), open.end(), [](const Input &a, const Input &b) { return a.openedAt < b.openedAt; });
+        const auto first = std::find_if(
+            open.begin(), open.end(), [](const Input &candidate) { return namesWaitingInput(candidate.kind); });
         if (first != open.end())
             waiting = *first;
     }
@@ -150,8 +150,8 @@ LeanStory leanRowOf(StoreSession &session, const StoryProgress &progress,
 
 } // namespace
 
-LeanStory LeanStories::read(StoreSession &session, const QUuid &subject, const std::optional<QUuid> &id,
-                            const InputChoice &input, Date now)
+LeanStory LeanStories::read(
+    StoreSession &session, const QUuid &subject, const std::optional<QUuid> &id, const InputChoice &input, Date now)
 {
     const StoryProgress progress = storyProgress(session, subject);
     const std::vector<RoleConversation> conversations
@@ -172,7 +172,7 @@ using PartReader = std::function<std::map<QUuid, SubjectRead>(StoreSession &, co
 // Each subject once, in the order first asked, and each few hundred of
 // them a part read together by `readPart`; the rows in the order asked.
 std::vector<LeanStory> readInParts(StoreSession &session, const std::vector<LeanStories::Wanted> &wanted, Date now,
-                                   RecordReadBeside *beside, const PartReader &readPart)
+    RecordReadBeside *beside, const PartReader &readPart)
 {
     constexpr std::size_t perPart = 200;
     std::vector<QUuid> subjects;
@@ -188,7 +188,8 @@ std::vector<LeanStory> readInParts(StoreSession &session, const std::vector<Lean
     std::vector<std::optional<LeanStory>> read(wanted.size());
     const auto readRows = [&](StoreSession &reading, std::size_t part) {
         const auto first = subjects.begin() + std::ptrdiff_t(part * perPart);
-        const std::vector<QUuid> some(first, first + std::ptrdiff_t(std::min(perPart, subjects.size() - part * perPart)));
+        const std::vector<QUuid> some(
+            first, first + std::ptrdiff_t(std::min(perPart, subjects.size() - part * perPart)));
         const std::map<QUuid, SubjectRead> reads = readPart(reading, some);
         for (const std::size_t index : rowsOfPart[part]) {
             const LeanStories::Wanted &row = wanted[index];
@@ -219,15 +220,14 @@ std::map<QUuid, SubjectRead> readWhole(StoreSession &reading, const std::vector<
     std::map<QUuid, SubjectRead> reads;
     for (auto &[subject, progress] : progresses) {
         const auto found = conversations.find(subject);
-        reads.emplace(subject, SubjectRead{std::move(progress), found == conversations.end()
-                                                                     ? std::vector<RoleConversation>{}
-                                                                     : std::move(found->second)});
+        reads.emplace(subject,
+            SubjectRead{std::move(progress),
+                found == conversations.end() ? std::vector<RoleConversation>{} : std::move(found->second)});
     }
     return reads;
 }
 
-template<typename Value>
-Value taken(std::map<QUuid, Value> &grouped, const QUuid &id)
+template <typename Value> Value taken(std::map<QUuid, Value> &grouped, const QUuid &id)
 {
     const auto found = grouped.find(id);
     return found == grouped.end() ? Value{} : std::move(found->second);
@@ -239,26 +239,7 @@ Value taken(std::map<QUuid, Value> &grouped, const QUuid &id)
 // ones for the bar and all of them for whose warnings count.
 std::map<QUuid, SubjectRead> readForNamedInputs(StoreSession &reading, const std::vector<QUuid> &stories)
 {
-    std::map<QUuid, Item> items = liveByID<Item>(reading, stories);
-    for (const QUuid &id : stories)
-        if (!items.contains(id))
-            static_cast<void>(reading.require<Item>(id)); // fails with the store's own error
-    std::map<QUuid, std::vector<RoleConversation>> conversations = conversationsAboutEach(reading, stories);
-    // Which stories each subject counts for: a story's own id, its role
-    // conversations and its developer's.
-    std::map<QUuid, std::vector<QUuid>> storiesOfSubject;
-    std::vector<QUuid> subjects;
-    for (const QUuid &id : stories) {
-        const auto found = conversations.find(id);
-        for (const QUuid &subject :
-             storySubjects(items.at(id), found == conversations.end() ? std::vector<RoleConversation>{} : found->second)) {
-            std::vector<QUuid> &owners = storiesOfSubject[subject];
-            if (owners.empty())
-                subjects.push_back(subject);
-            if (std::find(owners.begin(), owners.end(), id) == owners.end())
-                owners.push_back(id);
-        }
-    }
+    StoriesAndSubjects read = readStoriesAndSubjects(reading, stories);
     const auto [storyList, storyValues] = StoreSession::list(stories);
     std::map<QUuid, std::vector<Subtask>> subtasks;
     // Whose warnings an event's subject counts for: the story's, its
@@ -267,7 +248,7 @@ std::map<QUuid, SubjectRead> readForNamedInputs(StoreSession &reading, const std
     for (const QUuid &id : stories)
         ownerOfWarned.emplace(id, id);
     for (Subtask &subtask :
-         reading.select<Subtask>("SELECT * FROM subtasks WHERE story_id IN (" + storyList + ")", storyValues)) {
+        reading.select<Subtask>("SELECT * FROM subtasks WHERE story_id IN (" + storyList + ")", storyValues)) {
         ownerOfWarned.emplace(subtask.id, subtask.storyID);
         if (!subtask.deletedAt)
             subtasks[subtask.storyID].push_back(std::move(subtask));
@@ -276,52 +257,17 @@ std::map<QUuid, SubjectRead> readForNamedInputs(StoreSession &reading, const std
         = liveCompletionsOfEach(reading, StageSubjectKind::story, stories);
     std::map<QUuid, std::vector<Show>> shows = showsOfStories(reading, stories);
     std::map<QUuid, GateRun> gateRuns = latestGateRunsOf(reading, GateKind::story, stories);
-    const auto [subjectList, subjectValues] = StoreSession::list(subjects);
+    const auto [subjectList, subjectValues] = StoreSession::list(read.subjects);
     std::set<QUuid> working;
     for (const Stretch &stretch : selectLive<Stretch>(reading,
-                                                      "subject_kind IN ('conversation', 'story') AND ended_at IS NULL "
-                                                      "AND kind = 'working' AND subject_id IN (" + subjectList + ")",
-                                                      "created_at, id", subjectValues))
-        for (const QUuid &story : storiesOfSubject.at(stretch.subjectID))
+             "subject_kind IN ('conversation', 'story') AND ended_at IS NULL "
+             "AND kind = 'working' AND subject_id IN ("
+                 + subjectList + ")",
+             "created_at, id", subjectValues))
+        for (const QUuid &story : read.storiesOfSubject.at(stretch.subjectID))
             working.insert(story);
 
-    // An open input counts for a story when it is about one of the story's
-    // subjects, about a live show of the story, or about a live question
-    // one of its subjects asked; each once, in the order read.
-    std::map<QUuid, QUuid> storyOfShow;
-    for (const auto &[story, ofStory] : shows)
-        for (const Show &show : ofStory)
-            storyOfShow.emplace(show.id, story);
-    std::map<QUuid, QUuid> askerOfQuestion;
-    for (const Row &row : reading.database().query("SELECT id, conversation_id FROM questions WHERE conversation_id IN ("
-                                                       + subjectList + ") AND deleted_at IS NULL",
-                                                   subjectValues, "questions"))
-        askerOfQuestion.emplace(row.uuid("id"), row.uuid("conversation_id"));
-    std::vector<QUuid> about = subjects;
-    for (const auto &[show, story] : storyOfShow)
-        about.push_back(show);
-    for (const auto &[question, asker] : askerOfQuestion)
-        about.push_back(question);
-    auto [aboutList, aboutValues] = StoreSession::list(about);
-    std::map<QUuid, std::vector<Input>> inputs;
-    for (Input &input : selectLive<Input>(reading, "answered_at IS NULL AND about_id IN (" + aboutList + ")",
-                                          "opened_at, rowid", std::move(aboutValues))) {
-        std::vector<QUuid> owners;
-        const auto addOwners = [&](const QUuid &subject) {
-            if (const auto found = storiesOfSubject.find(subject); found != storiesOfSubject.end())
-                for (const QUuid &story : found->second)
-                    if (std::find(owners.begin(), owners.end(), story) == owners.end())
-                        owners.push_back(story);
-        };
-        addOwners(input.aboutID);
-        if (const auto show = storyOfShow.find(input.aboutID);
-            show != storyOfShow.end() && std::find(owners.begin(), owners.end(), show->second) == owners.end())
-            owners.push_back(show->second);
-        if (const auto question = askerOfQuestion.find(input.aboutID); question != askerOfQuestion.end())
-            addOwners(question->second);
-        for (const QUuid &story : owners)
-            inputs[story].push_back(input);
-    }
+    std::map<QUuid, std::vector<Input>> inputs = openInputsOfEach(reading, read, shows);
 
     std::vector<QUuid> warned;
     warned.reserve(ownerOfWarned.size());
@@ -329,8 +275,8 @@ std::map<QUuid, SubjectRead> readForNamedInputs(StoreSession &reading, const std
         warned.push_back(subject);
     const auto [warnedList, warnedValues] = StoreSession::list(warned);
     std::map<QUuid, std::vector<Event>> histories;
-    for (Event &event : selectLive<Event>(reading, "kind = 'warning' AND subject_id IN (" + warnedList + ")",
-                                          "at, created_at, rowid", warnedValues))
+    for (Event &event : selectLive<Event>(
+             reading, "kind = 'warning' AND subject_id IN (" + warnedList + ")", "at, created_at, rowid", warnedValues))
         histories[ownerOfWarned.at(event.subjectID)].push_back(std::move(event));
 
     std::map<QUuid, SubjectRead> reads;
@@ -338,11 +284,11 @@ std::map<QUuid, SubjectRead> readForNamedInputs(StoreSession &reading, const std
         std::optional<GateRun> gateRun;
         if (const auto found = gateRuns.find(id); found != gateRuns.end())
             gateRun = std::move(found->second);
-        StoryProgress progress(std::move(items.at(id)), taken(completions, id), taken(subtasks, id), taken(shows, id),
-                               taken(inputs, id), std::move(gateRun), working.contains(id), false,
-                               latestWarnings(taken(histories, id)));
-        std::vector<RoleConversation> about = progress.story.isStory() ? std::vector<RoleConversation>{}
-                                                                       : taken(conversations, id);
+        StoryProgress progress(std::move(read.items.at(id)), taken(completions, id), taken(subtasks, id),
+            taken(shows, id), taken(inputs, id), std::move(gateRun), working.contains(id), false,
+            latestWarnings(taken(histories, id)));
+        std::vector<RoleConversation> about
+            = progress.story.isStory() ? std::vector<RoleConversation>{} : taken(read.conversations, id);
         reads.emplace(id, SubjectRead{std::move(progress), std::move(about)});
     }
     return reads;
@@ -350,20 +296,20 @@ std::map<QUuid, SubjectRead> readForNamedInputs(StoreSession &reading, const std
 
 } // namespace
 
-std::vector<LeanStory> LeanStories::readAll(StoreSession &session, const std::vector<Wanted> &wanted, Date now,
-                                            RecordReadBeside *beside)
+std::vector<LeanStory> LeanStories::readAll(
+    StoreSession &session, const std::vector<Wanted> &wanted, Date now, RecordReadBeside *beside)
 {
     return readInParts(session, wanted, now, beside, readWhole);
 }
 
-std::vector<LeanStory> LeanStories::readNamed(StoreSession &session, const std::vector<Wanted> &wanted, Date now,
-                                              RecordReadBeside *beside)
+std::vector<LeanStory> LeanStories::readNamed(
+    StoreSession &session, const std::vector<Wanted> &wanted, Date now, RecordReadBeside *beside)
 {
     return readInParts(session, wanted, now, beside, readForNamedInputs);
 }
 
-QCoro::Task<LeanStory> LeanStories::make(QUuid subject, std::optional<QUuid> id, InputChoice input,
-                                         std::shared_ptr<ProjectStore> store, Date now)
+QCoro::Task<LeanStory> LeanStories::make(
+    QUuid subject, std::optional<QUuid> id, InputChoice input, std::shared_ptr<ProjectStore> store, Date now)
 {
     auto pending = store->perform(
         [subject, id, input, now](StoreSession &session) { return read(session, subject, id, input, now); });

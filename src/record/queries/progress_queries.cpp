@@ -1,13 +1,13 @@
 #include "record/queries/progress_queries.h"
 
-#include "record/queries/history_queries.h"
 #include "record/database/live_select.h"
+#include "record/operations/stretch_operations.h"
+#include "record/queries/history_queries.h"
+#include "record/queries/person_queries.h"
 #include "record/queries/proof_queries.h"
 #include "record/queries/stage_segments.h"
-#include "record/store_session.h"
-#include "record/operations/stretch_operations.h"
 #include "record/queries/work_queries.h"
-#include "record/queries/person_queries.h"
+#include "record/store_session.h"
 #include "record/types/role_conversation.h"
 
 #include <algorithm>
@@ -26,14 +26,14 @@ constexpr const char *anySubjectKind = "'conversation', 'story', 'epic', 'queue'
 // The kinds of a story's subjects: the story and its conversations.
 constexpr const char *storySubjectKinds = "'conversation', 'story'";
 
-std::vector<Stretch> openStretches(StoreSession &session, const char *subjectKinds, const std::string &kinds,
-                                   const std::vector<QUuid> &subjects)
+std::vector<Stretch> openStretches(
+    StoreSession &session, const char *subjectKinds, const std::string &kinds, const std::vector<QUuid> &subjects)
 {
     auto [placeholders, values] = StoreSession::list(subjects);
     return selectLive<Stretch>(session,
-                               "subject_kind IN (" + std::string(subjectKinds) + ") AND ended_at IS NULL AND " + kinds
-                                   + " AND subject_id IN (" + placeholders + ")",
-                               "created_at, id", std::move(values));
+        "subject_kind IN (" + std::string(subjectKinds) + ") AND ended_at IS NULL AND " + kinds + " AND subject_id IN ("
+            + placeholders + ")",
+        "created_at, id", std::move(values));
 }
 
 bool anyOpenStretch(StoreSession &session, const std::string &kinds, const std::vector<QUuid> &subjects)
@@ -46,15 +46,15 @@ bool anyOpenStretch(StoreSession &session, const std::string &kinds, const std::
 // it come from one look at these.
 std::vector<Stretch> openWorkStretches(StoreSession &session, const std::vector<QUuid> &subjects)
 {
-    return openStretches(session, storySubjectKinds, "kind IN ('working', 'background_task', 'running_gate')",
-                         subjects);
+    return openStretches(
+        session, storySubjectKinds, "kind IN ('working', 'background_task', 'running_gate')", subjects);
 }
 
 // A story's progress from what was read of it, whether it was read alone
 // or together with many others.
 StoryProgress progressFrom(Item story, std::vector<StageCompletion> completions, std::vector<Subtask> subtasks,
-                           std::vector<Show> shows, std::vector<Input> inputs, std::optional<GateRun> gateRun,
-                           const std::vector<const Stretch *> &openStretches, std::vector<Event> warnings)
+    std::vector<Show> shows, std::vector<Input> inputs, std::optional<GateRun> gateRun,
+    const std::vector<const Stretch *> &openStretches, std::vector<Event> warnings)
 {
     bool working = false;
     bool background = false;
@@ -63,34 +63,15 @@ StoryProgress progressFrom(Item story, std::vector<StageCompletion> completions,
         background = background || stretch->kind != StretchKind::working;
     }
     return StoryProgress(std::move(story), std::move(completions), std::move(subtasks), std::move(shows),
-                         std::move(inputs), std::move(gateRun), working, background, std::move(warnings));
+        std::move(inputs), std::move(gateRun), working, background, std::move(warnings));
 }
 
 // What storyProgressOf reads of one batch of distinct stories, grouped by
 // story.
 void readProgressBatch(StoreSession &session, const std::vector<QUuid> &stories,
-                       std::map<QUuid, std::vector<Event>> &warnings, std::map<QUuid, StoryProgress> &into)
+    std::map<QUuid, std::vector<Event>> &warnings, std::map<QUuid, StoryProgress> &into)
 {
-    std::map<QUuid, Item> items = liveByID<Item>(session, stories);
-    for (const QUuid &id : stories)
-        if (!items.contains(id))
-            static_cast<void>(session.require<Item>(id)); // fails with the store's own error
-    std::map<QUuid, std::vector<RoleConversation>> conversations = conversationsAboutEach(session, stories);
-    // Which stories each subject counts for: a story's own id, its role
-    // conversations and its developer's.
-    std::map<QUuid, std::vector<QUuid>> storiesOfSubject;
-    std::vector<QUuid> subjects;
-    for (const QUuid &id : stories) {
-        const auto found = conversations.find(id);
-        for (const QUuid &subject :
-             storySubjects(items.at(id), found == conversations.end() ? std::vector<RoleConversation>{} : found->second)) {
-            std::vector<QUuid> &owners = storiesOfSubject[subject];
-            if (owners.empty())
-                subjects.push_back(subject);
-            if (std::find(owners.begin(), owners.end(), id) == owners.end())
-                owners.push_back(id);
-        }
-    }
+    StoriesAndSubjects read = readStoriesAndSubjects(session, stories);
     std::map<QUuid, std::vector<StageCompletion>> completions
         = liveCompletionsOfEach(session, StageSubjectKind::story, stories);
     std::map<QUuid, std::vector<Subtask>> subtasks;
@@ -98,44 +79,93 @@ void readProgressBatch(StoreSession &session, const std::vector<QUuid> &stories,
         auto [placeholders, values] = StoreSession::list(stories);
         // In the order of the index of live subtasks, which SQLite then
         // need not sort.
-        for (Subtask &subtask : selectLive<Subtask>(session, "story_id IN (" + placeholders + ")",
-                                                    "story_id, position", std::move(values)))
+        for (Subtask &subtask :
+            selectLive<Subtask>(session, "story_id IN (" + placeholders + ")", "story_id, position", std::move(values)))
             subtasks[subtask.storyID].push_back(std::move(subtask));
     }
     std::map<QUuid, std::vector<Show>> shows = showsOfStories(session, stories);
     std::map<QUuid, GateRun> gateRuns = latestGateRunsOf(session, GateKind::story, stories);
-    const std::vector<Stretch> stretches = openWorkStretches(session, subjects);
+    const std::vector<Stretch> stretches = openWorkStretches(session, read.subjects);
+    std::map<QUuid, std::vector<Input>> inputs = openInputsOfEach(session, read, shows);
+    std::map<QUuid, std::vector<const Stretch *>> stretchesOf;
+    for (const Stretch &stretch : stretches)
+        for (const QUuid &story : read.storiesOfSubject.at(stretch.subjectID))
+            stretchesOf[story].push_back(&stretch);
 
-    // An open input counts for a story when it is about one of the story's
-    // subjects, about a live show of the story, or about a live question
-    // one of its subjects asked; each once, in the order read.
+    const auto take = [](auto &grouped, const QUuid &id) {
+        using Value = typename std::remove_reference_t<decltype(grouped)>::mapped_type;
+        const auto found = grouped.find(id);
+        return found == grouped.end() ? Value{} : std::move(found->second);
+    };
+    for (const QUuid &id : stories) {
+        std::optional<GateRun> gateRun;
+        if (const auto found = gateRuns.find(id); found != gateRuns.end())
+            gateRun = std::move(found->second);
+        into.emplace(id,
+            progressFrom(std::move(read.items.at(id)), take(completions, id), take(subtasks, id), take(shows, id),
+                take(inputs, id), std::move(gateRun), take(stretchesOf, id), take(warnings, id)));
+    }
+}
+
+void append(std::vector<SQLValue> &to, const std::vector<SQLValue> &values)
+{
+    to.insert(to.end(), values.begin(), values.end());
+}
+
+} // namespace
+
+StoriesAndSubjects readStoriesAndSubjects(StoreSession &session, const std::vector<QUuid> &stories)
+{
+    StoriesAndSubjects read;
+    read.items = liveByID<Item>(session, stories);
+    for (const QUuid &id : stories)
+        if (!read.items.contains(id))
+            static_cast<void>(session.require<Item>(id)); // fails with the store's own error
+    read.conversations = conversationsAboutEach(session, stories);
+    for (const QUuid &id : stories) {
+        const auto found = read.conversations.find(id);
+        for (const QUuid &subject : storySubjects(read.items.at(id),
+                 found == read.conversations.end() ? std::vector<RoleConversation>{} : found->second)) {
+            std::vector<QUuid> &owners = read.storiesOfSubject[subject];
+            if (owners.empty())
+                read.subjects.push_back(subject);
+            if (std::find(owners.begin(), owners.end(), id) == owners.end())
+                owners.push_back(id);
+        }
+    }
+    return read;
+}
+
+std::map<QUuid, std::vector<Input>> openInputsOfEach(
+    StoreSession &session, const StoriesAndSubjects &read, const std::map<QUuid, std::vector<Show>> &shows)
+{
     std::map<QUuid, QUuid> storyOfShow;
     for (const auto &[story, ofStory] : shows)
         for (const Show &show : ofStory)
             storyOfShow.emplace(show.id, story);
     std::map<QUuid, QUuid> askerOfQuestion;
     {
-        const auto [placeholders, values] = StoreSession::list(subjects);
+        const auto [placeholders, values] = StoreSession::list(read.subjects);
         for (const Row &row : session.database().query("SELECT id, conversation_id FROM questions WHERE "
                                                        "conversation_id IN ("
-                                                           + placeholders + ") AND deleted_at IS NULL",
-                                                       values, "questions"))
+                     + placeholders + ") AND deleted_at IS NULL",
+                 values, "questions"))
             askerOfQuestion.emplace(row.uuid("id"), row.uuid("conversation_id"));
     }
     std::map<QUuid, std::vector<Input>> inputs;
     // The shows and questions are read already: naming them spares the
     // statement finding them again for every story.
-    std::vector<QUuid> about = subjects;
+    std::vector<QUuid> about = read.subjects;
     for (const auto &[show, story] : storyOfShow)
         about.push_back(show);
     for (const auto &[question, asker] : askerOfQuestion)
         about.push_back(question);
     auto [aboutList, aboutValues] = StoreSession::list(about);
     for (Input &input : selectLive<Input>(session, "answered_at IS NULL AND about_id IN (" + aboutList + ")",
-                                          "opened_at, rowid", std::move(aboutValues))) {
+             "opened_at, rowid", std::move(aboutValues))) {
         std::vector<QUuid> owners;
         const auto addOwners = [&](const QUuid &subject) {
-            if (const auto found = storiesOfSubject.find(subject); found != storiesOfSubject.end())
+            if (const auto found = read.storiesOfSubject.find(subject); found != read.storiesOfSubject.end())
                 for (const QUuid &story : found->second)
                     if (std::find(owners.begin(), owners.end(), story) == owners.end())
                         owners.push_back(story);
@@ -149,32 +179,8 @@ void readProgressBatch(StoreSession &session, const std::vector<QUuid> &stories,
         for (const QUuid &story : owners)
             inputs[story].push_back(input);
     }
-    std::map<QUuid, std::vector<const Stretch *>> stretchesOf;
-    for (const Stretch &stretch : stretches)
-        for (const QUuid &story : storiesOfSubject.at(stretch.subjectID))
-            stretchesOf[story].push_back(&stretch);
-
-    const auto take = [](auto &grouped, const QUuid &id) {
-        using Value = typename std::remove_reference_t<decltype(grouped)>::mapped_type;
-        const auto found = grouped.find(id);
-        return found == grouped.end() ? Value{} : std::move(found->second);
-    };
-    for (const QUuid &id : stories) {
-        std::optional<GateRun> gateRun;
-        if (const auto found = gateRuns.find(id); found != gateRuns.end())
-            gateRun = std::move(found->second);
-        into.emplace(id, progressFrom(std::move(items.at(id)), take(completions, id), take(subtasks, id),
-                                      take(shows, id), take(inputs, id), std::move(gateRun), take(stretchesOf, id),
-                                      take(warnings, id)));
-    }
+    return inputs;
 }
-
-void append(std::vector<SQLValue> &to, const std::vector<SQLValue> &values)
-{
-    to.insert(to.end(), values.begin(), values.end());
-}
-
-} // namespace
 
 bool agentWorking(StoreSession &session, const std::vector<QUuid> &subjects)
 {
@@ -186,8 +192,8 @@ bool backgroundWork(StoreSession &session, const std::vector<QUuid> &subjects)
     return anyOpenStretch(session, "kind IN ('background_task', 'running_gate')", subjects);
 }
 
-std::vector<Input> openInputs(StoreSession &session, const std::vector<QUuid> &subjects,
-                              const std::vector<QUuid> &stories)
+std::vector<Input> openInputs(
+    StoreSession &session, const std::vector<QUuid> &subjects, const std::vector<QUuid> &stories)
 {
     // An empty story list would leave the statement an empty IN list, so an
     // id that matches nothing stands in for it.
@@ -199,12 +205,12 @@ std::vector<Input> openInputs(StoreSession &session, const std::vector<QUuid> &s
     append(values, storyValues);
     append(values, subjectValues);
     return selectLive<Input>(session,
-                             "answered_at IS NULL AND (\n    about_id IN (" + subjectList
-                                 + ")\n    OR about_id IN (SELECT id FROM shows WHERE story_id IN (" + storyList
-                                 + ") AND deleted_at IS NULL)\n    OR about_id IN (SELECT id FROM questions WHERE "
-                                   "conversation_id IN ("
-                                 + subjectList + ") AND deleted_at IS NULL))",
-                             "opened_at, rowid", std::move(values));
+        "answered_at IS NULL AND (\n    about_id IN (" + subjectList
+            + ")\n    OR about_id IN (SELECT id FROM shows WHERE story_id IN (" + storyList
+            + ") AND deleted_at IS NULL)\n    OR about_id IN (SELECT id FROM questions WHERE "
+              "conversation_id IN ("
+            + subjectList + ") AND deleted_at IS NULL))",
+        "opened_at, rowid", std::move(values));
 }
 
 StoryProgress storyProgress(StoreSession &session, const QUuid &storyID)
@@ -226,11 +232,11 @@ StoryProgress storyProgress(StoreSession &session, const QUuid &storyID, std::ve
     for (const Stretch &stretch : stretches)
         open.push_back(&stretch);
     return progressFrom(std::move(story), std::move(completions), std::move(subtasks), std::move(shows),
-                        std::move(inputs), std::move(gateRun), open, std::move(warnings));
+        std::move(inputs), std::move(gateRun), open, std::move(warnings));
 }
 
-std::map<QUuid, StoryProgress> storyProgressOf(StoreSession &session, const std::vector<QUuid> &storyIDs,
-                                               std::map<QUuid, std::vector<Event>> latestWarnings)
+std::map<QUuid, StoryProgress> storyProgressOf(
+    StoreSession &session, const std::vector<QUuid> &storyIDs, std::map<QUuid, std::vector<Event>> latestWarnings)
 {
     // Bounded batches keep each statement well under SQLite's count of
     // parameters: the inputs' statement names every subject, show and
@@ -241,7 +247,7 @@ std::map<QUuid, StoryProgress> storyProgressOf(StoreSession &session, const std:
     std::map<QUuid, StoryProgress> progresses;
     for (std::size_t first = 0; first < stories.size(); first += perStatement) {
         const std::vector<QUuid> part(stories.begin() + std::ptrdiff_t(first),
-                                      stories.begin() + std::ptrdiff_t(std::min(stories.size(), first + perStatement)));
+            stories.begin() + std::ptrdiff_t(std::min(stories.size(), first + perStatement)));
         readProgressBatch(session, part, latestWarnings, progresses);
     }
     return progresses;
@@ -270,7 +276,7 @@ EpicProgress epicProgress(StoreSession &session, const QUuid &epicID)
     const bool agent = agentWorking(session, working);
     auto warnings = latestWarnings(session, epicID);
     return EpicProgress(std::move(epic), std::move(completions), std::move(phases), std::move(phaseRuns),
-                        std::move(releaseRun), std::move(inputs), agent, std::move(warnings));
+        std::move(releaseRun), std::move(inputs), agent, std::move(warnings));
 }
 
 std::vector<StageSegment> segmentsOfStory(StoreSession &session, const QUuid &storyID)
