@@ -177,7 +177,7 @@ std::optional<ItemLocation> planningLocation(StoreSession &session, const std::v
 }
 
 template <typename T>
-const std::vector<T> &listed(const std::map<QUuid, std::vector<T>> &lists, const QUuid &id)
+const std::vector<T> &listed(const IdMap<std::vector<T>> &lists, const QUuid &id)
 {
     static const std::vector<T> none;
     const auto found = lists.find(id);
