@@ -54,8 +54,9 @@ using Links = IdMap<QUuid>;
 
 // The rows the join needs that no read of the items waits for. The
 // conversations are those about any subject, the open items' picked out
-// by the join. The shows, questions, subtasks and phases are looked up for
-// every input or deferral, and used only for one about no open item or its
+// by the join. The shows and questions are those an open input of their
+// kind is about, the subtasks and phases looked up for every deferral;
+// each is used only for an input or deferral about no open item or its
 // conversation.
 struct Unjoined {
     std::vector<std::pair<QUuid, PlanningReads::Conversation>> conversations;
@@ -154,8 +155,8 @@ void readRest(StoreSession &session, Unjoined &rows)
     // order of the times, SQLite walked the times' index and looked up
     // every event of the record to find the few deferrals among them.
     rows.deferrals = selectLiveInOrder<Event>(
-        session, "kind = ?", "at, created_at, rowid", [](const Event &event) { return std::pair(event.at, event.createdAt); },
-        {sql(EventKind::itemDeferred)});
+        session, "kind = ?", "at, created_at, rowid",
+        [](const Event &event) { return std::pair(event.at, event.createdAt); }, {sql(EventKind::itemDeferred)});
     const std::vector<QUuid> subjects = distinctIDs(rows.deferrals, &Event::subjectID);
     rows.subtasks = linksOf(session, "subtasks", "story_id", subjects);
     rows.phases = linksOf(session, "phases", "epic_id", subjects);
