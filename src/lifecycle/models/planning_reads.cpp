@@ -6,6 +6,7 @@
 #include "record/database/live_select.h"
 #include "record/database/row_cells.h"
 #include "record/database/sqlite_database.h"
+#include "record/queries/read_order.h"
 #include "record/store_enum.h"
 #include "record/store_session.h"
 #include "record/types/event.h"
@@ -53,8 +54,9 @@ using Links = IdMap<QUuid>;
 
 // The rows the join needs that no read of the items waits for. The
 // conversations are those about any subject, the open items' picked out
-// by the join. The shows, questions, subtasks and phases are looked up for
-// every input or deferral, and used only for one about no open item or its
+// by the join. The shows and questions are those an open input of their
+// kind is about, the subtasks and phases looked up for every deferral;
+// each is used only for an input or deferral about no open item or its
 // conversation.
 struct Unjoined {
     std::vector<std::pair<QUuid, PlanningReads::Conversation>> conversations;
@@ -84,6 +86,25 @@ Links linksOf(StoreSession &session, std::string_view table, std::string_view co
                                         + " WHERE deleted_at IS NULL AND id IN (" + placeholders + ") ORDER BY id",
                                     values, table,
                                     [&links](const RowCells &row) { links.emplace(row.uuidAt(0), row.uuidAt(1)); });
+    return links;
+}
+
+// The live rows of `table` that open inputs about `kind` are about, with
+// the id in `column` each points at. An input's kind names what it is
+// about, so only a look or a direction can be about a show and only an
+// answer about a question: looking every open input's subject up in both
+// tables, its id bound into the statement, cost more than reading the
+// inputs themselves.
+Links linksOfOpenInputs(StoreSession &session, std::string_view table, std::string_view column,
+                        InputAboutKind kind)
+{
+    Links links;
+    const std::string target(table);
+    session.database().forEachCells(
+        "SELECT " + target + ".id, " + target + "." + std::string(column) + " FROM inputs JOIN " + target + " ON "
+            + target + ".id = inputs.about_id WHERE inputs.deleted_at IS NULL AND inputs.answered_at IS NULL"
+            + " AND inputs.about_kind = ? AND " + target + ".deleted_at IS NULL",
+        {sql(kind)}, table, [&links](const RowCells &row) { links.emplace(row.uuidAt(0), row.uuidAt(1)); });
     return links;
 }
 
@@ -122,16 +143,20 @@ void readConversations(StoreSession &session, Unjoined &rows)
 void readInputs(StoreSession &session, Unjoined &rows)
 {
     rows.inputs = selectLive<Input>(session, "answered_at IS NULL", "opened_at, rowid");
-    const std::vector<QUuid> about = distinctIDs(rows.inputs, &Input::aboutID);
-    rows.shows = linksOf(session, "shows", "story_id", about);
-    rows.questions = linksOf(session, "questions", "conversation_id", about);
+    rows.shows = linksOfOpenInputs(session, "shows", "story_id", InputAboutKind::show);
+    rows.questions = linksOfOpenInputs(session, "questions", "conversation_id", InputAboutKind::question);
 }
 
 void readRest(StoreSession &session, Unjoined &rows)
 {
     rows.working = selectLive<Stretch>(session, "kind = 'working' AND ended_at IS NULL", "created_at, id");
     rows.prototypes = selectLive<Prototype>(session, "burnt_at IS NULL", "created_at, id");
-    rows.deferrals = selectLive<Event>(session, "kind = ?", "at, created_at, rowid", {sql(EventKind::itemDeferred)});
+    // Through the whole table in rowid order and sorted after: in the
+    // order of the times, SQLite walked the times' index and looked up
+    // every event of the record to find the few deferrals among them.
+    rows.deferrals = selectLiveInOrder<Event>(
+        session, "kind = ?", "at, created_at, rowid",
+        [](const Event &event) { return std::pair(event.at, event.createdAt); }, {sql(EventKind::itemDeferred)});
     const std::vector<QUuid> subjects = distinctIDs(rows.deferrals, &Event::subjectID);
     rows.subtasks = linksOf(session, "subtasks", "story_id", subjects);
     rows.phases = linksOf(session, "phases", "epic_id", subjects);

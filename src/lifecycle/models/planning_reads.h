@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lifecycle/engine/snapshot/id_map.h"
 #include "record/types/input.h"
 #include "record/types/item.h"
 #include "record/types/prototype.h"
@@ -7,10 +8,9 @@
 
 #include <QUuid>
 
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace quorl {
@@ -22,7 +22,9 @@ struct Event;
 // The open items in the backlog's order and what their rows need of the
 // record beyond them, read for all of them at once: a handful of
 // statements however many items there are, in place of a dozen for each.
-// Each list is in the order the read of one item gives it.
+// Each list is in the order the read of one item gives it. By hash: each
+// of the twenty thousand rows of a large record looks its item up in all
+// of them.
 struct PlanningReads {
     // What a row takes of a conversation about its item.
     struct Conversation {
@@ -32,18 +34,18 @@ struct PlanningReads {
 
     std::vector<Item> open;
     // In the order they were opened.
-    std::map<QUuid, std::vector<Conversation>> conversations;
+    IdMap<std::vector<Conversation>> conversations;
     // The unanswered inputs about the item or its conversations, about its
     // live shows, or about live questions its conversations asked.
-    std::map<QUuid, std::vector<Input>> openInputs;
+    IdMap<std::vector<Input>> openInputs;
     // The items an agent works on right now: an open working stretch of the
     // item or of one of its conversations.
-    std::set<QUuid> working;
+    std::unordered_set<QUuid, IdHash> working;
     // The prototypes not burnt.
-    std::map<QUuid, std::vector<Prototype>> prototypes;
+    IdMap<std::vector<Prototype>> prototypes;
     // The story that deferred the item, from its first deferral event.
-    std::map<QUuid, std::optional<std::string>> deferredFrom;
-    std::map<QUuid, std::size_t> outcomeStories;
+    IdMap<std::optional<std::string>> deferredFrom;
+    IdMap<std::size_t> outcomeStories;
 
     // With connections beside the session's, the items and their
     // conversations, the open inputs and the rest are read on them at once

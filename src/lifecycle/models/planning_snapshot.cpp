@@ -33,7 +33,18 @@ class PlanningDays {
 public:
     explicit PlanningDays(const QTimeZone &zone) : m_zone(zone) { }
 
-    const QTimeZone &zone() const { return m_zone; }
+    // The time's date as "d MMM", formatted once a day: the day and month
+    // are all the pattern takes of the time.
+    std::string dayAndMonth(Date date)
+    {
+        const QDate on = day(date);
+        if (!on.isValid())
+            return LifecycleClock::format(date, QStringLiteral("d MMM"), m_zone);
+        auto found = m_dayAndMonth.find(on);
+        if (found == m_dayAndMonth.end())
+            found = m_dayAndMonth.emplace(on, LifecycleClock::format(date, QStringLiteral("d MMM"), m_zone)).first;
+        return found->second;
+    }
 
     QDate day(Date date)
     {
@@ -60,6 +71,7 @@ private:
     QTimeZone m_zone;
     // By the first millisecond of each day.
     std::map<qint64, Bounds> m_days;
+    std::map<QDate, std::string> m_dayAndMonth;
 };
 
 std::optional<std::string> planningSeenWindow(const Item &item, Date now, PlanningDays &days)
@@ -74,7 +86,7 @@ std::optional<std::string> planningSeenWindow(const Item &item, Date now, Planni
         return n <= 13 ? "in " + std::to_string(n) + " days" : "in " + std::to_string(n / 7) + " weeks";
     if (last == days.day(now))
         return "today";
-    return "on " + LifecycleClock::format(*item.lastSeenAt, QStringLiteral("d MMM"), days.zone());
+    return "on " + days.dayAndMonth(*item.lastSeenAt);
 }
 
 std::string planningCounted(const char *label, const Item &item)
@@ -101,8 +113,7 @@ ItemSourceText planningSourceText(const Item &item, const std::optional<std::str
         symbol = "bubble.left";
         break;
     case ItemSourceKind::person:
-        return {"person", "You",
-                "Added by you · " + LifecycleClock::format(item.createdAt, QStringLiteral("d MMM"), days.zone())};
+        return {"person", "You", "Added by you · " + days.dayAndMonth(item.createdAt)};
     case ItemSourceKind::story: {
         const std::string name = deferredFrom.value_or("a story");
         return {"doc.text", "Story · " + name, "Deferred by the story " + name};
@@ -166,7 +177,7 @@ std::optional<ItemLocation> planningLocation(StoreSession &session, const std::v
 }
 
 template <typename T>
-const std::vector<T> &listed(const std::map<QUuid, std::vector<T>> &lists, const QUuid &id)
+const std::vector<T> &listed(const IdMap<std::vector<T>> &lists, const QUuid &id)
 {
     static const std::vector<T> none;
     const auto found = lists.find(id);

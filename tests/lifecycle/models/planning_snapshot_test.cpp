@@ -214,6 +214,17 @@ TEST_F(PlanningSnapshotTest, OneReadCountsEachItemsSightingsInLocalDays)
     std::vector<std::pair<QUuid, const Case *>> added;
     for (const Case &c : cases)
         added.emplace_back(scanned(c.name, ItemSourceKind::errors, utc(c.first), utc(c.last)).id, &c);
+    // Items the person added at the first sightings' times, dated in the
+    // same local days.
+    std::vector<std::pair<QUuid, Date>> mine;
+    for (const Case &c : cases) {
+        const QUuid id = add(planningItem(ItemSourceKind::person)).id;
+        const Date created = utc(c.first);
+        runTask(store->perform([id, created](StoreSession &session) {
+            session.database().run("UPDATE items SET created_at = ? WHERE id = ?", {sqlDate(created), sqlUUID(id)});
+        }));
+        mine.emplace_back(id, created);
+    }
     const PlanningSnapshot snapshot = load();
     for (const auto &[id, c] : added) {
         Item alone = planningItem(ItemSourceKind::errors);
@@ -222,6 +233,16 @@ TEST_F(PlanningSnapshotTest, OneReadCountsEachItemsSightingsInLocalDays)
         EXPECT_EQ(ItemSourceText::window(alone, now, london), c->window) << c->name;
         EXPECT_EQ(row(snapshot, id).source.help, "Errors · 1× " + std::string(c->window)) << c->name;
     }
+    std::vector<std::string> addedOn;
+    for (const auto &[id, created] : mine) {
+        Item alone = planningItem(ItemSourceKind::person);
+        alone.createdAt = created;
+        EXPECT_EQ(row(snapshot, id).source, ItemSourceText::make(alone, std::nullopt, now, london));
+        addedOn.push_back(row(snapshot, id).source.help);
+    }
+    EXPECT_EQ(addedOn, (std::vector<std::string>{"Added by you · 28 Mar", "Added by you · 29 Mar",
+                                                  "Added by you · 30 Mar", "Added by you · 10 Jun",
+                                                  "Added by you · 10 Jun"}));
 }
 
 TEST_F(PlanningSnapshotTest, SourceTextsByKind)

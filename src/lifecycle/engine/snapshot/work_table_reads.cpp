@@ -125,13 +125,15 @@ R stampedFromHead(const RowCells &row, R record)
 // `keyOf` gives. Read in rowid order and sorted in memory, as
 // selectLiveInOrder reads; a row that cannot be read makes the statement
 // that sorts by itself run, so the failure is that of the first such row in
-// that order.
+// that order. The list has room for `expected` rows from the start.
 template<typename T, typename Decode, typename KeyOf>
 std::vector<T> wholeRowsInOrder(StoreSession &session, std::string_view table, std::string_view columns,
-                                std::string_view condition, std::string_view order, Decode decode, KeyOf keyOf)
+                                std::string_view condition, std::string_view order, Decode decode, KeyOf keyOf,
+                                std::size_t expected = 0)
 {
     const auto read = [&](std::string_view by) {
         std::vector<T> records;
+        records.reserve(expected);
         const RecordDecoding decoding;
         session.database().forEachCells("SELECT " + std::string(wholeRowHead) + std::string(columns) + " FROM "
                                             + std::string(table) + " WHERE deleted_at IS NULL AND ("
@@ -359,8 +361,14 @@ GatheredItems gatheredItems(StoreSession &session)
 
 std::vector<Item> openItems(StoreSession &session)
 {
+    // Counted first, as the list grows to twenty thousand wide records that
+    // every doubling of the list moved whole again.
+    const std::int64_t open
+        = session.database()
+              .queryInt("SELECT count(*) FROM items WHERE deleted_at IS NULL AND resolution IS NULL")
+              .value_or(0);
     return wholeRowsInOrder<Item>(session, "items", itemColumns, "resolution IS NULL", backlogOrder, itemByPlace,
-                                  backlogKey);
+                                  backlogKey, std::size_t(open));
 }
 
 } // namespace quorl
