@@ -31,8 +31,8 @@ constexpr int crumbSpacing = 7;
 // shrink, cut at its end.
 class TrailPiece final : public QWidget {
 public:
-    TrailPiece(QString text, ThemeColour colour, QFont font, std::function<void()> action, bool shrinks,
-               QWidget *parent)
+    TrailPiece(
+        QString text, ThemeColour colour, QFont font, std::function<void()> action, bool shrinks, QWidget *parent)
         : QWidget(parent), m_text(std::move(text)), m_colour(colour), m_action(std::move(action)), m_shrinks(shrinks)
     {
         setFont(font);
@@ -156,8 +156,9 @@ void WindowTrail::rebuild()
         bar->setOpacity(0.6);
         row->addWidget(bar);
     };
-    auto *project = new TrailPiece(QString::fromStdString(m_model->projectName()), muted, medium,
-                                   [this] { showSection(std::nullopt); }, false, this);
+    auto *project = new TrailPiece(
+        QString::fromStdString(m_model->projectName()), muted, medium, [this] { showSection(std::nullopt); }, false,
+        this);
     project->setObjectName(QStringLiteral("projectCrumb"));
     project->setToolTip(QStringLiteral("Show the project's window"));
     row->addWidget(project);
@@ -174,14 +175,25 @@ void WindowTrail::rebuild()
     if (m_place.item) {
         separator();
         const QString item = QString::fromStdString(*m_place.item);
-        auto *shown = new TrailPiece(item, ink, QuorlTheme::font(trailFontSize, QFont::DemiBold), {},
-                                     true, this);
+        auto *shown = new TrailPiece(item, ink, QuorlTheme::font(trailFontSize, QFont::DemiBold), {}, true, this);
         shown->setObjectName(QStringLiteral("itemText"));
         shown->setToolTip(item);
         row->addWidget(shown, 1);
     } else {
         row->addStretch(1);
     }
+    // Made anew, the links would go to the end of the window's Tab order;
+    // they take the trail's own place in it. Qt moves only controls that
+    // take the focus, so the trail takes it while its links are put after
+    // it, and never holds it.
+    setFocusPolicy(Qt::TabFocus);
+    QWidget *previous = this;
+    for (QWidget *link : {static_cast<QWidget *>(project), static_cast<QWidget *>(place)})
+        if (link->focusPolicy() & Qt::TabFocus) {
+            QWidget::setTabOrder(previous, link);
+            previous = link;
+        }
+    setFocusPolicy(Qt::NoFocus);
     if (isVisible())
         window()->setWindowTitle(QString::fromStdString(title(m_model->projectName(), m_place)));
     if (focused)

@@ -2,14 +2,15 @@
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "support/user_input.h"
-#include "window_kit/window_head.h"
 #include "widgets/style/focus_ring.h"
+#include "window_kit/window_head.h"
 #include "window_kit/window_trail.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ TEST(WindowTrailTest, TitlesJoinTheProjectThePlaceAndTheItem)
         {WindowPlace(WorkspaceSection::tests), "Shop | Tests"},
         {WindowPlace(WorkspaceSection::processes), "Shop | Services"},
         {WindowPlace(WorkspaceSection::conversations, std::string("Fix the login flow")),
-         "Shop | Conversations | Fix the login flow"},
+            "Shop | Conversations | Fix the login flow"},
         {WindowPlace(WorkspaceSection::conversations, std::string()), "Shop | Conversations | "},
         {WindowPlace(std::nullopt, "Project manager", std::nullopt), "Shop | Project manager"},
     };
@@ -38,7 +39,7 @@ TEST(WindowTrailTest, TitlesJoinTheProjectThePlaceAndTheItem)
     EXPECT_NE(WindowPlace(WorkspaceSection::epics), WindowPlace(std::nullopt, "Epics", std::nullopt));
 }
 
-class WindowTrailCrumbs : public ::testing::Test, protected testing::AppModelFixture {};
+class WindowTrailCrumbs : public ::testing::Test, protected testing::AppModelFixture { };
 
 TEST_F(WindowTrailCrumbs, ASectionCrumbMovesTheWorkspaceBeforeBringingItsWindowForward)
 {
@@ -52,8 +53,8 @@ TEST_F(WindowTrailCrumbs, ASectionCrumbMovesTheWorkspaceBeforeBringingItsWindowF
     };
     QWidget window;
     auto *column = new QVBoxLayout(&window);
-    auto *trail = new WindowTrail(*session, WindowPlace(WorkspaceSection::stories, std::string("Cart")), std::nullopt,
-                                  &window);
+    auto *trail
+        = new WindowTrail(*session, WindowPlace(WorkspaceSection::stories, std::string("Cart")), std::nullopt, &window);
     column->addWidget(trail);
     window.resize(600, 120);
     window.show();
@@ -91,15 +92,14 @@ TEST_F(WindowTrailCrumbs, TabReachesTheCrumbsAndTheKeyboardFollowsThem)
     AppModel *session = root->openSession(project);
     ASSERT_TRUE(session);
     int opened = 0;
-    root->shared().openProjectWindow = [&](const std::filesystem::path &, std::optional<WorkspaceSection>) {
-        ++opened;
-    };
+    root->shared().openProjectWindow
+        = [&](const std::filesystem::path &, std::optional<WorkspaceSection>) { ++opened; };
     QWidget window;
     auto *column = new QVBoxLayout(&window);
     auto *before = new QPushButton(QStringLiteral("Before"), &window);
     column->addWidget(before);
-    auto *trail = new WindowTrail(*session, WindowPlace(WorkspaceSection::stories, std::string("Cart")), std::nullopt,
-                                  &window);
+    auto *trail
+        = new WindowTrail(*session, WindowPlace(WorkspaceSection::stories, std::string("Cart")), std::nullopt, &window);
     column->addWidget(trail);
     window.show();
     QApplication::setActiveWindow(&window);
@@ -156,6 +156,50 @@ TEST_F(WindowTrailCrumbs, TabReachesTheCrumbsAndTheKeyboardFollowsThem)
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(trail->findChild<QWidget *>(QStringLiteral("itemText"))->focusPolicy(), Qt::NoFocus)
         << "the item's own name is no link";
+}
+
+// Drawn anew, the crumbs keep their place in the window's Tab order, where
+// the trail stands, rather than going to its end as widgets made later
+// would: after the control before the trail, or first in the window.
+TEST_F(WindowTrailCrumbs, CrumbsDrawnAnewKeepTheirPlaceInTheTabOrder)
+{
+    const auto project = makeProject("Shop");
+    auto root = makeRoot(false);
+    AppModel *session = root->openSession(project);
+    ASSERT_TRUE(session);
+    for (const bool controlBefore : {true, false}) {
+        SCOPED_TRACE(controlBefore ? "a control before the trail" : "the trail first");
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        if (controlBefore)
+            column->addWidget(new QPushButton(QStringLiteral("Before"), &window));
+        auto *trail = new WindowTrail(
+            *session, WindowPlace(WorkspaceSection::stories, std::string("Cart")), std::nullopt, &window);
+        column->addWidget(trail);
+        column->addWidget(new QPushButton(QStringLiteral("After"), &window));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(testing::waitForWindowActive(&window));
+        for (const WorkspaceSection section : {WorkspaceSection::home, WorkspaceSection::planning}) {
+            session->navigate(section);
+            // The trail is drawn anew on a turn of its own, and its new
+            // links show on the next.
+            for (int turn = 0; turn < 3; ++turn)
+                QCoreApplication::processEvents();
+            QStringList order;
+            for (QWidget *at = window.nextInFocusChain(); at != &window; at = at->nextInFocusChain())
+                if (at->isVisible() && (at->focusPolicy() & Qt::TabFocus))
+                    order.append(
+                        at->objectName().isEmpty() ? static_cast<QPushButton *>(at)->text() : at->objectName());
+            const QStringList expected = controlBefore
+                ? QStringList{QStringLiteral("Before"), QStringLiteral("projectCrumb"), QStringLiteral("placeCrumb"),
+                    QStringLiteral("After")}
+                : QStringList{QStringLiteral("projectCrumb"), QStringLiteral("placeCrumb"), QStringLiteral("After")};
+            EXPECT_EQ(
+                order.join(QStringLiteral(", ")).toStdString(), expected.join(QStringLiteral(", ")).toStdString());
+            EXPECT_EQ(trail->focusPolicy(), Qt::NoFocus) << "the trail itself is no stop";
+        }
+    }
 }
 
 TEST_F(WindowTrailCrumbs, TheWindowHeadStandsInTheProjectsColoursWithItsTrailAndControls)
