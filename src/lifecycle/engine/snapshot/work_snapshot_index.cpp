@@ -1,9 +1,12 @@
 #include "lifecycle/engine/snapshot/work_snapshot_index.h"
 
+#include "lifecycle/engine/snapshot/pool_shared_run.h"
 #include "lifecycle/engine/snapshot/work_snapshot.h"
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <iterator>
 
 namespace quorl {
 
@@ -29,19 +32,34 @@ std::optional<double> medianOf(const std::vector<StoryEntry> &stories)
 } // namespace
 
 WorkSnapshotIndex::WorkSnapshotIndex(const WorkSnapshot &snapshot)
-    : medianStorySeconds(medianOf(snapshot.stories))
 {
-    // The first of equal ids is found, as a search from the start finds it.
-    epics.reserve(snapshot.epics.size());
-    for (std::size_t at = 0; at < snapshot.epics.size(); ++at)
-        epics.try_emplace(snapshot.epics[at].id, at);
-    stories.reserve(snapshot.stories.size());
-    for (std::size_t at = 0; at < snapshot.stories.size(); ++at) {
-        const StoryEntry &story = snapshot.stories[at];
-        stories.try_emplace(story.id, at);
-        if (story.column == StoryColumn::planned && story.epicID)
-            plannedByEpic[*story.epicID].push_back(at);
-    }
+    // The four parts read the snapshot alone and each fill a member of
+    // their own, so free pool threads take some while this thread takes
+    // the others: made one after another they were a pause of their own
+    // at the end of every load.
+    const std::function<void()> parts[] = {
+        [&] {
+            // The first of equal ids is found, as a search from the start
+            // finds it.
+            epics.reserve(snapshot.epics.size());
+            for (std::size_t at = 0; at < snapshot.epics.size(); ++at)
+                epics.try_emplace(snapshot.epics[at].id, at);
+        },
+        [&] {
+            stories.reserve(snapshot.stories.size());
+            for (std::size_t at = 0; at < snapshot.stories.size(); ++at)
+                stories.try_emplace(snapshot.stories[at].id, at);
+        },
+        [&] {
+            for (std::size_t at = 0; at < snapshot.stories.size(); ++at) {
+                const StoryEntry &story = snapshot.stories[at];
+                if (story.column == StoryColumn::planned && story.epicID)
+                    plannedByEpic[*story.epicID].push_back(at);
+            }
+        },
+        [&] { medianStorySeconds = medianOf(snapshot.stories); },
+    };
+    runSharedWithPool(std::size(parts), 1, [&parts](std::size_t part) { parts[part](); });
 }
 
 const WorkSnapshotIndex &WorkSnapshotIndexCell::of(const WorkSnapshot &snapshot) const
