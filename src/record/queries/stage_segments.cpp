@@ -4,7 +4,6 @@
 #include "record/queries/story_progress.h"
 
 #include <algorithm>
-#include <set>
 
 namespace quorl {
 namespace {
@@ -81,13 +80,21 @@ bool storyWaitsOnThePerson(const std::vector<Input> &inputs)
     });
 }
 
-std::set<QUuid> lookedAtShows(const std::vector<Input> &inputs)
+// A story has few open inputs, so a list found through beats a set's
+// allocations, which every story of a load paid.
+struct LookedAtShows {
+    std::vector<QUuid> shows;
+
+    bool count(const QUuid &show) const { return std::find(shows.begin(), shows.end(), show) != shows.end(); }
+};
+
+LookedAtShows lookedAtShows(const std::vector<Input> &inputs)
 {
-    std::set<QUuid> shows;
+    LookedAtShows lookedAt;
     for (const Input &input : inputs)
         if (isOpen(input) && (input.kind == InputKind::look || input.kind == InputKind::direction))
-            shows.insert(input.aboutID);
-    return shows;
+            lookedAt.shows.push_back(input.aboutID);
+    return lookedAt;
 }
 
 // The live show of the subtask (or, with none, of the whole story) shown
@@ -137,7 +144,7 @@ StageSegment plainSegment(const Stage &stage, SegmentState state, const SegmentF
 }
 
 void appendSubtaskSegments(std::vector<StageSegment> &segments, const StoryProgress &progress, const SegmentFacts &facts,
-                           const std::set<QUuid> &lookedAt)
+                           const LookedAtShows &lookedAt)
 {
     const Stage stage = Stage::story(StoryStage::subtasks);
     const auto subtasks = livePiecesInOrder(progress.subtasks);
@@ -169,7 +176,7 @@ void appendSubtaskSegments(std::vector<StageSegment> &segments, const StoryProgr
     }
 }
 
-SegmentState buildState(const StoryProgress &progress, const SegmentFacts &facts, const std::set<QUuid> &lookedAt)
+SegmentState buildState(const StoryProgress &progress, const SegmentFacts &facts, const LookedAtShows &lookedAt)
 {
     const Show *show = latestShow(progress.shows, std::nullopt);
     if (!show)
@@ -234,7 +241,7 @@ std::vector<StageSegment> StageSegments::story(const StoryProgress &progress)
 {
     SegmentFacts facts = factsOf(StageSubjectKind::story, progress.completions, progress.agentWorking);
     facts.waitedOn = storyWaitsOnThePerson(progress.openInputs);
-    const std::set<QUuid> lookedAt = lookedAtShows(progress.openInputs);
+    const LookedAtShows lookedAt = lookedAtShows(progress.openInputs);
     // A segment a subtask, or one for none, and one for each later stage:
     // the bar is made for every story of the record.
     std::vector<StageSegment> segments;

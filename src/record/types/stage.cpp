@@ -91,20 +91,28 @@ std::vector<Stage> Stage::all(StageSubjectKind kind)
     return stages;
 }
 
+// Both walk the stages in place: every story and epic of a load asks, and
+// the lists they were drawn from cost more than the walk.
 std::optional<Stage> Stage::current(StageSubjectKind kind, const std::vector<StageCompletion> &completions)
 {
-    std::vector<Stage> done;
-    for (const StageCompletion &completion : completions)
-        if (completion.isLive())
-            done.push_back(completion.stage);
-    return firstNotDone(kind, done);
+    for (std::size_t index = 0; index < stageWords(kind).size(); ++index) {
+        const Stage stage{kind, index};
+        const bool done = std::any_of(completions.begin(), completions.end(), [&](const StageCompletion &completion) {
+            return completion.isLive() && completion.stage == stage;
+        });
+        if (!done)
+            return stage;
+    }
+    return std::nullopt;
 }
 
 std::optional<Stage> Stage::firstNotDone(StageSubjectKind kind, const std::vector<Stage> &done)
 {
-    for (const Stage &stage : all(kind))
+    for (std::size_t index = 0; index < stageWords(kind).size(); ++index) {
+        const Stage stage{kind, index};
         if (std::find(done.begin(), done.end(), stage) == done.end())
             return stage;
+    }
     return std::nullopt;
 }
 
