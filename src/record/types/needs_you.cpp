@@ -11,7 +11,7 @@ namespace {
 // Earliest opened first; then the inputs of one surface are drawn up to
 // the place of the earliest of them. An input without a surface stands
 // alone.
-std::vector<Input> grouped(const std::vector<const Input *> &part)
+std::vector<const Input *> grouped(const std::vector<const Input *> &part)
 {
     std::vector<std::pair<std::size_t, const Input *>> sorted;
     for (std::size_t position = 0; position < part.size(); ++position)
@@ -34,10 +34,10 @@ std::vector<Input> grouped(const std::vector<const Input *> &part)
         }
         groups.push_back({input});
     }
-    std::vector<Input> ordered;
+    std::vector<const Input *> ordered;
+    ordered.reserve(part.size());
     for (const auto &group : groups)
-        for (const Input *input : group)
-            ordered.push_back(*input);
+        ordered.insert(ordered.end(), group.begin(), group.end());
     return ordered;
 }
 
@@ -48,16 +48,24 @@ bool NeedsYou::holdsSomethingUp(const Input &input)
     return input.holdsUp || input.holds;
 }
 
-std::vector<Input> NeedsYou::order(const std::vector<Input> &inputs)
+std::vector<const Input *> NeedsYou::inOrder(const std::vector<Input> &inputs)
 {
     std::vector<const Input *> holding;
     std::vector<const Input *> others;
     for (const Input &input : inputs)
         if (input.isOpen())
             (holdsSomethingUp(input) ? holding : others).push_back(&input);
-    std::vector<Input> ordered = grouped(holding);
-    for (Input &input : grouped(others))
-        ordered.push_back(std::move(input));
+    std::vector<const Input *> ordered = grouped(holding);
+    const std::vector<const Input *> rest = grouped(others);
+    ordered.insert(ordered.end(), rest.begin(), rest.end());
+    return ordered;
+}
+
+std::vector<Input> NeedsYou::order(const std::vector<Input> &inputs)
+{
+    std::vector<Input> ordered;
+    for (const Input *input : inOrder(inputs))
+        ordered.push_back(*input);
     return ordered;
 }
 

@@ -12,6 +12,8 @@ struct NeedsYou {
     static bool holdsSomethingUp(const Input &input);
     // The open inputs of `inputs`, in that order.
     static std::vector<Input> order(const std::vector<Input> &inputs);
+    // The same in place, for a reader that copies none of them.
+    static std::vector<const Input *> inOrder(const std::vector<Input> &inputs);
 };
 
 } // namespace quorl

@@ -42,19 +42,19 @@ bool startsWith(const std::optional<std::string> &text, std::string_view prefix)
 
 } // namespace
 
-std::optional<InputChipModel> WorkEntryReads::chip(WorkReads &reads, const std::vector<Input> &inputs,
+std::optional<InputChipModel> WorkEntryReads::chip(WorkReads &reads, const std::vector<const Input *> &inputs,
                                                    const IdMap<Surface> &surfaces,
                                                    std::vector<std::string> &missing)
 {
     const Input *chosen = nullptr;
     const Input *firstOpen = nullptr;
-    for (const Input &input : inputs) {
-        if (!input.isOpen())
+    for (const Input *input : inputs) {
+        if (!input->isOpen())
             continue;
         if (!firstOpen)
-            firstOpen = &input;
-        if (!isSoon(input)) {
-            chosen = &input;
+            firstOpen = input;
+        if (!isSoon(*input)) {
+            chosen = input;
             break;
         }
     }

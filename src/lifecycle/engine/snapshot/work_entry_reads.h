@@ -45,7 +45,7 @@ struct WorkEntryReads {
     // The chip of the first open input that is not a question that can
     // wait, else of the first open input. A chosen set-up input whose
     // finding is gone gives no chip and a sentence in `missing`.
-    static std::optional<InputChipModel> chip(WorkReads &reads, const std::vector<Input> &inputs,
+    static std::optional<InputChipModel> chip(WorkReads &reads, const std::vector<const Input *> &inputs,
                                               const IdMap<Surface> &surfaces,
                                               std::vector<std::string> &missing);
     // None at all for a released epic that no release holds.

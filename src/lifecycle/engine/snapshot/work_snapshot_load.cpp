@@ -236,7 +236,7 @@ EpicEntry epicEntry(WorkReads &reads, const Epic &epic, Date now, const LoadMaps
     entry.coordinatorSeconds = own[StretchKind::working];
     entry.tokens = totals.tokens.input + totals.tokens.output + totals.tokens.cacheRead + totals.tokens.cacheWrite;
 
-    entry.chip = WorkEntryReads::chip(reads, NeedsYou::order(progress.openInputs), maps.surfaces, missing);
+    entry.chip = WorkEntryReads::chip(reads, NeedsYou::inOrder(progress.openInputs), maps.surfaces, missing);
     if (!entry.chip && epic.signedOffAt && !epic.buildStartedAt)
         entry.chip = InputChipModel{InputKind::greenLight, std::nullopt, std::nullopt, false, "Start build"};
 
@@ -313,17 +313,26 @@ StoryColumn storyColumn(const Item &item, const std::optional<Date> &mergedAt, c
     }
 }
 
-std::vector<SubtaskEntry> subtaskEntries(const StoryProgress &progress, const std::vector<StageSegment> &segments,
+// Takes the subtasks' texts out of `progress`, which the stage bar has
+// read already: copied, they were a good part of every story's cost.
+std::vector<SubtaskEntry> subtaskEntries(StoryProgress &progress, const std::vector<StageSegment> &segments,
                                          const std::optional<Date> &subtasksDone, const LoadMaps &maps)
 {
-    std::map<QUuid, InputKind> waitingKinds;
+    // The first such input about each show; a story has few, so a list
+    // found through spares every story a map's allocations.
+    std::vector<std::pair<QUuid, InputKind>> waitingKinds;
     for (const Input &input : progress.openInputs)
         if (input.kind == InputKind::look || input.kind == InputKind::direction)
-            waitingKinds.try_emplace(input.aboutID, input.kind);
+            waitingKinds.emplace_back(input.aboutID, input.kind);
+    const auto waitingOn = [&waitingKinds](const QUuid &show) -> std::optional<InputKind> {
+        const auto found = std::find_if(waitingKinds.begin(), waitingKinds.end(),
+                                        [&show](const auto &waiting) { return waiting.first == show; });
+        return found == waitingKinds.end() ? std::nullopt : std::optional(found->second);
+    };
 
-    std::vector<const Subtask *> subtasks;
+    std::vector<Subtask *> subtasks;
     subtasks.reserve(progress.subtasks.size());
-    for (const Subtask &subtask : progress.subtasks)
+    for (Subtask &subtask : progress.subtasks)
         if (!subtask.deletedAt)
             subtasks.push_back(&subtask);
     std::stable_sort(subtasks.begin(), subtasks.end(),
@@ -332,7 +341,7 @@ std::vector<SubtaskEntry> subtaskEntries(const StoryProgress &progress, const st
     std::vector<SubtaskEntry> entries;
     entries.reserve(subtasks.size());
     for (std::size_t index = 0; index < subtasks.size(); ++index) {
-        const Subtask &subtask = *subtasks[index];
+        Subtask &subtask = *subtasks[index];
         const Show *latestShow = nullptr;
         for (const Show &show : progress.shows)
             if (show.subtaskID == subtask.id && !show.deletedAt && (!latestShow || show.shownAt > latestShow->shownAt))
@@ -344,9 +353,9 @@ std::vector<SubtaskEntry> subtaskEntries(const StoryProgress &progress, const st
 
         SubtaskEntry entry;
         entry.id = subtask.id;
-        entry.what = subtask.what;
-        entry.judge = subtask.judge;
-        entry.notJudge = subtask.notJudge;
+        entry.what = std::move(subtask.what);
+        entry.judge = std::move(subtask.judge);
+        entry.notJudge = std::move(subtask.notJudge);
         entry.prototype = subtask.prototype;
         if (const Surface *surface = keptUnder(maps.surfaces, subtask.surfaceID)) {
             entry.surface = surface->name;
@@ -358,7 +367,7 @@ std::vector<SubtaskEntry> subtaskEntries(const StoryProgress &progress, const st
             entry.signedOffAt = subtasksDone;
         if (latestShow) {
             entry.shownAt = latestShow->shownAt;
-            entry.waiting = lookup(waitingKinds, latestShow->id);
+            entry.waiting = waitingOn(latestShow->id);
         }
         entry.focus = hasSegment && segment->isCurrent;
         entries.push_back(std::move(entry));
@@ -370,7 +379,7 @@ std::vector<SubtaskEntry> subtaskEntries(const StoryProgress &progress, const st
 StoryEntry storyEntry(WorkReads &reads, const Item &item, std::int64_t index, const LoadMaps &maps,
                       std::vector<std::string> &missing)
 {
-    const StoryProgress progress = reads.storyProgress(item);
+    StoryProgress progress = reads.storyProgress(item);
     StoryEntry entry;
     entry.segments = StageSegments::story(progress);
     entry.mergedAt = liveCompletion(progress.completions, Stage::story(StoryStage::merged));
@@ -383,12 +392,15 @@ StoryEntry storyEntry(WorkReads &reads, const Item &item, std::int64_t index, co
 
     entry.tests = reads.selectedTests(item.id);
     entry.touches = reads.scopeNames(item.id);
-    std::vector<Input> chipInputs;
+    // The chip reads the inputs in place: copied, they cost every story
+    // more than the chip.
+    std::vector<const Input *> chipInputs;
     if (const std::vector<Input> *held = keptUnder(maps.held, item.id))
-        chipInputs = *held;
+        for (const Input &input : *held)
+            chipInputs.push_back(&input);
     entry.held = !chipInputs.empty();
-    for (Input &input : NeedsYou::order(progress.openInputs))
-        chipInputs.push_back(std::move(input));
+    const std::vector<const Input *> open = NeedsYou::inOrder(progress.openInputs);
+    chipInputs.insert(chipInputs.end(), open.begin(), open.end());
     entry.chip = WorkEntryReads::chip(reads, chipInputs, maps.surfaces, missing);
     if (item.developerConversationID) {
         if (const auto openedAt = reads.conversationOpenedAt(*item.developerConversationID))
@@ -508,10 +520,12 @@ LoadResult build(StoreSession &session, Date now, std::optional<std::string> ton
     LoadResult result;
     std::unique_ptr<WorkReads> reads = gatheredWorkReads(session);
     result.snapshot = buildWorkSnapshot(*reads, now, std::move(tonightAt), result.missing);
-    letGo(std::move(reads));
     // Made here, off the main thread, rather than at the board's first
-    // query; the moves that take the snapshot there keep it.
+    // query; the moves that take the snapshot there keep it. Made before
+    // the tables go, whose freeing on another thread held up its
+    // allocations.
     result.snapshot.index.of(result.snapshot);
+    letGo(std::move(reads));
     return result;
 }
 

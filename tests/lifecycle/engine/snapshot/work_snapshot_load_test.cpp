@@ -294,6 +294,35 @@ TEST_F(Load, SubtaskSignOffComesFromTheLatestShowOrTheDoneStage)
     EXPECT_NE(subtasks[1].signedOffAt, approval.verdictAt);
 }
 
+// Of two open inputs about one show, the subtask waits on the one opened
+// first, and the show's segment stands where the person is asked.
+TEST_F(Load, ASubtaskWaitsOnTheFirstOpenInputAboutItsShow)
+{
+    const Epic epic = addStartedEpic("Checkout", true);
+    const Item story = pickUp(addStory("Pay", epic.id));
+    const Subtask first = addSubtask(story.id, 0, "Form");
+    const Subtask second = addSubtask(story.id, 1, "Receipt");
+    const Show formShow = addShow(story.id, first.id, "aaa");
+    const Show receiptShow = addShow(story.id, second.id, "bbb");
+    addInput(InputKind::look, formShow.id);
+    addInput(InputKind::direction, formShow.id);
+    addInput(InputKind::direction, receiptShow.id);
+    addInput(InputKind::look, receiptShow.id);
+
+    const WorkSnapshot snapshot = load();
+    const StoryEntry &entry = storyIn(snapshot, story.id);
+    ASSERT_EQ(entry.subtasks.size(), 2u);
+    EXPECT_EQ(entry.subtasks[0].waiting, InputKind::look);
+    EXPECT_EQ(entry.subtasks[1].waiting, InputKind::direction);
+    EXPECT_EQ(entry.subtaskLines()[0].stage, "Your look");
+    EXPECT_EQ(entry.subtaskLines()[1].stage, "Your direction");
+    std::vector<SegmentState> subtaskStates;
+    for (const StageSegment &segment : entry.segments)
+        if (segment.subtaskIndex)
+            subtaskStates.push_back(segment.state);
+    EXPECT_EQ(subtaskStates, (std::vector<SegmentState>{SegmentState::current, SegmentState::current}));
+}
+
 TEST_F(Load, PhaseTestsListEachTestOnce)
 {
     const Epic epic = addStartedEpic("Search", false);
