@@ -218,6 +218,8 @@ TEST_F(RecordReads, TheShowsOfASurfaceAreFoundThroughTheirIndex)
     expectEachReadUsesItsIndex({
         {"the times of a surface's newest shows", [&] { showTimesOnSurface(*session, surface, 5000); }, "shows",
          "shows_surface"},
+        {"the shows waiting on a surface", [&] { waitingShowsOnSurface(*session, surface); }, "shows",
+         "shows_waiting"},
     });
 }
 
