@@ -162,6 +162,17 @@ TEST_F(RecordReads, AHistoryFindsItsSubtasksAndPhasesThroughTheirIndexes)
     });
 }
 
+// The rows of thousands of stories show their warnings, looked up for each
+// story and each of its subtasks; through the index of every event each
+// subject's other events were read too, only to be passed over.
+TEST_F(RecordReads, ManySubjectsWarningsAreFoundThroughTheIndexOfWarnings)
+{
+    expectEachReadUsesItsIndex({
+        {"many subjects' warnings", [&] { latestWarningsOf(*session, {QUuid::createUuid(), QUuid::createUuid()}); },
+         "events", "events_warnings"},
+    });
+}
+
 // The pages read whether agents work on thousands of stories' subjects; a
 // record keeps every closed stretch of a subject, and a walk of them all
 // for each subject is most of the read.
