@@ -41,6 +41,21 @@ protected:
         return value.text() ? *value.text() : value.isNull() ? "<null>" : std::to_string(*value.integer());
     }
 
+    // Migrates to the current step: the rows `everyRow` reads stay as they
+    // were, the index has the columns named, and `read` through it finds
+    // `found`.
+    void expectIndexAddedKeepingRows(const std::string &everyRow, const std::string &index,
+                                     const std::string &columns, const std::string &read, const std::string &found)
+    {
+        const std::string rowsBefore = text(everyRow);
+        testing::migrateToCurrent(*database);
+
+        EXPECT_EQ(database->queryInt("PRAGMA user_version"), ProjectStore::schemaVersion);
+        EXPECT_EQ(text(everyRow), rowsBefore);
+        EXPECT_EQ(text("SELECT group_concat(name) FROM pragma_index_info('" + index + "')"), columns);
+        EXPECT_EQ(text(read), found);
+    }
+
     void item(const std::string &id, const std::string &extraColumns = "", const std::string &extraValues = "")
     {
         insert("items", id, "title, body, type, priority, rank, source_kind, source_count, ready_tonight" + extraColumns,
@@ -322,6 +337,34 @@ TEST_F(LadderFrom, ThirtyFiveIndexesTheLiveShowsByTheirSurfaceAndKeepsThem)
               "s2,s1");
 }
 
+// The step indexes the live warnings by their subject and time, and keeps
+// every event as it was.
+TEST_F(LadderFrom, ThirtySixIndexesTheLiveWarningsByTheirSubjectAndKeepsThem)
+{
+    startAt(36);
+    insert("items", "i1", "title, body, priority, rank, source_kind, source_count, ready_tonight",
+           "'Story', 'Body', 'normal', 1, 'person', 1, 0");
+    struct Made {
+        const char *id;
+        const char *hour;
+        const char *kind;
+        bool deleted;
+    };
+    for (const Made &made : {Made{"e1", "11", "warning", false}, Made{"e2", "10", "warning", false},
+                             Made{"e3", "12", "verdict", false}, Made{"e4", "13", "warning", true}})
+        insert("events", made.id, "at, kind, subject_kind, subject_id, detail",
+               "'2025-03-01T" + std::string(made.hour) + ":00:00.000Z', '" + made.kind + "', 'story', 'i1', '"
+                   + made.id + "'",
+               made.deleted);
+    const std::string everyEvent = "SELECT group_concat(id || '/' || kind || '/' || subject_id || '/' || at || '/'"
+                                   " || ifnull(detail, '-') || '/' || ifnull(deleted_at, '-'))"
+                                   " FROM (SELECT * FROM events ORDER BY id)";
+    expectIndexAddedKeepingRows(everyEvent, "events_warnings", "subject_id,at",
+                                "SELECT group_concat(id) FROM (SELECT id FROM events INDEXED BY events_warnings"
+                                " WHERE subject_id = 'i1' AND kind = 'warning' AND deleted_at IS NULL ORDER BY at)",
+                                "e2,e1");
+}
+
 TEST_F(LadderFrom, NineteenStopsAtADanglingReferenceWithForeignKeysOnAndResumesLater)
 {
     startAt(19);
@@ -357,10 +400,10 @@ TEST(LadderRunner, RefusesARecordNewerThanItsSteps)
 {
     QTemporaryDir directory;
     SQLiteDatabase database(testing::pathIn(directory));
-    database.execute("PRAGMA user_version=37;");
+    database.execute("PRAGMA user_version=38;");
     EXPECT_EQ(failureOf([&] { testing::migrateToCurrent(database); }),
-              "This project's record was written by a newer Quorl (schema 37; this build knows 36).");
-    EXPECT_EQ(database.queryInt("PRAGMA user_version"), 37);
+              "This project's record was written by a newer Quorl (schema 38; this build knows 37).");
+    EXPECT_EQ(database.queryInt("PRAGMA user_version"), 38);
     EXPECT_EQ(database.queryInt("SELECT count(*) FROM sqlite_master"), 0);
 }
 
@@ -372,7 +415,7 @@ TEST(LadderRunner, AnEarlierLadderRefusesTheRecordThisLadderBuilt)
     const std::vector<std::string> earlier(Schema::migrations().begin(), Schema::migrations().end() - 1);
     const std::string before = testing::schemaDump(*database);
     EXPECT_EQ(failureOf([&] { runMigrations(*database, earlier, Schema::rebuildsReferencedTables); }),
-              "This project's record was written by a newer Quorl (schema 36; this build knows 35).");
+              "This project's record was written by a newer Quorl (schema 37; this build knows 36).");
     EXPECT_EQ(database->queryInt("PRAGMA user_version"), ProjectStore::schemaVersion);
     EXPECT_EQ(testing::schemaDump(*database), before);
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <span>
 
 namespace quorl {
 
@@ -51,10 +52,10 @@ namespace {
 
 // The asks of the rows of `shows`, with their inputs looked up when the
 // rows carry chips.
-void askSurfaceLines(StoreSession &session, const std::vector<Show> &shows, bool chips,
+void askSurfaceLines(StoreSession &session, std::span<const WaitingShow> shows, bool chips,
                      std::vector<LeanStories::Wanted> &wanted)
 {
-    for (const Show &show : shows) {
+    for (const WaitingShow &show : shows) {
         std::optional<Input> input;
         if (chips) {
             std::vector<Input> open = inputsAbout(session, show.id, true);
@@ -70,9 +71,13 @@ void askSurfaceLines(StoreSession &session, const std::vector<Show> &shows, bool
 std::vector<LeanStory> SurfacesSnapshot::lines(StoreSession &session, const std::vector<Show> &shows, bool chips,
                                                Date now)
 {
+    std::vector<WaitingShow> rows;
+    rows.reserve(shows.size());
+    for (const Show &show : shows)
+        rows.push_back(WaitingShow::of(show));
     std::vector<LeanStories::Wanted> wanted;
     wanted.reserve(shows.size());
-    askSurfaceLines(session, shows, chips, wanted);
+    askSurfaceLines(session, rows, chips, wanted);
     return LeanStories::readNamed(session, wanted, now);
 }
 
@@ -87,36 +92,42 @@ SurfacesSnapshot readSurfacesSnapshot(StoreSession &session, RecordReadBeside *b
     // Every tile's rows are read together: a story showing on several
     // surfaces is read once, and all warnings with one look at the history.
     std::vector<LeanStories::Wanted> wanted;
-    const std::vector<SurfaceLoad> loads = surfaceLoads(session);
-    for (const SurfaceLoad &load : loads) {
+    // How many of the rows asked are each tile's showing and queued ones.
+    std::vector<std::pair<std::size_t, std::size_t>> rowsOfTile;
+    for (const Surface &surface : surfacesByName(session)) {
         // Only the times of a long history are read to replay it.
         const std::vector<ShowTimes> latest
-            = showTimesOnSurface(session, load.surface.id, SurfacesSnapshot::replayedShows);
-        const std::map<QUuid, double> waits = SurfaceQueue::waits(latest, load.surface.slots, now);
+            = showTimesOnSurface(session, surface.id, SurfacesSnapshot::replayedShows);
+        const std::map<QUuid, double> waits = SurfaceQueue::waits(latest, surface.slots, now);
         for (const ShowTimes &show : latest) {
             if (show.shownAt < weekStart)
                 continue;
             const auto wait = waits.find(show.id);
             queued += wait == waits.end() ? 0 : wait->second;
         }
+        // Of the waiting shows, only which story each is of: the rows
+        // read every story whole in the part read beside.
+        const std::vector<WaitingShow> waiting = waitingShowsOnSurface(session, surface.id);
+        const std::size_t showing = SurfaceLoad::held(surface.slots, waiting.size());
         SurfaceTile tile;
-        tile.id = load.surface.id;
-        tile.name = load.surface.name;
-        tile.kind = load.surface.kind;
-        tile.slots = load.surface.slots;
-        tile.inUse = load.slotsInUse();
-        askSurfaceLines(session, load.showing, true, wanted);
-        askSurfaceLines(session, load.queued, false, wanted);
+        tile.id = surface.id;
+        tile.name = surface.name;
+        tile.kind = surface.kind;
+        tile.slots = surface.slots;
+        tile.inUse = std::int64_t(showing);
+        askSurfaceLines(session, std::span(waiting).first(showing), true, wanted);
+        askSurfaceLines(session, std::span(waiting).subspan(showing), false, wanted);
+        rowsOfTile.emplace_back(showing, waiting.size() - showing);
         kinds.insert(std::string(rawValue(tile.kind)));
         snapshot.tiles.push_back(std::move(tile));
     }
     std::vector<LeanStory> rows = LeanStories::readNamed(session, wanted, now, beside);
     auto next = rows.begin();
-    for (std::size_t index = 0; index < loads.size(); ++index) {
+    for (std::size_t index = 0; index < rowsOfTile.size(); ++index) {
         SurfaceTile &tile = snapshot.tiles[index];
-        const auto showingEnd = next + std::ptrdiff_t(loads[index].showing.size());
+        const auto showingEnd = next + std::ptrdiff_t(rowsOfTile[index].first);
         tile.showing.assign(std::make_move_iterator(next), std::make_move_iterator(showingEnd));
-        next = showingEnd + std::ptrdiff_t(loads[index].queued.size());
+        next = showingEnd + std::ptrdiff_t(rowsOfTile[index].second);
         tile.queued.assign(std::make_move_iterator(showingEnd), std::make_move_iterator(next));
     }
     const std::size_t count = snapshot.tiles.size();

@@ -71,6 +71,10 @@ const std::vector<std::string> &Schema::migrations()
         // surface's pop-out lists its latest; without this each such read
         // walks every show the record holds and sorts them.
         "CREATE INDEX shows_surface ON shows (surface_id, shown_at) WHERE deleted_at IS NULL;",
+        // A read of many stories' rows looks up the warnings of every story
+        // and subtask; through the index of all events each subject's
+        // verdicts and other events were read only to be passed over.
+        "CREATE INDEX events_warnings ON events (subject_id, at) WHERE kind = 'warning' AND deleted_at IS NULL;",
     };
     return steps;
 }

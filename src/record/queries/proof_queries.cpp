@@ -261,13 +261,32 @@ std::vector<ShowTimes> showTimesOnSurface(StoreSession &session, const QUuid &su
     return times;
 }
 
+std::vector<Surface> surfacesByName(StoreSession &session)
+{
+    return selectLive<Surface>(session, "1", "name, rowid");
+}
+
 std::vector<SurfaceLoad> surfaceLoads(StoreSession &session)
 {
     const auto waiting = selectLive<Show>(session, "verdict IS NULL", "shown_at, created_at, rowid");
     std::vector<SurfaceLoad> loads;
-    for (Surface &surface : selectLive<Surface>(session, "1", "name, rowid"))
+    for (Surface &surface : surfacesByName(session))
         loads.emplace_back(std::move(surface), waiting);
     return loads;
+}
+
+std::vector<WaitingShow> waitingShowsOnSurface(StoreSession &session, const QUuid &surfaceID)
+{
+    // The stored times sort as the times they stand for, so the order of
+    // the text is that of the load's sort, ties by creation and then row.
+    // The index of every live show leads with the surface and time too,
+    // and SQLite, knowing nothing of how few of them wait, would walk it.
+    std::vector<WaitingShow> waiting;
+    session.database().forEachRow("SELECT id, story_id FROM shows INDEXED BY shows_waiting WHERE verdict IS NULL "
+                                  "AND deleted_at IS NULL AND surface_id = ? ORDER BY shown_at, created_at, rowid",
+                                  {sqlUUID(surfaceID)}, "shows",
+                                  [&waiting](const Row &row) { waiting.push_back({row.uuidAt(0), row.uuidAt(1)}); });
+    return waiting;
 }
 
 SurfaceLoad surfaceLoad(StoreSession &session, const QUuid &surfaceID)

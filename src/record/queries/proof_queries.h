@@ -44,6 +44,16 @@ struct ShowTimes {
     friend bool operator==(const ShowTimes &, const ShowTimes &) = default;
 };
 
+// Which story a show waiting for its verdict is of: all that the row of it
+// on its surface's tile asks.
+struct WaitingShow {
+    QUuid id;
+    QUuid storyID;
+
+    static WaitingShow of(const Show &show) { return {show.id, show.storyID}; }
+    friend bool operator==(const WaitingShow &, const WaitingShow &) = default;
+};
+
 // Read queries over the proof records. They run on the store's executor and
 // write nothing; the multi-statement ones see no write between their reads.
 
@@ -87,7 +97,14 @@ std::vector<Show> showsOnSurface(StoreSession &session, const QUuid &surfaceID, 
 // The times of the same shows, in the same order, read as three columns
 // rather than each show whole.
 std::vector<ShowTimes> showTimesOnSurface(StoreSession &session, const QUuid &surfaceID, std::int64_t limit);
+// The live surfaces by name, then as stored.
+std::vector<Surface> surfacesByName(StoreSession &session);
 std::vector<SurfaceLoad> surfaceLoads(StoreSession &session);
+// The shows waiting on the surface in the order its load keeps them, the
+// first `SurfaceLoad::held` of them in its slots: read as two columns
+// through the index of waiting shows, rather than every waiting show of
+// the record whole.
+std::vector<WaitingShow> waitingShowsOnSurface(StoreSession &session, const QUuid &surfaceID);
 SurfaceLoad surfaceLoad(StoreSession &session, const QUuid &surfaceID);
 
 } // namespace quorl

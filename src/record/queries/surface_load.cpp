@@ -19,9 +19,14 @@ SurfaceLoad::SurfaceLoad(Surface surface, const std::vector<Show> &waiting) : su
             return lhs.second->shownAt < rhs.second->shownAt;
         return lhs.first < rhs.first;
     });
-    const std::size_t slots = std::size_t(std::max<std::int64_t>(this->surface.slots, 0));
+    const std::size_t inSlots = held(this->surface.slots, kept.size());
     for (const auto &[position, show] : kept)
-        (showing.size() < slots ? showing : queued).push_back(*show);
+        (showing.size() < inSlots ? showing : queued).push_back(*show);
+}
+
+std::size_t SurfaceLoad::held(std::int64_t slots, std::size_t waiting)
+{
+    return std::min(waiting, std::size_t(std::max<std::int64_t>(slots, 0)));
 }
 
 std::int64_t SurfaceLoad::slotsFree() const

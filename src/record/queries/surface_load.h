@@ -20,6 +20,10 @@ struct SurfaceLoad {
     // verdict yet.
     SurfaceLoad(Surface surface, const std::vector<Show> &waiting);
 
+    // How many of so many waiting shows hold one of the slots; the rest
+    // queue behind them.
+    static std::size_t held(std::int64_t slots, std::size_t waiting);
+
     std::int64_t slotsInUse() const { return std::int64_t(showing.size()); }
     std::int64_t slotsFree() const;
 };

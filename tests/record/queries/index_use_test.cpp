@@ -162,6 +162,17 @@ TEST_F(RecordReads, AHistoryFindsItsSubtasksAndPhasesThroughTheirIndexes)
     });
 }
 
+// The rows of thousands of stories show their warnings, looked up for each
+// story and each of its subtasks; through the index of every event each
+// subject's other events were read too, only to be passed over.
+TEST_F(RecordReads, ManySubjectsWarningsAreFoundThroughTheIndexOfWarnings)
+{
+    expectEachReadUsesItsIndex({
+        {"many subjects' warnings", [&] { latestWarningsOf(*session, {QUuid::createUuid(), QUuid::createUuid()}); },
+         "events", "events_warnings"},
+    });
+}
+
 // The pages read whether agents work on thousands of stories' subjects; a
 // record keeps every closed stretch of a subject, and a walk of them all
 // for each subject is most of the read.
@@ -218,6 +229,8 @@ TEST_F(RecordReads, TheShowsOfASurfaceAreFoundThroughTheirIndex)
     expectEachReadUsesItsIndex({
         {"the times of a surface's newest shows", [&] { showTimesOnSurface(*session, surface, 5000); }, "shows",
          "shows_surface"},
+        {"the shows waiting on a surface", [&] { waitingShowsOnSurface(*session, surface); }, "shows",
+         "shows_waiting"},
     });
 }
 

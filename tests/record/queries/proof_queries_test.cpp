@@ -9,6 +9,8 @@
 #include "record/types/gate_run_test.h"
 #include "record/types/story_test.h"
 
+#include <functional>
+
 namespace quorl::testing {
 namespace {
 
@@ -198,6 +200,81 @@ TEST_F(ProofQueriesTest, SurfaceLoadsSplitWaitingShowsBySlots)
     ASSERT_EQ(loads[1].queued.size(), 1u);
     EXPECT_EQ(loads[1].queued[0].id, second.id);
     EXPECT_EQ(surfaceLoad(session(), phone.id).queued.size(), 1u);
+}
+
+// The tiles read only which story each waiting show is of; in the order
+// and with the split into slots and queue that each surface's whole load
+// gives, however the shows were made.
+TEST_F(ProofQueriesTest, WaitingShowsOfASurfaceAreItsLoadsShowsInItsOrder)
+{
+    const Item story = addStory("S");
+    const Item other = addStory("T");
+    const RoleConversation developer = addConversation();
+    const auto showAt = [&](const Item &of, const Surface &surface, Date shownAt) {
+        return session().insert(Show(of.id, std::nullopt, surface.id, developer.id, "abc123", "the page",
+                                     std::nullopt, shownAt));
+    };
+    struct Case {
+        const char *name;
+        std::int64_t slots;
+        std::function<void(const Surface &)> give;
+    };
+    const std::vector<Case> cases{
+        {"none waiting", 2, [](const Surface &) {}},
+        {"one slot, a judged show and three waiting", 1,
+         [&](const Surface &surface) {
+             Show judged = addShow(story.id, surface.id, developer.id);
+             judged.verdict = ShowVerdict::approved;
+             judged.verdictAt = session().now();
+             update(judged);
+             for (int index = 0; index < 3; ++index) {
+                 advance();
+                 addShow(index % 2 ? other.id : story.id, surface.id, developer.id);
+             }
+         }},
+        {"shown and made at one instant", 2,
+         [&](const Surface &surface) {
+             for (int index = 0; index < 4; ++index)
+                 addShow(index % 2 ? other.id : story.id, surface.id, developer.id);
+         }},
+        {"shown earlier than made", 1,
+         [&](const Surface &surface) {
+             advance();
+             showAt(story, surface, session().now());
+             advance();
+             showAt(other, surface, session().now() - std::chrono::hours(1));
+             showAt(story, surface, session().now() - std::chrono::hours(1));
+         }},
+        {"a deleted waiting show", 1,
+         [&](const Surface &surface) {
+             advance();
+             session().remove<Show>(addShow(story.id, surface.id, developer.id).id);
+             advance();
+             addShow(other.id, surface.id, developer.id);
+         }},
+        {"more slots than shows", 3,
+         [&](const Surface &surface) {
+             advance();
+             addShow(story.id, surface.id, developer.id);
+         }},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        each.give(addSurface(each.name, each.slots));
+        for (const SurfaceLoad &load : surfaceLoads(session())) {
+            SCOPED_TRACE(load.surface.name);
+            const std::vector<WaitingShow> waiting = waitingShowsOnSurface(session(), load.surface.id);
+            const auto held = std::ptrdiff_t(SurfaceLoad::held(load.surface.slots, waiting.size()));
+            const auto rows = [](const std::vector<Show> &shows) {
+                std::vector<WaitingShow> of;
+                for (const Show &show : shows)
+                    of.push_back(WaitingShow::of(show));
+                return of;
+            };
+            EXPECT_EQ(std::vector<WaitingShow>(waiting.begin(), waiting.begin() + held), rows(load.showing));
+            EXPECT_EQ(std::vector<WaitingShow>(waiting.begin() + held, waiting.end()), rows(load.queued));
+        }
+    }
 }
 
 // Tests are listed by name whatever order they were added in, and links
