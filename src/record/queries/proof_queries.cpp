@@ -292,8 +292,12 @@ std::vector<WaitingShow> waitingShowsOnSurface(StoreSession &session, const QUui
 SurfaceLoad surfaceLoad(StoreSession &session, const QUuid &surfaceID)
 {
     Surface surface = session.require<Surface>(surfaceID);
-    const auto waiting = selectLive<Show>(session, "verdict IS NULL AND surface_id = ?", "shown_at, created_at, rowid",
-                                          {sqlUUID(surfaceID)});
+    // Through the index of waiting shows, as waitingShowsOnSurface reads:
+    // left to choose, SQLite walks every live show of the surface.
+    const auto waiting = session.select<Show>("SELECT * FROM shows INDEXED BY shows_waiting WHERE verdict IS NULL "
+                                              "AND deleted_at IS NULL AND surface_id = ? "
+                                              "ORDER BY shown_at, created_at, rowid",
+                                              {sqlUUID(surfaceID)});
     return SurfaceLoad(std::move(surface), waiting);
 }
 

@@ -225,12 +225,16 @@ TEST_F(RecordReads, TheLinksThatSelectATestAreFoundThroughTheirIndex)
 // show was most of its read.
 TEST_F(RecordReads, TheShowsOfASurfaceAreFoundThroughTheirIndex)
 {
-    const QUuid surface = QUuid::createUuid();
+    const QUuid surface = session
+                              ->insert(Surface("web", SurfaceKind::browser, "http://localhost", 1, std::nullopt,
+                                               std::nullopt, false, std::nullopt, std::nullopt))
+                              .id;
     expectEachReadUsesItsIndex({
         {"the times of a surface's newest shows", [&] { showTimesOnSurface(*session, surface, 5000); }, "shows",
          "shows_surface"},
         {"the shows waiting on a surface", [&] { waitingShowsOnSurface(*session, surface); }, "shows",
          "shows_waiting"},
+        {"a surface's load", [&] { surfaceLoad(*session, surface); }, "shows", "shows_waiting"},
     });
 }
 
