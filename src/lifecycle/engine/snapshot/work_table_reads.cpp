@@ -305,6 +305,39 @@ Item itemByPlace(const RowCells &row)
                                      signedOffAt, planItemID));
 }
 
+// Of an item only what the load reads of it: its id, creation time, title,
+// body, priority, rank, resolution, focus, epic, phase, plan order,
+// developer and readiness for tonight. Half the columns of these wide rows
+// were read and decoded for nothing.
+constexpr std::string_view loadItemColumns
+    = "id, created_at, title, body, priority, rank, resolution, focus, epic_id, phase_id, plan_order,"
+      " developer_conversation_id, ready_tonight";
+
+// The fields in the order the decoder by name reads them, the id and the
+// creation time last, so that a row failing in several is refused for the
+// same column. The fields left unread hold stand-ins: a person as the
+// source, seen once, a prototype optional, and none of the rest.
+Item loadItemByPlace(const RowCells &row)
+{
+    std::string title = row.textAt(2);
+    std::string body = row.textAt(3);
+    const auto priority = row.requiredEnumAt<ItemPriority>(4);
+    const std::int64_t rank = row.integerAt(5);
+    const auto resolution = row.optionalEnumAt<Resolution>(6);
+    auto focus = row.optionalTextAt(7);
+    const auto epicID = row.optionalUUIDAt(8);
+    const auto phaseID = row.optionalUUIDAt(9);
+    const auto planOrder = row.optionalIntegerAt(10);
+    const auto developerConversationID = row.optionalUUIDAt(11);
+    const bool readyTonight = row.booleanAt(12);
+    Item item(std::move(title), std::move(body), priority, rank, ItemSourceKind::person, 1, std::nullopt,
+              std::nullopt, resolution, std::nullopt, std::move(focus), epicID, phaseID, planOrder, std::nullopt,
+              developerConversationID, readyTonight, PrototypeWish::optional);
+    item.id = row.uuidAt(0);
+    item.createdAt = row.dateAt(1);
+    return item;
+}
+
 // The items of one phase share its position, so in the epics' order they
 // stand in the phases' order.
 constexpr const char *plannedOrder
@@ -322,11 +355,11 @@ GatheredItems itemsInRowidOrder(StoreSession &session, std::string_view rowids)
     // wide rows into a value first.
     const RecordDecoding decoding;
     session.database().forEachCells(
-        "SELECT " + std::string(wholeRowHead) + std::string(itemColumns)
+        "SELECT " + std::string(loadItemColumns)
             + " FROM items WHERE deleted_at IS NULL AND (" + plannedItems + " OR resolution = ?) AND ("
             + std::string(rowids) + ") ORDER BY rowid",
         {sql(Resolution::story)}, "items", [&items](const RowCells &row) {
-            Item item = itemByPlace(row);
+            Item item = loadItemByPlace(row);
             if (item.epicID || item.phaseID)
                 items.planned.emplace_back(item);
             if (item.resolution == Resolution::story)

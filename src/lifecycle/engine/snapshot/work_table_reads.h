@@ -81,7 +81,8 @@ struct PlannedItem {
 };
 
 // The items of epics and phases in the plan's order (by their phase's
-// position, plan order, creation), and the stories in the backlog's order.
+// position, plan order, creation), and the stories in the backlog's order
+// with only the fields that WorkReads::stories says the load reads.
 // Where a row cannot be read, only the first set is read and the stories
 // are left to be read in their own order when asked for.
 struct GatheredItems {

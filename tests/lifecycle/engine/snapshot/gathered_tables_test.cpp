@@ -142,7 +142,7 @@ TEST_F(GatheredTablesTest, ItemsReadInHalvesAnswerAsTheStoreReads)
         const std::unique_ptr<WorkReads> gathered = gatheredWorkReads(session);
         const std::unique_ptr<WorkReads> own = storeWorkReads(session);
         EXPECT_EQ(gathered->stories().size(), 12u);
-        EXPECT_EQ(gathered->stories(), own->stories());
+        EXPECT_EQ(loadedFields(gathered->stories()), loadedFields(own->stories()));
         for (const Epic &each : own->epics()) {
             SCOPED_TRACE(each.title);
             EXPECT_EQ(gathered->storyIDsOfEpic(each.id), own->storyIDsOfEpic(each.id));

@@ -191,9 +191,9 @@ TEST_F(LoadRefusal, BadItemsInBothHalvesFailAsTheStoresReadsFail)
         }
         perform([](StoreSession &session) {
             session.database().run(
-                "UPDATE items SET updated_at = 'second' WHERE rowid = (SELECT min(rowid) FROM items)");
+                "UPDATE items SET created_at = 'second' WHERE rowid = (SELECT min(rowid) FROM items)");
             session.database().run(
-                "UPDATE items SET updated_at = 'first' WHERE rowid = (SELECT max(rowid) FROM items)");
+                "UPDATE items SET created_at = 'first' WHERE rowid = (SELECT max(rowid) FROM items)");
         });
 
         const std::string failure = loadFailure();
