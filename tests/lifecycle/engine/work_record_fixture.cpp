@@ -11,6 +11,16 @@
 
 namespace quorl::testing {
 
+std::vector<LoadedStoryFields> loadedFields(const std::vector<Item> &stories)
+{
+    std::vector<LoadedStoryFields> fields;
+    for (const Item &story : stories)
+        fields.emplace_back(story.id, story.createdAt, story.title, story.body, story.priority, story.rank,
+                            story.resolution, story.focus, story.epicID, story.phaseID, story.planOrder,
+                            story.developerConversationID, story.readyTonight);
+    return fields;
+}
+
 std::string WorkRecordTest::recordFile(StoreSession &session)
 {
     for (const Row &row : session.database().query("PRAGMA database_list", {}, "database_list"))

@@ -22,12 +22,23 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace quorl::testing {
 
 // A real migrated project record with builders for the work records a
 // snapshot is read from. Times step on the manual clock, so records made
 // one after another keep their order.
+// Of each story what the snapshot's load reads of it: its id, creation
+// time, title, body, priority, rank, resolution, focus, epic, phase, plan
+// order, developer and readiness for tonight.
+using LoadedStoryFields
+    = std::tuple<QUuid, Date, std::string, std::string, ItemPriority, std::int64_t, std::optional<Resolution>,
+                 std::optional<std::string>, std::optional<QUuid>, std::optional<QUuid>, std::optional<std::int64_t>,
+                 std::optional<QUuid>, bool>;
+std::vector<LoadedStoryFields> loadedFields(const std::vector<Item> &stories);
+
 class WorkRecordTest : public StoreFixture {
 protected:
     template<RecordType T>

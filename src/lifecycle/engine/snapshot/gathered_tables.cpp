@@ -50,6 +50,7 @@ std::vector<GatheredLink> gatheredLinks(StoreSession &session, const std::vector
 namespace table {
 enum : std::size_t {
     items,
+    laterItems,
     phases,
     subtasks,
     shows,
@@ -79,7 +80,8 @@ enum : std::size_t {
 // however the record's tables weigh against each other. A link's read
 // comes in one turn after the read of the table it leads into.
 const std::vector<std::size_t> readingTurns[] = {
-    {table::stretches}, {table::laterStretches}, {table::items}, {table::events}, {table::subtasks},
+    {table::items}, {table::laterItems}, {table::stretches}, {table::laterStretches}, {table::events},
+    {table::subtasks},
     {table::completions}, {table::shows}, {table::openInputs}, {table::conversations}, {table::tests, table::selected},
     {table::findings}, {table::phases}, {table::runs}, {table::epics}, {table::scopes, table::linkedScopes},
     {table::released}, {table::pieces}, {table::surfaces}, {table::questions},
@@ -92,7 +94,17 @@ GatheredTables gatheredTables(StoreSession &session,
 {
     GatheredTables tables;
     std::function<void(StoreSession &)> reads[table::count];
-    reads[table::items] = [&tables](StoreSession &reading) { tables.items = gatheredItems(reading); };
+    // The items and the stretches are each read in halves of their rowids
+    // on two connections, and joined by the one that reads its half last.
+    ItemsOfHalf itemHalves[2];
+    std::atomic<int> itemHalvesIn{0};
+    const auto readItemHalf = [&](StoreSession &reading, bool second) {
+        itemHalves[std::size_t(second)] = itemsOfHalf(reading, second);
+        if (++itemHalvesIn == 2)
+            tables.items = joinedItems(std::move(itemHalves[0]), std::move(itemHalves[1]));
+    };
+    reads[table::items] = [&readItemHalf](StoreSession &reading) { readItemHalf(reading, false); };
+    reads[table::laterItems] = [&readItemHalf](StoreSession &reading) { readItemHalf(reading, true); };
     // Live positions are unique within an epic and a story, and only the rows
     // of one epic or story are ever taken together.
     reads[table::phases] = [&tables](StoreSession &reading) {

@@ -237,12 +237,12 @@ public:
             pieces.push_back({phase.epicID, phase.id});
         const std::function<void()> builds[] = {
             [&] {
-                m_epicItems
-                    = Buckets<Item>(std::move(tables.items.planned), [](const Item &item) { return item.epicID; });
+                m_epicItems = Buckets<PlannedItem>(std::move(tables.items.planned),
+                                                   [](const PlannedItem &item) { return item.epicID; });
                 // Of a phase's items the load asks only the stories' ids.
                 std::vector<GatheredPiece> phaseStories;
-                for (const Item &item : m_epicItems.rows())
-                    if (item.phaseID && item.isStory())
+                for (const PlannedItem &item : m_epicItems.rows())
+                    if (item.phaseID && item.story)
                         phaseStories.push_back({*item.phaseID, item.id});
                 m_phaseStories = piecesByParent(std::move(phaseStories));
             },
@@ -321,7 +321,7 @@ public:
         std::vector<QUuid> working = subjectsOf(epic.id, epic.coordinatorConversationID);
         std::vector<QUuid> storyIDs;
         // The epic's items are looked at in place, never copied.
-        m_epicItems.each(epic.id, [&](const Item &story) {
+        m_epicItems.each(epic.id, [&](const PlannedItem &story) {
             const std::vector<QUuid> subjects = subjectsOf(story.id, story.developerConversationID);
             working.insert(working.end(), subjects.begin(), subjects.end());
             storyIDs.push_back(story.id);
@@ -407,7 +407,7 @@ public:
     StretchTotals stretchTotalsOfEpic(const Epic &epic, Date asOf) override
     {
         StretchTotals totals = stretchTotalsOf(subjectsOf(epic.id, epic.coordinatorConversationID), asOf);
-        m_epicItems.each(epic.id, [&](const Item &story) {
+        m_epicItems.each(epic.id, [&](const PlannedItem &story) {
             totals += stretchTotalsOf(subjectsOf(story.id, story.developerConversationID), asOf);
         });
         return totals;
@@ -459,11 +459,11 @@ private:
         return found;
     }
 
-    static std::vector<QUuid> storyIDsIn(const Buckets<Item> &items, const QUuid &key)
+    static std::vector<QUuid> storyIDsIn(const Buckets<PlannedItem> &items, const QUuid &key)
     {
         std::vector<QUuid> ids;
-        items.each(key, [&ids](const Item &item) {
-            if (item.isStory())
+        items.each(key, [&ids](const PlannedItem &item) {
+            if (item.story)
                 ids.push_back(item.id);
         });
         return ids;
@@ -542,7 +542,7 @@ private:
     }
 
     StoreSession &m_session;
-    Buckets<Item> m_epicItems;
+    Buckets<PlannedItem> m_epicItems;
     // The stories among each phase's items, in the plan's order.
     Buckets<GatheredPiece> m_phaseStories;
     std::optional<std::vector<Item>> m_stories;

@@ -52,7 +52,10 @@ public:
     virtual const std::vector<Surface> &surfaces() = 0;
     virtual const std::map<QUuid, Date> &epicReleaseTimes() = 0;
     // The items resolved as stories, in the backlog's order, kept as the
-    // epics are.
+    // epics are. The load reads only their ids, creation times, titles,
+    // bodies, priorities, ranks, resolutions, focus, epics, phases, plan
+    // orders, developers and readiness for tonight, so the rest may be left
+    // unread.
     virtual const std::vector<Item> &stories() = 0;
     // Every open input in the order the person is asked (needsYou), kept
     // as the epics are.

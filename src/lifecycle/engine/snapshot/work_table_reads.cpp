@@ -1,6 +1,7 @@
 #include "lifecycle/engine/snapshot/work_table_reads.h"
 
 #include "core/quorl_error.h"
+#include "lifecycle/engine/snapshot/id_map.h"
 #include "record/database/live_select.h"
 #include "record/database/row_cells.h"
 #include "record/database/sqlite_database.h"
@@ -11,8 +12,8 @@
 #include "record/store_record.h"
 #include "record/store_session.h"
 
+#include <algorithm>
 #include <iterator>
-#include <map>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -304,59 +305,145 @@ Item itemByPlace(const RowCells &row)
                                      signedOffAt, planItemID));
 }
 
+// Of an item only what the load reads of it: its id, creation time, title,
+// body, priority, rank, resolution, focus, epic, phase, plan order,
+// developer and readiness for tonight. Half the columns of these wide rows
+// were read and decoded for nothing.
+constexpr std::string_view loadItemColumns
+    = "id, created_at, title, body, priority, rank, resolution, focus, epic_id, phase_id, plan_order,"
+      " developer_conversation_id, ready_tonight";
+
+// The fields in the order the decoder by name reads them, the id and the
+// creation time last, so that a row failing in several is refused for the
+// same column. The fields left unread hold stand-ins: a person as the
+// source, seen once, a prototype optional, and none of the rest.
+Item loadItemByPlace(const RowCells &row)
+{
+    std::string title = row.textAt(2);
+    std::string body = row.textAt(3);
+    const auto priority = row.requiredEnumAt<ItemPriority>(4);
+    const std::int64_t rank = row.integerAt(5);
+    const auto resolution = row.optionalEnumAt<Resolution>(6);
+    auto focus = row.optionalTextAt(7);
+    const auto epicID = row.optionalUUIDAt(8);
+    const auto phaseID = row.optionalUUIDAt(9);
+    const auto planOrder = row.optionalIntegerAt(10);
+    const auto developerConversationID = row.optionalUUIDAt(11);
+    const bool readyTonight = row.booleanAt(12);
+    Item item(std::move(title), std::move(body), priority, rank, ItemSourceKind::person, 1, std::nullopt,
+              std::nullopt, resolution, std::nullopt, std::move(focus), epicID, phaseID, planOrder, std::nullopt,
+              developerConversationID, readyTonight, PrototypeWish::optional);
+    item.id = row.uuidAt(0);
+    item.createdAt = row.dateAt(1);
+    return item;
+}
+
 // The items of one phase share its position, so in the epics' order they
 // stand in the phases' order.
 constexpr const char *plannedOrder
     = "(SELECT position FROM phases WHERE phases.id = items.phase_id), plan_order, created_at, rowid";
 
-// Both sets in one read, each put in its order in memory: the items are the
+// The items of epics and phases and the stories among the rowids that
+// `rowids` takes, both in rowid order, in one read: the items are the
 // widest rows the load reads, and the plan's order made SQLite sort them
 // after looking up each one's phase.
-GatheredItems itemsInBothOrders(StoreSession &session)
+GatheredItems itemsInRowidOrder(StoreSession &session, std::string_view rowids)
 {
-    // Deleted phases too, as the order's lookup finds them.
-    std::map<QUuid, std::int64_t> positions;
-    session.database().forEachCells("SELECT id, position FROM phases", {}, "phases",
-                                    [&positions](const RowCells &row) {
-                                        positions.emplace(row.uuidAt(0), row.integerAt(1));
-                                    });
     GatheredItems items;
     items.stories.emplace();
     // Each field by its place: the read by name copied every cell of these
     // wide rows into a value first.
     const RecordDecoding decoding;
     session.database().forEachCells(
-        "SELECT " + std::string(wholeRowHead) + std::string(itemColumns)
-            + " FROM items WHERE deleted_at IS NULL AND (" + plannedItems + " OR resolution = ?) ORDER BY rowid",
+        "SELECT " + std::string(loadItemColumns)
+            + " FROM items WHERE deleted_at IS NULL AND (" + plannedItems + " OR resolution = ?) AND ("
+            + std::string(rowids) + ") ORDER BY rowid",
         {sql(Resolution::story)}, "items", [&items](const RowCells &row) {
-            Item item = itemByPlace(row);
-            if (item.resolution == Resolution::story)
-                items.stories->push_back(item);
+            Item item = loadItemByPlace(row);
             if (item.epicID || item.phaseID)
-                items.planned.push_back(std::move(item));
+                items.planned.emplace_back(item);
+            if (item.resolution == Resolution::story)
+                items.stories->push_back(std::move(item));
         });
-    putInKeyOrder(items.planned, [&positions](const Item &item) {
-        std::optional<std::int64_t> position;
-        if (item.phaseID)
-            if (const auto found = positions.find(*item.phaseID); found != positions.end())
-                position = found->second;
-        return std::tuple(position, item.planOrder, item.createdAt);
-    });
-    putInKeyOrder(*items.stories, backlogKey);
+    return items;
+}
+
+// The plan's order bar the last rowid.
+std::tuple<std::optional<std::int64_t>, std::optional<std::int64_t>, Date> planKey(const PlannedItem &item)
+{
+    return {item.phasePosition, item.planOrder, item.createdAt};
+}
+
+template<typename T, typename KeyOf>
+std::vector<T> mergedInOrder(std::vector<T> earlier, std::vector<T> later, KeyOf keyOf)
+{
+    std::vector<T> merged;
+    merged.reserve(earlier.size() + later.size());
+    std::merge(std::make_move_iterator(earlier.begin()), std::make_move_iterator(earlier.end()),
+               std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()),
+               std::back_inserter(merged), [&keyOf](const T &a, const T &b) { return keyOf(a) < keyOf(b); });
+    return merged;
+}
+
+// A row that cannot be read fails the load as the two reads in their own
+// orders fail on it, each where the load makes it: the planned items are
+// read here, the stories when asked for.
+GatheredItems plannedInTheirOrder(StoreSession &session)
+{
+    GatheredItems items;
+    for (const Item &item : selectLive<Item>(session, plannedItems, plannedOrder))
+        items.planned.emplace_back(item);
     return items;
 }
 
 } // namespace
 
-GatheredItems gatheredItems(StoreSession &session)
+PlannedItem::PlannedItem(const Item &item)
+    : id(item.id), epicID(item.epicID), phaseID(item.phaseID), planOrder(item.planOrder), createdAt(item.createdAt),
+      developerConversationID(item.developerConversationID), story(item.isStory())
 {
+}
+
+ItemsOfHalf itemsOfHalf(StoreSession &session, bool second)
+{
+    // Every connection reads the same state, so they split the rowids alike.
+    constexpr std::string_view middle = "(SELECT max(rowid) FROM items) / 2";
     try {
-        return itemsInBothOrders(session);
+        GatheredItems items
+            = itemsInRowidOrder(session, "rowid " + std::string(second ? ">" : "<=") + std::string(middle));
+        // Deleted phases too, as the order's lookup finds them.
+        IdMap<std::int64_t> positions;
+        session.database().forEachCells("SELECT id, position FROM phases", {}, "phases",
+                                        [&positions](const RowCells &row) {
+                                            positions.emplace(row.uuidAt(0), row.integerAt(1));
+                                        });
+        for (PlannedItem &item : items.planned)
+            if (item.phaseID)
+                if (const auto found = positions.find(*item.phaseID); found != positions.end())
+                    item.phasePosition = found->second;
+        // Both put in order here, on the half's own connection; the join
+        // only merges.
+        putInKeyOrder(items.planned, planKey);
+        putInKeyOrder(*items.stories, backlogKey);
+        return {std::move(items)};
     } catch (const QuorlError &) {
-        // A row that cannot be read fails the load as the two reads in
-        // their own orders fail on it, each where the load makes it.
-        return {selectLive<Item>(session, plannedItems, plannedOrder), std::nullopt};
+        return {plannedInTheirOrder(session), true};
     }
+}
+
+GatheredItems joinedItems(ItemsOfHalf first, ItemsOfHalf second)
+{
+    if (first.whole)
+        return std::move(first.items);
+    if (second.whole)
+        return std::move(second.items);
+    // Each half is in its orders, ties in rowid order, and every rowid of
+    // the first comes before those of the second: a merge that takes the
+    // first half's row of two alike keeps the whole orders.
+    GatheredItems items;
+    items.planned = mergedInOrder(std::move(first.items.planned), std::move(second.items.planned), planKey);
+    items.stories = mergedInOrder(std::move(*first.items.stories), std::move(*second.items.stories), backlogKey);
+    return items;
 }
 
 std::vector<Item> openItems(StoreSession &session)

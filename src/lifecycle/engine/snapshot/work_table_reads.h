@@ -7,6 +7,7 @@
 #include "record/types/stretch.h"
 #include "record/types/subtask.h"
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -60,15 +61,46 @@ std::vector<Subtask> liveSubtasks(StoreSession &session);
 std::vector<Show> liveShows(StoreSession &session);
 std::vector<StageCompletion> unvoidedCompletions(StoreSession &session);
 
+// An item of an epic or a phase with only what the load reads of it and
+// what the plan's order sorts by: the stories are read whole beside them,
+// and most items of a large record are both, which copied every story's
+// texts twice.
+struct PlannedItem {
+    QUuid id;
+    std::optional<QUuid> epicID;
+    std::optional<QUuid> phaseID;
+    // The position of its phase, live or deleted, by which the plan's
+    // order sorts first: the halves' reads below sort by it themselves.
+    std::optional<std::int64_t> phasePosition;
+    std::optional<std::int64_t> planOrder;
+    Date createdAt;
+    std::optional<QUuid> developerConversationID;
+    bool story = false;
+
+    explicit PlannedItem(const Item &item);
+};
+
 // The items of epics and phases in the plan's order (by their phase's
-// position, plan order, creation), and the stories in the backlog's order.
-// Where a row cannot be read, only the first set is read here and the
-// stories are left to be read in their own order when asked for.
+// position, plan order, creation), and the stories in the backlog's order
+// with only the fields that WorkReads::stories says the load reads.
+// Where a row cannot be read, only the first set is read and the stories
+// are left to be read in their own order when asked for.
 struct GatheredItems {
-    std::vector<Item> planned;
+    std::vector<PlannedItem> planned;
     std::optional<std::vector<Item>> stories;
 };
-GatheredItems gatheredItems(StoreSession &session);
+
+// The same items of the first or the second half of the table's rowids, so
+// that two connections read them at once, each set already in its order.
+// Where a row of the half cannot be read, the first set is read whole in
+// its order, as above, and marked so.
+struct ItemsOfHalf {
+    GatheredItems items;
+    bool whole = false;
+};
+ItemsOfHalf itemsOfHalf(StoreSession &session, bool second);
+// The items of the two halves in their orders.
+GatheredItems joinedItems(ItemsOfHalf first, ItemsOfHalf second);
 
 // The live items without a resolution in the backlog's order, whole, as
 // the store's listing of the unresolved items gives them: the Planning

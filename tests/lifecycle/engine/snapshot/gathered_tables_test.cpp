@@ -1,14 +1,19 @@
 #include "work_record_fixture.h"
 
+#include "../store_work_reads.h"
 #include "lifecycle/engine/snapshot/gathered_tables.h"
+#include "lifecycle/engine/snapshot/work_reads.h"
 #include "record/database/sqlite_database.h"
 #include "record/store_session.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace quorl::testing {
 namespace {
@@ -17,17 +22,15 @@ using GatheredTablesTest = WorkRecordTest;
 
 bool holdsTheEpicOfEachStory(const GatheredTables &tables)
 {
-    const std::vector<Item> &stories = tables.items.stories ? *tables.items.stories : tables.items.planned;
-    for (const Item &story : stories) {
-        if (!story.epicID)
-            continue;
-        bool held = false;
-        for (const Epic &epic : tables.epics)
-            held = held || epic.id == *story.epicID;
-        if (!held)
-            return false;
-    }
-    return true;
+    const auto held = [&tables](const std::optional<QUuid> &epicID) {
+        return !epicID || std::any_of(tables.epics.begin(), tables.epics.end(),
+                                      [&epicID](const Epic &epic) { return epic.id == *epicID; });
+    };
+    if (tables.items.stories)
+        return std::all_of(tables.items.stories->begin(), tables.items.stories->end(),
+                           [&held](const Item &story) { return held(story.epicID); });
+    return std::all_of(tables.items.planned.begin(), tables.items.planned.end(),
+                       [&held](const PlannedItem &item) { return held(item.epicID); });
 }
 
 // Another program moves a story from one epic to the other and deletes the
@@ -69,6 +72,94 @@ TEST_F(GatheredTablesTest, EachGatheringReadsOneStateWhileAnotherProgramCommits)
     other.join();
     EXPECT_GT(commits, 60);
     EXPECT_EQ(mixed, 0);
+}
+
+// The items are read in two halves of their rowids, each put in the
+// backlog's order on its own and merged, and the items of epics and phases
+// kept apart with only their ids; every answer that the load takes from
+// them is the store's own. Each state stands in both halves, all made at
+// one time with ranks alike, so that the halves' stories interleave and
+// only the rowid settles ties between them.
+TEST_F(GatheredTablesTest, ItemsReadInHalvesAnswerAsTheStoreReads)
+{
+    const Epic epic = addEpic("Checkout");
+    const Epic other = addEpic("Search");
+    const Phase early = addPhase(epic.id, 0);
+    const Phase late = addPhase(epic.id, 1);
+    const Phase gone = addPhase(other.id, 0);
+    runTask(store->remove<Phase>(gone.id));
+    const QUuid developer = addConversation(ConversationRole::developer, std::nullopt).id;
+    addStretch(developer, StretchKind::working, clock.now() - std::chrono::minutes(40), std::nullopt);
+
+    struct State {
+        const char *name;
+        std::optional<Resolution> resolution;
+        ItemPriority priority;
+        std::optional<QUuid> epicID;
+        std::optional<QUuid> phaseID;
+        std::optional<std::int64_t> planOrder;
+        bool deleted = false;
+    };
+    const State states[] = {
+        {"in the later phase", Resolution::story, ItemPriority::normal, epic.id, late.id, 1},
+        {"in the earlier phase, later in the plan", Resolution::story, ItemPriority::high, epic.id, early.id, 2},
+        {"in the earlier phase, unordered", Resolution::story, ItemPriority::low, epic.id, early.id, std::nullopt},
+        {"in the epic, no phase", Resolution::story, ItemPriority::unsorted, epic.id, std::nullopt, 0},
+        {"in a deleted phase", Resolution::story, ItemPriority::normal, other.id, gone.id, 0},
+        {"outside any epic", Resolution::story, ItemPriority::high, std::nullopt, std::nullopt, std::nullopt},
+        {"unresolved, in the epic", std::nullopt, ItemPriority::high, epic.id, early.id, 3},
+        {"planned, in the epic", Resolution::planned, ItemPriority::normal, epic.id, std::nullopt, 4},
+        {"unresolved, outside", std::nullopt, ItemPriority::high, std::nullopt, std::nullopt, std::nullopt},
+        {"a deleted story", Resolution::story, ItemPriority::high, epic.id, early.id, 0, true},
+    };
+    std::vector<QUuid> ids;
+    std::vector<QUuid> deleted;
+    perform([&](StoreSession &session) {
+        for (const char *half : {"first", "second"})
+            for (const State &state : states) {
+                const std::optional<Date> resolvedAt
+                    = state.resolution ? std::optional(clock.now()) : std::nullopt;
+                Item item(std::string(state.name) + ", " + half, std::string("body of ") + state.name, state.priority,
+                          0, ItemSourceKind::person, 1, std::nullopt, std::nullopt, state.resolution, resolvedAt,
+                          std::string(half), state.epicID, state.phaseID, state.planOrder, std::nullopt,
+                          state.resolution ? std::optional(developer) : std::nullopt, state.planOrder == 1,
+                          PrototypeWish::optional);
+                const QUuid id = session.insertRow(item).id;
+                ids.push_back(id);
+                if (state.deleted)
+                    deleted.push_back(id);
+            }
+        return 0;
+    });
+    for (const QUuid &id : deleted)
+        runTask(store->remove<Item>(id));
+    // About the second half's story in the later phase.
+    addInput(InputKind::look, ids.at(std::size(states)));
+
+    perform([&](StoreSession &session) {
+        // Every row in the one half or the other, each state in both.
+        EXPECT_EQ(session.database().queryInt("SELECT max(rowid) FROM items"), 2 * std::ssize(states));
+        const std::unique_ptr<WorkReads> gathered = gatheredWorkReads(session);
+        const std::unique_ptr<WorkReads> own = storeWorkReads(session);
+        EXPECT_EQ(gathered->stories().size(), 12u);
+        EXPECT_EQ(loadedFields(gathered->stories()), loadedFields(own->stories()));
+        for (const Epic &each : own->epics()) {
+            SCOPED_TRACE(each.title);
+            EXPECT_EQ(gathered->storyIDsOfEpic(each.id), own->storyIDsOfEpic(each.id));
+            const EpicProgress progress = gathered->epicProgress(each);
+            const EpicProgress ownProgress = own->epicProgress(each);
+            EXPECT_EQ(progress.openInputs, ownProgress.openInputs);
+            EXPECT_EQ(progress.agentWorking, ownProgress.agentWorking);
+            EXPECT_EQ(gathered->stretchTotalsOfEpic(each, clock.now()), own->stretchTotalsOfEpic(each, clock.now()));
+        }
+        for (const Phase &phase : {early, late, gone}) {
+            SCOPED_TRACE(phase.position);
+            EXPECT_EQ(gathered->storyIDsOfPhase(phase.id), own->storyIDsOfPhase(phase.id));
+        }
+        EXPECT_EQ(gathered->storyIDsOfEpic(epic.id).size(), 8u);
+        EXPECT_EQ(gathered->epicProgress(own->epics().front()).openInputs.size(), 1u);
+        return 0;
+    });
 }
 
 } // namespace

@@ -619,8 +619,9 @@ TEST_F(Load, WarningsAboutSubtasksAndPhasesStayWithTheirStoryAndEpic)
 
 // The gathered reads take an item's fields by their places in the
 // statement; a story with every field set, each to a value of its own,
-// comes out as the store's read by name gives it.
-TEST_F(Load, GatheredStoriesHoldEveryFieldTheStoreReads)
+// comes out as the store's read by name gives it in every field the load
+// reads.
+TEST_F(Load, GatheredStoriesHoldEveryFieldTheLoadReads)
 {
     const Epic epic = addStartedEpic("Checkout", true);
     const Phase phase = addPhase(epic.id, 2);
@@ -640,7 +641,7 @@ TEST_F(Load, GatheredStoriesHoldEveryFieldTheStoreReads)
     perform([](StoreSession &session) {
         const std::vector<Item> gathered = gatheredWorkReads(session)->stories();
         EXPECT_EQ(gathered.size(), 3u);
-        EXPECT_EQ(gathered, storeWorkReads(session)->stories());
+        EXPECT_EQ(loadedFields(gathered), loadedFields(storeWorkReads(session)->stories()));
         return 0;
     });
 }

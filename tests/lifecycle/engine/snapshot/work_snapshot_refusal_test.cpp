@@ -166,5 +166,52 @@ TEST_F(LoadRefusal, BadStretchesInBothHalvesFailAsReadingTheWholeTableFails)
     EXPECT_EQ(failure, oneConnectionFailure());
 }
 
+// The items too are read in two halves of their rowids; with a bad row in
+// each half, the one made later standing first in the order its read
+// takes, the load fails on that one, as the store's reads fail: those of
+// epics in the plan's order, the stories in the backlog's order.
+TEST_F(LoadRefusal, BadItemsInBothHalvesFailAsTheStoresReadsFail)
+{
+    struct Case {
+        const char *name;
+        bool inEpic;
+    };
+    const Case cases[] = {{"of an epic", true}, {"outside epics", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QUuid> epic = c.inEpic ? std::optional(addEpic(c.name).id) : std::nullopt;
+        const std::optional<QUuid> later = epic ? std::optional(addPhase(*epic, 1).id) : std::nullopt;
+        const std::optional<QUuid> earlier = epic ? std::optional(addPhase(*epic, 0).id) : std::nullopt;
+        addStory("Made first, standing last", epic, later);
+        const Item first = addStory("Made last, standing first", epic, earlier);
+        if (!epic) {
+            Item urgent = first;
+            urgent.priority = ItemPriority::high;
+            change(urgent);
+        }
+        perform([](StoreSession &session) {
+            session.database().run(
+                "UPDATE items SET created_at = 'second' WHERE rowid = (SELECT min(rowid) FROM items)");
+            session.database().run(
+                "UPDATE items SET created_at = 'first' WHERE rowid = (SELECT max(rowid) FROM items)");
+        });
+
+        const std::string failure = loadFailure();
+        EXPECT_EQ(failure, "Malformed timestamp 'first' in the record.");
+        EXPECT_EQ(failure, oneConnectionFailure());
+        EXPECT_EQ(failure, failureOf([&] {
+                      perform([&](StoreSession &session) {
+                          std::vector<std::string> missing;
+                          return buildWorkSnapshot(*storeWorkReads(session), clock.now(), std::nullopt, missing);
+                      });
+                  }));
+
+        perform([](StoreSession &session) {
+            for (const char *table : {"items", "phases", "epics"})
+                session.database().run(std::string("DELETE FROM ") + table);
+        });
+    }
+}
+
 } // namespace
 } // namespace quorl::testing
