@@ -207,7 +207,7 @@ int main(int argc, char **argv)
         for (std::size_t index = 0; index < scans.size(); ++index)
             drawn[index] = quorl::Treemap::cells(quorl::Treemap::tree(scans[index].files, ""), area,
                                                  quorl::CoverageTreemapView::gap, quorl::CoverageTreemapView::minimum);
-        landing.land(quorl::CoverageModel::shared(scans[1]));
+        landing.land(coverageArriving(scans[1]));
         coverageTurnUntil([&] { return landing.drawn(drawn[1]); });
         double longest = 0;
         std::size_t shown = 0;
