@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include <benchmark/benchmark.h>
 
@@ -94,6 +95,9 @@ struct CoverageLanding {
         window.show();
     }
 
+    // The map shows cells other than `earlier`, the ones it showed before.
+    bool replaced(const std::vector<quorl::TreemapCell> *earlier) const { return &map->cells() != earlier; }
+
     // The map shows `cells`, and the keyboard's stand-in is on one of them.
     bool drawn(const std::vector<quorl::TreemapCell> &cells) const
     {
@@ -111,6 +115,17 @@ struct CoverageLanding {
         map->refresh();
     }
 };
+
+// The scan as the scanner hands it over: made off the main thread, as the
+// scanner makes its files. A copy made here puts hundreds of thousands of
+// pieces on the main thread's heap, which the worker that frees the scan
+// gives back to it, for the main thread's next paint to sort out.
+std::shared_ptr<const quorl::CoverageScan> coverageArriving(const quorl::CoverageScan &scan)
+{
+    std::shared_ptr<const quorl::CoverageScan> made;
+    std::thread([&made, &scan] { made = quorl::CoverageModel::shared(scan); }).join();
+    return made;
+}
 
 // Turns the event loop until `done` holds, and for a while longer, so work
 // left for later turns is measured too.
@@ -192,19 +207,31 @@ int main(int argc, char **argv)
         for (std::size_t index = 0; index < scans.size(); ++index)
             drawn[index] = quorl::Treemap::cells(quorl::Treemap::tree(scans[index].files, ""), area,
                                                  quorl::CoverageTreemapView::gap, quorl::CoverageTreemapView::minimum);
-        landing.land(quorl::CoverageModel::shared(scans[1]));
+        landing.land(coverageArriving(scans[1]));
         coverageTurnUntil([&] { return landing.drawn(drawn[1]); });
         double longest = 0;
         std::size_t shown = 0;
         for (auto _ : state) {
             shown = 1 - shown;
             // Made before the probe starts: the scan arrives whole.
-            std::shared_ptr<const quorl::CoverageScan> arriving = quorl::CoverageModel::shared(scans[shown]);
-            const quorl::MainThreadProbe probe;
-            landing.land(arriving);
-            arriving.reset();
-            coverageTurnUntil([&] { return landing.drawn(drawn[shown]); });
-            longest = std::max(longest, probe.longest());
+            std::shared_ptr<const quorl::CoverageScan> arriving = coverageArriving(scans[shown]);
+            const std::vector<quorl::TreemapCell> *earlier = &landing.map->cells();
+            double landed = 0;
+            {
+                const quorl::MainThreadProbe probe;
+                landing.land(arriving);
+                arriving.reset();
+                // Only the latest layout is placed, so new cells are this
+                // scan's. Comparing twenty thousand cells is no part of the
+                // landing: they are checked once the probe is read.
+                coverageTurnUntil([&] { return landing.replaced(earlier); });
+                landed = probe.longest();
+            }
+            if (!landing.drawn(drawn[shown])) {
+                state.SkipWithError("The map does not show the scan that landed last.");
+                break;
+            }
+            longest = std::max(longest, landed);
         }
         state.counters["cells"] = double(drawn[0].size());
         state.counters["longest_main_thread_ms"] = longest;

@@ -55,6 +55,11 @@ CoverageStatus CoverageFile::status() const
 
 CoverageTotals CoverageScan::totals() const
 {
+    return counted ? *counted : count(files);
+}
+
+CoverageTotals CoverageScan::count(const std::vector<CoverageFile> &files)
+{
     CoverageTotals totals;
     totals.files = std::int64_t(files.size());
     for (const CoverageFile &file : files) {

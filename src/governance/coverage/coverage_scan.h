@@ -63,10 +63,15 @@ struct CoverageScan {
     // Files larger than 8 MiB, unreadable or binary: in the scan, 0 lines.
     std::int64_t unread = 0;
     std::string catalog;
+    // The totals as the scanner counted them off the main thread, where it
+    // made the files: the files of a big project take milliseconds to read
+    // through, for each part of the page that shows them. None in a scan
+    // made otherwise.
+    std::optional<CoverageTotals> counted;
 
-    // In one pass over the files: a big project's take a millisecond or
-    // more to read through.
+    // Those counted, or else those of one pass over the files.
     CoverageTotals totals() const;
+    static CoverageTotals count(const std::vector<CoverageFile> &files);
     bool operator==(const CoverageScan &) const = default;
 
     // What the scan was made with, one line per item, independent of the

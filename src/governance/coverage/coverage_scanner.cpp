@@ -240,6 +240,7 @@ QCoro::Task<CoverageScan> CoverageScanner::scan(std::shared_ptr<GovernanceLibrar
         result->usedGit = listing->usedGit;
         result->unread = inspected->measured.unread;
         result->catalog = CoverageScan::catalogKey(items);
+        result->counted = CoverageScan::count(result->files);
         std::vector<std::string>().swap(listing->paths);
         std::vector<std::string>().swap(inspected->readFrom);
         matches->clear();

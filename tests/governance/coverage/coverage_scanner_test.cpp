@@ -355,6 +355,9 @@ TEST_F(CoverageScannerTest, EachFileListsTheItemsWhoseGlobsMatchItInItemOrder)
     EXPECT_EQ(scan.files[3].status(), CoverageStatus::unmanaged);
     EXPECT_EQ(scan.files[1].lines, 2);
     EXPECT_EQ(scan.catalog, CoverageScan::catalogKey(items));
+    // The page's totals come counted with the scan, its items matched.
+    EXPECT_EQ(scan.counted, (CoverageTotals{4, 32, 2, 3, 1}));
+    EXPECT_EQ(scan.totals(), CoverageScan::count(scan.files));
 }
 
 // The matcher classifies the files while their lines are counted; the scan
