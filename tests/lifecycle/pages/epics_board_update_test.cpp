@@ -1,4 +1,5 @@
 #include "app/model/app_model.h"
+#include "core/processes/background_work.h"
 #include "epics_board_fixture.h"
 #include "lifecycle/engine/lifecycle_loader.h"
 #include "lifecycle/engine/snapshot/work_board_model.h"
@@ -584,6 +585,21 @@ TEST_F(EpicsBoardUpdateTest, ABoardOffScreenThatTakesASnapshotPartWayShowsTheNew
         EXPECT_EQ(epicsUpdateReading(*columns[at]), epicsUpdateReading(*whole[at])) << "column " << at;
     for (const QPointer<CardFrame> &card : dropped)
         EXPECT_TRUE(card.isNull()) << "the cards made of the older snapshot are gone";
+}
+
+// A project window closed with its session keeps its pages until the
+// window itself goes, after the session: the board must go then without
+// reaching the session it was made for.
+TEST_F(EpicsBoardUpdateTest, ABoardThatOutlivesItsClosedSessionGoesWithoutReachingIt)
+{
+    QWidget window;
+    QPointer<EpicsBoard> board = epicsUpdateShown(window, *session, {epicsUpdateEntry("P1", EpicColumn::proposals, 1)});
+    QPointer<AppModel> closed(session);
+    root->closeSession(*session);
+    session = nullptr;
+    ASSERT_TRUE(closed.isNull()) << "the session is gone once closed";
+    delete board.data();
+    EXPECT_TRUE(waitForBackgroundThreads(std::chrono::seconds(10)));
 }
 
 TEST_F(EpicsBoardUpdateTest, ALoadsClearedIssueLeavesThePageAsItsSnapshotMadeIt)

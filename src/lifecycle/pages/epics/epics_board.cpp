@@ -175,7 +175,7 @@ EpicsBoard::EpicsBoard(AppModel &model, SceneRegistry *scenes, const WorkSnapsho
 
 EpicsBoard::EpicsBoard(AppModel &model, SceneRegistry *scenes, std::shared_ptr<const WorkSnapshot> snapshot,
                        Actions actions, QWidget *parent, Making making)
-    : QWidget(parent), m_model(model), m_scenes(scenes), m_actions(std::move(actions))
+    : QWidget(parent), m_model(model), m_log(model.sharedLog()), m_scenes(scenes), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("epicsBoard"));
     const std::array<QString, 4> labels{QStringLiteral("Proposals"), QStringLiteral("Queued"),
@@ -223,7 +223,7 @@ void EpicsBoard::letGo(std::shared_ptr<const WorkSnapshot> snapshot)
     auto held = std::make_shared<std::pair<std::shared_ptr<const WorkSnapshot>, std::array<std::vector<Wanted>, 4>>>(
         std::move(snapshot), std::move(m_wanted));
     std::function<void()> release = [held = std::move(held)]() mutable { held.reset(); };
-    startDetached(runInBackground(std::move(release)), m_model.sharedLog());
+    startDetached(runInBackground(std::move(release)), m_log);
 }
 
 EpicCardValues EpicsBoard::cardValues(const EpicEntry &epic) const

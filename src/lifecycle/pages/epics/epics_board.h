@@ -18,6 +18,7 @@
 
 namespace quorl {
 
+class AppLog;
 class AppModel;
 class BoardColumn;
 class CardFrame;
@@ -126,6 +127,9 @@ private:
     void focusColumn(std::size_t at);
 
     AppModel &m_model;
+    // Held from the start: a closed project window keeps its pages after
+    // their session has gone, and the board lets its snapshot go as it goes.
+    std::shared_ptr<AppLog> m_log;
     SceneRegistry *m_scenes;
     Actions m_actions;
     std::shared_ptr<const WorkSnapshot> m_snapshot;
