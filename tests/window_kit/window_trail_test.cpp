@@ -2,6 +2,7 @@
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "support/user_input.h"
+#include "support/wait_until.h"
 #include "widgets/style/focus_ring.h"
 #include "window_kit/window_head.h"
 #include "window_kit/window_trail.h"
@@ -9,11 +10,15 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace quorl {
 namespace {
@@ -180,12 +185,25 @@ TEST_F(WindowTrailCrumbs, CrumbsDrawnAnewKeepTheirPlaceInTheTabOrder)
         window.show();
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(testing::waitForWindowActive(&window));
+        const auto crumbs = [trail] {
+            std::vector<QPointer<QWidget>> found;
+            for (QWidget *piece : trail->findChildren<QWidget *>())
+                if (piece->objectName() == QStringLiteral("projectCrumb")
+                    || piece->objectName() == QStringLiteral("placeCrumb"))
+                    found.emplace_back(piece);
+            return found;
+        };
         for (const WorkspaceSection section : {WorkspaceSection::home, WorkspaceSection::planning}) {
+            const std::vector<QPointer<QWidget>> before = crumbs();
             session->navigate(section);
             // The trail is drawn anew on a turn of its own, and its new
-            // links show on the next.
-            for (int turn = 0; turn < 3; ++turn)
-                QCoreApplication::processEvents();
+            // links show on a later one, however busy the machine.
+            ASSERT_TRUE(testing::waitUntil([&] {
+                const auto now = crumbs();
+                return std::all_of(before.begin(), before.end(), [](const auto &old) { return old.isNull(); })
+                    && now.size() == 2
+                    && std::all_of(now.begin(), now.end(), [](const auto &crumb) { return crumb->isVisible(); });
+            })) << "the trail is drawn anew with its two links shown";
             QStringList order;
             for (QWidget *at = window.nextInFocusChain(); at != &window; at = at->nextInFocusChain())
                 if (at->isVisible() && (at->focusPolicy() & Qt::TabFocus))
