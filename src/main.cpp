@@ -13,6 +13,7 @@
 #include "core/files/resource_folders.h"
 #include "core/processes/background_work.h"
 #include "core/processes/serial_executor.h"
+#include "governance/governance_matcher.h"
 #include "governance/governance_notifications.h"
 #include "governance/governance_updates.h"
 #include "governance/windows/governance_window_view.h"
@@ -495,6 +496,9 @@ int main(int argc, char *argv[])
     shell.start();
     updates.start({{}, packaged});
     const int status = application.exec();
+    // A coverage scan still matching files would hold the end up for as
+    // long as its script takes, and the script would run on after it.
+    quorl::GovernanceMatcher::stopForTheProgramsEnd();
     finishSetupRefreshes(root);
     // A record write still on a store's worker ends before the exit tears
     // down what it uses.

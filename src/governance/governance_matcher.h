@@ -63,6 +63,11 @@ QCoro::Task<std::vector<std::vector<std::int64_t>>> classifyOnceGiven(Governance
 std::string run(const GovernanceMatcherSetup &setup, const std::function<JSONValue()> &request,
                 std::size_t outputLimit, Duration timeout);
 
+// For the program's end: kills every script running now, whose calls then
+// fail at once rather than holding the end up, and refuses every later one
+// without starting it. For good: the program does not start scripts again.
+void stopForTheProgramsEnd();
+
 } // namespace GovernanceMatcher
 
 } // namespace quorl

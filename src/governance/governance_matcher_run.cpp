@@ -13,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -120,6 +121,47 @@ private:
     std::thread m_watcher;
 };
 
+// The scripts running now, for the program's end to stop. A child stays
+// listed until its call reaps it, so a listed pid is never one the system
+// has given to another process. Never destroyed: a script's thread may
+// still be leaving the list while the program ends.
+struct RunningScripts {
+    std::mutex mutex;
+    std::set<pid_t> children;
+    bool ended = false;
+};
+
+RunningScripts &runningScripts()
+{
+    static auto *scripts = new RunningScripts;
+    return *scripts;
+}
+
+const std::string stoppedAtTheEnd = "The project matcher was stopped as Quorl quit.";
+
+// Starts the script and lists it, both at once, so the program's end
+// either finds it running or refuses it.
+pid_t startListed(const fs::path &node, const std::string &script, const std::map<std::string, std::string> &environment,
+                  const ChildStreams &streams)
+{
+    RunningScripts &scripts = runningScripts();
+    std::lock_guard lock(scripts.mutex);
+    if (scripts.ended)
+        throw QuorlError(stoppedAtTheEnd);
+    const pid_t child = spawnChild(node.string(), {"--max-old-space-size=128", script}, environment, streams);
+    scripts.children.insert(child);
+    return child;
+}
+
+// Whether the program's end stopped the script; it is no longer listed.
+bool unlist(pid_t child)
+{
+    RunningScripts &scripts = runningScripts();
+    std::lock_guard lock(scripts.mutex);
+    scripts.children.erase(child);
+    return scripts.ended;
+}
+
 std::string timeoutDescription(Duration timeout)
 {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout).count();
@@ -152,8 +194,7 @@ std::string run(const GovernanceMatcherSetup &setup, const std::function<JSONVal
     const ChildPipe output = makeChildPipe("the project matcher's reply");
     FileDescriptor outputRead(output.read);
     FileDescriptor outputWrite(output.write);
-    const pid_t child = spawnChild(node.string(), {"--max-old-space-size=128", script}, environment,
-                                   {input.read, output.write, output.write});
+    const pid_t child = startListed(node, script, environment, {input.read, output.write, output.write});
     inputRead.close();
     outputWrite.close();
 
@@ -165,6 +206,7 @@ std::string run(const GovernanceMatcherSetup &setup, const std::function<JSONVal
         signalChildGroup(child, SIGKILL);
         if (deadline)
             deadline->cancel();
+        unlist(child);
         std::thread([child] { reapChild(child); }).detach();
     };
     // Whatever fails before the reply is whole leaves no child behind: a
@@ -196,17 +238,30 @@ std::string run(const GovernanceMatcherSetup &setup, const std::function<JSONVal
         abandon();
         throw;
     }
+    // Unlisted while still unreaped, so its pid is its own while listed.
+    const bool stopped = unlist(child);
     const int status = reapChild(child);
     deadline->cancel();
     if (deadline->expired())
         throw QuorlError("The project matcher did not answer within " + timeoutDescription(timeout) +
                          ", so it was stopped.");
+    if (stopped && status != 0)
+        throw QuorlError(stoppedAtTheEnd);
     if (status == 0)
         return reply;
     if (reply.empty())
         throw QuorlError("The project matcher failed without a message (exit status " + std::to_string(status) +
                          ").");
     throw QuorlError(replacingInvalidUTF8(std::string_view(reply).substr(0, 2'048)));
+}
+
+void stopForTheProgramsEnd()
+{
+    RunningScripts &scripts = runningScripts();
+    std::lock_guard lock(scripts.mutex);
+    scripts.ended = true;
+    for (const pid_t child : scripts.children)
+        signalChildGroup(child, SIGKILL);
 }
 
 } // namespace quorl::GovernanceMatcher

@@ -11,10 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <csignal>
 #include <fstream>
 #include <future>
 #include <utility>
+
+#include <unistd.h>
 
 namespace quorl {
 namespace {
@@ -287,6 +290,41 @@ TEST_F(GovernanceMatcherTest, ATimedOutScriptIsStoppedWithItsHelpers)
     }
     ASSERT_GT(helper, 0) << "the script never started its helper";
     EXPECT_TRUE(testing::waitUntil([&] { return ::kill(helper, 0) != 0; })) << "the helper outlived the limit";
+}
+
+// The program's end stops a script for good, so it runs in a process of
+// its own: a script hanging with its helper is killed with the helper, its
+// call fails at once with the end's sentence, and a later call is refused
+// without a child.
+TEST_F(GovernanceMatcherTest, TheProgramsEndStopsARunningScriptAndRefusesLaterOnes)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto stopAndAskAgain = [this] {
+        const fs::path pidFile = root / "helper.pid";
+        GovernanceMatcherSetup hanging = mode("grandchild");
+        hanging.scanTimeout = std::chrono::minutes(1);
+        hanging.environment["FAKE_MATCHER_PIDFILE"] = pidFile.string();
+        auto scanning = GovernanceMatcher::scan(hanging, root, {});
+        pid_t helper = 0;
+        const bool helperStarted = testing::waitUntil([&] {
+            std::ifstream(pidFile) >> helper;
+            return helper > 0;
+        }, std::chrono::minutes(2));
+        const auto stopped = std::chrono::steady_clock::now();
+        GovernanceMatcher::stopForTheProgramsEnd();
+        const std::string failure = matcherFailure(std::move(scanning));
+        const bool quick = std::chrono::steady_clock::now() - stopped < std::chrono::seconds(30);
+        const bool helperGone = testing::waitUntil([&] { return ::kill(helper, 0) != 0; });
+        const std::vector<testing::ChildProcess> before = testing::childProcesses();
+        const std::string later = matcherFailure(GovernanceMatcher::scan(fake, root, {}));
+        const bool noneStarted = testing::childrenStartedSince(before).empty();
+        const std::string sentence = "The project matcher was stopped as Quorl quit.";
+        std::fprintf(stderr, "started %d, failure \"%s\", quick %d, helper gone %d, later \"%s\", none started %d\n",
+                     helperStarted, failure.c_str(), quick, helperGone, later.c_str(), noneStarted);
+        std::fflush(stderr);
+        ::_exit(helperStarted && failure == sentence && quick && helperGone && later == sentence && noneStarted ? 0 : 1);
+    };
+    EXPECT_EXIT(stopAndAskAgain(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
