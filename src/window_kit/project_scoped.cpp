@@ -107,6 +107,12 @@ void ProjectScoped::evaluate()
     m_placeholder = !session;
     if (session) {
         m_content = m_makeContent(*session, this);
+        // The content holds the session: it goes as the session starts to
+        // close, not a turn after the session has gone.
+        connect(session, &AppModel::sessionClosing, m_content, [this] {
+            delete m_content;
+            m_content = nullptr;
+        });
     } else if (m_opening) {
         m_content = new ClosedProject(*m_root, m_path, this);
     } else {

@@ -505,6 +505,9 @@ public:
     std::shared_ptr<ConnectionStart> dispatchInput(ConversationRuntime &runtime, DispatchRequest request);
 
 Q_SIGNALS:
+    // As a project's session starts to close, before it lets anything go:
+    // a view that shows it goes now, not after the session has.
+    void sessionClosing();
     // Once writeProjectKnowledge has changed files of the folder (never
     // while the application quits): what was measured of the folder before
     // is out of date.

@@ -184,6 +184,7 @@ void AppModel::closeSession(AppModel &closing)
     for (const auto &candidate : m_shared->sessions())
         if (candidate.get() == &closing)
             keep = candidate;
+    Q_EMIT closing.sessionClosing();
     closing.stopEngineAndQueue();
     closing.projectSetupTask.cancel();
     closing.setRecord(nullptr);

@@ -106,6 +106,12 @@ void ProjectWindow::evaluate()
     m_session = session;
     if (session) {
         m_content = new ProjectWindowContent(*session, m_context, this);
+        // The window outlives a session closed with it; its pages, which
+        // hold the session, must not: they go at once, while it is whole.
+        connect(session, &AppModel::sessionClosing, m_content, [this] {
+            delete m_content;
+            m_content = nullptr;
+        });
         layout()->addWidget(m_content);
         // The content's least size, and room for a menu bar above it.
         const QWidget *bar = layout()->menuBar();

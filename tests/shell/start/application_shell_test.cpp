@@ -425,6 +425,30 @@ TEST_F(ApplicationShellTest, TheRegistryCountsWindowsAndClosesTheSessionWithItsL
     EXPECT_FALSE(root->session(project));
 }
 
+// The pages of a window hold its session: closing the last window closes
+// the session, and the window goes only after it, so its pages must go
+// before the session does, whichever page shows.
+TEST_F(ApplicationShellTest, AClosedWindowsPagesGoBeforeItsSession)
+{
+    for (const WorkspaceSection section : allWorkspaceSections()) {
+        SCOPED_TRACE(int(section));
+        const fs::path project = makeProject("site-" + std::to_string(int(section)));
+        AppModel *session = showProject(project);
+        ASSERT_TRUE(session);
+        session->setSection(section);
+        settle();
+        const QPointer<ProjectWindow> window = windowsOf<ProjectWindow>().back();
+        const QPointer<ProjectWindowContent> content = window->content();
+        ASSERT_TRUE(content);
+        bool pagesWentFirst = false;
+        QObject::connect(session, &QObject::destroyed, [&] { pagesWentFirst = !content; });
+        EXPECT_TRUE(window->close());
+        settle();
+        EXPECT_FALSE(root->session(project));
+        EXPECT_TRUE(pagesWentFirst);
+    }
+}
+
 TEST_F(ApplicationShellTest, WindowsClosedByTheQuitLeaveTheirSessionsOpen)
 {
     const fs::path project = makeProject("site");
@@ -640,7 +664,12 @@ TEST_F(ApplicationShellTest, AProjectScopedWindowFollowsItsSession)
     EXPECT_EQ(focusedValuesOf(&scoped).projectSession, session);
     EXPECT_EQ(registry.session(&scoped), session);
 
+    // The content, which holds the session, goes before the session does.
+    const QPointer<QLabel> shown = label;
+    bool contentWentFirst = false;
+    QObject::connect(session, &QObject::destroyed, [&] { contentWentFirst = !shown; });
     root->closeSession(*session);
+    EXPECT_TRUE(contentWentFirst);
     settle();
     label = qobject_cast<QLabel *>(scoped.content());
     ASSERT_TRUE(label);
