@@ -69,7 +69,9 @@ QCoro::Task<void> EngineTask::ended()
 
 namespace {
 
-QCoro::Task<void> runWhileHeld(std::shared_ptr<const void> holder, QCoro::Task<void> work)
+// Never read: as a parameter it lives in the coroutine's frame, so what it
+// holds stays until the work has ended.
+QCoro::Task<void> runWhileHeld([[maybe_unused]] std::shared_ptr<const void> holder, QCoro::Task<void> work)
 {
     co_await std::move(work);
 }
