@@ -28,14 +28,6 @@ StoryEntry storyNamed(std::string title, StoryColumn column = StoryColumn::unall
     return story;
 }
 
-std::vector<std::string> titles(const std::vector<StoryEntry> &stories)
-{
-    std::vector<std::string> result;
-    for (const StoryEntry &story : stories)
-        result.push_back(story.title);
-    return result;
-}
-
 std::vector<std::string> titles(const std::vector<const StoryEntry *> &stories)
 {
     std::vector<std::string> result;

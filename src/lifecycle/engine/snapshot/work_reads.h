@@ -84,8 +84,9 @@ public:
     virtual std::vector<Event> eventsFor(const QUuid &subjectID) = 0;
 };
 
-// The snapshot of the record that `reads` give, with the sentences about
-// set-up inputs whose findings are gone added to `missing`.
+// The snapshot of the record that `reads` give, its index already made,
+// with the sentences about set-up inputs whose findings are gone added to
+// `missing`.
 WorkSnapshot buildWorkSnapshot(WorkReads &reads, Date now, std::optional<std::string> tonightAt,
                                std::vector<std::string> &missing);
 

@@ -31,25 +31,15 @@ std::optional<double> medianOf(const std::vector<StoryEntry> &stories)
 
 } // namespace
 
-WorkSnapshotIndex::WorkSnapshotIndex(const WorkSnapshot &snapshot)
+WorkSnapshotIndex::WorkSnapshotIndex(const WorkSnapshot &snapshot, std::optional<Places> found)
 {
-    // The four parts read the snapshot alone and each fill a member of
-    // their own, so free pool threads take some while this thread takes
-    // the others: made one after another they were a pause of their own
-    // at the end of every load.
+    // The parts read the snapshot alone and each fill a member of their
+    // own, so free pool threads take some while this thread takes the
+    // others: made one after another they were a pause of their own at the
+    // end of every load. Places found already are only taken.
     const std::function<void()> parts[] = {
-        [&] {
-            // The first of equal ids is found, as a search from the start
-            // finds it.
-            epics.reserve(snapshot.epics.size());
-            for (std::size_t at = 0; at < snapshot.epics.size(); ++at)
-                epics.try_emplace(snapshot.epics[at].id, at);
-        },
-        [&] {
-            stories.reserve(snapshot.stories.size());
-            for (std::size_t at = 0; at < snapshot.stories.size(); ++at)
-                stories.try_emplace(snapshot.stories[at].id, at);
-        },
+        [&] { epics = found ? std::move(found->epics) : placesByID(snapshot.epics); },
+        [&] { stories = found ? std::move(found->stories) : placesByID(snapshot.stories); },
         [&] {
             for (std::size_t at = 0; at < snapshot.stories.size(); ++at) {
                 const StoryEntry &story = snapshot.stories[at];
@@ -62,9 +52,12 @@ WorkSnapshotIndex::WorkSnapshotIndex(const WorkSnapshot &snapshot)
     runSharedWithPool(std::size(parts), 1, [&parts](std::size_t part) { parts[part](); });
 }
 
-const WorkSnapshotIndex &WorkSnapshotIndexCell::of(const WorkSnapshot &snapshot) const
+const WorkSnapshotIndex &WorkSnapshotIndexCell::of(const WorkSnapshot &snapshot,
+                                                   std::optional<WorkSnapshotIndex::Places> places) const
 {
-    std::call_once(m_slot->made, [&] { m_slot->index = std::make_unique<const WorkSnapshotIndex>(snapshot); });
+    std::call_once(m_slot->made, [&] {
+        m_slot->index = std::make_unique<const WorkSnapshotIndex>(snapshot, std::move(places));
+    });
     return *m_slot->index;
 }
 

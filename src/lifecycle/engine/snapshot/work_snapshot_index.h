@@ -21,7 +21,16 @@ struct WorkSnapshot;
 // a pass over every story for each epic or story it asks about. Positions
 // in the snapshot's own lists.
 struct WorkSnapshotIndex {
-    explicit WorkSnapshotIndex(const WorkSnapshot &snapshot);
+    // The places of the epics and stories by id, which their ids alone
+    // give: the load finds them while the stories' entries are still being
+    // built, from what it builds them of.
+    struct Places {
+        IdMap<std::size_t> epics;
+        IdMap<std::size_t> stories;
+    };
+
+    // With the places where they were found already.
+    explicit WorkSnapshotIndex(const WorkSnapshot &snapshot, std::optional<Places> found = std::nullopt);
 
     IdMap<std::size_t> epics;
     IdMap<std::size_t> stories;
@@ -29,6 +38,18 @@ struct WorkSnapshotIndex {
     IdMap<std::vector<std::size_t>> plannedByEpic;
     std::optional<double> medianStorySeconds;
 };
+
+// The place of each id among `entries`; the first of equal ids is found, as
+// a search from the start finds it.
+template<typename Entry>
+IdMap<std::size_t> placesByID(const std::vector<Entry> &entries)
+{
+    IdMap<std::size_t> places;
+    places.reserve(entries.size());
+    for (std::size_t at = 0; at < entries.size(); ++at)
+        places.try_emplace(entries[at].id, at);
+    return places;
+}
 
 // Holds a snapshot's index, made on the first query that needs it (or by
 // the load, off the main thread) and then shared by every query of that
@@ -57,7 +78,9 @@ public:
     }
     bool operator==(const WorkSnapshotIndexCell &) const { return true; }
 
-    const WorkSnapshotIndex &of(const WorkSnapshot &snapshot) const;
+    // Made with `places` where they are given, unless it was made already.
+    const WorkSnapshotIndex &of(const WorkSnapshot &snapshot,
+                                std::optional<WorkSnapshotIndex::Places> places = std::nullopt) const;
 
 private:
     struct Slot {

@@ -27,6 +27,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -464,11 +465,35 @@ WorkSnapshot buildWorkSnapshot(WorkReads &reads, Date now, std::optional<std::st
         if (input.kind == InputKind::housekeeping && input.holds)
             maps.held[*input.holds].push_back(input);
     const std::vector<Epic> &epics = reads.epics();
+
+    // The stories may be read from the record only when asked for; where
+    // that fails, the epics' statements still come first, as they did
+    // before it. Reads that answer from memory are asked beside the epics'
+    // entries, and room is made there for every story's entry: made after
+    // them, fifty thousand empty entries were a pause of their own.
+    const std::vector<Item> *stories = nullptr;
+    std::exception_ptr storiesFailure;
+    const auto takeStories = [&] {
+        try {
+            stories = &reads.stories();
+        } catch (...) {
+            storiesFailure = std::current_exception();
+            return;
+        }
+        snapshot.stories.resize(stories->size());
+    };
+    const bool inMemory = reads.answersConcurrently();
     std::vector<std::vector<std::string>> epicMissing(epics.size());
     snapshot.epics.resize(epics.size());
-    inTurnOrShared(reads, epics.size(), 8, [&](std::size_t index) {
-        snapshot.epics[index] = epicEntry(reads, epics[index], now, maps, epicMissing[index]);
-    });
+    inTurnOrShared(
+        reads, epics.size(), 8,
+        [&](std::size_t index) {
+            snapshot.epics[index] = epicEntry(reads, epics[index], now, maps, epicMissing[index]);
+        },
+        [&] {
+            if (inMemory)
+                takeStories();
+        });
     for (std::size_t index = 0; index < epics.size(); ++index) {
         keepForStories(epics[index], snapshot.epics[index], maps);
         maps.missing.insert(maps.missing.end(), epicMissing[index].begin(), epicMissing[index].end());
@@ -478,28 +503,33 @@ WorkSnapshot buildWorkSnapshot(WorkReads &reads, Date now, std::optional<std::st
         for (std::size_t index = 0; index < epics.size(); ++index)
             epicRecordFacts(reads, epics[index], snapshot.epics[index], versions);
     };
-
-    // The stories may be read from the record only now; where that fails,
-    // the epics' statements still come first, as they did before it.
-    const std::vector<Item> *stories = nullptr;
-    try {
-        stories = &reads.stories();
-    } catch (...) {
+    if (!inMemory)
+        takeStories();
+    if (storiesFailure) {
         recordFacts();
-        throw;
+        std::rethrow_exception(storiesFailure);
     }
+
+    // The index's places by id come from the epics and stories the entries
+    // are built of, in the same order, so they are found beside the
+    // stories' entries rather than after them.
+    WorkSnapshotIndex::Places places;
     std::vector<std::vector<std::string>> storyMissing(stories->size());
-    snapshot.stories.resize(stories->size());
     inTurnOrShared(
         reads, stories->size(), 32,
         [&](std::size_t index) {
             snapshot.stories[index]
                 = storyEntry(reads, (*stories)[index], std::int64_t(index), maps, storyMissing[index]);
         },
-        recordFacts);
+        [&] {
+            recordFacts();
+            places.epics = placesByID(epics);
+            places.stories = placesByID(*stories);
+        });
     for (const std::vector<std::string> &lines : storyMissing)
         maps.missing.insert(maps.missing.end(), lines.begin(), lines.end());
     missing.insert(missing.end(), maps.missing.begin(), maps.missing.end());
+    snapshot.index.of(snapshot, std::move(places));
     return snapshot;
 }
 
@@ -519,12 +549,11 @@ LoadResult build(StoreSession &session, Date now, std::optional<std::string> ton
 {
     LoadResult result;
     std::unique_ptr<WorkReads> reads = gatheredWorkReads(session);
+    // The snapshot comes with its index, made off the main thread rather
+    // than at the board's first query; the moves that take the snapshot
+    // there keep it. Made before the tables go, whose freeing on another
+    // thread held up its allocations.
     result.snapshot = buildWorkSnapshot(*reads, now, std::move(tonightAt), result.missing);
-    // Made here, off the main thread, rather than at the board's first
-    // query; the moves that take the snapshot there keep it. Made before
-    // the tables go, whose freeing on another thread held up its
-    // allocations.
-    result.snapshot.index.of(result.snapshot);
     letGo(std::move(reads));
     return result;
 }

@@ -23,10 +23,13 @@ namespace quorl {
 
 namespace {
 
-// The live stretches with only the columns the load reads, in `order`.
-std::vector<StretchSpan> stretchSpans(StoreSession &session, std::string_view order, std::string_view condition = "1")
+// The live stretches with only the columns the load reads, in `order`, in
+// a list with room for `expected` from the start.
+std::vector<StretchSpan> stretchSpans(StoreSession &session, std::string_view order, std::string_view condition = "1",
+                                      std::size_t expected = 0)
 {
     std::vector<StretchSpan> stretches;
+    stretches.reserve(expected);
     session.database().forEachCells(
         "SELECT subject_kind, subject_id, kind, started_at, ended_at, input_tokens, output_tokens, cache_read_tokens,"
         " cache_write_tokens FROM stretches WHERE deleted_at IS NULL AND (" + std::string(condition) + ") ORDER BY "
@@ -44,6 +47,11 @@ std::vector<StretchSpan> stretchSpans(StoreSession &session, std::string_view or
             stretches.push_back({subjectID, subjectKind, kind, startedAt, endedAt, tokens});
         });
     return stretches;
+}
+
+bool stretchStartsBefore(const StretchSpan &a, const StretchSpan &b)
+{
+    return a.startedAt < b.startedAt;
 }
 
 // An event from the load's columns, starting at the place `first`.
@@ -230,7 +238,19 @@ StretchSpans stretchSpansOfHalf(StoreSession &session, bool second)
     // Every connection reads the same state, so they split the rowids alike.
     constexpr std::string_view middle = "(SELECT max(rowid) FROM stretches) / 2";
     try {
-        return {stretchSpans(session, "rowid", "rowid " + std::string(second ? ">" : "<=") + std::string(middle))};
+        // The rowids bound how many rows a half holds. A list with room for
+        // them from the start is never moved as it grows, and the first
+        // half's has room for the second's as well, which the join appends
+        // in place: at two hundred thousand rows the growing and the join's
+        // copies, each page of them new, took a good part of the reading.
+        const std::int64_t last = session.database().queryInt("SELECT max(rowid) FROM stretches").value_or(0);
+        StretchSpans half{stretchSpans(session, "rowid",
+                                       "rowid " + std::string(second ? ">" : "<=") + std::string(middle),
+                                       std::size_t(second ? last - last / 2 : last))};
+        // Put in order here, on the half's own connection; the join only
+        // merges.
+        putInKeyOrder(half.stretches, [](const StretchSpan &stretch) { return stretch.startedAt; });
+        return half;
     } catch (const QuorlError &) {
         // A row that cannot be read fails this read as the read in the
         // store's order fails, on the first such row in that order.
@@ -244,9 +264,15 @@ std::vector<StretchSpan> joinedStretchSpans(StretchSpans first, StretchSpans sec
         return std::move(first.stretches);
     if (second.whole)
         return std::move(second.stretches);
+    // Each half is in order, ties in rowid order, and every rowid of the
+    // first comes before those of the second: a stable merge, which takes
+    // the first half's of two alike, keeps the whole order. Stretches are
+    // written as they start, so the halves mostly stand in order as they
+    // are joined.
     std::vector<StretchSpan> stretches = std::move(first.stretches);
-    stretches.insert(stretches.end(), second.stretches.begin(), second.stretches.end());
-    putInKeyOrder(stretches, [](const StretchSpan &stretch) { return stretch.startedAt; });
+    const auto later = stretches.insert(stretches.end(), second.stretches.begin(), second.stretches.end());
+    if (later != stretches.begin() && later != stretches.end() && stretchStartsBefore(*later, *std::prev(later)))
+        std::inplace_merge(stretches.begin(), later, stretches.end(), stretchStartsBefore);
     return stretches;
 }
 

@@ -37,9 +37,9 @@ struct StretchSpan {
 };
 
 // The live stretches of the first or the second half of the table's
-// rowids, in rowid order, so that two connections read them at once. Where
-// a row of the half cannot be read, the whole table is read in the order of
-// "started_at, rowid" and marked so.
+// rowids, in the order of "started_at, rowid", so that two connections read
+// and sort them at once. Where a row of the half cannot be read, the whole
+// table is read in that order and marked so.
 struct StretchSpans {
     std::vector<StretchSpan> stretches;
     bool whole = false;

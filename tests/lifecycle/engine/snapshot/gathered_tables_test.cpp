@@ -3,6 +3,7 @@
 #include "../store_work_reads.h"
 #include "lifecycle/engine/snapshot/gathered_tables.h"
 #include "lifecycle/engine/snapshot/work_reads.h"
+#include "record/database/live_select.h"
 #include "record/database/sqlite_database.h"
 #include "record/store_session.h"
 
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace quorl::testing {
@@ -160,6 +162,56 @@ TEST_F(GatheredTablesTest, ItemsReadInHalvesAnswerAsTheStoreReads)
         EXPECT_EQ(gathered->epicProgress(own->epics().front()).openInputs.size(), 1u);
         return 0;
     });
+}
+
+// The stretches are read in two halves of their rowids, each put in order
+// on its own connection, and joined. Each case lists the start minutes of
+// its stretches in rowid order, the first half's then the second's, each
+// stretch of a subject of its own so that a tie shows which came first.
+TEST_F(GatheredTablesTest, StretchesReadInHalvesComeInTheStoresOrder)
+{
+    struct Case {
+        const char *name;
+        std::vector<int> minutes;
+    };
+    const Case cases[] = {
+        {"each half in order, the halves too", {1, 2, 2, 3, 3, 4, 5, 5}},
+        {"each half in order, the halves interleaved", {1, 3, 5, 7, 2, 3, 5, 8}},
+        {"the later half wholly earlier", {6, 7, 8, 9, 1, 2, 3, 4}},
+        {"out of order within the halves, ties across them", {4, 2, 4, 1, 2, 4, 1, 3}},
+        {"all at one instant", {2, 2, 2, 2, 2, 2, 2, 2}},
+    };
+    using Loaded = std::tuple<QUuid, StretchKind, Date, std::optional<Date>>;
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        perform([&](StoreSession &session) {
+            // With no row left, the rowids start again from one.
+            session.database().run("DELETE FROM stretches");
+            return 0;
+        });
+        for (std::size_t index = 0; index < each.minutes.size(); ++index) {
+            const Date startedAt = clock.now() - std::chrono::minutes(60 - each.minutes[index]);
+            const std::optional<Date> endedAt
+                = index % 3 == 0 ? std::nullopt : std::optional(startedAt + std::chrono::minutes(1));
+            addStretch(QUuid::createUuid(), index % 2 == 0 ? StretchKind::working : StretchKind::waitingForInput,
+                       startedAt, endedAt);
+        }
+        perform([&](StoreSession &session) {
+            EXPECT_EQ(session.database().queryInt("SELECT max(rowid) FROM stretches"), std::ssize(each.minutes));
+            StretchSpans first = stretchSpansOfHalf(session, false);
+            StretchSpans second = stretchSpansOfHalf(session, true);
+            EXPECT_EQ(first.stretches.size(), each.minutes.size() / 2);
+            EXPECT_FALSE(first.whole || second.whole);
+            std::vector<Loaded> joined;
+            for (const StretchSpan &stretch : joinedStretchSpans(std::move(first), std::move(second)))
+                joined.emplace_back(stretch.subjectID, stretch.kind, stretch.startedAt, stretch.endedAt);
+            std::vector<Loaded> own;
+            for (const Stretch &stretch : selectLive<Stretch>(session, "1", "started_at, rowid"))
+                own.emplace_back(stretch.subjectID, stretch.kind, stretch.startedAt, stretch.endedAt);
+            EXPECT_EQ(joined, own);
+            return 0;
+        });
+    }
 }
 
 } // namespace

@@ -685,5 +685,40 @@ TEST_F(Load, GatheredReadsMatchTheStoreOnAGeneratedRecord)
     EXPECT_GE(columns.size(), 5u) << "the generated record fills most columns";
 }
 
+// The loaded snapshot comes with its index, whose places by id the load
+// finds from what it builds the entries of: every epic and story is found
+// at its own place, and every query answers as through an index made of
+// the entries themselves, which a copy makes anew.
+TEST_F(Load, TheLoadsIndexAnswersAsOneMadeOfTheEntries)
+{
+    const WorkRecordSize size{12, 3, 90, 2, 40, 300, 200};
+    perform([&](StoreSession &session) { return session.transaction([&] { return generateWorkRecord(session, size); }); });
+    // Stories outside every epic stand among the others.
+    for (const char *title : {"Loose story", "Another loose story"})
+        addStory(title);
+
+    const WorkSnapshot loaded = load("23:00");
+    ASSERT_EQ(loaded.epics.size(), 12u);
+    ASSERT_EQ(loaded.stories.size(), 92u);
+    for (const EpicEntry &epic : loaded.epics)
+        EXPECT_EQ(loaded.epic(epic.id), &epic) << epic.title;
+    for (const StoryEntry &story : loaded.stories)
+        EXPECT_EQ(loaded.story(story.id), &story) << story.title;
+    EXPECT_EQ(loaded.story(QUuid::createUuid()), nullptr);
+    EXPECT_EQ(loaded.epic(loaded.stories.front().id), nullptr);
+
+    const WorkSnapshot copy = loaded;
+    EXPECT_FALSE(loaded.plannedGroups().empty()) << "the generated record plans stories in queued epics";
+    EXPECT_EQ(loaded.plannedGroups(), copy.plannedGroups());
+    EXPECT_EQ(loaded.queuedGroups(), copy.queuedGroups());
+    EXPECT_EQ(loaded.medianStorySeconds(), copy.medianStorySeconds());
+    for (const EpicEntry &epic : loaded.epics) {
+        EXPECT_EQ(loaded.storyLines(epic), copy.storyLines(epic)) << epic.title;
+        EXPECT_EQ(loaded.remainingSeconds(epic), copy.remainingSeconds(epic)) << epic.title;
+    }
+    for (const StoryEntry &story : loaded.stories)
+        EXPECT_EQ(loaded.place(story), copy.place(story)) << story.title;
+}
+
 } // namespace
 } // namespace quorl::testing

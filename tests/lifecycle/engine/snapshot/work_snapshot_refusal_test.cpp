@@ -33,6 +33,17 @@ protected:
             });
         });
     }
+
+    // The store's own reads, one subject at a time.
+    std::string storeReadsFailure()
+    {
+        return failureOf([&] {
+            perform([&](StoreSession &session) {
+                std::vector<std::string> missing;
+                return buildWorkSnapshot(*storeWorkReads(session), clock.now(), std::nullopt, missing);
+            });
+        });
+    }
 };
 
 // The load reads whole tables at once and puts them in order in memory; a
@@ -86,13 +97,7 @@ TEST_F(LoadRefusal, ABadRowFailsTheLoadAsTheStoresOwnReadFails)
 
         const std::string failure = loadFailure();
         EXPECT_EQ(failure, "Malformed timestamp 'later' in the record.");
-        const std::string storeFailure = failureOf([&] {
-            perform([&](StoreSession &session) {
-                std::vector<std::string> missing;
-                return buildWorkSnapshot(*storeWorkReads(session), clock.now(), std::nullopt, missing);
-            });
-        });
-        EXPECT_EQ(failure, storeFailure);
+        EXPECT_EQ(failure, storeReadsFailure());
 
         perform([&table](StoreSession &session) { session.database().run("DELETE FROM " + table); });
     }
@@ -199,18 +204,42 @@ TEST_F(LoadRefusal, BadItemsInBothHalvesFailAsTheStoresReadsFail)
         const std::string failure = loadFailure();
         EXPECT_EQ(failure, "Malformed timestamp 'first' in the record.");
         EXPECT_EQ(failure, oneConnectionFailure());
-        EXPECT_EQ(failure, failureOf([&] {
-                      perform([&](StoreSession &session) {
-                          std::vector<std::string> missing;
-                          return buildWorkSnapshot(*storeWorkReads(session), clock.now(), std::nullopt, missing);
-                      });
-                  }));
+        EXPECT_EQ(failure, storeReadsFailure());
 
         perform([](StoreSession &session) {
             for (const char *table : {"items", "phases", "epics"})
                 session.database().run(std::string("DELETE FROM ") + table);
         });
     }
+}
+
+// Stories that cannot be read in memory are read from the record only
+// when the load asks for them; where that read fails too, the statements
+// the load makes on the record about its epics still come first, as the
+// store's own reads make them: an epic's failure is the one met.
+TEST_F(LoadRefusal, AnEpicsRecordFailureComesBeforeTheStoriesFailure)
+{
+    // Not started, so its green lights are read from the record, answered
+    // ones too, which the load's tables leave out.
+    const Epic epic = addEpic("Epic with a spoilt answer");
+    addInput(InputKind::greenLight, epic.id);
+    // Outside epics, so only the read of the stories meets them; the one
+    // made later stands first in the backlog's order.
+    addStory("Made first, standing last");
+    Item urgent = addStory("Made last, standing first");
+    urgent.priority = ItemPriority::high;
+    change(urgent);
+    perform([](StoreSession &session) {
+        session.database().run("UPDATE inputs SET answered_at = '2001-01-01T00:00:00.000Z', verdict = 'approved', "
+                               "updated_at = 'epic'");
+        session.database().run("UPDATE items SET created_at = 'second' WHERE rowid = (SELECT min(rowid) FROM items)");
+        session.database().run("UPDATE items SET created_at = 'first' WHERE rowid = (SELECT max(rowid) FROM items)");
+    });
+
+    const std::string failure = loadFailure();
+    EXPECT_EQ(failure, "Malformed timestamp 'epic' in the record.");
+    EXPECT_EQ(failure, oneConnectionFailure());
+    EXPECT_EQ(failure, storeReadsFailure());
 }
 
 } // namespace
