@@ -49,7 +49,7 @@ class ProjectStore : public QObject {
 
 public:
     static constexpr std::string_view didChange = "ProjectStore.didChange";
-    static constexpr int schemaVersion = 37;
+    static constexpr int schemaVersion = 38;
 
     // <state directory>/projects/<project id in lower case>/record.sqlite
     static std::filesystem::path databaseURL(const std::filesystem::path &stateDirectory, const QUuid &projectID);

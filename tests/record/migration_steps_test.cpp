@@ -365,6 +365,33 @@ TEST_F(LadderFrom, ThirtySixIndexesTheLiveWarningsByTheirSubjectAndKeepsThem)
                                 "e2,e1");
 }
 
+// The step makes the index of waiting shows hold each one's id and story,
+// and keeps every show as it was.
+TEST_F(LadderFrom, ThirtySevenHoldsTheWaitingShowsStoriesInTheirIndexAndKeepsThem)
+{
+    startAt(37);
+    for (const char *story : {"i1", "i2"})
+        insert("items", story, "title, body, priority, rank, source_kind, source_count, ready_tonight",
+               "'" + std::string(story) + "', 'Body', 'normal', 1, 'person', 1, 0");
+    insert("surfaces", "f1", "name, kind, target, slots, remote", "'f1', 'browser', 'http://localhost', 1, 0");
+    conversation("c1", "developer", "story", "i1");
+    const std::string show = "story_id, surface_id, conversation_id, commit_sha, what_to_check, shown_at";
+    insert("shows", "s1", show, "'i2', 'f1', 'c1', 'abc', 'look', '2025-03-01T11:00:00.000Z'");
+    insert("shows", "s2", show, "'i1', 'f1', 'c1', 'abc', 'look', '2025-03-01T10:00:00.000Z'");
+    insert("shows", "s3", show + ", verdict, verdict_at",
+           "'i1', 'f1', 'c1', 'abc', 'look', '2025-03-01T09:00:00.000Z', 'approved', '2025-03-01T09:30:00.000Z'");
+    insert("shows", "s4", show, "'i1', 'f1', 'c1', 'abc', 'look', '2025-03-01T08:00:00.000Z'", true);
+    const std::string everyShow = "SELECT group_concat(id || '/' || story_id || '/' || surface_id || '/' || shown_at"
+                                  " || '/' || ifnull(verdict, '-') || '/' || ifnull(deleted_at, '-'))"
+                                  " FROM (SELECT * FROM shows ORDER BY id)";
+    expectIndexAddedKeepingRows(everyShow, "shows_waiting",
+                                "surface_id,shown_at,created_at,id,story_id,verdict,deleted_at",
+                                "SELECT group_concat(id || '/' || story_id) FROM (SELECT id, story_id FROM shows"
+                                " INDEXED BY shows_waiting WHERE surface_id = 'f1' AND verdict IS NULL"
+                                " AND deleted_at IS NULL ORDER BY shown_at, created_at, rowid)",
+                                "s2/i1,s1/i2");
+}
+
 TEST_F(LadderFrom, NineteenStopsAtADanglingReferenceWithForeignKeysOnAndResumesLater)
 {
     startAt(19);
@@ -400,10 +427,10 @@ TEST(LadderRunner, RefusesARecordNewerThanItsSteps)
 {
     QTemporaryDir directory;
     SQLiteDatabase database(testing::pathIn(directory));
-    database.execute("PRAGMA user_version=38;");
+    database.execute("PRAGMA user_version=39;");
     EXPECT_EQ(failureOf([&] { testing::migrateToCurrent(database); }),
-              "This project's record was written by a newer Quorl (schema 38; this build knows 37).");
-    EXPECT_EQ(database.queryInt("PRAGMA user_version"), 38);
+              "This project's record was written by a newer Quorl (schema 39; this build knows 38).");
+    EXPECT_EQ(database.queryInt("PRAGMA user_version"), 39);
     EXPECT_EQ(database.queryInt("SELECT count(*) FROM sqlite_master"), 0);
 }
 
@@ -415,7 +442,7 @@ TEST(LadderRunner, AnEarlierLadderRefusesTheRecordThisLadderBuilt)
     const std::vector<std::string> earlier(Schema::migrations().begin(), Schema::migrations().end() - 1);
     const std::string before = testing::schemaDump(*database);
     EXPECT_EQ(failureOf([&] { runMigrations(*database, earlier, Schema::rebuildsReferencedTables); }),
-              "This project's record was written by a newer Quorl (schema 37; this build knows 36).");
+              "This project's record was written by a newer Quorl (schema 38; this build knows 37).");
     EXPECT_EQ(database->queryInt("PRAGMA user_version"), ProjectStore::schemaVersion);
     EXPECT_EQ(testing::schemaDump(*database), before);
 }

@@ -65,7 +65,7 @@ TEST(ProjectStoreOpening, RefusesANewerRecordAndLeavesItUntouched)
     std::filesystem::create_directories(url.parent_path());
     sqlite3 *handle = nullptr;
     ASSERT_EQ(sqlite3_open(url.c_str(), &handle), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(handle, "CREATE TABLE keep (a); PRAGMA user_version=38;", nullptr, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(handle, "CREATE TABLE keep (a); PRAGMA user_version=39;", nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(handle);
     const auto bytes = [&] {
@@ -75,7 +75,7 @@ TEST(ProjectStoreOpening, RefusesANewerRecordAndLeavesItUntouched)
     const std::string before = bytes();
     NotificationHub hub;
     EXPECT_EQ(testing::failureOf([&] { ProjectStore::open(root, state, hub); }),
-              "This project's record was written by a newer Quorl (schema 38; this build knows 37).");
+              "This project's record was written by a newer Quorl (schema 39; this build knows 38).");
     EXPECT_EQ(bytes(), before);
     EXPECT_FALSE(std::filesystem::exists(url.string() + "-wal"));
 }

@@ -197,11 +197,7 @@ std::vector<LeanStory> readInParts(StoreSession &session, const std::vector<Lean
             read[index] = leanRowOf(reading, subject.progress, subject.conversations, row.id, row.input, now);
         }
     };
-    if (beside && parts > 1)
-        beside->readParts(parts, readRows);
-    else
-        for (std::size_t part = 0; part < parts; ++part)
-            readRows(session, part);
+    RecordReadBeside::readParts(session, beside, parts, readRows);
     std::vector<LeanStory> rows;
     rows.reserve(wanted.size());
     for (std::optional<LeanStory> &row : read)

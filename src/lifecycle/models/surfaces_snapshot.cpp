@@ -8,6 +8,7 @@
 #include "record/store_enum.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <span>
@@ -83,51 +84,81 @@ std::vector<LeanStory> SurfacesSnapshot::lines(StoreSession &session, const std:
 
 namespace {
 
+// What one surface's tile reads before its rows: the waits of its shows
+// of this week, and the rows its waiting shows ask.
+struct SurfaceAsks {
+    std::vector<double> waitsThisWeek;
+    std::size_t showing = 0;
+    std::size_t queued = 0;
+    std::vector<LeanStories::Wanted> wanted;
+};
+
+void readSurfaceWaits(StoreSession &session, const Surface &surface, Date now, SurfaceAsks &asks)
+{
+    const Date weekStart = now - std::chrono::seconds(SurfacesSnapshot::weekSeconds);
+    // Only the times of a long history are read to replay it.
+    const std::vector<ShowTimes> latest = showTimesOnSurface(session, surface.id, SurfacesSnapshot::replayedShows);
+    const std::map<QUuid, double> waits = SurfaceQueue::waits(latest, surface.slots, now);
+    for (const ShowTimes &show : latest) {
+        if (show.shownAt < weekStart)
+            continue;
+        const auto wait = waits.find(show.id);
+        asks.waitsThisWeek.push_back(wait == waits.end() ? 0 : wait->second);
+    }
+}
+
+void readSurfaceAsks(StoreSession &session, const Surface &surface, SurfaceAsks &asks)
+{
+    // Of the waiting shows, only which story each is of: the rows read
+    // every story whole.
+    const std::vector<WaitingShow> waiting = waitingShowsOnSurface(session, surface.id);
+    asks.showing = SurfaceLoad::held(surface.slots, waiting.size());
+    asks.queued = waiting.size() - asks.showing;
+    asks.wanted.reserve(waiting.size());
+    askSurfaceLines(session, std::span(waiting).first(asks.showing), true, asks.wanted);
+    askSurfaceLines(session, std::span(waiting).subspan(asks.showing), false, asks.wanted);
+}
+
 SurfacesSnapshot readSurfacesSnapshot(StoreSession &session, RecordReadBeside *beside, Date now)
 {
+    const std::vector<Surface> surfaces = surfacesByName(session);
+    // Each surface's replay of its show times and its waiting shows are
+    // two parts, read on the connections beside at once.
+    std::vector<SurfaceAsks> asks(surfaces.size());
+    RecordReadBeside::readParts(session, beside, 2 * surfaces.size(), [&](StoreSession &reading, std::size_t part) {
+        const Surface &surface = surfaces[part / 2];
+        if (part % 2 == 0)
+            readSurfaceWaits(reading, surface, now, asks[part / 2]);
+        else
+            readSurfaceAsks(reading, surface, asks[part / 2]);
+    });
     SurfacesSnapshot snapshot;
-    const Date weekStart = now - std::chrono::seconds(SurfacesSnapshot::weekSeconds);
     double queued = 0;
     std::set<std::string> kinds;
     // Every tile's rows are read together: a story showing on several
     // surfaces is read once, and all warnings with one look at the history.
     std::vector<LeanStories::Wanted> wanted;
-    // How many of the rows asked are each tile's showing and queued ones.
-    std::vector<std::pair<std::size_t, std::size_t>> rowsOfTile;
-    for (const Surface &surface : surfacesByName(session)) {
-        // Only the times of a long history are read to replay it.
-        const std::vector<ShowTimes> latest
-            = showTimesOnSurface(session, surface.id, SurfacesSnapshot::replayedShows);
-        const std::map<QUuid, double> waits = SurfaceQueue::waits(latest, surface.slots, now);
-        for (const ShowTimes &show : latest) {
-            if (show.shownAt < weekStart)
-                continue;
-            const auto wait = waits.find(show.id);
-            queued += wait == waits.end() ? 0 : wait->second;
-        }
-        // Of the waiting shows, only which story each is of: the rows
-        // read every story whole in the part read beside.
-        const std::vector<WaitingShow> waiting = waitingShowsOnSurface(session, surface.id);
-        const std::size_t showing = SurfaceLoad::held(surface.slots, waiting.size());
+    for (std::size_t index = 0; index < surfaces.size(); ++index) {
+        const Surface &surface = surfaces[index];
+        for (const double wait : asks[index].waitsThisWeek)
+            queued += wait;
         SurfaceTile tile;
         tile.id = surface.id;
         tile.name = surface.name;
         tile.kind = surface.kind;
         tile.slots = surface.slots;
-        tile.inUse = std::int64_t(showing);
-        askSurfaceLines(session, std::span(waiting).first(showing), true, wanted);
-        askSurfaceLines(session, std::span(waiting).subspan(showing), false, wanted);
-        rowsOfTile.emplace_back(showing, waiting.size() - showing);
+        tile.inUse = std::int64_t(asks[index].showing);
+        std::move(asks[index].wanted.begin(), asks[index].wanted.end(), std::back_inserter(wanted));
         kinds.insert(std::string(rawValue(tile.kind)));
         snapshot.tiles.push_back(std::move(tile));
     }
     std::vector<LeanStory> rows = LeanStories::readNamed(session, wanted, now, beside);
     auto next = rows.begin();
-    for (std::size_t index = 0; index < rowsOfTile.size(); ++index) {
+    for (std::size_t index = 0; index < surfaces.size(); ++index) {
         SurfaceTile &tile = snapshot.tiles[index];
-        const auto showingEnd = next + std::ptrdiff_t(rowsOfTile[index].first);
+        const auto showingEnd = next + std::ptrdiff_t(asks[index].showing);
         tile.showing.assign(std::make_move_iterator(next), std::make_move_iterator(showingEnd));
-        next = showingEnd + std::ptrdiff_t(rowsOfTile[index].second);
+        next = showingEnd + std::ptrdiff_t(asks[index].queued);
         tile.queued.assign(std::make_move_iterator(showingEnd), std::make_move_iterator(next));
     }
     const std::size_t count = snapshot.tiles.size();

@@ -75,6 +75,14 @@ const std::vector<std::string> &Schema::migrations()
         // and subtask; through the index of all events each subject's
         // verdicts and other events were read only to be passed over.
         "CREATE INDEX events_warnings ON events (subject_id, at) WHERE kind = 'warning' AND deleted_at IS NULL;",
+        // The Surfaces page reads the id and story of every show waiting on
+        // each surface, thousands on a busy one, in the order shown: the
+        // index holds them, so the read takes nothing from the shows' rows.
+        // The two columns of its condition are in it too, for SQLite to know
+        // it needs no row.
+        "DROP INDEX shows_waiting;\n"
+        "CREATE INDEX shows_waiting ON shows (surface_id, shown_at, created_at, id, story_id, verdict, deleted_at)\n"
+        "WHERE verdict IS NULL AND deleted_at IS NULL;",
     };
     return steps;
 }

@@ -275,16 +275,21 @@ std::vector<SurfaceLoad> surfaceLoads(StoreSession &session)
     return loads;
 }
 
+namespace {
+
+// The shows waiting on one surface, in the load's order: the stored times
+// sort as the times they stand for, ties by creation and then row. The
+// index of every live show leads with the surface and time too, and
+// SQLite, knowing nothing of how few of them wait, would walk it.
+const std::string waitingOnSurface = "FROM shows INDEXED BY shows_waiting WHERE verdict IS NULL "
+                                     "AND deleted_at IS NULL AND surface_id = ? ORDER BY shown_at, created_at, rowid";
+
+} // namespace
+
 std::vector<WaitingShow> waitingShowsOnSurface(StoreSession &session, const QUuid &surfaceID)
 {
-    // The stored times sort as the times they stand for, so the order of
-    // the text is that of the load's sort, ties by creation and then row.
-    // The index of every live show leads with the surface and time too,
-    // and SQLite, knowing nothing of how few of them wait, would walk it.
     std::vector<WaitingShow> waiting;
-    session.database().forEachRow("SELECT id, story_id FROM shows INDEXED BY shows_waiting WHERE verdict IS NULL "
-                                  "AND deleted_at IS NULL AND surface_id = ? ORDER BY shown_at, created_at, rowid",
-                                  {sqlUUID(surfaceID)}, "shows",
+    session.database().forEachRow("SELECT id, story_id " + waitingOnSurface, {sqlUUID(surfaceID)}, "shows",
                                   [&waiting](const Row &row) { waiting.push_back({row.uuidAt(0), row.uuidAt(1)}); });
     return waiting;
 }
@@ -292,12 +297,7 @@ std::vector<WaitingShow> waitingShowsOnSurface(StoreSession &session, const QUui
 SurfaceLoad surfaceLoad(StoreSession &session, const QUuid &surfaceID)
 {
     Surface surface = session.require<Surface>(surfaceID);
-    // Through the index of waiting shows, as waitingShowsOnSurface reads:
-    // left to choose, SQLite walks every live show of the surface.
-    const auto waiting = session.select<Show>("SELECT * FROM shows INDEXED BY shows_waiting WHERE verdict IS NULL "
-                                              "AND deleted_at IS NULL AND surface_id = ? "
-                                              "ORDER BY shown_at, created_at, rowid",
-                                              {sqlUUID(surfaceID)});
+    const auto waiting = session.select<Show>("SELECT * " + waitingOnSurface, {sqlUUID(surfaceID)});
     return SurfaceLoad(std::move(surface), waiting);
 }
 

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 namespace quorl::testing {
 namespace {
 
@@ -147,6 +150,51 @@ TEST_F(SurfacesRecordTest, TheNoteCountsSurfacesAndTheWeeksQueuedTime)
     EXPECT_EQ(loaded.tiles[0].inUse, 1);
     EXPECT_EQ(loaded.tiles[0].showing.size(), 1u);
     EXPECT_EQ(loaded.tiles[0].queued.size(), 1u);
+}
+
+// The surfaces are read side by side: each tile still holds its own
+// surface's shows, split by its own slots, and each surface's waits are
+// replayed through its own slots.
+TEST_F(SurfacesRecordTest, EachTileHoldsItsOwnSurfacesShowsAndWaits)
+{
+    struct Made {
+        const char *name;
+        std::int64_t slots;
+        int shows;
+    };
+    // Made out of the order of their names, which the tiles follow.
+    const std::vector<Made> made{{"Web", 2, 2}, {"Front desk", 1, 3}, {"Test phone", 1, 1}, {"Kiosk", 3, 0}};
+    std::map<std::string, std::vector<QUuid>> showsOf;
+    int shown = 0;
+    for (const Made &each : made) {
+        const Surface surface = addSurface(each.name, SurfaceKind::browser, each.slots);
+        for (int index = 0; index < each.shows; ++index) {
+            const Item of = add(itemRecord(std::string(each.name) + " " + std::to_string(index), Resolution::story));
+            showsOf[each.name].push_back(addShow(of.id, surface, now - 50min + std::chrono::minutes(shown++)).id);
+        }
+    }
+    const SurfacesSnapshot loaded = snapshot();
+    const std::vector<std::string> names{"Front desk", "Kiosk", "Test phone", "Web"};
+    ASSERT_EQ(loaded.tiles.size(), names.size());
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        const SurfaceTile &tile = loaded.tiles[index];
+        const auto found
+            = std::find_if(made.begin(), made.end(), [&](const Made &each) { return each.name == names[index]; });
+        EXPECT_EQ(tile.name, names[index]);
+        EXPECT_EQ(tile.slots, found->slots) << tile.name;
+        std::vector<QUuid> rows;
+        for (const std::vector<LeanStory> *part : {&tile.showing, &tile.queued})
+            for (const LeanStory &row : *part)
+                rows.push_back(row.id);
+        EXPECT_EQ(rows, showsOf[tile.name]) << tile.name;
+        const std::size_t held = std::min<std::size_t>(std::size_t(found->slots), showsOf[tile.name].size());
+        EXPECT_EQ(tile.inUse, std::int64_t(held)) << tile.name;
+        EXPECT_EQ(tile.showing.size(), held) << tile.name;
+    }
+    // The front desk's one slot is held by its first show, with no verdict:
+    // its second and third wait up to now, 47 and 46 minutes; the web's two
+    // shows take its two slots at once.
+    EXPECT_EQ(loaded.note, "4 surfaces \u00b7 1h 33m queued this week");
 }
 
 TEST_F(SurfacesRecordTest, OnlyShowingRowsCarryTheOldestOpenInputAboutTheirShow)

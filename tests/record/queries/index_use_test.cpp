@@ -238,6 +238,20 @@ TEST_F(RecordReads, TheShowsOfASurfaceAreFoundThroughTheirIndex)
     });
 }
 
+// A busy surface has thousands of shows waiting, of which its tiles want
+// only the id and story: read from the index alone, not from each row.
+TEST_F(RecordReads, TheShowsWaitingOnASurfaceAreReadFromTheirIndexAlone)
+{
+    const QUuid surface = session
+                              ->insert(Surface("web", SurfaceKind::browser, "http://localhost", 1, std::nullopt,
+                                               std::nullopt, false, std::nullopt, std::nullopt))
+                              .id;
+    const std::vector<std::string> statements = statementsOf([&] { waitingShowsOnSurface(*session, surface); });
+    ASSERT_EQ(statements.size(), 1u);
+    const std::string plan = planOf(statements.front());
+    EXPECT_NE(plan.find("COVERING INDEX shows_waiting"), std::string::npos) << statements.front() << "\n" << plan;
+}
+
 // A page reads the progress of thousands of stories a few hundred at a
 // time: their open inputs are found by their subjects, shows and questions
 // through the index of inputs' subjects, and their subtasks and the stories

@@ -151,6 +151,17 @@ void RecordReadBeside::readParts(std::size_t parts,
             std::rethrow_exception(error);
 }
 
+void RecordReadBeside::readParts(StoreSession &session, RecordReadBeside *beside, std::size_t parts,
+                                 const std::function<void(StoreSession &reading, std::size_t part)> &read)
+{
+    if (beside && parts > 1) {
+        beside->readParts(parts, read);
+        return;
+    }
+    for (std::size_t part = 0; part < parts; ++part)
+        read(session, part);
+}
+
 RecordReadBeside::~RecordReadBeside()
 {
     m_sessions.clear();

@@ -40,6 +40,10 @@ public:
     // Where reads fail, the failure of the lowest part is thrown once all
     // are done, as a loop over the parts stops at it.
     void readParts(std::size_t parts, const std::function<void(StoreSession &reading, std::size_t part)> &read);
+    // The same on `beside` where there is one, else every part in turn on
+    // `session`, which reads alone.
+    static void readParts(StoreSession &session, RecordReadBeside *beside, std::size_t parts,
+                          const std::function<void(StoreSession &reading, std::size_t part)> &read);
 
 private:
     RecordReadBeside(StoreSession &owner, std::vector<std::unique_ptr<SQLiteDatabase>> beside);
