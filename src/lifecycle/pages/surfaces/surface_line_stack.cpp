@@ -1,9 +1,12 @@
 #include "lifecycle/pages/surfaces/surface_line_stack.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QMetaObject>
 #include <QWidgetItem>
 
 #include <algorithm>
+#include <utility>
 
 namespace quorl {
 namespace {
@@ -22,6 +25,27 @@ int stackedLineHeight(const QWidget &line, int width)
     return std::clamp(height, line.minimumHeight(), line.maximumHeight());
 }
 
+// How many lines every stack of the main thread together may still make
+// in view on this turn of the event loop. A line is a card of labels,
+// chips and a bar, laid out and polished as it is shown: a screen of
+// them made at once held the window up for longer than a frame. The share
+// comes back on the next turn, ahead of the stacks that wait for it,
+// since it is asked for before them.
+int shownLinesLeft = SurfaceLineStack::linesShownPerTurn;
+bool shareQueued = false;
+
+bool takeShownLine()
+{
+    if (!std::exchange(shareQueued, true))
+        QMetaObject::invokeMethod(qApp, [] {
+            shareQueued = false;
+            shownLinesLeft = SurfaceLineStack::linesShownPerTurn;
+        }, Qt::QueuedConnection);
+    if (shownLinesLeft == 0)
+        return false;
+    --shownLinesLeft;
+    return true;
+}
 
 } // namespace
 
@@ -164,11 +188,20 @@ void SurfaceLineStack::arrange()
     };
     const auto [shownFirst, shownLast] = linesIn(view.top(), view.bottom());
     const auto [nearFirst, nearLast] = linesIn(view.top() - screen, view.bottom() + screen);
-    for (int line = shownFirst; line <= shownLast; ++line)
-        madeFor(line);
+    // The lines in view from the top, as many as the turn's share allows;
+    // the rest, and those near, on later turns.
+    bool shownLeft = false;
+    for (int line = shownFirst; line <= shownLast && !shownLeft; ++line) {
+        if (made(line))
+            continue;
+        if (takeShownLine())
+            madeFor(line);
+        else
+            shownLeft = true;
+    }
     // The lines near the visible part wait for later turns, nearest first.
-    bool aheadLeft = false;
-    for (int distance = 1; nearLast >= nearFirst && distance <= nearLast - nearFirst + 1; ++distance)
+    bool aheadLeft = shownLeft;
+    for (int distance = 1; !shownLeft && nearLast >= nearFirst && distance <= nearLast - nearFirst + 1; ++distance)
         for (const int line : {shownLast + distance, shownFirst - distance}) {
             if (line < nearFirst || line > nearLast || m_made.contains(line))
                 continue;

@@ -19,8 +19,9 @@ namespace quorl {
 // the time of a screen of its lines. Lines of one look are equally tall,
 // so each look is measured once, on one of its lines, and the stack is as
 // tall as all its lines before any other is made. The lines in view are
-// made at once, those up to a screen above and below a few per later turn
-// of the event loop, and those further away are dropped. Main thread only.
+// made first, a share of them on each turn of the event loop that all
+// stacks draw on, those up to a screen above and below a few per later
+// turn, and those further away are dropped. Main thread only.
 class SurfaceLineStack final : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +35,9 @@ public:
         // items; else across the stack.
         bool natural = false;
     };
+
+    // How many lines in view all stacks together make on one turn.
+    static constexpr int linesShownPerTurn = 8;
 
     explicit SurfaceLineStack(Lines lines, QWidget *parent = nullptr);
 

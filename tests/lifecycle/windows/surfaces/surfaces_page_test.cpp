@@ -35,6 +35,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -516,6 +517,45 @@ TEST_F(SurfacesPageTest, AStackPlacesItsLinesWhereATileOfThemAllPlacedThem)
                     << where << ", line " << line;
             }
         }
+}
+
+// Two tiles' stacks shown at once, every line of both in view: the lines
+// are made from the top, no more on the turn they are shown than the share
+// all stacks draw on, and the rest on the turns after.
+TEST_F(SurfacesPageTest, StacksInViewShareTheLinesMadeOnATurn)
+{
+    constexpr int lines = 30;
+    constexpr int lineHeight = 20;
+    const auto stack = [] {
+        SurfaceLineStack::Lines made;
+        made.count = lines;
+        made.look = [](int) { return std::string("line"); };
+        made.make = [](int) {
+            auto *line = new QWidget;
+            line->setFixedHeight(lineHeight);
+            return line;
+        };
+        return new SurfaceLineStack(std::move(made));
+    };
+    // The share of a turn before this one comes back first.
+    QCoreApplication::processEvents();
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    SurfaceLineStack *left = stack();
+    SurfaceLineStack *right = stack();
+    row->addWidget(left, 0, Qt::AlignTop);
+    row->addWidget(right, 0, Qt::AlignTop);
+    window.resize(600, lines * lineHeight + 100);
+    window.show();
+    const std::size_t shownFirst = left->madeInOrder().size() + right->madeInOrder().size();
+    EXPECT_GT(shownFirst, 0u);
+    EXPECT_LE(shownFirst, std::size_t(SurfaceLineStack::linesShownPerTurn));
+    for (std::size_t line = 0; line < left->madeInOrder().size(); ++line)
+        EXPECT_NE(left->made(int(line)), nullptr) << "from the top, line " << line;
+    ASSERT_TRUE(waitUntil([&] { return left->madeInOrder().size() + right->madeInOrder().size() == 2 * lines; }));
+    for (SurfaceLineStack *each : {left, right})
+        for (int line = 0; line < lines; ++line)
+            EXPECT_EQ(each->made(line)->geometry(), QRect(0, line * lineHeight, each->width(), lineHeight));
 }
 
 // A surface with hundreds of shows waiting: the page makes the lines in
