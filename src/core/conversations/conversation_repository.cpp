@@ -2,6 +2,7 @@
 
 #include "core/files/database_set_aside.h"
 #include "core/files/folder_modes.h"
+#include "core/files/sqlite_library.h"
 #include "core/json/state_json.h"
 #include "core/quorl_error.h"
 
@@ -145,6 +146,7 @@ ConversationRepository::ConversationRepository(const std::filesystem::path &file
 void ConversationRepository::open(const std::filesystem::path &file)
 {
     OpeningGuard guard(m_db);
+    startSQLiteLibrary();
     if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         throw QuorlError("Cannot open conversation database.");
     // Made as open() makes a file; its journals take its mode.

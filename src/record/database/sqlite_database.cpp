@@ -1,6 +1,7 @@
 #include "record/database/sqlite_database.h"
 
 #include "core/files/folder_modes.h"
+#include "core/files/sqlite_library.h"
 #include "core/quorl_error.h"
 #include "record/database/row_cells.h"
 #include "record/database/statement_cache.h"
@@ -116,6 +117,7 @@ SQLiteDatabase::SQLiteDatabase(const std::filesystem::path &url,
 {
     if (url.has_parent_path())
         makeFolders(url.parent_path());
+    startSQLiteLibrary();
     sqlite3 *handle = nullptr;
     // One thread at a time uses the connection, so it takes no mutex of its
     // own: in serialized mode every column read of every row locked one.

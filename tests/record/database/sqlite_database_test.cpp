@@ -1,3 +1,4 @@
+#include "core/conversations/conversation_repository.h"
 #include "core/quorl_error.h"
 #include "record/database/row_cells.h"
 #include "record/database/sqlite_database.h"
@@ -6,10 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace quorl {
 namespace {
@@ -45,6 +51,34 @@ TEST_F(Connection, OpensWithItsFixedSettingsAndReopensTheSameFile)
     SQLiteDatabase again(url);
     EXPECT_EQ(testing::countRows(again, "t"), 1);
     EXPECT_EQ(again.queryText("PRAGMA journal_mode"), "wal");
+}
+
+// Whichever of the program's connections opens first sets the library up:
+// then no connection counts its allocations under the lock they all share,
+// and the library's count stays at nothing however much they allocate. Each
+// case runs in a process of its own, whose library has not started.
+TEST(SQLiteLibrary, WhicheverConnectionOpensFirstLeavesAllocationsUncounted)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::pair<const char *, std::function<std::shared_ptr<void>(const std::filesystem::path &)>> openers[] = {
+        {"the record", [](const std::filesystem::path &folder) -> std::shared_ptr<void> {
+             return std::make_shared<SQLiteDatabase>(folder / "record.sqlite");
+         }},
+        {"the conversation list", [](const std::filesystem::path &folder) -> std::shared_ptr<void> {
+             return std::make_shared<ConversationRepository>(folder / "conversations.sqlite");
+         }},
+    };
+    for (const auto &[name, open] : openers) {
+        SCOPED_TRACE(name);
+        const auto openAndCount = [&open = open] {
+            QTemporaryDir folder;
+            const std::shared_ptr<void> first = open(folder.path().toStdString());
+            SQLiteDatabase other(std::filesystem::path(folder.path().toStdString()) / "other.sqlite");
+            other.execute("CREATE TABLE t (a); INSERT INTO t VALUES (randomblob(100000));");
+            ::_exit(sqlite3_memory_used() == 0 ? 0 : 1);
+        };
+        EXPECT_EXIT(openAndCount(), ::testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST_F(Connection, ReportsWhatItCannotOpen)

@@ -181,7 +181,7 @@ GatheredTables gatheredTables(StoreSession &session,
     reads[table::surfaces] = [&tables](StoreSession &reading) { tables.surfaces = reading.list<Surface>(); };
     reads[table::epics] = [&tables](StoreSession &reading) { tables.epics = reading.list<Epic>(); };
 
-    // Four connections share the reads about evenly, each of the longest a
+    // The connections share the reads about evenly, each of the longest a
     // turn of its own.
     const std::unique_ptr<RecordReadBeside> beside
         = RecordReadBeside::open(session, RecordReadBeside::sharedConnections() - 1);

@@ -120,7 +120,9 @@ std::unique_ptr<RecordReadBeside> RecordReadBeside::open(StoreSession &session, 
 
 std::size_t RecordReadBeside::sharedConnections()
 {
-    return std::size_t(std::clamp(QThread::idealThreadCount(), 2, 4));
+    // Eight read the tiles of a large Surfaces page in two thirds of the
+    // time four took; more add to what every statement costs.
+    return std::size_t(std::clamp(QThread::idealThreadCount(), 2, 8));
 }
 
 RecordReadBeside::RecordReadBeside(StoreSession &owner, std::vector<std::unique_ptr<SQLiteDatabase>> beside)
