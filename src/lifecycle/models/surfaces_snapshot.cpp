@@ -84,10 +84,10 @@ std::vector<LeanStory> SurfacesSnapshot::lines(StoreSession &session, const std:
 
 namespace {
 
-// What one surface's tile reads before its rows: the waits of its shows
-// of this week, and the rows its waiting shows ask.
+// What one surface's tile reads before its rows: the seconds its shows of
+// this week waited, and the rows its waiting shows ask.
 struct SurfaceAsks {
-    std::vector<double> waitsThisWeek;
+    double waitedThisWeek = 0;
     std::size_t showing = 0;
     std::size_t queued = 0;
     std::vector<LeanStories::Wanted> wanted;
@@ -102,8 +102,8 @@ void readSurfaceWaits(StoreSession &session, const Surface &surface, Date now, S
     for (const ShowTimes &show : latest) {
         if (show.shownAt < weekStart)
             continue;
-        const auto wait = waits.find(show.id);
-        asks.waitsThisWeek.push_back(wait == waits.end() ? 0 : wait->second);
+        if (const auto wait = waits.find(show.id); wait != waits.end())
+            asks.waitedThisWeek += wait->second;
     }
 }
 
@@ -140,8 +140,7 @@ SurfacesSnapshot readSurfacesSnapshot(StoreSession &session, RecordReadBeside *b
     std::vector<LeanStories::Wanted> wanted;
     for (std::size_t index = 0; index < surfaces.size(); ++index) {
         const Surface &surface = surfaces[index];
-        for (const double wait : asks[index].waitsThisWeek)
-            queued += wait;
+        queued += asks[index].waitedThisWeek;
         SurfaceTile tile;
         tile.id = surface.id;
         tile.name = surface.name;
