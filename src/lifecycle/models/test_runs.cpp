@@ -2,6 +2,7 @@
 
 #include "core/quorl_error.h"
 #include "lifecycle/engine/snapshot/id_map.h"
+#include "lifecycle/engine/snapshot/record_read_beside.h"
 #include "lifecycle/models/lifecycle_clock.h"
 #include "record/database/live_select.h"
 #include "record/database/row_cells.h"
@@ -63,8 +64,10 @@ std::set<QUuid> testsCovered(StoreSession &session, const GateRun &gate)
 
 // Of each test some live link selects, what storiesSelectingTest gives for
 // it, from two statements in place of one scan of the links for each
-// test. What testsSomeLinkSelects gives goes into `selected`.
-std::map<QUuid, std::vector<Item>> storiesSelectingEachTest(StoreSession &session, std::set<QUuid> &selected)
+// test, read at once on two connections where `beside` has one. What
+// testsSomeLinkSelects gives goes into `selected`.
+std::map<QUuid, std::vector<Item>> storiesSelectingEachTest(StoreSession &session, RecordReadBeside *beside,
+                                                            std::set<QUuid> &selected)
 {
     // The backlog's order is a whole order, so each test's share of the
     // listing keeps the order of its own listing. Only the stories that can
@@ -72,40 +75,49 @@ std::map<QUuid, std::vector<Item>> storiesSelectingEachTest(StoreSession &sessio
     // none, and on a long-lived record those are most of them. Each story
     // left is asked once whether it was merged, by the stage's index, as it
     // is met in the one pass over the stories; whether a link selects it is
-    // left to the links' walk below, since nearly every story being worked
-    // on selects some test, and listing first every story some link selects
+    // left to the links' walk, since nearly every story being worked on
+    // selects some test, and listing first every story some link selects
     // would look up each of them among the stories, merged or not.
     const Stage merged = Stage::story(StoryStage::merged);
-    const std::vector<Item> stories = selectLive<Item>(
-        session,
-        "resolution = ? AND developer_conversation_id IS NOT NULL"
-        " AND NOT EXISTS (SELECT 1 FROM stage_completions WHERE subject_kind = ? AND subject_id = items.id"
-        " AND stage = ? AND voided_at IS NULL AND deleted_at IS NULL)",
-        backlogOrder, {sql(Resolution::story), sql(merged.subjectKind()), SQLValue(std::string(merged.rawValue()))});
-    // Found by hash: the walk below looks up a story for every link of
-    // the record, and ordered ids compare whole at every step.
+    std::vector<Item> stories;
+    // Every selected link as (test, story), in one walk of the index of
+    // selected links by their test, which holds both ids, without reading a
+    // link's row: the walk meets each test's links together.
+    std::vector<std::pair<QUuid, QUuid>> links;
+    RecordReadBeside::readParts(session, beside, 2, [&](StoreSession &reading, std::size_t part) {
+        if (part == 0) {
+            stories = selectLive<Item>(
+                reading,
+                "resolution = ? AND developer_conversation_id IS NOT NULL"
+                " AND NOT EXISTS (SELECT 1 FROM stage_completions WHERE subject_kind = ? AND subject_id = items.id"
+                " AND stage = ? AND voided_at IS NULL AND deleted_at IS NULL)",
+                backlogOrder,
+                {sql(Resolution::story), sql(merged.subjectKind()), SQLValue(std::string(merged.rawValue()))});
+            return;
+        }
+        reading.database().forEachCells(
+            "SELECT test_id, item_id FROM story_tests WHERE selected = 1 AND deleted_at IS NULL", {}, "story_tests",
+            [&links](const RowCells &row) { links.emplace_back(row.uuidAt(0), row.uuidAt(1)); });
+    });
+    // Found by hash: a story is looked up for every link of the record,
+    // and ordered ids compare whole at every step.
     IdMap<std::vector<QUuid>> testsOfStory;
     testsOfStory.reserve(stories.size());
     for (const Item &story : stories)
         testsOfStory.emplace(story.id, std::vector<QUuid>{});
-    // Every selected link, in one walk of the index of selected links by
-    // their test, which holds both ids: it names the tests some link
-    // selects, and the tests each of those stories selects, without
-    // reading a link's row. The walk meets each test's links together, so
-    // each test goes into the set once, and a story's tests come each once.
+    // The links name the tests some link selects, and the tests each of
+    // those stories selects; each test goes into the set once, and a
+    // story's tests come each once.
     selected.clear();
     std::optional<QUuid> lastTest;
-    session.database().forEachCells(
-        "SELECT test_id, item_id FROM story_tests WHERE selected = 1 AND deleted_at IS NULL", {}, "story_tests",
-        [&selected, &testsOfStory, &lastTest](const RowCells &row) {
-            const QUuid test = row.uuidAt(0);
-            if (test != lastTest) {
-                selected.insert(test);
-                lastTest = test;
-            }
-            if (const auto story = testsOfStory.find(row.uuidAt(1)); story != testsOfStory.end())
-                story->second.push_back(test);
-        });
+    for (const auto &[test, story] : links) {
+        if (test != lastTest) {
+            selected.insert(test);
+            lastTest = test;
+        }
+        if (const auto found = testsOfStory.find(story); found != testsOfStory.end())
+            found->second.push_back(test);
+    }
     std::map<QUuid, std::vector<Item>> storiesOfTest;
     for (const Item &story : stories)
         for (const QUuid &test : testsOfStory[story.id])
@@ -210,8 +222,8 @@ std::vector<LeanStory> TestRuns::selecting(StoreSession &session, const QUuid &t
     return Selections(session, now).of(test);
 }
 
-TestRuns::Selections::Selections(StoreSession &session, Date now, Asking asking)
-    : m_session(session), m_now(now), m_asking(asking)
+TestRuns::Selections::Selections(StoreSession &session, Date now, Asking asking, RecordReadBeside *beside)
+    : m_session(session), m_now(now), m_asking(asking), m_beside(beside)
 {
 }
 
@@ -258,7 +270,7 @@ const std::vector<Item> &TestRuns::Selections::storiesOf(const QUuid &test, std:
     }
     if (!m_storiesOfTest) {
         m_selectedTests.emplace();
-        m_storiesOfTest = storiesSelectingEachTest(m_session, *m_selectedTests);
+        m_storiesOfTest = storiesSelectingEachTest(m_session, m_beside, *m_selectedTests);
         // Read as the stories that qualify, so none is judged again.
         for (const auto &[selecting, stories] : *m_storiesOfTest)
             for (const Item &story : stories)

@@ -17,6 +17,7 @@
 
 namespace quorl {
 
+class RecordReadBeside;
 class StoreSession;
 
 // The read rules by which the test views turn the record's gate runs into
@@ -81,7 +82,10 @@ struct TestRuns {
         // with the first question, and parted in memory.
         enum class Asking { fewTests, everyTest };
 
-        Selections(StoreSession &session, Date now, Asking asking = Asking::fewTests);
+        // With `beside`, every test's links are walked on one of its
+        // connections while the session reads their stories.
+        Selections(StoreSession &session, Date now, Asking asking = Asking::fewTests,
+                   RecordReadBeside *beside = nullptr);
         std::vector<LeanStory> of(const QUuid &test);
         // What `of` gives each of the tests, with only each test's first
         // story read whole and the others named: their ids, titles and
@@ -107,6 +111,7 @@ struct TestRuns {
         StoreSession &m_session;
         Date m_now;
         Asking m_asking;
+        RecordReadBeside *m_beside;
         // With every test asked: each test's selecting stories, in the
         // backlog's order.
         std::optional<std::map<QUuid, std::vector<Item>>> m_storiesOfTest;

@@ -1,6 +1,7 @@
 #include "lifecycle/models/tests_snapshot.h"
 
 #include "core/text/name_order.h"
+#include "lifecycle/engine/snapshot/record_read_beside.h"
 #include "lifecycle/models/lifecycle_clock.h"
 #include "lifecycle/models/test_runs.h"
 #include "record/project_store.h"
@@ -13,6 +14,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 namespace quorl {
@@ -76,7 +78,7 @@ std::string noteOf(std::int64_t approved, double fullSet)
     return note;
 }
 
-TestsSnapshot readSnapshot(StoreSession &session, Date now)
+TestsSnapshot readSnapshot(StoreSession &session, RecordReadBeside *beside, Date now)
 {
     TestsSnapshot snapshot;
     const std::vector<TestRuns::Running> running = TestRuns::running(session);
@@ -88,7 +90,7 @@ TestsSnapshot readSnapshot(StoreSession &session, Date now)
         if (test.status == TestStatus::approved)
             approved.push_back(test.id);
     // The list draws a test's first story and names the others.
-    TestRuns::Selections selections(session, now, TestRuns::Selections::Asking::everyTest);
+    TestRuns::Selections selections(session, now, TestRuns::Selections::Asking::everyTest, beside);
     std::map<QUuid, std::vector<LeanStory>> storiesOfTest = selections.firstOfEach(approved);
     std::vector<TestRow> discovered;
     double fullSet = 0;
@@ -130,9 +132,13 @@ TestsSnapshot readSnapshot(StoreSession &session, Date now)
 QCoro::Task<TestsSnapshot> TestsSnapshot::load(std::shared_ptr<ProjectStore> store, Date now)
 {
     // Thousands of small statements, each of which would otherwise take and
-    // drop the file's lock of its own.
+    // drop the file's lock of its own, in one read of one state; a
+    // connection beside the session's, reading the same state, walks the
+    // tests' links while the session reads their stories.
     auto reading = store->perform([now](StoreSession &session) {
-        return session.reading([&session, now] { return readSnapshot(session, now); });
+        if (const std::unique_ptr<RecordReadBeside> beside = RecordReadBeside::open(session))
+            return readSnapshot(session, beside.get(), now);
+        return session.reading([&session, now] { return readSnapshot(session, nullptr, now); });
     });
     co_return co_await std::move(reading);
 }

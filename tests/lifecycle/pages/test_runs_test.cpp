@@ -1,3 +1,4 @@
+#include "lifecycle/engine/snapshot/record_read_beside.h"
 #include "lifecycle/models/lifecycle_clock.h"
 #include "lifecycle/models/test_runs.h"
 #include "record/project_store.h"
@@ -10,6 +11,8 @@
 #include "test_record_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace quorl::testing {
 namespace {
@@ -258,20 +261,33 @@ TEST_F(TestRunsTest, SelectionsOfOneJobAnswerEachTestAsItsOwnReadDoes)
 
     const std::vector<const ProjectTest *> order{&mergedOnly, &cart, &lonely, &login, &trimmed, &cart};
     std::vector<std::vector<LeanStory>> together;
-    for (const TestRuns::Selections::Asking asking :
-         {TestRuns::Selections::Asking::fewTests, TestRuns::Selections::Asking::everyTest}) {
-        together = read([&order, asking, at = now](StoreSession &session) {
-            TestRuns::Selections selections(session, at, asking);
+    // Every test's links are walked on a connection beside the session's
+    // where the job has one, while the session reads the stories.
+    const struct {
+        TestRuns::Selections::Asking asking;
+        bool beside;
+        const char *name;
+    } cases[] = {
+        {TestRuns::Selections::Asking::fewTests, false, "a few"},
+        {TestRuns::Selections::Asking::everyTest, false, "every test"},
+        {TestRuns::Selections::Asking::everyTest, true, "every test, the links read beside"},
+    };
+    for (const auto &each : cases) {
+        bool besideOpened = false;
+        together = read([&order, &each, &besideOpened, at = now](StoreSession &session) {
+            const std::unique_ptr<RecordReadBeside> beside = each.beside ? RecordReadBeside::open(session) : nullptr;
+            besideOpened = beside != nullptr;
+            TestRuns::Selections selections(session, at, each.asking, beside.get());
             std::vector<std::vector<LeanStory>> answers;
             for (const ProjectTest *test : order)
                 answers.push_back(selections.of(test->id));
             return answers;
         });
+        EXPECT_EQ(besideOpened, each.beside) << each.name;
         ASSERT_EQ(together.size(), order.size());
         for (std::size_t index = 0; index < order.size(); ++index)
             EXPECT_EQ(together[index], selecting(*order[index]))
-                << order[index]->name << ", asked " << index + 1 << ". of "
-                << (asking == TestRuns::Selections::Asking::everyTest ? "every test" : "a few");
+                << order[index]->name << ", asked " << index + 1 << ". of " << each.name;
     }
 
     auto titles = [](const std::vector<LeanStory> &rows) {
