@@ -49,9 +49,27 @@ std::vector<StretchSpan> stretchSpans(StoreSession &session, std::string_view or
     return stretches;
 }
 
-bool stretchStartsBefore(const StretchSpan &a, const StretchSpan &b)
+// The key of the stretches' order bar the last rowid.
+Date stretchStart(const StretchSpan &stretch)
 {
-    return a.startedAt < b.startedAt;
+    return stretch.startedAt;
+}
+
+// Two halves of a table's rows, each in the order of `keyOf` with ties in
+// rowid order, every rowid of `earlier` before those of `later`, as one
+// list in that order: a stable merge, which takes the earlier half's row of
+// two alike. `later` is appended to `earlier` in place, so room made in it
+// from the start is used, and halves that stand in order already, as rows
+// written in the order of their times mostly do, are only joined.
+template<typename T, typename KeyOf>
+std::vector<T> mergedInOrder(std::vector<T> earlier, std::vector<T> later, KeyOf keyOf)
+{
+    const auto before = [&keyOf](const T &a, const T &b) { return keyOf(a) < keyOf(b); };
+    const auto join
+        = earlier.insert(earlier.end(), std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()));
+    if (join != earlier.begin() && join != earlier.end() && before(*join, *std::prev(join)))
+        std::inplace_merge(earlier.begin(), join, earlier.end(), before);
+    return earlier;
 }
 
 // An event from the load's columns, starting at the place `first`.
@@ -249,7 +267,7 @@ StretchSpans stretchSpansOfHalf(StoreSession &session, bool second)
                                        std::size_t(second ? last - last / 2 : last))};
         // Put in order here, on the half's own connection; the join only
         // merges.
-        putInKeyOrder(half.stretches, [](const StretchSpan &stretch) { return stretch.startedAt; });
+        putInKeyOrder(half.stretches, stretchStart);
         return half;
     } catch (const QuorlError &) {
         // A row that cannot be read fails this read as the read in the
@@ -264,16 +282,9 @@ std::vector<StretchSpan> joinedStretchSpans(StretchSpans first, StretchSpans sec
         return std::move(first.stretches);
     if (second.whole)
         return std::move(second.stretches);
-    // Each half is in order, ties in rowid order, and every rowid of the
-    // first comes before those of the second: a stable merge, which takes
-    // the first half's of two alike, keeps the whole order. Stretches are
-    // written as they start, so the halves mostly stand in order as they
-    // are joined.
-    std::vector<StretchSpan> stretches = std::move(first.stretches);
-    const auto later = stretches.insert(stretches.end(), second.stretches.begin(), second.stretches.end());
-    if (later != stretches.begin() && later != stretches.end() && stretchStartsBefore(*later, *std::prev(later)))
-        std::inplace_merge(stretches.begin(), later, stretches.end(), stretchStartsBefore);
-    return stretches;
+    // Stretches are written as they start, so the halves mostly stand in
+    // order as they are joined.
+    return mergedInOrder(std::move(first.stretches), std::move(second.stretches), stretchStart);
 }
 
 std::vector<Event> warningsAndVerdicts(StoreSession &session)
@@ -400,17 +411,6 @@ std::tuple<std::optional<std::int64_t>, std::optional<std::int64_t>, Date> planK
     return {item.phasePosition, item.planOrder, item.createdAt};
 }
 
-template<typename T, typename KeyOf>
-std::vector<T> mergedInOrder(std::vector<T> earlier, std::vector<T> later, KeyOf keyOf)
-{
-    std::vector<T> merged;
-    merged.reserve(earlier.size() + later.size());
-    std::merge(std::make_move_iterator(earlier.begin()), std::make_move_iterator(earlier.end()),
-               std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()),
-               std::back_inserter(merged), [&keyOf](const T &a, const T &b) { return keyOf(a) < keyOf(b); });
-    return merged;
-}
-
 // A row that cannot be read fails the load as the two reads in their own
 // orders fail on it, each where the load makes it: the planned items are
 // read here, the stories when asked for.
@@ -463,9 +463,6 @@ GatheredItems joinedItems(ItemsOfHalf first, ItemsOfHalf second)
         return std::move(first.items);
     if (second.whole)
         return std::move(second.items);
-    // Each half is in its orders, ties in rowid order, and every rowid of
-    // the first comes before those of the second: a merge that takes the
-    // first half's row of two alike keeps the whole orders.
     GatheredItems items;
     items.planned = mergedInOrder(std::move(first.items.planned), std::move(second.items.planned), planKey);
     items.stories = mergedInOrder(std::move(*first.items.stories), std::move(*second.items.stories), backlogKey);
