@@ -28,12 +28,17 @@ struct GovernanceCollection {
 
     // The items holding the trimmed query in one of their texts (case and
     // accents ignored), in their given order; every item for a blank query.
-    std::vector<GovernanceItem> filtered() const;
+    // A collection about to go gives up its items rather than copying them:
+    // a library of thousands is copied whole with each copy, on every redraw.
+    std::vector<GovernanceItem> filtered() const &;
+    std::vector<GovernanceItem> filtered() &&;
     // Principles with any document in a sub-folder are grouped; decided on
     // the whole list, so a search does not take the headings away.
     bool grouped() const;
-    std::vector<Group> groups() const;
-    std::vector<GovernanceItem> ordered() const;
+    std::vector<Group> groups() const &;
+    std::vector<Group> groups() &&;
+    std::vector<GovernanceItem> ordered() const &;
+    std::vector<GovernanceItem> ordered() &&;
 };
 
 } // namespace quorl

@@ -72,6 +72,8 @@ TEST(GovernanceCollectionTest, SearchTrimsAndFindsAcrossFieldsIgnoringCaseAndAcc
     for (const Case &test : cases) {
         const GovernanceCollection collection{searchedLibrary(), GovernanceKind::patterns, test.query};
         EXPECT_EQ(collectionNames(collection.filtered()), test.found) << test.query;
+        // A collection about to go gives up its items and finds the same.
+        EXPECT_EQ(collectionNames(GovernanceCollection(collection).filtered()), test.found) << test.query;
     }
 }
 
@@ -109,6 +111,8 @@ TEST(GovernanceCollectionTest, OnlyPrinciplesWithASubFolderAreGroupedAndGroupsFo
         EXPECT_EQ(collection.grouped(), test.grouped) << test.name;
         EXPECT_EQ(groupNames(collection.groups()), test.groups) << test.name;
         EXPECT_EQ(collectionNames(collection.ordered()), test.ordered) << test.name;
+        EXPECT_EQ(groupNames(GovernanceCollection(collection).groups()), test.groups) << test.name;
+        EXPECT_EQ(collectionNames(GovernanceCollection(collection).ordered()), test.ordered) << test.name;
     }
 }
 

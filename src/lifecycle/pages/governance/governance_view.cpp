@@ -38,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 
 namespace quorl {
 
@@ -57,6 +58,17 @@ std::optional<std::string> governanceViewUser(const RegistryLibrary &registry)
 {
     const auto &user = registry.account().user();
     return user ? std::optional<std::string>(user->userId) : std::nullopt;
+}
+
+// The registry checks only the documents linked to it: copied whole for it,
+// a library of thousands cost its page a pause on every refresh.
+std::vector<GovernanceItem> linkedToTheRegistry(const std::optional<GovernanceListing> &listing)
+{
+    std::vector<GovernanceItem> linked;
+    if (listing)
+        std::ranges::copy_if(listing->items, std::back_inserter(linked),
+                             [](const GovernanceItem &item) { return item.isLinkedToRegistry(); });
+    return linked;
 }
 
 } // namespace
@@ -240,6 +252,7 @@ GovernanceCollection GovernanceView::collection() const
     GovernanceCollection result{{}, m_kind, m_query.toStdString()};
     if (!m_listing)
         return result;
+    result.items.reserve(m_listing->items.size());
     for (const GovernanceItem &item : m_listing->items)
         if (!m_syncFilter || syncState(item) == *m_syncFilter)
             result.items.push_back(item);
@@ -390,7 +403,7 @@ QCoro::Task<void> GovernanceView::refresh(bool checkRegistry)
     }
     redraw();
     if (m_kind == GovernanceKind::patterns && checkRegistry) {
-        auto checking = m_services.registry.refresh(m_listing->items, CancellationToken());
+        auto checking = m_services.registry.refresh(linkedToTheRegistry(m_listing), CancellationToken());
         co_await std::move(checking);
         if (!*alive)
             co_return;
@@ -405,8 +418,7 @@ void GovernanceView::registryUserChanged()
     if (user == m_registryUser)
         return;
     m_registryUser = std::move(user);
-    std::vector<GovernanceItem> items = m_listing ? m_listing->items : std::vector<GovernanceItem>();
-    startDetached(m_services.registry.refresh(std::move(items), CancellationToken()),
+    startDetached(m_services.registry.refresh(linkedToTheRegistry(m_listing), CancellationToken()),
                   m_model ? m_model->sharedLog() : nullptr);
 }
 
@@ -476,10 +488,12 @@ void GovernanceView::redraw()
     m_errorLine->setText(m_error ? QString::fromStdString(*m_error) : QString());
     m_errorLine->setVisible(m_error.has_value());
 
-    // The groups are made once a redraw: each is a copy of every listed
-    // document, and the key and the cards both read them.
-    const GovernanceCollection shown = collection();
-    std::vector<GovernanceCollection::Group> groups = shown.groups();
+    // The groups are made once a redraw, of the one copy of the listed
+    // documents that the collection gives up to them, and the key and the
+    // cards both read them.
+    GovernanceCollection shown = collection();
+    const bool grouped = shown.grouped();
+    std::vector<GovernanceCollection::Group> groups = std::move(shown).groups();
     const bool none = std::ranges::all_of(groups, [](const auto &group) { return group.items.empty(); });
     // The cards are made again only when what they show changes, so a
     // refresh that finds the same files keeps the page where it was.
@@ -490,7 +504,7 @@ void GovernanceView::redraw()
             key += item.url.string() + '\n';
     if (key != m_contentKey) {
         m_contentKey = std::move(key);
-        redrawCards(shown.grouped(), std::move(groups));
+        redrawCards(grouped, std::move(groups));
     }
     m_issues->setIssues(m_listing ? m_listing->issues : std::vector<std::string>());
     m_footerName->setText(m_listing ? QString::fromStdString(m_listing->directory.filename().string()) : QString());
