@@ -53,6 +53,7 @@ enum : std::size_t {
     laterItems,
     phases,
     subtasks,
+    laterSubtasks,
     shows,
     completions,
     conversations,
@@ -81,10 +82,36 @@ enum : std::size_t {
 // comes in one turn after the read of the table it leads into.
 const std::vector<std::size_t> readingTurns[] = {
     {table::items}, {table::laterItems}, {table::stretches}, {table::laterStretches}, {table::events},
-    {table::subtasks},
+    {table::subtasks}, {table::laterSubtasks},
     {table::completions}, {table::shows}, {table::openInputs}, {table::conversations}, {table::tests, table::selected},
     {table::findings}, {table::phases}, {table::runs}, {table::epics}, {table::scopes, table::linkedScopes},
     {table::released}, {table::pieces}, {table::surfaces}, {table::questions},
+};
+
+// A table read in two halves of its rowids: the reads of the first and the
+// second half, each on a connection of its own, and the joining of the two,
+// by whichever read ends last. Lives as long as the reads it makes.
+template<typename Half>
+class InHalves {
+public:
+    template<typename Read, typename Join>
+    InHalves(std::function<void(StoreSession &)> &first, std::function<void(StoreSession &)> &second, Read read,
+             Join join)
+    {
+        const auto take = [this, read, join](StoreSession &reading, bool later) {
+            m_halves[std::size_t(later)] = read(reading, later);
+            if (++m_in == 2)
+                join(std::move(m_halves[0]), std::move(m_halves[1]));
+        };
+        first = [take](StoreSession &reading) { take(reading, false); };
+        second = [take](StoreSession &reading) { take(reading, true); };
+    }
+    InHalves(const InHalves &) = delete;
+    InHalves &operator=(const InHalves &) = delete;
+
+private:
+    Half m_halves[2];
+    std::atomic<int> m_in{0};
 };
 
 } // namespace
@@ -94,24 +121,23 @@ GatheredTables gatheredTables(StoreSession &session,
 {
     GatheredTables tables;
     std::function<void(StoreSession &)> reads[table::count];
-    // The items and the stretches are each read in halves of their rowids
-    // on two connections, and joined by the one that reads its half last.
-    ItemsOfHalf itemHalves[2];
-    std::atomic<int> itemHalvesIn{0};
-    const auto readItemHalf = [&](StoreSession &reading, bool second) {
-        itemHalves[std::size_t(second)] = itemsOfHalf(reading, second);
-        if (++itemHalvesIn == 2)
-            tables.items = joinedItems(std::move(itemHalves[0]), std::move(itemHalves[1]));
-    };
-    reads[table::items] = [&readItemHalf](StoreSession &reading) { readItemHalf(reading, false); };
-    reads[table::laterItems] = [&readItemHalf](StoreSession &reading) { readItemHalf(reading, true); };
+    // The items, the subtasks and the stretches are each read in halves of
+    // their rowids on two connections.
+    InHalves<ItemsOfHalf> itemHalves(reads[table::items], reads[table::laterItems], itemsOfHalf,
+                                     [&tables](ItemsOfHalf first, ItemsOfHalf second) {
+                                         tables.items = joinedItems(std::move(first), std::move(second));
+                                     });
     // Live positions are unique within an epic and a story, and only the rows
     // of one epic or story are ever taken together.
     reads[table::phases] = [&tables](StoreSession &reading) {
         tables.phases
             = selectLiveInOrder<Phase>(reading, "1", "position", [](const Phase &phase) { return phase.position; });
     };
-    reads[table::subtasks] = [&tables](StoreSession &reading) { tables.subtasks = liveSubtasks(reading); };
+    InHalves<RowsOfHalf<Subtask>> subtaskHalves(
+        reads[table::subtasks], reads[table::laterSubtasks], liveSubtasksOfHalf,
+        [&tables](RowsOfHalf<Subtask> first, RowsOfHalf<Subtask> second) {
+            tables.subtasks = joinedSubtasks(std::move(first), std::move(second));
+        });
     reads[table::shows] = [&tables](StoreSession &reading) { tables.shows = liveShows(reading); };
     reads[table::completions] = [&tables](StoreSession &reading) { tables.completions = unvoidedCompletions(reading); };
     reads[table::conversations] = [&tables](StoreSession &reading) {
@@ -119,15 +145,11 @@ GatheredTables gatheredTables(StoreSession &session,
             reading, "1", "opened_at, rowid",
             [](const RoleConversation &conversation) { return conversation.openedAt; });
     };
-    StretchSpans halves[2];
-    std::atomic<int> halvesIn{0};
-    const auto readHalf = [&](StoreSession &reading, bool second) {
-        halves[std::size_t(second)] = stretchSpansOfHalf(reading, second);
-        if (++halvesIn == 2)
-            takeStretches(joinedStretchSpans(std::move(halves[0]), std::move(halves[1])));
-    };
-    reads[table::stretches] = [&readHalf](StoreSession &reading) { readHalf(reading, false); };
-    reads[table::laterStretches] = [&readHalf](StoreSession &reading) { readHalf(reading, true); };
+    InHalves<RowsOfHalf<StretchSpan>> stretchHalves(
+        reads[table::stretches], reads[table::laterStretches], stretchSpansOfHalf,
+        [&takeStretches](RowsOfHalf<StretchSpan> first, RowsOfHalf<StretchSpan> second) {
+            takeStretches(joinedStretchSpans(std::move(first), std::move(second)));
+        });
     reads[table::openInputs] = [&tables](StoreSession &reading) {
         tables.openInputs = selectLiveInOrder<Input>(reading, "answered_at IS NULL", "opened_at, rowid",
                                                      [](const Input &input) { return input.openedAt; });

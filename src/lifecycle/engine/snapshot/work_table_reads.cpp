@@ -153,28 +153,70 @@ R stampedFromHead(const RowCells &row, R record)
 // selectLiveInOrder reads; a row that cannot be read makes the statement
 // that sorts by itself run, so the failure is that of the first such row in
 // that order. The list has room for `expected` rows from the start.
+template<typename T, typename Decode>
+std::vector<T> wholeRowsRead(StoreSession &session, std::string_view table, std::string_view columns,
+                             std::string_view condition, std::string_view by, Decode decode, std::size_t expected = 0)
+{
+    std::vector<T> records;
+    records.reserve(expected);
+    const RecordDecoding decoding;
+    session.database().forEachCells("SELECT " + std::string(wholeRowHead) + std::string(columns) + " FROM "
+                                        + std::string(table) + " WHERE deleted_at IS NULL AND ("
+                                        + std::string(condition) + ") ORDER BY " + std::string(by),
+                                    {}, table, [&](const RowCells &row) { records.push_back(decode(row)); });
+    return records;
+}
+
 template<typename T, typename Decode, typename KeyOf>
 std::vector<T> wholeRowsInOrder(StoreSession &session, std::string_view table, std::string_view columns,
                                 std::string_view condition, std::string_view order, Decode decode, KeyOf keyOf,
                                 std::size_t expected = 0)
 {
-    const auto read = [&](std::string_view by) {
-        std::vector<T> records;
-        records.reserve(expected);
-        const RecordDecoding decoding;
-        session.database().forEachCells("SELECT " + std::string(wholeRowHead) + std::string(columns) + " FROM "
-                                            + std::string(table) + " WHERE deleted_at IS NULL AND ("
-                                            + std::string(condition) + ") ORDER BY " + std::string(by),
-                                        {}, table, [&](const RowCells &row) { records.push_back(decode(row)); });
-        return records;
-    };
     try {
-        std::vector<T> records = read("rowid");
+        std::vector<T> records = wholeRowsRead<T>(session, table, columns, condition, "rowid", decode, expected);
         putInKeyOrder(records, keyOf);
         return records;
     } catch (const QuorlError &) {
-        return read(order);
+        return wholeRowsRead<T>(session, table, columns, condition, order, decode, expected);
     }
+}
+
+// The condition that takes the first or the second half of the table's
+// rowids: every connection reads the same state, so they split them alike.
+std::string halfOfRowids(std::string_view table, bool second)
+{
+    return "rowid " + std::string(second ? ">" : "<=") + " (SELECT max(rowid) FROM " + std::string(table) + ") / 2";
+}
+
+// As wholeRowsInOrder, of the half of the rowids; where a row of the half
+// cannot be read, the whole table is read in `order` and marked so, failing
+// as the read in the store's order fails, on the first such row in that
+// order.
+template<typename T, typename Decode, typename KeyOf>
+RowsOfHalf<T> wholeRowsOfHalf(StoreSession &session, std::string_view table, std::string_view columns,
+                              std::string_view order, Decode decode, KeyOf keyOf, bool second)
+{
+    try {
+        RowsOfHalf<T> half{wholeRowsRead<T>(session, table, columns, halfOfRowids(table, second), "rowid", decode)};
+        // Put in order here, on the half's own connection; the join only
+        // merges.
+        putInKeyOrder(half.rows, keyOf);
+        return half;
+    } catch (const QuorlError &) {
+        return {wholeRowsRead<T>(session, table, columns, "1", order, decode), true};
+    }
+}
+
+// The rows of two halves in their order, the earlier half's first among
+// equals.
+template<typename T, typename KeyOf>
+std::vector<T> joinedHalves(RowsOfHalf<T> first, RowsOfHalf<T> second, KeyOf keyOf)
+{
+    if (first.whole)
+        return std::move(first.rows);
+    if (second.whole)
+        return std::move(second.rows);
+    return mergedInOrder(std::move(first.rows), std::move(second.rows), keyOf);
 }
 
 Subtask subtaskByPlace(const RowCells &row)
@@ -226,11 +268,26 @@ StageCompletion completionByPlace(const RowCells &row)
 
 } // namespace
 
-std::vector<Subtask> liveSubtasks(StoreSession &session)
+namespace {
+
+constexpr std::string_view subtaskColumns = "story_id, position, what, surface_id, judge, not_judge, prototype";
+
+std::int64_t subtaskPosition(const Subtask &subtask)
 {
-    return wholeRowsInOrder<Subtask>(session, "subtasks",
-                                     "story_id, position, what, surface_id, judge, not_judge, prototype", "1",
-                                     "position", subtaskByPlace, [](const Subtask &subtask) { return subtask.position; });
+    return subtask.position;
+}
+
+} // namespace
+
+RowsOfHalf<Subtask> liveSubtasksOfHalf(StoreSession &session, bool second)
+{
+    return wholeRowsOfHalf<Subtask>(session, "subtasks", subtaskColumns, "position", subtaskByPlace, subtaskPosition,
+                                    second);
+}
+
+std::vector<Subtask> joinedSubtasks(RowsOfHalf<Subtask> first, RowsOfHalf<Subtask> second)
+{
+    return joinedHalves(std::move(first), std::move(second), subtaskPosition);
 }
 
 std::vector<Show> liveShows(StoreSession &session)
@@ -251,10 +308,8 @@ std::vector<StageCompletion> unvoidedCompletions(StoreSession &session)
         [](const StageCompletion &completion) { return std::pair(completion.completedAt, completion.createdAt); });
 }
 
-StretchSpans stretchSpansOfHalf(StoreSession &session, bool second)
+RowsOfHalf<StretchSpan> stretchSpansOfHalf(StoreSession &session, bool second)
 {
-    // Every connection reads the same state, so they split the rowids alike.
-    constexpr std::string_view middle = "(SELECT max(rowid) FROM stretches) / 2";
     try {
         // The rowids bound how many rows a half holds. A list with room for
         // them from the start is never moved as it grows, and the first
@@ -262,12 +317,11 @@ StretchSpans stretchSpansOfHalf(StoreSession &session, bool second)
         // in place: at two hundred thousand rows the growing and the join's
         // copies, each page of them new, took a good part of the reading.
         const std::int64_t last = session.database().queryInt("SELECT max(rowid) FROM stretches").value_or(0);
-        StretchSpans half{stretchSpans(session, "rowid",
-                                       "rowid " + std::string(second ? ">" : "<=") + std::string(middle),
-                                       std::size_t(second ? last - last / 2 : last))};
+        RowsOfHalf<StretchSpan> half{stretchSpans(session, "rowid", halfOfRowids("stretches", second),
+                                                  std::size_t(second ? last - last / 2 : last))};
         // Put in order here, on the half's own connection; the join only
         // merges.
-        putInKeyOrder(half.stretches, stretchStart);
+        putInKeyOrder(half.rows, stretchStart);
         return half;
     } catch (const QuorlError &) {
         // A row that cannot be read fails this read as the read in the
@@ -276,15 +330,11 @@ StretchSpans stretchSpansOfHalf(StoreSession &session, bool second)
     }
 }
 
-std::vector<StretchSpan> joinedStretchSpans(StretchSpans first, StretchSpans second)
+std::vector<StretchSpan> joinedStretchSpans(RowsOfHalf<StretchSpan> first, RowsOfHalf<StretchSpan> second)
 {
-    if (first.whole)
-        return std::move(first.stretches);
-    if (second.whole)
-        return std::move(second.stretches);
     // Stretches are written as they start, so the halves mostly stand in
     // order as they are joined.
-    return mergedInOrder(std::move(first.stretches), std::move(second.stretches), stretchStart);
+    return joinedHalves(std::move(first), std::move(second), stretchStart);
 }
 
 std::vector<Event> warningsAndVerdicts(StoreSession &session)
@@ -432,11 +482,8 @@ PlannedItem::PlannedItem(const Item &item)
 
 ItemsOfHalf itemsOfHalf(StoreSession &session, bool second)
 {
-    // Every connection reads the same state, so they split the rowids alike.
-    constexpr std::string_view middle = "(SELECT max(rowid) FROM items) / 2";
     try {
-        GatheredItems items
-            = itemsInRowidOrder(session, "rowid " + std::string(second ? ">" : "<=") + std::string(middle));
+        GatheredItems items = itemsInRowidOrder(session, halfOfRowids("items", second));
         // Deleted phases too, as the order's lookup finds them.
         IdMap<std::int64_t> positions;
         session.database().forEachCells("SELECT id, position FROM phases", {}, "phases",

@@ -36,17 +36,20 @@ struct StretchSpan {
     bool isOpen() const { return !endedAt; }
 };
 
-// The live stretches of the first or the second half of the table's
-// rowids, in the order of "started_at, rowid", so that two connections read
-// and sort them at once. Where a row of the half cannot be read, the whole
+// The live rows of the first or the second half of a table's rowids, in
+// the order of their store operation, so that two connections read and
+// sort them at once. Where a row of the half cannot be read, the whole
 // table is read in that order and marked so.
-struct StretchSpans {
-    std::vector<StretchSpan> stretches;
+template<typename T>
+struct RowsOfHalf {
+    std::vector<T> rows;
     bool whole = false;
 };
-StretchSpans stretchSpansOfHalf(StoreSession &session, bool second);
-// The live stretches of the two halves in the order of "started_at, rowid".
-std::vector<StretchSpan> joinedStretchSpans(StretchSpans first, StretchSpans second);
+
+// The live stretches of a half, and of the two halves joined, in the order
+// of "started_at, rowid".
+RowsOfHalf<StretchSpan> stretchSpansOfHalf(StoreSession &session, bool second);
+std::vector<StretchSpan> joinedStretchSpans(RowsOfHalf<StretchSpan> first, RowsOfHalf<StretchSpan> second);
 
 // Every live warning, and the verdicts on epics' plans (about the epic or
 // one of its phases), in the order of "at, created_at, rowid", with only
@@ -54,10 +57,13 @@ std::vector<StretchSpan> joinedStretchSpans(StretchSpans first, StretchSpans sec
 std::vector<Event> warningsAndVerdicts(StoreSession &session);
 
 // Whole rows, each field read from its place in the statement: the live
-// subtasks in the order of "position", the live shows in the order of
-// "shown_at, created_at, rowid" and the unvoided live stage completions in
-// the order of "completed_at, created_at, rowid".
-std::vector<Subtask> liveSubtasks(StoreSession &session);
+// subtasks of a half and of the two halves joined in the order of
+// "position" (a large record holds several for each story, with their
+// texts), the live shows in the order of "shown_at, created_at, rowid" and
+// the unvoided live stage completions in the order of "completed_at,
+// created_at, rowid".
+RowsOfHalf<Subtask> liveSubtasksOfHalf(StoreSession &session, bool second);
+std::vector<Subtask> joinedSubtasks(RowsOfHalf<Subtask> first, RowsOfHalf<Subtask> second);
 std::vector<Show> liveShows(StoreSession &session);
 std::vector<StageCompletion> unvoidedCompletions(StoreSession &session);
 

@@ -198,9 +198,9 @@ TEST_F(GatheredTablesTest, StretchesReadInHalvesComeInTheStoresOrder)
         }
         perform([&](StoreSession &session) {
             EXPECT_EQ(session.database().queryInt("SELECT max(rowid) FROM stretches"), std::ssize(each.minutes));
-            StretchSpans first = stretchSpansOfHalf(session, false);
-            StretchSpans second = stretchSpansOfHalf(session, true);
-            EXPECT_EQ(first.stretches.size(), each.minutes.size() / 2);
+            RowsOfHalf<StretchSpan> first = stretchSpansOfHalf(session, false);
+            RowsOfHalf<StretchSpan> second = stretchSpansOfHalf(session, true);
+            EXPECT_EQ(first.rows.size(), each.minutes.size() / 2);
             EXPECT_FALSE(first.whole || second.whole);
             std::vector<Loaded> joined;
             for (const StretchSpan &stretch : joinedStretchSpans(std::move(first), std::move(second)))
@@ -208,6 +208,53 @@ TEST_F(GatheredTablesTest, StretchesReadInHalvesComeInTheStoresOrder)
             std::vector<Loaded> own;
             for (const Stretch &stretch : selectLive<Stretch>(session, "1", "started_at, rowid"))
                 own.emplace_back(stretch.subjectID, stretch.kind, stretch.startedAt, stretch.endedAt);
+            EXPECT_EQ(joined, own);
+            return 0;
+        });
+    }
+}
+
+// The subtasks too are read in halves of their rowids and joined, in the
+// order of their positions with ties in rowid order. Each case lists the
+// positions in rowid order, the first half's then the second's, each
+// subtask of a story of its own, as a story holds one at each position.
+TEST_F(GatheredTablesTest, SubtasksReadInHalvesComeInTheStoresOrder)
+{
+    struct Case {
+        const char *name;
+        std::vector<int> positions;
+    };
+    const Case cases[] = {
+        {"each half in order, the halves too", {0, 1, 1, 2, 3, 3, 4, 5}},
+        {"the halves interleaved", {0, 2, 4, 6, 1, 2, 4, 7}},
+        {"the later half wholly before", {5, 6, 7, 8, 0, 1, 2, 3}},
+        {"out of order within the halves, ties across them", {3, 1, 3, 0, 1, 3, 0, 2}},
+        {"one odd row over", {2, 0, 1, 2, 0, 1, 2}},
+    };
+    std::vector<QUuid> stories;
+    for (int index = 0; index < 8; ++index)
+        stories.push_back(addStory("Story " + std::to_string(index)).id);
+    using Loaded = std::tuple<QUuid, std::int64_t, std::string>;
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        perform([&](StoreSession &session) {
+            // With no row left, the rowids start again from one.
+            session.database().run("DELETE FROM subtasks");
+            return 0;
+        });
+        for (std::size_t index = 0; index < each.positions.size(); ++index)
+            addSubtask(stories[index], each.positions[index], "part made " + std::to_string(index));
+        perform([&](StoreSession &session) {
+            RowsOfHalf<Subtask> first = liveSubtasksOfHalf(session, false);
+            RowsOfHalf<Subtask> second = liveSubtasksOfHalf(session, true);
+            EXPECT_EQ(first.rows.size(), each.positions.size() / 2);
+            EXPECT_FALSE(first.whole || second.whole);
+            std::vector<Loaded> joined;
+            for (const Subtask &subtask : joinedSubtasks(std::move(first), std::move(second)))
+                joined.emplace_back(subtask.id, subtask.position, subtask.what);
+            std::vector<Loaded> own;
+            for (const Subtask &subtask : selectLive<Subtask>(session, "1", "position, rowid"))
+                own.emplace_back(subtask.id, subtask.position, subtask.what);
             EXPECT_EQ(joined, own);
             return 0;
         });

@@ -171,6 +171,26 @@ TEST_F(LoadRefusal, BadStretchesInBothHalvesFailAsReadingTheWholeTableFails)
     EXPECT_EQ(failure, oneConnectionFailure());
 }
 
+// So are the subtasks: with a bad row in each half, the one in the second
+// half standing first by its position, the load fails on that one, as
+// reading the whole table in that order fails.
+TEST_F(LoadRefusal, BadSubtasksInBothHalvesFailAsReadingTheWholeTableFails)
+{
+    const Item story = addStory("Story with spoilt subtasks");
+    for (const int position : {1, 2, 3, 0})
+        addSubtask(story.id, position, "Part " + std::to_string(position));
+    perform([](StoreSession &session) {
+        session.database().run("UPDATE subtasks SET updated_at = 'second' WHERE rowid = (SELECT min(rowid) FROM "
+                               "subtasks)");
+        session.database().run("UPDATE subtasks SET updated_at = 'first' WHERE rowid = (SELECT max(rowid) FROM "
+                               "subtasks)");
+    });
+
+    const std::string failure = loadFailure();
+    EXPECT_EQ(failure, "Malformed timestamp 'first' in the record.");
+    EXPECT_EQ(failure, oneConnectionFailure());
+}
+
 // The items too are read in two halves of their rowids; with a bad row in
 // each half, the one made later standing first in the order its read
 // takes, the load fails on that one, as the store's reads fail: those of
