@@ -91,29 +91,33 @@ std::vector<Stage> Stage::all(StageSubjectKind kind)
     return stages;
 }
 
-// Both walk the stages in place: every story and epic of a load asks, and
+// The stages are walked in place: every story and epic of a load asks, and
 // the lists they were drawn from cost more than the walk.
-std::optional<Stage> Stage::current(StageSubjectKind kind, const std::vector<StageCompletion> &completions)
+template<typename Done>
+std::optional<Stage> Stage::firstWhereNot(StageSubjectKind kind, Done done)
 {
     for (std::size_t index = 0; index < stageWords(kind).size(); ++index) {
         const Stage stage{kind, index};
-        const bool done = std::any_of(completions.begin(), completions.end(), [&](const StageCompletion &completion) {
-            return completion.isLive() && completion.stage == stage;
-        });
-        if (!done)
+        if (!done(stage))
             return stage;
     }
     return std::nullopt;
 }
 
+std::optional<Stage> Stage::current(StageSubjectKind kind, const std::vector<StageCompletion> &completions)
+{
+    return firstWhereNot(kind, [&completions](const Stage &stage) {
+        return std::any_of(completions.begin(), completions.end(), [&stage](const StageCompletion &completion) {
+            return completion.isLive() && completion.stage == stage;
+        });
+    });
+}
+
 std::optional<Stage> Stage::firstNotDone(StageSubjectKind kind, const std::vector<Stage> &done)
 {
-    for (std::size_t index = 0; index < stageWords(kind).size(); ++index) {
-        const Stage stage{kind, index};
-        if (std::find(done.begin(), done.end(), stage) == done.end())
-            return stage;
-    }
-    return std::nullopt;
+    return firstWhereNot(kind, [&done](const Stage &stage) {
+        return std::find(done.begin(), done.end(), stage) != done.end();
+    });
 }
 
 std::optional<StoryStage> Stage::storyStage() const

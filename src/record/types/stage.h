@@ -68,6 +68,9 @@ public:
 
 private:
     Stage(StageSubjectKind kind, std::size_t index) : m_kind(kind), m_index(index) {}
+    // The first of the kind's stages, in order, that `done` says is not done.
+    template<typename Done>
+    static std::optional<Stage> firstWhereNot(StageSubjectKind kind, Done done);
 
     StageSubjectKind m_kind;
     std::size_t m_index;
