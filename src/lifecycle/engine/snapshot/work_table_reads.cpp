@@ -148,11 +148,7 @@ R stampedFromHead(const RowCells &row, R record)
 }
 
 // The live rows of `table` that meet `condition`, with `columns` after the
-// head, decoded by place and put in `order`, whose key bar the last rowid
-// `keyOf` gives. Read in rowid order and sorted in memory, as
-// selectLiveInOrder reads; a row that cannot be read makes the statement
-// that sorts by itself run, so the failure is that of the first such row in
-// that order. The list has room for `expected` rows from the start.
+// head, decoded by place, as the statement orders them `by`.
 template<typename T, typename Decode>
 std::vector<T> wholeRowsRead(StoreSession &session, std::string_view table, std::string_view columns,
                              std::string_view condition, std::string_view by, Decode decode, std::size_t expected = 0)
@@ -167,6 +163,12 @@ std::vector<T> wholeRowsRead(StoreSession &session, std::string_view table, std:
     return records;
 }
 
+// The live rows of `table` that meet `condition`, with `columns` after the
+// head, decoded by place and put in `order`, whose key bar the last rowid
+// `keyOf` gives. Read in rowid order and sorted in memory, as
+// selectLiveInOrder reads; a row that cannot be read makes the statement
+// that sorts by itself run, so the failure is that of the first such row in
+// that order. The list has room for `expected` rows from the start.
 template<typename T, typename Decode, typename KeyOf>
 std::vector<T> wholeRowsInOrder(StoreSession &session, std::string_view table, std::string_view columns,
                                 std::string_view condition, std::string_view order, Decode decode, KeyOf keyOf,
