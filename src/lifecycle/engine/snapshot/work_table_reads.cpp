@@ -209,16 +209,26 @@ RowsOfHalf<T> wholeRowsOfHalf(StoreSession &session, std::string_view table, std
     }
 }
 
-// The rows of two halves in their order, the earlier half's first among
-// equals.
-template<typename T, typename KeyOf>
-std::vector<T> joinedHalves(RowsOfHalf<T> first, RowsOfHalf<T> second, KeyOf keyOf)
+// What two halves give together: a half read whole as it is, else the two
+// merged by `merge`.
+template<typename Rows, typename Merge>
+Rows joinedHalves(OfHalf<Rows> first, OfHalf<Rows> second, Merge merge)
 {
     if (first.whole)
         return std::move(first.rows);
     if (second.whole)
         return std::move(second.rows);
-    return mergedInOrder(std::move(first.rows), std::move(second.rows), keyOf);
+    return merge(std::move(first.rows), std::move(second.rows));
+}
+
+// The rows of two halves in the order of `keyOf`, the earlier half's first
+// among equals.
+template<typename T, typename KeyOf>
+std::vector<T> joinedInOrder(RowsOfHalf<T> first, RowsOfHalf<T> second, KeyOf keyOf)
+{
+    return joinedHalves(std::move(first), std::move(second), [&keyOf](std::vector<T> earlier, std::vector<T> later) {
+        return mergedInOrder(std::move(earlier), std::move(later), keyOf);
+    });
 }
 
 Subtask subtaskByPlace(const RowCells &row)
@@ -289,7 +299,7 @@ RowsOfHalf<Subtask> liveSubtasksOfHalf(StoreSession &session, bool second)
 
 std::vector<Subtask> joinedSubtasks(RowsOfHalf<Subtask> first, RowsOfHalf<Subtask> second)
 {
-    return joinedHalves(std::move(first), std::move(second), subtaskPosition);
+    return joinedInOrder(std::move(first), std::move(second), subtaskPosition);
 }
 
 std::vector<Show> liveShows(StoreSession &session)
@@ -336,7 +346,7 @@ std::vector<StretchSpan> joinedStretchSpans(RowsOfHalf<StretchSpan> first, RowsO
 {
     // Stretches are written as they start, so the halves mostly stand in
     // order as they are joined.
-    return joinedHalves(std::move(first), std::move(second), stretchStart);
+    return joinedInOrder(std::move(first), std::move(second), stretchStart);
 }
 
 std::vector<Event> warningsAndVerdicts(StoreSession &session)
@@ -508,14 +518,12 @@ ItemsOfHalf itemsOfHalf(StoreSession &session, bool second)
 
 GatheredItems joinedItems(ItemsOfHalf first, ItemsOfHalf second)
 {
-    if (first.whole)
-        return std::move(first.items);
-    if (second.whole)
-        return std::move(second.items);
-    GatheredItems items;
-    items.planned = mergedInOrder(std::move(first.items.planned), std::move(second.items.planned), planKey);
-    items.stories = mergedInOrder(std::move(*first.items.stories), std::move(*second.items.stories), backlogKey);
-    return items;
+    return joinedHalves(std::move(first), std::move(second), [](GatheredItems earlier, GatheredItems later) {
+        GatheredItems items;
+        items.planned = mergedInOrder(std::move(earlier.planned), std::move(later.planned), planKey);
+        items.stories = mergedInOrder(std::move(*earlier.stories), std::move(*later.stories), backlogKey);
+        return items;
+    });
 }
 
 std::vector<Item> openItems(StoreSession &session)

@@ -40,11 +40,13 @@ struct StretchSpan {
 // the order of their store operation, so that two connections read and
 // sort them at once. Where a row of the half cannot be read, the whole
 // table is read in that order and marked so.
-template<typename T>
-struct RowsOfHalf {
-    std::vector<T> rows;
+template<typename Rows>
+struct OfHalf {
+    Rows rows;
     bool whole = false;
 };
+template<typename T>
+using RowsOfHalf = OfHalf<std::vector<T>>;
 
 // The live stretches of a half, and of the two halves joined, in the order
 // of "started_at, rowid".
@@ -100,10 +102,7 @@ struct GatheredItems {
 // that two connections read them at once, each set already in its order.
 // Where a row of the half cannot be read, the first set is read whole in
 // its order, as above, and marked so.
-struct ItemsOfHalf {
-    GatheredItems items;
-    bool whole = false;
-};
+using ItemsOfHalf = OfHalf<GatheredItems>;
 ItemsOfHalf itemsOfHalf(StoreSession &session, bool second);
 // The items of the two halves in their orders.
 GatheredItems joinedItems(ItemsOfHalf first, ItemsOfHalf second);
