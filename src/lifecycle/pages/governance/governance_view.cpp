@@ -422,12 +422,12 @@ void GovernanceView::registryUserChanged()
                   m_model ? m_model->sharedLog() : nullptr);
 }
 
-void GovernanceView::redrawToolbar()
+void GovernanceView::redrawToolbar(std::size_t matching)
 {
     emptyLayout(*m_noteSlot);
     if (hasFilter()) {
         QWidget *note = PageBar::note(QStringLiteral("line.3.horizontal.decrease"),
-                                      GovernanceViewText::matchNote(collection().filtered().size()), QString());
+                                      GovernanceViewText::matchNote(matching), QString());
         note->setObjectName(QStringLiteral("matchNote"));
         m_noteSlot->addWidget(note);
     }
@@ -438,7 +438,16 @@ void GovernanceView::redrawToolbar()
 
 void GovernanceView::redraw()
 {
-    redrawToolbar();
+    // The groups are made once a redraw, of the one copy of the listed
+    // documents that the collection gives up to them, and the toolbar's
+    // count, the key and the cards all read them.
+    GovernanceCollection shown = collection();
+    const bool grouped = shown.grouped();
+    std::vector<GovernanceCollection::Group> groups = std::move(shown).groups();
+    std::size_t matching = 0;
+    for (const GovernanceCollection::Group &group : groups)
+        matching += group.items.size();
+    redrawToolbar(matching);
     const int count = m_listing ? int(m_listing->items.size()) : 0;
     // The hero is made once and takes a new count in place, and the sync
     // summary is made again only when what it shows changes: a page redraws
@@ -488,12 +497,6 @@ void GovernanceView::redraw()
     m_errorLine->setText(m_error ? QString::fromStdString(*m_error) : QString());
     m_errorLine->setVisible(m_error.has_value());
 
-    // The groups are made once a redraw, of the one copy of the listed
-    // documents that the collection gives up to them, and the key and the
-    // cards both read them.
-    GovernanceCollection shown = collection();
-    const bool grouped = shown.grouped();
-    std::vector<GovernanceCollection::Group> groups = std::move(shown).groups();
     const bool none = std::ranges::all_of(groups, [](const auto &group) { return group.items.empty(); });
     // The cards are made again only when what they show changes, so a
     // refresh that finds the same files keeps the page where it was.

@@ -152,7 +152,8 @@ protected:
 private:
     void buildToolbar();
     void buildSearch();
-    void redrawToolbar();
+    // `matching`: how many documents the search and the filter let through.
+    void redrawToolbar(std::size_t matching);
     void redraw();
     void redrawCards(bool grouped, std::vector<GovernanceCollection::Group> groups);
     void redrawQuickLook();
