@@ -7,10 +7,7 @@ namespace quorl {
 
 LifecycleLoading::LifecycleLoading(Clock &clock) : m_clock(clock) {}
 
-LifecycleLoading::~LifecycleLoading()
-{
-    *m_alive = false;
-}
+LifecycleLoading::~LifecycleLoading() = default;
 
 void LifecycleLoading::setIssue(std::optional<std::string> issue)
 {
@@ -21,14 +18,19 @@ void LifecycleLoading::setIssue(std::optional<std::string> issue)
 QCoro::Task<void> LifecycleLoading::run(std::shared_ptr<ProjectStore> store, Read read, std::function<void()> clear,
                                         std::function<void()> apply)
 {
-    const std::int64_t own = ++m_generation;
+    return readAndPublish(this, ++m_generation, std::move(store), m_clock.now(), std::move(read), std::move(clear),
+                          std::move(apply));
+}
+
+QCoro::Task<void> LifecycleLoading::readAndPublish(QPointer<LifecycleLoading> self, std::int64_t own,
+                                                   std::shared_ptr<ProjectStore> store, Date now, Read read,
+                                                   std::function<void()> clear, std::function<void()> apply)
+{
     if (!store) {
         clear();
-        setIssue(std::nullopt);
+        self->setIssue(std::nullopt);
         co_return;
     }
-    const std::shared_ptr<bool> alive = m_alive;
-    const Date now = m_clock.now();
     std::optional<std::string> failure;
     try {
         auto reading = read(std::move(store), now);
@@ -38,14 +40,14 @@ QCoro::Task<void> LifecycleLoading::run(std::shared_ptr<ProjectStore> store, Rea
     } catch (...) {
         failure = "The record could not be read: " + errorDescription(std::current_exception());
     }
-    if (!*alive || m_generation != own)
+    if (!self || self->m_generation != own)
         co_return;
     if (failure) {
-        setIssue(std::move(failure));
+        self->setIssue(std::move(failure));
         co_return;
     }
     apply();
-    setIssue(std::nullopt);
+    self->setIssue(std::nullopt);
 }
 
 } // namespace quorl

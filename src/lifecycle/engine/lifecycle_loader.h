@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 
 #include <cstdint>
 #include <functional>
@@ -50,12 +51,17 @@ protected:
                           std::function<void()> apply);
 
 private:
+    // The wait holds only values and reaches the loader through `self` once
+    // it ends: `apply`, which reaches the loader too, runs only then and only
+    // for the newest read.
+    static QCoro::Task<void> readAndPublish(QPointer<LifecycleLoading> self, std::int64_t own,
+                                            std::shared_ptr<ProjectStore> store, Date now, Read read,
+                                            std::function<void()> clear, std::function<void()> apply);
     void setIssue(std::optional<std::string> issue);
 
     Clock &m_clock;
     std::int64_t m_generation = 0;
     std::optional<std::string> m_issue;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // Holds one read model of the record for a page: the last good `value`

@@ -35,10 +35,7 @@ ProjectPanelModel::ProjectPanelModel(AppModel &root, NeedsYouCount needsYou, QOb
     }
 }
 
-ProjectPanelModel::~ProjectPanelModel()
-{
-    *m_alive = false;
-}
+ProjectPanelModel::~ProjectPanelModel() = default;
 
 void ProjectPanelModel::start()
 {
@@ -75,14 +72,8 @@ void ProjectPanelModel::refresh()
     if (m_refreshing)
         return;
     m_refreshing = true;
-    startDetached(refreshOnce(), m_root.sharedLog());
-}
-
-QCoro::Task<void> ProjectPanelModel::refreshOnce()
-{
-    const std::shared_ptr<bool> alive = m_alive;
-    // The sessions are held while their records are read, so a project
-    // closing meanwhile cannot take its model from under the read.
+    // The sessions' records are held while they are read, so a project
+    // closing meanwhile cannot take its record from under the read.
     std::vector<std::shared_ptr<ProjectStore>> stores;
     std::vector<std::string> paths;
     for (AppModel *model : m_root.panelSessions()) {
@@ -91,7 +82,13 @@ QCoro::Task<void> ProjectPanelModel::refreshOnce()
         stores.push_back(model->record());
         paths.push_back(model->project()->string());
     }
-    NeedsYouCount count = m_needsYou;
+    startDetached(counts(this, m_needsYou, std::move(stores), std::move(paths)), m_root.sharedLog());
+}
+
+QCoro::Task<void> ProjectPanelModel::counts(QPointer<ProjectPanelModel> self, NeedsYouCount count,
+                                            std::vector<std::shared_ptr<ProjectStore>> stores,
+                                            std::vector<std::string> paths)
+{
     std::map<std::string, int> inputs;
     for (std::size_t index = 0; index < stores.size(); ++index) {
         try {
@@ -100,9 +97,14 @@ QCoro::Task<void> ProjectPanelModel::refreshOnce()
         } catch (...) {
             inputs[paths[index]] = 1;
         }
-        if (!*alive)
+        if (!self)
             co_return;
     }
+    self->counted(inputs);
+}
+
+void ProjectPanelModel::counted(const std::map<std::string, int> &inputs)
+{
     // Taken anew: a model opened meanwhile gets its row now and its count
     // with the next refresh.
     ProjectPanelState next = ProjectPanelState::derive(m_root.panelSessions(), inputs);

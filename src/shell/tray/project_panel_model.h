@@ -6,10 +6,14 @@
 #include "core/time/clock.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace quorl {
 
@@ -48,7 +52,11 @@ public:
 
 private:
     void scheduleTick();
-    QCoro::Task<void> refreshOnce();
+    // The waits hold only values and reach the model through `self` once
+    // each ends, so a model gone meanwhile is never touched.
+    static QCoro::Task<void> counts(QPointer<ProjectPanelModel> self, NeedsYouCount count,
+                                    std::vector<std::shared_ptr<ProjectStore>> stores, std::vector<std::string> paths);
+    void counted(const std::map<std::string, int> &inputs);
 
     AppModel &m_root;
     NeedsYouCount m_needsYou;
@@ -56,8 +64,6 @@ private:
     TimerHandle m_timer;
     std::optional<NotificationHub::Subscription> m_recordChanges;
     bool m_refreshing = false;
-    // Shared with each refresh task, which may outlive the model.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace quorl

@@ -70,6 +70,14 @@ QCoro::Task<GovernanceListing> gatedListing(std::shared_ptr<bool> gate, std::sha
     co_return std::move(*listing);
 }
 
+// The listing, marked once it has landed.
+QCoro::Task<GovernanceListing> markedListing(QCoro::Task<GovernanceListing> listing, std::shared_ptr<bool> landed)
+{
+    GovernanceListing found = co_await std::move(listing);
+    *landed = true;
+    co_return found;
+}
+
 // The width each card had whenever it was drawn.
 class GovernanceCardPaints final : public QObject {
 public:
@@ -538,6 +546,26 @@ TEST_F(GovernanceViewTest, APageIsMadeLoadingAndKeepsThatStateUntilItsFirstListi
     settle(view);
     EXPECT_EQ(madeCards(view), 1u);
     EXPECT_EQ(shownChild<QWidget>(view, QStringLiteral("libraryEmpty")), nullptr);
+}
+
+// A page closed while its listing runs is not reached when the listing
+// lands: the sanitizers fail a read of the page after it went.
+TEST_F(GovernanceViewTest, APageClosedWhileItsListingRunsIsLeftAloneWhenTheListingLands)
+{
+    write(".quorl/patterns/errors.md", patternText("Errors"));
+    auto gate = std::make_shared<bool>(false);
+    auto started = std::make_shared<int>(0);
+    auto landed = std::make_shared<bool>(false);
+    std::unique_ptr<GovernanceView> made
+        = madePage(GovernanceKind::patterns, [gate, started, landed](fs::path folder, GovernanceKind kind) {
+              return markedListing(gatedListing(gate, started, std::move(folder), kind), landed);
+          });
+    made->resize(1000, 700);
+    made->show();
+    ASSERT_TRUE(waitUntil([&] { return *started == 1; }));
+    made.reset();
+    *gate = true;
+    EXPECT_TRUE(waitUntil([&] { return *landed; }));
 }
 
 // The sign-in callout stands above a library that holds documents: a page

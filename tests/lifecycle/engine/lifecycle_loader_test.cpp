@@ -157,6 +157,21 @@ TEST_F(LifecycleLoaderTest, OnlyTheNewestReadPublishesAndAnEqualResultIsNotReass
     EXPECT_EQ(published, before + 3);
 }
 
+// A page's loader goes with its page while a read may still wait: the read
+// ends without reaching it, as the sanitizers would tell.
+TEST_F(LifecycleLoaderTest, ALoaderGoneWhileItsReadWaitsIsLeftAloneWhenTheReadEnds)
+{
+    for (const Outcome &outcome : {Outcome{1, ""}, Outcome{std::nullopt, "Locked."}}) {
+        auto gone = std::make_unique<LifecycleLoader<int>>(clock);
+        auto gate = std::make_shared<Gate>();
+        QCoro::Task<void> reading = gone->load(store, reader(gate, outcome));
+        gone.reset();
+        gate->release();
+        runTask(std::move(reading));
+    }
+    EXPECT_EQ(seen.size(), 2u);
+}
+
 class LifecycleReloadTest : public StoreFixture {
 protected:
     LifecycleReload reload{clock, hub, [this]() -> QCoro::Task<void> { return once(this); }};

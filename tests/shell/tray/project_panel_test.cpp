@@ -3,6 +3,7 @@
 #include "app/desktop_root_fixture.h"
 #include "app/model/app_shared.h"
 #include "app/project_panel_position.h"
+#include "core/processes/background_work.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview.h"
 #include "record/project_store.h"
 #include "shell/tray/project_panel_controller.h"
@@ -50,6 +51,20 @@ TEST(ProjectPanelDisplays, NamesARepeatedScreenNameByItsOccurrence)
     // A name no screen has falls back to the first screen.
     EXPECT_EQ(projectPanelScreen(std::string("nowhere")), QGuiApplication::screens().front());
     EXPECT_EQ(projectPanelScreen(std::nullopt), QGuiApplication::screens().front());
+}
+
+// The count once the gate opens, marked when it has been given.
+QCoro::Task<int> gatedCount(std::shared_ptr<ProjectStore> store, std::shared_ptr<bool> gate,
+                            std::shared_ptr<bool> counted)
+{
+    while (!*gate) {
+        auto pause = runInBackground(std::function<void()>([] {}));
+        co_await std::move(pause);
+    }
+    auto reading = countedNeedsYou(std::move(store));
+    const int count = co_await std::move(reading);
+    *counted = true;
+    co_return count;
 }
 
 class ProjectPanelTest : public ::testing::Test, protected testing::DesktopRootFixture {
@@ -147,6 +162,25 @@ TEST_F(ProjectPanelTest, RefreshesOnItsTimerAndOnRecordChangesOneAtATime)
     hub.post(ProjectStore::didChange, nullptr);
     settle();
     EXPECT_EQ(reads, 5);
+}
+
+// A model that goes while a record is counted is not reached when the count
+// comes: the sanitizers fail a read of the model after it went.
+TEST_F(ProjectPanelTest, AModelGoneWhileARecordIsCountedIsLeftAloneWhenTheCountComes)
+{
+    AppModel *session = root->openSession(makeProject("site"));
+    ASSERT_TRUE(session && session->record());
+    session->setWindowCount(1);
+    auto gate = std::make_shared<bool>(false);
+    auto counted = std::make_shared<bool>(false);
+    auto model = std::make_unique<ProjectPanelModel>(*root, [gate, counted](std::shared_ptr<ProjectStore> store) {
+        return gatedCount(std::move(store), gate, counted);
+    });
+    model->refresh();
+    ASSERT_TRUE(model->refreshing());
+    model.reset();
+    *gate = true;
+    EXPECT_TRUE(testing::waitUntil([&] { return *counted; }));
 }
 
 TEST_F(ProjectPanelTest, TheSettingShowsAPanelThatTakesNoFocusAndFollowsThePosition)

@@ -172,10 +172,7 @@ GovernanceView::GovernanceView(AppModel &model, fs::path project, GovernanceKind
     redraw();
 }
 
-GovernanceView::~GovernanceView()
-{
-    *m_alive = false;
-}
+GovernanceView::~GovernanceView() = default;
 
 void GovernanceView::buildToolbar()
 {
@@ -363,33 +360,44 @@ void GovernanceView::watch()
 
 void GovernanceView::startRefresh(bool checkRegistry)
 {
-    startDetached(refresh(checkRegistry), m_model ? m_model->sharedLog() : nullptr);
-}
-
-QCoro::Task<void> GovernanceView::refresh(bool checkRegistry)
-{
     if (m_loading)
-        co_return;
+        return;
     m_loading = true;
     m_error.reset();
     ++m_listings;
     redraw();
-    const std::shared_ptr<bool> alive = m_alive;
+    startDetached(refresh(this, m_services.list, m_project, m_kind, checkRegistry),
+                  m_model ? m_model->sharedLog() : nullptr);
+}
+
+QCoro::Task<void> GovernanceView::refresh(QPointer<GovernanceView> self, Lister list, fs::path project,
+                                          GovernanceKind kind, bool checkRegistry)
+{
     std::optional<GovernanceListing> listing;
     std::optional<std::string> failure;
     try {
-        auto listed = m_services.list(m_project, m_kind);
+        auto listed = list(project, kind);
         listing = co_await std::move(listed);
     } catch (const std::exception &error) {
         failure = error.what();
     }
-    if (!*alive)
+    if (!self)
         co_return;
+    std::optional<QCoro::Task<void>> checking = self->listed(std::move(listing), std::move(failure), checkRegistry);
+    if (!checking)
+        co_return;
+    co_await std::move(*checking);
+    if (self)
+        self->loaded();
+}
+
+std::optional<QCoro::Task<void>> GovernanceView::listed(std::optional<GovernanceListing> listing,
+                                                        std::optional<std::string> failure, bool checkRegistry)
+{
     if (failure) {
-        m_error = failure;
-        m_loading = false;
-        redraw();
-        co_return;
+        m_error = std::move(failure);
+        loaded();
+        return std::nullopt;
     }
     m_listing = std::move(listing);
     ++m_listingGeneration;
@@ -401,13 +409,16 @@ QCoro::Task<void> GovernanceView::refresh(bool checkRegistry)
                 break;
             }
     }
-    redraw();
-    if (m_kind == GovernanceKind::patterns && checkRegistry) {
-        auto checking = m_services.registry.refresh(linkedToTheRegistry(m_listing), CancellationToken());
-        co_await std::move(checking);
-        if (!*alive)
-            co_return;
+    if (m_kind != GovernanceKind::patterns || !checkRegistry) {
+        loaded();
+        return std::nullopt;
     }
+    redraw();
+    return m_services.registry.refresh(linkedToTheRegistry(m_listing), CancellationToken());
+}
+
+void GovernanceView::loaded()
+{
     m_loading = false;
     redraw();
 }

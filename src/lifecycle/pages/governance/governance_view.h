@@ -78,10 +78,6 @@ public:
                    std::function<void()> openCoverage, Services services, QWidget *parent = nullptr);
     ~GovernanceView() override;
 
-    // Reads the library again and, for patterns when asked, the registry
-    // copies of its linked documents. Dropped while another one runs.
-    QCoro::Task<void> refresh(bool checkRegistry);
-
     GovernanceKind kind() const { return m_kind; }
     const std::filesystem::path &project() const { return m_project; }
     const std::optional<GovernanceListing> &listing() const { return m_listing; }
@@ -158,7 +154,18 @@ private:
     void redrawCards(bool grouped, std::vector<GovernanceCollection::Group> groups);
     void redrawQuickLook();
     void watch();
+    // Reads the library again and, for patterns when asked, the registry
+    // copies of its linked documents. Dropped while another one runs.
     void startRefresh(bool checkRegistry);
+    // The waits hold only values and reach the page through `self` once
+    // each ends, so a page closed meanwhile is never touched.
+    static QCoro::Task<void> refresh(QPointer<GovernanceView> self, Lister list, std::filesystem::path project,
+                                     GovernanceKind kind, bool checkRegistry);
+    // Takes in a listing or its failure; the registry's check of the linked
+    // documents where one follows.
+    std::optional<QCoro::Task<void>> listed(std::optional<GovernanceListing> listing,
+                                            std::optional<std::string> failure, bool checkRegistry);
+    void loaded();
     void registryUserChanged();
     QWidget *makeCard(const GovernanceItem &item);
     QWidget *emptyState();
@@ -181,8 +188,6 @@ private:
     // What the cards were last made for.
     std::string m_contentKey;
     std::optional<std::string> m_registryUser;
-    // Ends the running refresh's wait when the page goes.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
     QWidget *m_toolbar = nullptr;
     QHBoxLayout *m_searchSlot = nullptr;
