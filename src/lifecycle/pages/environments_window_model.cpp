@@ -64,10 +64,7 @@ EnvironmentsWindowModel::EnvironmentsWindowModel(AppModel &model, Clock &clock, 
 {
 }
 
-EnvironmentsWindowModel::~EnvironmentsWindowModel()
-{
-    *m_alive = false;
-}
+EnvironmentsWindowModel::~EnvironmentsWindowModel() = default;
 
 void EnvironmentsWindowModel::shown()
 {
@@ -92,24 +89,48 @@ void EnvironmentsWindowModel::hidden()
 
 QCoro::Task<void> EnvironmentsWindowModel::reload()
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    ++m_reloading;
-    const auto ended = qScopeGuard([this, alive] {
-        if (*alive)
-            --m_reloading;
+    return reloading(this);
+}
+
+QCoro::Task<void> EnvironmentsWindowModel::measure()
+{
+    return measuring(this);
+}
+
+QCoro::Task<void> EnvironmentsWindowModel::prove()
+{
+    return proving(this);
+}
+
+QCoro::Task<void> EnvironmentsWindowModel::edit()
+{
+    return editing(this);
+}
+
+QCoro::Task<void> EnvironmentsWindowModel::save()
+{
+    return saving(this);
+}
+
+QCoro::Task<void> EnvironmentsWindowModel::reloading(QPointer<EnvironmentsWindowModel> self)
+{
+    ++self->m_reloading;
+    const auto ended = qScopeGuard([self] {
+        if (self)
+            --self->m_reloading;
     });
-    if (!m_model.project())
+    if (!self->m_model.project())
         co_return;
-    const fs::path project = *m_model.project();
+    const fs::path project = *self->m_model.project();
     auto reading = readSettings(project);
     const SettingsRead read = co_await std::move(reading);
-    if (!*alive)
+    if (!self)
         co_return;
-    setError(read.failure);
+    self->setError(read.failure);
 
     std::optional<std::vector<std::string>> worktrees;
     std::optional<std::string> branch;
-    if (auto *engine = dynamic_cast<LifecycleEngine *>(m_model.engine())) {
+    if (auto *engine = dynamic_cast<LifecycleEngine *>(self->m_model.engine())) {
         try {
             auto listing = engine->worktrees().listWorktrees(project);
             const std::vector<WorkspaceWorktrees::Worktree> listed = co_await std::move(listing);
@@ -123,7 +144,7 @@ QCoro::Task<void> EnvironmentsWindowModel::reload()
             worktrees.reset();
             branch.reset();
         }
-        if (!*alive)
+        if (!self)
             co_return;
     }
     LifecycleLoader<EnvironmentsSnapshot>::Reader reader =
@@ -131,20 +152,20 @@ QCoro::Task<void> EnvironmentsWindowModel::reload()
             std::shared_ptr<ProjectStore> store, Date now) {
             return readSnapshot(std::move(store), project, settings, worktrees, branch, free, now);
         };
-    auto loading = m_loader.load(m_model.record(), std::move(reader));
+    auto loading = self->m_loader.load(self->m_model.record(), std::move(reader));
     co_await std::move(loading);
 }
 
-QCoro::Task<void> EnvironmentsWindowModel::measure()
+QCoro::Task<void> EnvironmentsWindowModel::measuring(QPointer<EnvironmentsWindowModel> self)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    const std::shared_ptr<ProjectStore> store = m_model.record();
-    if (!store || m_measuring)
+    const std::shared_ptr<ProjectStore> store = self->m_model.record();
+    if (!store || self->m_measuring)
         co_return;
-    const CancellationToken cancel = m_measurement->token();
+    const CancellationToken cancel = self->m_measurement->token();
     if (cancel.isCancelled())
         co_return;
-    assign(m_measuring, true);
+    self->assign(self->m_measuring, true);
+    std::optional<std::string> failure;
     try {
         auto reading = store->perform([](StoreSession &session) { return liveEnvironments(session); });
         const std::vector<Environment> live = co_await std::move(reading);
@@ -154,8 +175,8 @@ QCoro::Task<void> EnvironmentsWindowModel::measure()
             if (environment.index <= 0 || environment.status != EnvironmentStatus::up
                 || !fs::exists(environment.path, unknown))
                 continue;
-            auto measuring = WorkspaceWorktrees::diskUse(environment.path, 300, cancel);
-            const WorkspaceWorktrees::DiskUse use = co_await std::move(measuring);
+            auto measured = WorkspaceWorktrees::diskUse(environment.path, 300, cancel);
+            const WorkspaceWorktrees::DiskUse use = co_await std::move(measured);
             const std::int64_t kb = use.bytes / 1024;
             if (environment.diskKB != kb) {
                 environment.diskKB = kb;
@@ -169,88 +190,77 @@ QCoro::Task<void> EnvironmentsWindowModel::measure()
         if (largest) {
             auto breaking = EnvironmentDisk::measure(largest->first, cancel);
             std::optional<EnvironmentDisk> disk = co_await std::move(breaking);
-            if (!*alive)
+            if (!self)
                 co_return;
-            assign(m_disk, std::move(disk));
+            self->assign(self->m_disk, std::move(disk));
         }
     } catch (const CancellationError &) {
     } catch (...) {
-        const std::string reason = errorDescription(std::current_exception());
-        if (!*alive)
-            co_return;
-        setError("Disk could not be measured: " + reason);
+        failure = "Disk could not be measured: " + errorDescription(std::current_exception());
     }
-    if (*alive)
-        assign(m_measuring, false);
+    if (!self)
+        co_return;
+    if (failure)
+        self->setError(std::move(failure));
+    self->assign(self->m_measuring, false);
 }
 
-QCoro::Task<void> EnvironmentsWindowModel::prove()
+QCoro::Task<void> EnvironmentsWindowModel::proving(QPointer<EnvironmentsWindowModel> self)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    auto *engine = dynamic_cast<LifecycleEngine *>(m_model.engine());
-    if (!engine || !m_model.record() || m_proving)
+    auto *engine = dynamic_cast<LifecycleEngine *>(self->m_model.engine());
+    if (!engine || !self->m_model.record() || self->m_proving)
         co_return;
-    assign(m_proving, true);
+    self->assign(self->m_proving, true);
     std::optional<IsolationProof> proof;
+    std::optional<std::string> failure;
     try {
-        auto proving = engine->proveIsolation();
-        proof.emplace(co_await std::move(proving));
+        auto isolating = engine->proveIsolation();
+        proof.emplace(co_await std::move(isolating));
     } catch (...) {
-        const std::string reason = errorDescription(std::current_exception());
-        if (!*alive)
-            co_return;
-        setError("Isolation could not be proven: " + reason);
-        assign(m_proving, false);
+        failure = "Isolation could not be proven: " + errorDescription(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        self->setError(std::move(failure));
+        self->assign(self->m_proving, false);
         co_return;
     }
-    if (!*alive)
-        co_return;
-    auto reloading = reload();
-    co_await std::move(reloading);
-    if (!*alive)
+    auto reloaded = reloading(self);
+    co_await std::move(reloaded);
+    if (!self)
         co_return;
     if (!proof->failed.empty()) {
         std::string failed;
         for (const std::string &entry : proof->failed)
             failed += (failed.empty() ? "" : "; ") + entry;
-        setError("Isolation not proven: " + failed);
+        self->setError("Isolation not proven: " + failed);
     } else {
-        m_ask.run(EnvironmentsSnapshot::proveRequest);
+        self->m_ask.run(EnvironmentsSnapshot::proveRequest);
     }
-    assign(m_proving, false);
+    self->assign(self->m_proving, false);
 }
 
-QCoro::Task<void> EnvironmentsWindowModel::edit()
+QCoro::Task<void> EnvironmentsWindowModel::editing(QPointer<EnvironmentsWindowModel> self)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    if (!m_model.project())
+    if (!self->m_model.project())
         co_return;
-    auto reading = readSettings(*m_model.project());
+    auto reading = readSettings(*self->m_model.project());
     const SettingsRead read = co_await std::move(reading);
-    if (!*alive)
+    if (!self)
         co_return;
     if (read.failure)
-        setError(read.failure);
+        self->setError(read.failure);
     else
-        assign(m_editing, std::optional(read.settings));
+        self->assign(self->m_editing, std::optional(read.settings));
 }
 
-void EnvironmentsWindowModel::setEditing(ProjectQueueSettings settings)
+QCoro::Task<void> EnvironmentsWindowModel::saving(QPointer<EnvironmentsWindowModel> self)
 {
-    if (settings.setupCommand && settings.setupCommand->empty())
-        settings.setupCommand.reset();
-    if (settings.stopCommand && settings.stopCommand->empty())
-        settings.stopCommand.reset();
-    assign(m_editing, std::optional(std::move(settings)));
-}
-
-QCoro::Task<void> EnvironmentsWindowModel::save()
-{
-    const std::shared_ptr<bool> alive = m_alive;
-    if (!m_model.project() || !m_editing)
+    if (!self->m_model.project() || !self->m_editing)
         co_return;
-    const fs::path project = *m_model.project();
-    const ProjectQueueSettings edited = *m_editing;
+    const fs::path project = *self->m_model.project();
+    const ProjectQueueSettings edited = *self->m_editing;
     auto failure = std::make_shared<std::optional<std::string>>();
     std::function<void()> job = [project, edited, failure] {
         try {
@@ -263,16 +273,25 @@ QCoro::Task<void> EnvironmentsWindowModel::save()
             *failure = errorDescription(std::current_exception());
         }
     };
-    auto saving = runInBackground(std::move(job));
-    co_await std::move(saving);
-    if (!*alive)
+    auto written = runInBackground(std::move(job));
+    co_await std::move(written);
+    if (!self)
         co_return;
     if (*failure) {
-        setError(*failure);
+        self->setError(*failure);
         co_return;
     }
-    assign(m_editing, std::optional<ProjectQueueSettings>());
-    startDetached(reload());
+    self->assign(self->m_editing, std::optional<ProjectQueueSettings>());
+    startDetached(reloading(self));
+}
+
+void EnvironmentsWindowModel::setEditing(ProjectQueueSettings settings)
+{
+    if (settings.setupCommand && settings.setupCommand->empty())
+        settings.setupCommand.reset();
+    if (settings.stopCommand && settings.stopCommand->empty())
+        settings.stopCommand.reset();
+    assign(m_editing, std::optional(std::move(settings)));
 }
 
 void EnvironmentsWindowModel::cancel()

@@ -9,6 +9,7 @@
 #include "workspace/environment_disk.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -55,6 +56,14 @@ public:
     void cancel();
 
 private:
+    // The waits of reload, measure, prove, edit and save: each holds only
+    // values and reaches the model through `self`, which a model gone
+    // meanwhile leaves empty.
+    static QCoro::Task<void> reloading(QPointer<EnvironmentsWindowModel> self);
+    static QCoro::Task<void> measuring(QPointer<EnvironmentsWindowModel> self);
+    static QCoro::Task<void> proving(QPointer<EnvironmentsWindowModel> self);
+    static QCoro::Task<void> editing(QPointer<EnvironmentsWindowModel> self);
+    static QCoro::Task<void> saving(QPointer<EnvironmentsWindowModel> self);
     void setError(std::optional<std::string> error) { assign(m_error, std::move(error)); }
 
     AppModel &m_model;
@@ -70,7 +79,6 @@ private:
     bool m_proving = false;
     std::optional<ProjectQueueSettings> m_editing;
     std::optional<std::string> m_error;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace quorl

@@ -106,6 +106,37 @@ TEST_F(EnvironmentsWindowModelTest, MeasureWritesChangedSizesAndBreaksDownTheFir
         << "an unchanged size is not written again";
 }
 
+// The window and its model go while a read, a measurement, a proof or a
+// save still waits: each ends without reaching the model, as the
+// sanitizers would tell, and what it wrote is written.
+TEST_F(EnvironmentsWindowModelTest, AModelGoneWhileItWaitsIsLeftAloneWhenTheWaitEnds)
+{
+    settings(R"({"name": "Shop", "quorl": {"setupCommand": "old-up"}})");
+    std::unique_ptr<EnvironmentsWindowModel> model = window();
+    measured(1, "alpha", 16);
+    const std::vector<std::pair<const char *, std::function<QCoro::Task<void>(EnvironmentsWindowModel &)>>> waits{
+        {"reload", [](EnvironmentsWindowModel &model) { return model.reload(); }},
+        {"measure", [](EnvironmentsWindowModel &model) { return model.measure(); }},
+        {"prove", [](EnvironmentsWindowModel &model) { return model.prove(); }},
+        {"edit", [](EnvironmentsWindowModel &model) { return model.edit(); }},
+        {"save",
+         [](EnvironmentsWindowModel &model) {
+             ProjectQueueSettings typed;
+             typed.setupCommand = "new-up";
+             model.setEditing(typed);
+             return model.save();
+         }},
+    };
+    for (const auto &[name, start] : waits) {
+        SCOPED_TRACE(name);
+        model = std::make_unique<EnvironmentsWindowModel>(*session, clock, hub, ProjectManagerAction());
+        QCoro::Task<void> waiting = start(*model);
+        model.reset();
+        runTask(std::move(waiting));
+    }
+    EXPECT_EQ(ProjectQueueSettings::load(project).setupCommand, "new-up");
+}
+
 TEST_F(EnvironmentsWindowModelTest, OneProofRunsAtATimeAndAFailedOneSaysWhy)
 {
     // The project is no git repository, so the first environment cannot

@@ -117,7 +117,6 @@ struct SurfacesReadLanded {
 
 LifecycleSurfacesPage::~LifecycleSurfacesPage()
 {
-    *m_alive = false;
     // The asks end with the page; they touch nothing of it once resumed.
     for (std::coroutine_handle<> waiting : std::exchange(m_waiting, {}))
         waiting.resume();
@@ -125,27 +124,31 @@ LifecycleSurfacesPage::~LifecycleSurfacesPage()
 
 QCoro::Task<void> LifecycleSurfacesPage::reload()
 {
-    if (!m_model)
+    return reloading(this);
+}
+
+QCoro::Task<void> LifecycleSurfacesPage::reloading(QPointer<LifecycleSurfacesPage> page)
+{
+    if (!page->m_model)
         co_return;
-    const std::shared_ptr<bool> alive = m_alive;
-    if (m_reading) {
+    if (page->m_reading) {
         // Every show of the page asks again; reads started side by side
         // would queue on the store's one worker behind each other, each
         // as long as the whole record's surfaces.
-        m_readAgain = true;
-        co_await SurfacesReadLanded{m_waiting};
+        page->m_readAgain = true;
+        co_await SurfacesReadLanded{page->m_waiting};
         co_return;
     }
-    m_reading = true;
+    page->m_reading = true;
     do {
-        m_readAgain = false;
-        auto loading = m_loader.load(m_model->record(), loadSurfaces);
+        page->m_readAgain = false;
+        auto loading = page->m_loader.load(page->m_model->record(), loadSurfaces);
         co_await std::move(loading);
-    } while (*alive && m_readAgain && m_model);
-    if (!*alive)
+    } while (page && page->m_readAgain && page->m_model);
+    if (!page)
         co_return;
-    m_reading = false;
-    for (std::coroutine_handle<> waiting : std::exchange(m_waiting, {}))
+    page->m_reading = false;
+    for (std::coroutine_handle<> waiting : std::exchange(page->m_waiting, {}))
         waiting.resume();
 }
 

@@ -89,6 +89,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The reads of `reload`, which reach the page only through `page`, left
+    // empty by a page gone meanwhile.
+    static QCoro::Task<void> reloading(QPointer<LifecycleSurfacesPage> page);
     // The same tiles where the snapshot holds them: a tile's rows are many.
     std::vector<const SurfaceTile *> keptTiles() const;
     // The loaded snapshot, none before the first load.
@@ -123,7 +126,6 @@ private:
     bool m_readAgain = false;
     // The asks waiting for the read after the running one.
     std::vector<std::coroutine_handle<>> m_waiting;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace quorl

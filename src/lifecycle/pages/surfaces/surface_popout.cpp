@@ -147,18 +147,14 @@ SurfacePopout::SurfacePopout(AppModel &model, std::shared_ptr<ProjectStore> stor
     m_column->setSpacing(0);
     // Every commit of this popout's own record reloads it, whatever it
     // touched; the loads run alongside and the last to end is shown.
-    const std::shared_ptr<bool> alive = m_alive;
-    m_changes = watchStoreChanges(model.services().hub, m_store.get(), [this, alive] {
-        if (*alive)
-            startDetached(load());
+    m_changes = watchStoreChanges(model.services().hub, m_store.get(), [self = QPointer<SurfacePopout>(this)] {
+        if (self)
+            startDetached(self->load());
     });
     rebuild();
 }
 
-SurfacePopout::~SurfacePopout()
-{
-    *m_alive = false;
-}
+SurfacePopout::~SurfacePopout() = default;
 
 void SurfacePopout::showEvent(QShowEvent *event)
 {
@@ -173,25 +169,32 @@ QCoro::Task<void> SurfacePopout::load()
 {
     if (!m_model || !m_store)
         co_return;
-    const std::shared_ptr<bool> alive = m_alive;
-    const Date now = m_model->services().clock.now();
+    // Nothing of this popout is touched after the wait: it may be gone.
+    auto reading = loading(QPointer<SurfacePopout>(this), m_store, m_surfaceID, m_model->services().clock.now(),
+                           m_model->shared().browserCatalog());
+    co_await std::move(reading);
+}
+
+QCoro::Task<void> SurfacePopout::loading(QPointer<SurfacePopout> popout, std::shared_ptr<ProjectStore> store,
+                                         QUuid surface, Date now, const BrowserCatalog &browsers)
+{
     std::optional<SurfaceDetail> loaded;
     std::optional<QString> failure;
     try {
-        auto reading = SurfaceDetail::load(m_surfaceID, m_store, now, m_model->shared().browserCatalog());
+        auto reading = SurfaceDetail::load(surface, store, now, browsers);
         loaded = co_await std::move(reading);
     } catch (...) {
         failure = QString::fromStdString(errorDescription(std::current_exception()));
     }
-    if (!*alive)
+    if (!popout)
         co_return;
     // An unchanged record leaves the view alone, so a draft being typed
     // keeps its place.
-    if (loaded == m_detail && failure == m_error)
+    if (loaded == popout->m_detail && failure == popout->m_error)
         co_return;
-    m_detail = std::move(loaded);
-    m_error = std::move(failure);
-    rebuild();
+    popout->m_detail = std::move(loaded);
+    popout->m_error = std::move(failure);
+    popout->rebuild();
 }
 
 void SurfacePopout::edit()

@@ -99,6 +99,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The read of `load`, which reaches the popout only through `popout`
+    // once it has ended.
+    static QCoro::Task<void> loading(QPointer<SurfacePopout> popout, std::shared_ptr<ProjectStore> store, QUuid surface,
+                                     Date now, const BrowserCatalog &browsers);
     void rebuild();
     QWidget *makeHead();
     QWidget *makeDocument();
@@ -121,7 +125,6 @@ private:
     QPointer<QPushButton> m_save;
     std::vector<QPointer<QPushButton>> m_buttons;
     NotificationHub::Subscription m_changes;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace quorl

@@ -172,6 +172,24 @@ TEST_F(SurfacesPageTest, AsksWhileAReadRunsShareOneReadAfterIt)
     EXPECT_EQ(page.loader().generation(), before + 3) << "with no read running an ask reads at once";
 }
 
+// The page and a popout go while their reads still wait, one ask of the page
+// waiting behind the other's read: each ends without reaching them, as the
+// sanitizers would tell.
+TEST_F(SurfacesPageTest, APageAndAPopoutGoneWhileTheirReadsWaitAreLeftAloneWhenTheReadsEnd)
+{
+    const Surface phone = surface("Test phone");
+    auto page = std::make_unique<LifecycleSurfacesPage>(*session, LifecycleSurfacesPage::Services{});
+    QCoro::Task<void> reading = page->reload();
+    QCoro::Task<void> asking = page->reload();
+    auto shown = std::make_unique<SurfacePopout>(*session, record, phone.id, false, SurfacePopout::Hooks{});
+    QCoro::Task<void> loading = shown->load();
+    page.reset();
+    shown.reset();
+    runTask(std::move(asking));
+    runTask(std::move(reading));
+    runTask(std::move(loading));
+}
+
 TEST_F(SurfacesPageTest, TheNewSurfaceFormOpensWithTheFocusInItsName)
 {
     LifecycleSurfacesPage page(*session, {});
