@@ -3,12 +3,11 @@
 #include "app/model/app_model.h"
 #include "app/detached_task.h"
 #include "app/model/app_services.h"
-#include "core/processes/background_work.h"
+#include "core/processes/freed_in_background.h"
 #include "core/quorl_error.h"
 #include "governance/coverage/coverage_scanner.h"
 #include "governance/governance_item.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 #include <functional>
@@ -42,22 +41,12 @@ void CoverageModel::filesChanged(const std::filesystem::path &project)
 
 std::shared_ptr<const CoverageScan> CoverageModel::shared(CoverageScan scan)
 {
-    const bool big = scan.files.size() >= offThreadRelease;
-    auto *held = new CoverageScan(std::move(scan));
-    if (!big)
-        return std::shared_ptr<const CoverageScan>(held);
     // The last share of a scan goes wherever the last view that drew it
     // lets go, mostly on the main thread while it draws the next scan;
     // the files of a big project take longer than a frame to free.
-    return std::shared_ptr<const CoverageScan>(held, [](const CoverageScan *scan) {
-        // With no event loop left to take the worker's end, it goes here.
-        if (!QCoreApplication::instance()) {
-            delete scan;
-            return;
-        }
-        std::function<void()> release = [scan] { delete scan; };
-        startDetached(runInBackground(std::move(release)));
-    });
+    if (scan.files.size() >= offThreadRelease)
+        return sharedFreedInBackground(std::move(scan));
+    return std::make_shared<const CoverageScan>(std::move(scan));
 }
 
 std::string CoverageModel::projectKey(const std::filesystem::path &project)

@@ -1,13 +1,11 @@
 #include "governance/views/treemap_canvas.h"
 
-#include "app/detached_task.h"
-#include "core/processes/background_work.h"
+#include "core/processes/freed_in_background.h"
 #include "governance/views/coverage_tones.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QPainter>
 
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -33,19 +31,9 @@ QSize treemapPixels(QSizeF size, qreal ratio)
 // freed on a worker.
 std::shared_ptr<const std::vector<TreemapCell>> treemapSharedCells(std::vector<TreemapCell> cells)
 {
-    const bool big = cells.size() >= TreemapCanvas::offThreadRelease;
-    auto *held = new std::vector<TreemapCell>(std::move(cells));
-    if (!big)
-        return std::shared_ptr<const std::vector<TreemapCell>>(held);
-    return std::shared_ptr<const std::vector<TreemapCell>>(held, [](const std::vector<TreemapCell> *cells) {
-        // With no event loop left to take the worker's end, they go here.
-        if (!QCoreApplication::instance()) {
-            delete cells;
-            return;
-        }
-        std::function<void()> release = [cells] { delete cells; };
-        startDetached(runInBackground(std::move(release)));
-    });
+    if (cells.size() >= TreemapCanvas::offThreadRelease)
+        return sharedFreedInBackground(std::move(cells));
+    return std::make_shared<const std::vector<TreemapCell>>(std::move(cells));
 }
 
 } // namespace
@@ -82,10 +70,8 @@ void TreemapCanvas::draw(std::vector<TreemapCell> cells, std::optional<std::stri
     m_cells = treemapSharedCells(std::move(cells));
     TreemapPicture previous = std::exchange(m_picture, std::move(picture));
     // A big map's picture is megabytes the main thread need not return.
-    if (big && !previous.image.isNull() && QCoreApplication::instance()) {
-        std::function<void()> release = [image = std::move(previous.image)]() mutable { image = QImage(); };
-        startDetached(runInBackground(std::move(release)));
-    }
+    if (big && !previous.image.isNull())
+        freeInBackground([image = std::move(previous.image)]() mutable { image = QImage(); });
     outline(std::move(hovered), std::move(selected));
 }
 

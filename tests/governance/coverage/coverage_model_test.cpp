@@ -1,5 +1,6 @@
 #include "governance/coverage/coverage_model.h"
 
+#include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 #include "governance/coverage/coverage_test_support.h"
 #include "governance/coverage/gated_library.h"
@@ -9,6 +10,7 @@
 #include "support/manual_clock.h"
 #include "support/wait_until.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -54,6 +56,40 @@ TEST_F(CoverageModelTest, EnsureWithoutAProjectDoesNothing)
     EXPECT_EQ(model.generation(), 0);
     EXPECT_EQ(model.scan(std::nullopt), nullptr);
     EXPECT_FALSE(model.isScanning(std::nullopt));
+}
+
+// Counts what the main thread's loop is given to do.
+class MainLoopWork final : public QObject {
+public:
+    MainLoopWork() { QCoreApplication::instance()->installEventFilter(this); }
+    ~MainLoopWork() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int calls = 0;
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            ++calls;
+        return QObject::eventFilter(receiver, event);
+    }
+};
+
+// A big scan's last share goes wherever the last view lets go, also as the
+// windows are torn down after the program's loop has ended: it is freed on
+// a pool thread that gives the main thread nothing to finish, which there
+// would never be done and would be left over at the end.
+TEST_F(CoverageModelTest, TheLastShareOfABigScanIsFreedWithNothingLeftForTheMainLoop)
+{
+    CoverageScan scan;
+    scan.files.resize(CoverageModel::offThreadRelease);
+    std::shared_ptr<const CoverageScan> shared = CoverageModel::shared(std::move(scan));
+    ASSERT_TRUE(waitForBackgroundThreads(std::chrono::seconds(20)));
+    QCoreApplication::processEvents();
+    MainLoopWork work;
+    shared.reset();
+    ASSERT_TRUE(waitForBackgroundThreads(std::chrono::seconds(20)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(work.calls, 0);
 }
 
 TEST_F(CoverageModelTest, OnlyTheLastStartedRescanIsStored)

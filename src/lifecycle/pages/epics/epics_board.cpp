@@ -1,8 +1,7 @@
 #include "lifecycle/pages/epics/epics_board.h"
 
-#include "app/detached_task.h"
 #include "app/model/app_model.h"
-#include "core/processes/background_work.h"
+#include "core/processes/freed_in_background.h"
 #include "lifecycle/pages/releases/epic_release_pointer_view.h"
 #include "lifecycle/views/cards/card_frame.h"
 #include "lifecycle/views/cards/story_cards.h"
@@ -175,7 +174,7 @@ EpicsBoard::EpicsBoard(AppModel &model, SceneRegistry *scenes, const WorkSnapsho
 
 EpicsBoard::EpicsBoard(AppModel &model, SceneRegistry *scenes, std::shared_ptr<const WorkSnapshot> snapshot,
                        Actions actions, QWidget *parent, Making making)
-    : QWidget(parent), m_model(model), m_log(model.sharedLog()), m_scenes(scenes), m_actions(std::move(actions))
+    : QWidget(parent), m_model(model), m_scenes(scenes), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("epicsBoard"));
     const std::array<QString, 4> labels{QStringLiteral("Proposals"), QStringLiteral("Queued"),
@@ -216,14 +215,14 @@ void EpicsBoard::letGo(std::shared_ptr<const WorkSnapshot> snapshot)
 {
     // A snapshot of thousands of stories takes milliseconds to free, and
     // the board often holds the last share of the one it showed: it is
-    // let go on a pool thread, with what the board wanted of it, on the
-    // background work the program's end waits for.
+    // let go on a pool thread, with what the board wanted of it; nothing
+    // of it comes back to the main thread, whose loop may have ended as
+    // the windows are torn down.
     if (!snapshot)
         return;
     auto held = std::make_shared<std::pair<std::shared_ptr<const WorkSnapshot>, std::array<std::vector<Wanted>, 4>>>(
         std::move(snapshot), std::move(m_wanted));
-    std::function<void()> release = [held = std::move(held)]() mutable { held.reset(); };
-    startDetached(runInBackground(std::move(release)), m_log);
+    freeInBackground([held = std::move(held)]() mutable { held.reset(); });
 }
 
 EpicCardValues EpicsBoard::cardValues(const EpicEntry &epic) const

@@ -18,7 +18,6 @@
 
 namespace quorl {
 
-class AppLog;
 class AppModel;
 class BoardColumn;
 class CardFrame;
@@ -129,7 +128,6 @@ private:
     AppModel &m_model;
     // Held from the start: a closed project window keeps its pages after
     // their session has gone, and the board lets its snapshot go as it goes.
-    std::shared_ptr<AppLog> m_log;
     SceneRegistry *m_scenes;
     Actions m_actions;
     std::shared_ptr<const WorkSnapshot> m_snapshot;
