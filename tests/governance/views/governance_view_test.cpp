@@ -731,6 +731,38 @@ TEST_F(GovernanceViewTest, AClickOpensTheQuickLookOverThePageAndItStepsInCardOrd
     EXPECT_EQ(opened.front().file, itemNamed(*view, "Errors").url);
 }
 
+// Tab and Shift+Tab go round the quick look and never on to the page
+// behind its scrim, where Escape would no longer reach it: after any number
+// of either, Escape closes it and the focus is back on the card it was
+// opened from.
+TEST_F(GovernanceViewTest, TheKeyboardStaysInTheQuickLookAndEscapeClosesItAfterAnyTab)
+{
+    write(".quorl/patterns/errors.md", patternText("Errors"));
+    write(".quorl/patterns/money.md", patternText("Money"));
+    auto view = page(GovernanceKind::patterns);
+    view->activateWindow();
+    ASSERT_TRUE(testing::waitForWindowActive(view.get()));
+    ASSERT_EQ(madeCards(*view), 2u);
+    QWidget *card = view->cards().front();
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        for (int presses = 1; presses <= 8; ++presses) {
+            SCOPED_TRACE((key == Qt::Key_Tab ? "Tab " : "Shift+Tab ") + std::to_string(presses));
+            card->setFocus(Qt::TabFocusReason);
+            view->select(itemNamed(*view, "Errors"));
+            ASSERT_NE(view->quickLookLayer(), nullptr);
+            for (int press = 0; press < presses; ++press) {
+                testing::keyClick(QApplication::focusWidget(), key,
+                                  key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                ASSERT_TRUE(view->quickLookLayer()->isAncestorOf(QApplication::focusWidget()))
+                    << "the focus left for " << QApplication::focusWidget()->objectName().toStdString();
+            }
+            testing::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            ASSERT_EQ(view->quickLook(), nullptr) << "Escape did not close it";
+            EXPECT_EQ(QApplication::focusWidget(), card) << QApplication::focusWidget()->objectName().toStdString();
+        }
+    }
+}
+
 TEST_F(GovernanceViewTest, ANewDocumentOpensItsWindowAndSendsItsFirstTurn)
 {
     auto view = page(GovernanceKind::principles);

@@ -2,6 +2,7 @@
 
 #include "lifecycle/pages/governance/governance_view_parts.h"
 #include "platform/theme/quorl_theme.h"
+#include "widgets/peeks/keyboard_hold.h"
 #include "widgets/style/assistive_roles.h"
 
 #include <QEvent>
@@ -35,8 +36,14 @@ protected:
 } // namespace
 
 GovernanceQuickLookLayer::GovernanceQuickLookLayer(QWidget *content, std::function<void()> close, QWidget *page)
-    : QWidget(page), m_frame(new GovernanceQuickLookFrame(this)), m_content(content), m_close(std::move(close))
+    : QWidget(page), m_frame(new GovernanceQuickLookFrame(this)), m_content(content), m_close(std::move(close)),
+      m_keyboard(new KeyboardHold(*this))
 {
+    // Tab goes round the quick look, never on to the page or the window's
+    // bars behind the scrim, where Escape could no longer close it; closed,
+    // the focus goes back to the card it was opened from. Taken before the
+    // content is laid in, which may take the focus as it shows.
+    m_keyboard->take(*this);
     setObjectName(QStringLiteral("quickLookLayer"));
     announceAsDialog(*this, QStringLiteral("Quick look"));
     setFocusPolicy(Qt::StrongFocus);
@@ -55,6 +62,20 @@ GovernanceQuickLookLayer::GovernanceQuickLookLayer(QWidget *content, std::functi
     show();
     raise();
     setFocus();
+}
+
+void GovernanceQuickLookLayer::dismiss()
+{
+    // Given back before the layer hides: hidden with the focus inside, Qt
+    // would hand it on along the page first.
+    m_keyboard->giveBack();
+    hide();
+    deleteLater();
+}
+
+bool GovernanceQuickLookLayer::focusNextPrevChild(bool next)
+{
+    return m_keyboard->moveFocus(next) || QWidget::focusNextPrevChild(next);
 }
 
 void GovernanceQuickLookLayer::place()

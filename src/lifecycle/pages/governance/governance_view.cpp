@@ -289,19 +289,24 @@ GovernanceQuickLook *GovernanceView::quickLook() const
 void GovernanceView::redrawQuickLook()
 {
     const bool open = m_selected.has_value();
-    // Nothing on the page starts while the quick look lies over it.
-    m_toolbar->setEnabled(!open);
-    m_scroll->setEnabled(!open);
-    m_footer->setEnabled(!open);
+    // Nothing on the page starts while the quick look lies over it. The
+    // page is enabled again before a quick look goes and put out only once
+    // the next has taken the keyboard, so that the focus goes back to the
+    // card it was opened from, which a disabled page would have lost.
+    const auto enablePage = [this](bool enabled) {
+        m_toolbar->setEnabled(enabled);
+        m_scroll->setEnabled(enabled);
+        m_footer->setEnabled(enabled);
+    };
     const bool previous = open && adjacent(-1);
     const bool next = open && adjacent(1);
     const std::string path = open ? m_selected->url.string() : std::string();
     if (open && m_layer && path == m_lookPath && previous == m_lookPrevious && next == m_lookNext)
         return;
+    enablePage(true);
     // The old one may be what asked for this, from one of its own buttons.
     if (m_layer) {
-        m_layer->hide();
-        m_layer->deleteLater();
+        m_layer->dismiss();
         m_layer = nullptr;
     }
     m_lookPath = path;
@@ -334,6 +339,7 @@ void GovernanceView::redrawQuickLook()
         {m_services.hub, m_services.clock, m_services.registry, m_services.links, &m_services.updates});
     look->setObjectName(QStringLiteral("quickLook"));
     m_layer = new GovernanceQuickLookLayer(look, close, this);
+    enablePage(false);
 }
 
 void GovernanceView::showEvent(QShowEvent *event)
