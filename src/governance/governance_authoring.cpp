@@ -1,5 +1,6 @@
 #include "governance/governance_authoring.h"
 
+#include "core/text/utf8_text.h"
 #include "governance/governance_category.h"
 #include "record/vocabulary/text_trimming.h"
 
@@ -101,13 +102,19 @@ std::string governanceStandardizedPath(const fs::path &path)
     return text;
 }
 
-std::string governanceDocumentPath(const GovernanceItem &item, const fs::path &project)
+std::string governanceDocumentPath(const fs::path &file, const fs::path &project)
 {
     const std::string root = governanceStandardizedPath(project) + "/";
-    const std::string file = governanceStandardizedPath(item.url);
-    if (file.starts_with(root))
-        return file.substr(root.size());
-    return file;
+    const std::string path = governanceStandardizedPath(file);
+    // The path is kept in JSON and sent to the agent, which take UTF-8 text
+    // only; every caller makes it here, so a name that is no UTF-8 still
+    // ties the file to the same conversation.
+    return replacingInvalidUTF8(path.starts_with(root) ? std::string_view(path).substr(root.size()) : path);
+}
+
+std::string governanceDocumentPath(const GovernanceItem &item, const fs::path &project)
+{
+    return governanceDocumentPath(item.url, project);
 }
 
 std::string GovernanceAuthoring::standing(const std::string &document)

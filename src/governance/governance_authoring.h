@@ -14,7 +14,8 @@ std::string governanceStandardizedPath(const std::filesystem::path &path);
 
 // The path that ties a library file to its authoring conversation: relative
 // to the project folder with "/" separators, or absolute for a file outside
-// it.
+// it, as UTF-8 text (bytes that are no UTF-8 replaced by U+FFFD).
+std::string governanceDocumentPath(const std::filesystem::path &file, const std::filesystem::path &project);
 std::string governanceDocumentPath(const GovernanceItem &item, const std::filesystem::path &project);
 
 // What the agent of a document's authoring conversation is told. Each text

@@ -174,6 +174,9 @@ TEST(GovernanceAuthoringTest, TheDocumentPathIsRelativeToTheProjectHoweverItIsWr
         // folder whose name only begins like the project's.
         {"/work/site", "/elsewhere/money.md", "/elsewhere/money.md"},
         {"/work/site", "/work/site-two/money.md", "/work/site-two/money.md"},
+        // Bytes of a name that are no UTF-8 are replaced, so the path is text.
+        {"/work/site", "/work/site/.quorl/patterns/bad\xFF" "name.md", ".quorl/patterns/bad\uFFFDname.md"},
+        {"/work/site", "/elsewhere/\xC3" "x.md", "/elsewhere/\uFFFDx.md"},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.file.string());

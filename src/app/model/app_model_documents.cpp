@@ -4,6 +4,7 @@
 #include "app/model/app_shared.h"
 #include "core/conversations/conversation_repository.h"
 #include "core/quorl_error.h"
+#include "core/text/utf8_text.h"
 #include "governance/governance_authoring.h"
 
 namespace quorl {
@@ -38,7 +39,9 @@ std::shared_ptr<ConversationRuntime> AppModel::openDocumentConversation(const Go
     }
     Conversation record =
         Conversation::create(Provider::claude, governanceStandardizedPath(project), m_services->clock.now());
-    record.title = item.name;
+    // A name taken from a file name may be no UTF-8, which the saved list
+    // cannot hold.
+    record.title = replacingInvalidUTF8(item.name);
     record.role = ConversationRole::adhoc;
     record.document = governanceDocumentPath(item, project);
     auto created = std::make_shared<ConversationRuntime>(record, m_services->clock);
@@ -76,10 +79,9 @@ std::shared_ptr<ConversationRuntime> AppModel::writeDocument(const GovernanceIte
 void AppModel::documentMoved(const fs::path &from, const GovernanceItem &to, const fs::path &project)
 {
     const std::string root = governanceStandardizedPath(project) + "/";
-    const std::string old = governanceStandardizedPath(from);
-    if (!old.starts_with(root))
+    if (!governanceStandardizedPath(from).starts_with(root))
         return;
-    const std::string oldDocument = old.substr(root.size());
+    const std::string oldDocument = governanceDocumentPath(from, project);
     const std::string newDocument = governanceDocumentPath(to, project);
     for (const auto &runtime : conversations()) {
         const Conversation &current = runtime->record();
@@ -87,7 +89,7 @@ void AppModel::documentMoved(const fs::path &from, const GovernanceItem &to, con
             continue;
         Conversation record = current;
         record.document = newDocument;
-        record.title = to.name;
+        record.title = replacingInvalidUTF8(to.name);
         runtime->setRecord(std::move(record));
         try {
             persist(*runtime);

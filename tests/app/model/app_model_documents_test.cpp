@@ -3,7 +3,9 @@
 #include "app_model_fixture.h"
 #include "conversations/conversation_standing.h"
 #include "core/conversations/conversation_repository.h"
+#include "core/files/file_access.h"
 #include "governance/governance_authoring.h"
+#include "governance/governance_store.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -84,6 +86,35 @@ TEST_F(AppModelDocuments, OpensOneSavedAdHocClaudeConversationPerDocumentHowever
         EXPECT_EQ(root->openDocumentConversation(money, written), opened);
     }
     EXPECT_EQ(root->conversations().size(), 1u);
+}
+
+TEST_F(AppModelDocuments, AFileNameThatIsNoUTF8OpensAConversationSavedAsUTF8Text)
+{
+    const fs::path project = makeProject("site");
+    const std::string stem = "bad\xFF" "name";
+    writeFileAtomically(project / ".quorl/patterns" / (stem + ".md"), "x");
+    const GovernanceListing listing = GovernanceStore(project, GovernanceKind::patterns).list();
+    ASSERT_EQ(listing.items.size(), 1u);
+    const GovernanceItem bad = listing.items.front();
+    ASSERT_EQ(bad.name, stem);
+    auto root = makeRoot();
+
+    auto opened = root->openDocumentConversation(bad, project);
+    ASSERT_NE(opened, nullptr) << root->issue().value_or("");
+    EXPECT_EQ(root->issue(), std::nullopt);
+    EXPECT_EQ(opened->record().title, "bad\uFFFDname");
+    EXPECT_EQ(opened->record().document, ".quorl/patterns/bad\uFFFDname.md");
+    EXPECT_EQ(ConversationRepository(state / "quorl.sqlite").all(), std::vector<Conversation>{opened->record()});
+    EXPECT_EQ(root->openDocumentConversation(bad, project), opened);
+
+    // A rename away from the bad name finds the conversation by the same text.
+    root->documentMoved(bad.url, item(project / ".quorl/patterns/good.md", "Good"), project);
+    EXPECT_EQ(opened->record().document, ".quorl/patterns/good.md");
+    EXPECT_EQ(opened->record().title, "Good");
+    // And one onto a bad name keeps the saved text UTF-8.
+    root->documentMoved(project / ".quorl/patterns/good.md", bad, project);
+    EXPECT_EQ(root->issue(), std::nullopt);
+    EXPECT_EQ(ConversationRepository(state / "quorl.sqlite").all().front().title, "bad\uFFFDname");
 }
 
 TEST_F(AppModelDocuments, WithoutAnEntryTheAdHocDefaultsBypassPermissions)
