@@ -82,7 +82,11 @@ GovernanceItem GovernanceStore::save(const GovernanceDraft &draft, const std::op
                                      const std::optional<std::string> &authorizedRegistryID) const
 {
     const fs::path folder = directory();
-    const std::string name = QString::fromStdString(draft.name).trimmed().toStdString();
+    // A draft that keeps the stored name keeps it as it was, with the spaces
+    // around it or bytes that are no UTF-8: only a name the person changed
+    // is tidied, gives the file its name line or moves it.
+    const bool renaming = !replacing || draft.name != replacing->name;
+    const std::string name = renaming ? QString::fromStdString(draft.name).trimmed().toStdString() : replacing->name;
     if (name.empty())
         throw QuorlError(std::string("Give this ") + std::string(governanceKindSingular(m_kind)) + " a name.");
 
@@ -98,7 +102,8 @@ GovernanceItem GovernanceStore::save(const GovernanceDraft &draft, const std::op
     validateLocation(target);
 
     YAMLValue metadata = replacing ? parts(replacing->source).metadata : YAMLValue::makeMapping();
-    metadata.set("name", YAMLValue::makeString(name));
+    if (renaming)
+        metadata.set("name", YAMLValue::makeString(name));
     setOrRemoveText(metadata, "description", draft.summary);
     setOrRemoveText(metadata, "match", draft.match);
     const YAMLValue *existingCriteria = metadata.find("matchCriteria");

@@ -259,6 +259,48 @@ TEST_F(GovernanceSaveTest, RefusesWhatItMustNotWrite)
     EXPECT_EQ(failureOf([&] { patterns.save(huge, std::nullopt); }), "This document exceeds the 2 MB editing limit.");
 }
 
+TEST_F(GovernanceSaveTest, AnEditOfTheBodyAloneKeepsTheFileWhereItIsAndItsNameAsItWas)
+{
+    struct Case {
+        const char *file;
+        const char *text;
+    };
+    // The name key's text, none when the file has no such key.
+    const auto nameLine = [](const GovernanceItem &item) -> std::optional<std::string> {
+        const YAMLValue metadata = GovernanceStore::parts(item.source).metadata;
+        const YAMLValue *name = metadata.find("name");
+        return name ? std::optional(name->text) : std::nullopt;
+    };
+    const Case cases[] = {
+        {"bad\xFF" "name.md", "x"},
+        {"spaced.md", "---\nname: ' Spaced '\n---\nA\n"},
+        {" lead.md", "A\n"},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.file);
+        const GovernanceItem item = write(patterns, std::string(".quorl/patterns/") + each.file, each.text);
+        GovernanceDraft draft(item);
+        draft.content += " more text";
+        const GovernanceItem saved = patterns.save(draft, item);
+        EXPECT_EQ(saved.url, item.url);
+        EXPECT_EQ(saved.name, item.name);
+        EXPECT_EQ(saved.content, item.content + " more text");
+        EXPECT_EQ(bytesOf(readWholeFile(saved.url)), saved.source);
+        EXPECT_EQ(nameLine(saved), nameLine(item));
+        fs::remove(saved.url);
+        EXPECT_TRUE(fs::is_empty(saved.url.parent_path()));
+    }
+
+    // A name the person did change still moves the file.
+    const GovernanceItem spaced = write(patterns, ".quorl/patterns/spaced.md", "---\nname: ' Spaced '\n---\nA\n");
+    GovernanceDraft renamed(spaced);
+    renamed.name = " Renamed ";
+    const GovernanceItem moved = patterns.save(renamed, spaced);
+    EXPECT_EQ(moved.url.filename(), "renamed.md");
+    EXPECT_EQ(moved.name, "Renamed");
+    EXPECT_FALSE(fs::exists(spaced.url));
+}
+
 TEST_F(GovernanceSaveTest, ANewNameMovesTheFileAndBasedOnMarksOnlyANewPattern)
 {
     const GovernanceItem item = write(patterns, ".quorl/patterns/old.md", "---\nname: Old\n---\nA\n");
