@@ -157,6 +157,11 @@ GovernanceItem GovernanceStore::save(const GovernanceDraft &draft, const std::op
     } else {
         GovernanceFileLock lock({target});
         validateLocation(target);
+        // The library's own folders are made inside the project; a project
+        // folder that went away is not made again around a lone file.
+        if (!fs::is_directory(m_project))
+            throw QuorlError("The project folder " + m_project.string() + " no longer exists, so the "
+                             + std::string(governanceKindSingular(m_kind)) + " was not created.");
         fs::create_directories(folder);
         writeNewFile(target, text);
     }

@@ -85,7 +85,7 @@ public:
     // Writes the draft over the replaced item (moving it when the name gives
     // a new file name) or as a new file, and returns the item as written. A
     // draft that keeps the item's name leaves the file and its name line as
-    // they were.
+    // they were; a new file needs the project folder to be there.
     GovernanceItem save(const GovernanceDraft &draft, const std::optional<GovernanceItem> &replacing,
                         const std::optional<std::string> &basedOn = std::nullopt,
                         const std::optional<std::string> &authorizedRegistryID = std::nullopt) const;

@@ -301,6 +301,22 @@ TEST_F(GovernanceSaveTest, AnEditOfTheBodyAloneKeepsTheFileWhereItIsAndItsNameAs
     EXPECT_FALSE(fs::exists(spaced.url));
 }
 
+TEST_F(GovernanceSaveTest, ANewDocumentIsRefusedOnceTheProjectFolderIsGone)
+{
+    fs::remove_all(project);
+    GovernanceDraft draft;
+    draft.name = "Ghost";
+    EXPECT_EQ(failureOf([&] { patterns.save(draft, std::nullopt); }),
+              "The project folder " + project.string() + " no longer exists, so the pattern was not created.");
+    EXPECT_EQ(failureOf([&] { principles.save(draft, std::nullopt); }),
+              "The project folder " + project.string() + " no longer exists, so the principle was not created.");
+    EXPECT_FALSE(fs::exists(project));
+
+    // Inside a project that is there, the library's own folder is made.
+    fs::create_directories(project);
+    EXPECT_EQ(patterns.save(draft, std::nullopt).url.filename(), "ghost.md");
+}
+
 TEST_F(GovernanceSaveTest, ANewNameMovesTheFileAndBasedOnMarksOnlyANewPattern)
 {
     const GovernanceItem item = write(patterns, ".quorl/patterns/old.md", "---\nname: Old\n---\nA\n");
