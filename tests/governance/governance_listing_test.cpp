@@ -76,6 +76,50 @@ TEST_F(GovernanceListingTest, ListsMarkdownFilesInTheFileBrowsersOrderSkippingHi
     EXPECT_EQ(names(patterns.list()), std::vector<std::string>{"Top"});
 }
 
+TEST_F(GovernanceListingTest, FrontMatterNestedTooDeepIsOneUnreadableFileAndTheOthersStillList)
+{
+    auto repeated = [](std::string_view piece, int times) {
+        std::string text;
+        for (int count = 0; count < times; ++count)
+            text += piece;
+        return text;
+    };
+    std::string blockMappings = "x:\n";
+    for (int level = 1; level <= 64; ++level)
+        blockMappings += std::string(2 * level, ' ') + (level < 64 ? "a:\n" : "a: 1");
+    // Where in the file the sixty-fifth sequence or mapping starts, the
+    // front matter's own mapping being the first.
+    struct Case {
+        const char *way;
+        std::string frontmatter;
+        const char *position;
+    };
+    const Case cases[] = {
+        {"flow sequences", "x: " + repeated("[", 10'000) + repeated("]", 10'000), "line 3, column 67"},
+        {"flow mappings", "x: " + repeated("{a: ", 64) + "1" + repeated("}", 64), "line 3, column 256"},
+        {"block mappings", blockMappings, "line 67, column 129"},
+    };
+    file(".quorl/patterns/good.md", "Good");
+    for (const Case &example : cases) {
+        writeFileAtomically(project / ".quorl/patterns/deep.md",
+                            "---\nname: deep\n" + example.frontmatter + "\n---\nbody\n");
+        const GovernanceListing listing = patterns.list();
+        EXPECT_EQ(names(listing), std::vector<std::string>{"Good"}) << example.way;
+        ASSERT_EQ(listing.unreadable.size(), 1u) << example.way;
+        EXPECT_EQ(listing.unreadable[0].url, project / ".quorl/patterns/deep.md");
+        EXPECT_EQ(listing.issues, std::vector<std::string>{"deep.md: The front matter is not valid YAML at " +
+                                                           std::string(example.position) +
+                                                           ": the document nests more than 64 levels deep."})
+            << example.way;
+    }
+
+    writeFileAtomically(project / ".quorl/patterns/deep.md",
+                        "---\nname: deep\nx: " + repeated("[", 63) + repeated("]", 63) + "\n---\nbody\n");
+    const GovernanceListing within = patterns.list();
+    EXPECT_EQ(names(within), (std::vector<std::string>{"deep", "Good"}));
+    EXPECT_TRUE(within.issues.empty());
+}
+
 TEST_F(GovernanceListingTest, TenThousandEntriesListAndOneMoreFailsTheWholeListing)
 {
     fs::create_directories(project / "docs/many");

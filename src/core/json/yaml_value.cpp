@@ -241,14 +241,36 @@ struct YAMLEventHandle {
 // full of aliases can make the loaded value grow.
 constexpr std::size_t yamlAliasCopyBudget = 1'000'000;
 
-std::size_t yamlValueSize(const YAMLValue &value)
-{
+// Loading a value recurses once for each sequence or mapping it is nested
+// in, and so do copying, comparing, emitting and destroying it. Files are
+// read on pool threads, whose stack a few thousand levels exhaust; front
+// matter nests a handful, and 64 keeps every one of those walks to a small
+// part of any stack, the sanitizers' larger frames included.
+constexpr std::size_t yamlNestingLimit = 64;
+
+struct YAMLValueExtent {
     std::size_t size = 1;
+    // The levels of sequences and mappings, none for a scalar.
+    std::size_t depth = 0;
+};
+
+YAMLValueExtent yamlValueExtent(const YAMLValue &value)
+{
+    YAMLValueExtent extent;
+    auto add = [&](const YAMLValue &part) {
+        const YAMLValueExtent inner = yamlValueExtent(part);
+        extent.size += inner.size;
+        extent.depth = std::max(extent.depth, inner.depth + 1);
+    };
+    if (value.kind == YAMLValue::Kind::sequence || value.kind == YAMLValue::Kind::mapping)
+        extent.depth = 1;
     for (const YAMLValue &item : value.items)
-        size += yamlValueSize(item);
-    for (const YAMLMember &member : value.members)
-        size += yamlValueSize(member.key) + yamlValueSize(member.value);
-    return size;
+        add(item);
+    for (const YAMLMember &member : value.members) {
+        add(member.key);
+        add(member.value);
+    }
+    return extent;
 }
 
 class YAMLEventLoader {
@@ -307,6 +329,20 @@ private:
         throw YAMLLoadError(YAMLLoadError::Stage::composer, problem, mark.line, mark.column);
     }
 
+    [[noreturn]] void throwTooDeep(const yaml_mark_t &mark)
+    {
+        throwComposerError("the document nests more than " + std::to_string(yamlNestingLimit) + " levels deep",
+                           mark);
+    }
+
+    // A sequence or mapping starts at the mark, one level inside the open ones.
+    void enter(const yaml_mark_t &mark)
+    {
+        if (m_depth == yamlNestingLimit)
+            throwTooDeep(mark);
+        ++m_depth;
+    }
+
     void remember(const yaml_char_t *anchor, const YAMLValue &value)
     {
         if (anchor)
@@ -321,10 +357,12 @@ private:
             auto found = m_anchors.find(reinterpret_cast<const char *>(current.data.alias.anchor));
             if (found == m_anchors.end())
                 throwComposerError("found undefined alias", current.start_mark);
-            std::size_t size = yamlValueSize(found->second);
-            if (size > m_aliasBudget)
+            const YAMLValueExtent extent = yamlValueExtent(found->second);
+            if (extent.size > m_aliasBudget)
                 throwComposerError("the aliases expand to too large a document", current.start_mark);
-            m_aliasBudget -= size;
+            if (m_depth + extent.depth > yamlNestingLimit)
+                throwTooDeep(current.start_mark);
+            m_aliasBudget -= extent.size;
             return found->second;
         }
         case YAML_SCALAR_EVENT: {
@@ -339,6 +377,7 @@ private:
             std::string anchor = current.data.sequence_start.anchor
                                      ? reinterpret_cast<const char *>(current.data.sequence_start.anchor)
                                      : "";
+            enter(current.start_mark);
             YAMLValue value = YAMLValue::makeSequence({});
             for (;;) {
                 YAMLEventHandle item;
@@ -347,6 +386,7 @@ private:
                     break;
                 value.items.push_back(node(item));
             }
+            --m_depth;
             if (!anchor.empty())
                 m_anchors[anchor] = value;
             return value;
@@ -355,6 +395,7 @@ private:
             std::string anchor = current.data.mapping_start.anchor
                                      ? reinterpret_cast<const char *>(current.data.mapping_start.anchor)
                                      : "";
+            enter(current.start_mark);
             YAMLValue value = YAMLValue::makeMapping();
             for (;;) {
                 YAMLEventHandle key;
@@ -366,6 +407,7 @@ private:
                 next(item);
                 value.members.push_back({std::move(keyValue), node(item)});
             }
+            --m_depth;
             if (!anchor.empty())
                 m_anchors[anchor] = value;
             return value;
@@ -378,6 +420,8 @@ private:
     YAMLParserHandle m_handle;
     std::map<std::string, YAMLValue> m_anchors;
     std::size_t m_aliasBudget = yamlAliasCopyBudget;
+    // The sequences and mappings open around the event being loaded.
+    std::size_t m_depth = 0;
 };
 
 struct YAMLEmitterHandle {

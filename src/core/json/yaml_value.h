@@ -78,7 +78,8 @@ public:
 };
 
 // Loads the first document of the text; an empty text loads as null.
-// Throws YAMLLoadError.
+// Throws YAMLLoadError, also for sequences and mappings nested more than 64
+// levels deep.
 YAMLValue loadYAML(std::string_view text);
 
 // One block-style document without markers: keys of every mapping sorted by

@@ -7,6 +7,14 @@ namespace {
 
 using Kind = YAMLValue::Kind;
 
+std::string repeatedPiece(std::string_view piece, int times)
+{
+    std::string text;
+    for (int count = 0; count < times; ++count)
+        text += piece;
+    return text;
+}
+
 TEST(YAMLValueTest, PlainScalarsResolveByTheFrontmatterRulesAndQuotedOnesStayText)
 {
     struct Case {
@@ -93,6 +101,52 @@ TEST(YAMLValueTest, AliasesThatWouldExpandWithoutBoundAreRefused)
         text += "]\n";
     }
     EXPECT_THROW(loadYAML(text), YAMLLoadError);
+}
+
+TEST(YAMLValueTest, SequencesAndMappingsNestedMoreThanSixtyFourLevelsDeepAreRefusedWhereTheyStart)
+{
+    // Each text nests the given number of sequences and mappings, the
+    // outermost included; the mark is where the sixty-fifth one starts.
+    struct Case {
+        const char *way;
+        std::string (*text)(int levels);
+        std::size_t line;
+        std::size_t column;
+    };
+    const Case cases[] = {
+        {"flow sequences", [](int levels) { return repeatedPiece("[", levels) + repeatedPiece("]", levels); }, 0,
+         64},
+        {"flow mappings", [](int levels) { return repeatedPiece("{a: ", levels) + "1" + repeatedPiece("}", levels); },
+         0, 256},
+        {"block mappings",
+         [](int levels) {
+             std::string text;
+             for (int level = 0; level < levels; ++level)
+                 text += std::string(2 * level, ' ') + (level + 1 < levels ? "a:\n" : "a: 1\n");
+             return text;
+         },
+         64, 128},
+        {"block sequences", [](int levels) { return repeatedPiece("- ", levels) + "1"; }, 0, 128},
+        {"an alias of a deep value",
+         [](int levels) {
+             return "a: &deep " + repeatedPiece("[", levels - 2) + repeatedPiece("]", levels - 2) + "\nb: [*deep]";
+         },
+         1, 4},
+    };
+    for (const Case &example : cases) {
+        EXPECT_NO_THROW(loadYAML(example.text(64))) << example.way;
+        try {
+            loadYAML(example.text(65));
+            ADD_FAILURE() << example.way << " loaded";
+        } catch (const YAMLLoadError &error) {
+            EXPECT_EQ(error.stage, YAMLLoadError::Stage::composer) << example.way;
+            EXPECT_EQ(error.problem, "the document nests more than 64 levels deep") << example.way;
+            EXPECT_EQ(error.line, example.line) << example.way;
+            EXPECT_EQ(error.column, example.column) << example.way;
+        }
+    }
+    // Loading recursed once a level and ran out of stack at a few thousand.
+    EXPECT_THROW(loadYAML(cases[0].text(10'000)), YAMLLoadError);
 }
 
 } // namespace
