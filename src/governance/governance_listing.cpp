@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <iterator>
+#include <system_error>
 
 namespace quorl {
 
@@ -14,6 +16,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int governanceListingEntryLimit = 10'000;
+// Principles are grouped in folders a few levels deep. The bound keeps the
+// walk's recursion short, and the paths it opens, each of which the system
+// resolves name by name, short too.
+constexpr int governanceFolderDepthLimit = 32;
 
 struct GovernanceWalk {
     const fs::path &library;
@@ -43,6 +49,12 @@ std::string governanceFolderOf(const fs::path &file, const fs::path &library)
     return folder.substr(begin, folder.find_last_not_of('/') - begin + 1);
 }
 
+void noteUnreadableGovernanceFile(GovernanceWalk &walk, const fs::path &file, const std::string &why)
+{
+    walk.listing.issues.push_back(file.filename().string() + ": " + why);
+    walk.listing.unreadable.push_back({walk.kind, file, why});
+}
+
 void readGovernanceEntry(GovernanceWalk &walk, const fs::path &file)
 {
     try {
@@ -54,34 +66,71 @@ void readGovernanceEntry(GovernanceWalk &walk, const fs::path &file)
             GovernanceStore::parse(QByteArray::fromStdString(readWholeFile(file)), file, walk.kind, folder);
         item.modifiedAt = governanceModifiedAt(file);
         walk.listing.items.push_back(std::move(item));
+    } catch (const std::system_error &failure) {
+        // The platform's description holds the whole path, which the line
+        // already names by the file's name.
+        noteUnreadableGovernanceFile(walk, file, "This file could not be read: " + failure.code().message() + ".");
     } catch (...) {
-        const std::string why = errorDescription(std::current_exception());
-        walk.listing.issues.push_back(file.filename().string() + ": " + why);
-        walk.listing.unreadable.push_back({walk.kind, file, why});
+        noteUnreadableGovernanceFile(walk, file, errorDescription(std::current_exception()));
     }
 }
 
-void walkGovernanceFolder(GovernanceWalk &walk, const fs::path &folder)
+// A folder or entry within the library as its issue names it: its path
+// below the library, shortened to the first folder and its own name when
+// deeper, as a whole deep path runs to thousands of characters.
+std::string governanceEntryShown(const fs::path &entry, const fs::path &library)
 {
-    std::vector<fs::path> entries;
-    for (const fs::directory_entry &entry : fs::directory_iterator(folder)) {
-        if (!entry.path().filename().string().starts_with("."))
-            entries.push_back(entry.path());
+    const fs::path relative = entry.lexically_relative(library);
+    if (std::distance(relative.begin(), relative.end()) <= 3)
+        return relative.string();
+    return relative.begin()->string() + "/…/" + entry.filename().string();
+}
+
+void noteGovernanceEntryIssue(GovernanceWalk &walk, const fs::path &entry, const std::string &why)
+{
+    walk.listing.issues.push_back(governanceEntryShown(entry, walk.library) + ": " + why);
+}
+
+// The library's own folder is at depth 0. A folder within it that cannot be
+// read, or lies too deep, is one issue of the listing and the rest still
+// lists; the library's own folder unreadable fails the listing.
+void walkGovernanceFolder(GovernanceWalk &walk, const fs::path &folder, int depth)
+{
+    if (depth > governanceFolderDepthLimit) {
+        noteGovernanceEntryIssue(walk, folder,
+                                 "This folder lies more than " + std::to_string(governanceFolderDepthLimit) +
+                                     " folders deep in the library, so what it holds was not listed.");
+        return;
     }
-    for (const fs::path &entry : entries) {
+    std::vector<fs::directory_entry> entries;
+    std::error_code error;
+    fs::directory_iterator iterator(folder, error);
+    for (; !error && iterator != fs::directory_iterator(); iterator.increment(error)) {
+        if (!iterator->path().filename().string().starts_with("."))
+            entries.push_back(*iterator);
+    }
+    if (error && depth == 0)
+        throw QuorlError("The library folder could not be read: " + error.message() + ".");
+    if (error)
+        noteGovernanceEntryIssue(walk, folder, "This folder could not be read: " + error.message() + ".");
+    for (const fs::directory_entry &entry : entries) {
         if (++walk.entries > governanceListingEntryLimit)
             throw QuorlError("This library is too large to load at once (10,000 entries).");
-        const fs::file_status status = fs::symlink_status(entry);
-        if (fs::is_symlink(status))
-            continue;
-        const fs::path resolved = fs::canonical(entry);
-        if (fs::is_directory(status)) {
-            if (walk.kind == GovernanceKind::principles)
-                walkGovernanceFolder(walk, resolved);
-        } else if (fs::is_regular_file(status) &&
-                   QString::fromStdString(resolved.extension().string()).toLower() == QStringLiteral(".md")) {
-            readGovernanceEntry(walk, resolved);
-        }
+        // Whether it is a link, a folder or a file came with the folder's
+        // names where the file system tells it, so no path is looked up again.
+        std::error_code typeError;
+        const bool link = entry.is_symlink(typeError);
+        const bool subfolder = !typeError && !link && entry.is_directory(typeError);
+        const bool markdown = !typeError && !link && !subfolder && entry.is_regular_file(typeError) &&
+                              QString::fromStdString(entry.path().extension().string()).toLower() ==
+                                  QStringLiteral(".md");
+        if (typeError)
+            noteGovernanceEntryIssue(walk, entry.path(),
+                                     "Quorl could not tell what this is: " + typeError.message() + ".");
+        else if (subfolder && walk.kind == GovernanceKind::principles)
+            walkGovernanceFolder(walk, entry.path(), depth + 1);
+        else if (markdown)
+            readGovernanceEntry(walk, entry.path());
     }
 }
 
@@ -134,7 +183,7 @@ GovernanceListing GovernanceStore::list() const
     walk.listing.directory = library;
     if (!fs::exists(fs::symlink_status(library)))
         return walk.listing;
-    walkGovernanceFolder(walk, library);
+    walkGovernanceFolder(walk, library, 0);
 
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);

@@ -77,9 +77,11 @@ public:
     void verify(const GovernanceItem &item) const;
 
     // Every readable file of the library in the file browser's order, with
-    // a reason for each unreadable one. A missing folder lists nothing.
-    // Throws QuorlError or the platform's error when the folder cannot be
-    // walked. Takes no lock: a listing only reads.
+    // a reason for each unreadable one, and for each folder within it that
+    // cannot be read or lies more than 32 folders deep. A missing folder
+    // lists nothing. Throws QuorlError or the platform's error when the
+    // library's own folder cannot be walked or it holds more than 10,000
+    // entries. Takes no lock: a listing only reads.
     GovernanceListing list() const;
 
     // Writes the draft over the replaced item (moving it when the name gives

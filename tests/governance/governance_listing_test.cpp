@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 
+#include <climits>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,50 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::failureOf;
+
+// Folders nested each in the one before, the innermost holding one file,
+// however long their whole path grows: built from the innermost out and
+// taken apart from the outermost in by moving folders, so that no path the
+// test hands the system is longer than a few names.
+class GovernanceFolderChain {
+public:
+    GovernanceFolderChain(fs::path top, std::string name, int levels, const std::string &leaf,
+                          const std::string &content)
+        : m_top(std::move(top)), m_name(std::move(name))
+    {
+        const fs::path inner = m_top.parent_path() / "chain-inner";
+        const fs::path outer = m_top.parent_path() / "chain-outer";
+        fs::create_directory(inner);
+        std::ofstream(inner / leaf) << content;
+        for (int level = 1; level < levels; ++level) {
+            fs::create_directory(outer);
+            fs::rename(inner, outer / m_name);
+            fs::rename(outer, inner);
+        }
+        fs::rename(inner, m_top);
+    }
+
+    ~GovernanceFolderChain()
+    {
+        const fs::path outer = m_top.parent_path() / "chain-outer";
+        std::error_code failed;
+        while (fs::exists(m_top / m_name, failed)) {
+            fs::rename(m_top / m_name, outer, failed);
+            if (failed)
+                break;
+            fs::remove(m_top, failed);
+            fs::rename(outer, m_top, failed);
+        }
+        fs::remove_all(m_top, failed);
+    }
+
+    GovernanceFolderChain(const GovernanceFolderChain &) = delete;
+    GovernanceFolderChain &operator=(const GovernanceFolderChain &) = delete;
+
+private:
+    fs::path m_top;
+    std::string m_name;
+};
 
 class GovernanceListingTest : public ::testing::Test {
 protected:
@@ -26,6 +71,14 @@ protected:
     void file(const std::string &relative, const std::string &name)
     {
         writeFileAtomically(project / relative, "---\nname: " + name + "\n---\nBody\n");
+    }
+
+    static std::string repeated(std::string_view piece, int times)
+    {
+        std::string text;
+        for (int count = 0; count < times; ++count)
+            text += piece;
+        return text;
     }
 
     static std::vector<std::string> names(const GovernanceListing &listing)
@@ -78,12 +131,6 @@ TEST_F(GovernanceListingTest, ListsMarkdownFilesInTheFileBrowsersOrderSkippingHi
 
 TEST_F(GovernanceListingTest, FrontMatterNestedTooDeepIsOneUnreadableFileAndTheOthersStillList)
 {
-    auto repeated = [](std::string_view piece, int times) {
-        std::string text;
-        for (int count = 0; count < times; ++count)
-            text += piece;
-        return text;
-    };
     std::string blockMappings = "x:\n";
     for (int level = 1; level <= 64; ++level)
         blockMappings += std::string(2 * level, ' ') + (level < 64 ? "a:\n" : "a: 1");
@@ -118,6 +165,49 @@ TEST_F(GovernanceListingTest, FrontMatterNestedTooDeepIsOneUnreadableFileAndTheO
     const GovernanceListing within = patterns.list();
     EXPECT_EQ(names(within), (std::vector<std::string>{"deep", "Good"}));
     EXPECT_TRUE(within.issues.empty());
+}
+
+TEST_F(GovernanceListingTest, AFolderTooDeepOrPastThePathLimitIsOneIssueAndTheRestStillLists)
+{
+    file("docs/one.md", "One");
+    file("docs/two.md", "Two");
+    const std::string longName(250, 'n');
+    const std::string longLeaf = std::string(252, 'f') + ".md";
+    // The most folders of long names whose innermost a path can still name
+    // (PATH_MAX counts the closing zero): a long file name in it is past the
+    // limit.
+    const int belowThePathLimit =
+        1 + static_cast<int>((PATH_MAX - 1 - (project / "docs/long").string().size()) / (longName.size() + 1));
+    struct Case {
+        const char *what;
+        std::string top;
+        std::string name;
+        int levels;
+        std::string leaf;
+        std::vector<std::string> listed;
+        std::vector<std::string> issues;
+        std::size_t unreadable;
+    };
+    const Case cases[] = {
+        // More folders than the 10,000 entries a listing may visit: it lists
+        // only when the walk stops far above the innermost.
+        {"deeper than a listing's entries", "deep", "a", 10'001, "leaf.md", {"One", "Two"},
+         {"deep/…/a: This folder lies more than 32 folders deep in the library, so what it holds was not listed."}, 0},
+        {"as deep as a folder may lie", "level", "a", 32, "leaf.md",
+         {"One", "Two", "level" + repeated("/a", 31) + "/Leaf"}, {}, 0},
+        {"a folder past the path limit", "long", longName, 20, "leaf.md", {"One", "Two"},
+         {"long/…/" + longName + ": This folder could not be read: File name too long."}, 0},
+        {"a file past the path limit", "long", longName, belowThePathLimit, longLeaf, {"One", "Two"},
+         {longLeaf + ": This file could not be read: File name too long."}, 1},
+    };
+    for (const Case &example : cases) {
+        const GovernanceFolderChain chain(project / "docs" / example.top, example.name, example.levels, example.leaf,
+                                          "---\nname: Leaf\n---\nBody\n");
+        const GovernanceListing listing = principles.list();
+        EXPECT_EQ(names(listing), example.listed) << example.what;
+        EXPECT_EQ(listing.issues, example.issues) << example.what;
+        EXPECT_EQ(listing.unreadable.size(), example.unreadable) << example.what;
+    }
 }
 
 TEST_F(GovernanceListingTest, TenThousandEntriesListAndOneMoreFailsTheWholeListing)
