@@ -44,6 +44,18 @@ bool showsNoRepository(ProjectGitView &page)
     return empty && empty->isVisible();
 }
 
+// Whether the page, settled, says the sentence in its body, apart from the
+// error line, with every line of it in sight.
+bool saysInItsBody(ProjectGitView &page, const std::string &sentence)
+{
+    letPageSettle();
+    const QWidget *errorLine = page.findChild<QWidget *>(QStringLiteral("errorLine"));
+    for (const QLabel *label : page.findChildren<QLabel *>())
+        if (label->isVisible() && !errorLine->isAncestorOf(label) && label->text().toStdString() == sentence)
+            return label->height() >= label->heightForWidth(label->width());
+    return false;
+}
+
 class GitPageTest : public ::testing::Test, public AppModelFixture {
 protected:
     RecordingDocuments documents;
@@ -96,7 +108,8 @@ TEST_F(GitPageTest, AFolderWithoutARepositoryOffersToInitialiseItAndCallsNothing
 }
 
 // A project folder that went while its window was open offered to make a
-// repository there, which failed with git's "cannot change to".
+// repository there, which failed with git's "cannot change to"; then its
+// sentence, centred, showed only its first line and a half.
 TEST_F(GitPageTest, AFolderThatWentSaysSoAndOffersNothingThatNeedsIt)
 {
     const fs::path folder = makeFolder("vanishing");
@@ -110,10 +123,7 @@ TEST_F(GitPageTest, AFolderThatWentSaysSoAndOffersNothingThatNeedsIt)
         const QWidget *gone = page.findChild<QWidget *>(QStringLiteral("folderGone"));
         return gone && gone->isVisible();
     }));
-    bool said = false;
-    for (const QLabel *label : page.findChildren<QLabel *>())
-        said = said || (label->isVisible() && label->text().toStdString() == projectFolderGone(folder));
-    EXPECT_TRUE(said);
+    EXPECT_TRUE(saysInItsBody(page, projectFolderGone(folder)));
     EXPECT_FALSE(page.findChild<QWidget *>(QStringLiteral("initialize"))->isVisible());
     try {
         runTask(WorkspaceGit::shared().initialize(folder));

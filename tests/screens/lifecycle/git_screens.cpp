@@ -44,6 +44,15 @@ QWidget *gitPage(ViewFixture &fixture, bool repository)
     return new ProjectGitView("/home/ada/shop", gitServices(fixture), sample.operations());
 }
 
+// A project folder that went while its window was open.
+QWidget *folderGonePage(ViewFixture &fixture)
+{
+    GitSample sample;
+    sample.snapshot = WorkspaceGit::Snapshot{};
+    sample.snapshot.folderGone = true;
+    return new ProjectGitView("/home/ada/shop", gitServices(fixture), sample.operations());
+}
+
 QWidget *expandedRow(ViewFixture &fixture)
 {
     auto *scene = new QWidget;
@@ -114,6 +123,7 @@ void addGitScreens(ScreenCatalog &catalog)
     catalog.add({area, QStringLiteral("page"), {1180, 720}, [](ViewFixture &fixture) { return gitPage(fixture, true); }});
     catalog.add({area, QStringLiteral("page-no-repository"), {1000, 520},
                  [](ViewFixture &fixture) { return gitPage(fixture, false); }});
+    catalog.add({area, QStringLiteral("page-folder-gone"), {1000, 520}, folderGonePage});
     catalog.add({area, QStringLiteral("commit-rows"), {620, 460}, expandedRow});
     catalog.add({area, QStringLiteral("change-sheet"), {850, 600}, changeSheet});
     catalog.add({area, QStringLiteral("confirmation-busy"), {600, 380},

@@ -76,6 +76,11 @@ QWidget *emptyState(const QString &title, const QString &symbol, const QString &
     QLabel *details = text(description, QuorlTheme::muted, QuorlTheme::font(13));
     details->setAlignment(Qt::AlignHCenter);
     details->setFixedWidth(centredTextWidth);
+    // Centred, it is given the height of its size hint, not measured at its
+    // width, which cut a sentence of several lines; an empty one keeps the
+    // blank line of its size hint.
+    if (!description.isEmpty())
+        details->setFixedHeight(details->heightForWidth(centredTextWidth));
     column->addWidget(details);
     return centred(state, parent);
 }
