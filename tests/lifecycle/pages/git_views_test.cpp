@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -343,6 +344,43 @@ TEST_F(GitViewsTest, ConfirmationStaysWhileTheCommitRuns)
     EXPECT_FALSE(model->review());
     EXPECT_EQ(WorkspaceGitModel::activeCommits(), 0);
     EXPECT_TRUE(shows(sheet, GitCommitConfirmation::windowNote));
+}
+
+// The confirmation made a selectable label of each path: over 50,000
+// untracked files the window stood still for a minute while their Tab
+// stops were ordered and each label measured, and again when it closed.
+TEST_F(GitViewsTest, ConfirmationListsEveryPathInOneViewThatTabReaches)
+{
+    const auto reviewOf = [](std::size_t paths) {
+        WorkspaceGit::Review review{"many", "/home/ada/shop", {}, "Add generated files", std::string(64, 'a'), ""};
+        for (std::size_t index = 0; index < paths; ++index)
+            review.paths.push_back("src/generated/file" + std::to_string(index) + ".ts");
+        return review;
+    };
+    auto model = WorkspaceGitModel::create("/home/ada/shop", hub, sample.operations());
+    const auto widgetsFor = [&](std::size_t paths) {
+        GitCommitConfirmation sheet(model, reviewOf(paths), GitCommitConfirmation::pageNote);
+        return sheet.findChildren<QWidget *>().size();
+    };
+    EXPECT_EQ(widgetsFor(50'000), widgetsFor(4));
+
+    GitCommitConfirmation sheet(model, reviewOf(50'000), GitCommitConfirmation::pageNote);
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    settle();
+    auto *paths = sheet.findChild<QPlainTextEdit *>(QStringLiteral("paths"));
+    ASSERT_NE(paths, nullptr);
+    EXPECT_TRUE(paths->isReadOnly());
+    EXPECT_EQ(paths->document()->blockCount(), 50'000);
+    EXPECT_EQ(paths->document()->firstBlock().text(), QStringLiteral("src/generated/file0.ts"));
+    EXPECT_EQ(paths->document()->lastBlock().text(), QStringLiteral("src/generated/file49999.ts"));
+
+    auto *message = sheet.findChild<QWidget *>(QStringLiteral("message"));
+    message->setFocus(Qt::TabFocusReason);
+    testing::keyClick(message, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), paths);
+    testing::keyClick(paths, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &sheet.cancelButton()) << "one stop for all the paths";
 }
 
 TEST_F(GitViewsTest, CommitRowListsFilesAndMergesAndCopiesTheFullID)

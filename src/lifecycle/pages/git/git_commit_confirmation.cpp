@@ -1,6 +1,7 @@
 #include "lifecycle/pages/git/git_commit_confirmation.h"
 
 #include "app/detached_task.h"
+#include "lifecycle/pages/git/git_path_list.h"
 #include "lifecycle/pages/git/git_view_parts.h"
 
 #include <QCloseEvent>
@@ -38,19 +39,9 @@ GitCommitConfirmation::GitCommitConfirmation(std::shared_ptr<WorkspaceGitModel> 
     column->addWidget(message);
     column->addWidget(GitViewParts::text(QString::fromUtf8(note), QuorlTheme::muted, QuorlTheme::font(13)));
 
-    auto *paths = new QWidget;
+    auto *paths = new GitPathList(m_review.paths, QuorlTheme::ink, QuorlTheme::font(13, QFont::Normal, true));
     paths->setObjectName(QStringLiteral("paths"));
-    auto *list = new QVBoxLayout(paths);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(2);
-    for (const std::string &path : m_review.paths) {
-        QLabel *line = GitViewParts::text(QString::fromStdString(path), QuorlTheme::ink,
-                                          QuorlTheme::font(13, QFont::Normal, true));
-        line->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        list->addWidget(line);
-    }
-    list->addStretch(1);
-    column->addWidget(GitViewParts::scrollArea(paths), 1);
+    column->addWidget(paths, 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -1,0 +1,51 @@
+#include "lifecycle/pages/git/git_path_list.h"
+
+#include <QEvent>
+
+namespace quorl {
+
+GitPathList::GitPathList(const std::vector<std::string> &paths, ThemeColour colour, const QFont &font,
+                         QWidget *parent)
+    : QPlainTextEdit(parent), m_colour(colour)
+{
+    setFont(font);
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setTabChangesFocus(true);
+    setAccessibleName(QStringLiteral("Files"));
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The paths stand where the sheet's other texts do, on its own colour.
+    document()->setDocumentMargin(0);
+    viewport()->setAutoFillBackground(false);
+    QString lines;
+    for (const std::string &path : paths) {
+        if (!lines.isEmpty())
+            lines += QLatin1Char('\n');
+        lines += QString::fromStdString(path);
+    }
+    setPlainText(lines);
+    resolve();
+}
+
+void GitPathList::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        resolve();
+    QPlainTextEdit::changeEvent(event);
+}
+
+void GitPathList::resolve()
+{
+    // As a themed label does: only the text role is set, so the scheme,
+    // which comes from the window colour, still follows the parent.
+    const QColor colour = m_colour.in(palette());
+    if (palette().color(QPalette::Text) == colour)
+        return;
+    QPalette own;
+    own.setColor(QPalette::Text, colour);
+    setPalette(own);
+}
+
+} // namespace quorl
