@@ -103,10 +103,13 @@ std::optional<std::string> ProjectStore::setAsideIfEmptied(const std::filesystem
 
 std::unique_ptr<SQLiteDatabase> ProjectStore::openRecord(const std::filesystem::path &url)
 {
-    // A record from a newer build is refused before the connection writes
-    // anything, so that build still finds it exactly as it left it.
-    auto database = std::make_unique<SQLiteDatabase>(
-        url, [](SQLiteDatabase &opened) { refuseNewerRecord(opened, Schema::migrations().size()); });
+    // A record from a newer build, or another program's database, is
+    // refused before the connection writes anything, so it stays exactly as
+    // it was left.
+    auto database = std::make_unique<SQLiteDatabase>(url, [](SQLiteDatabase &opened) {
+        refuseNewerRecord(opened, Schema::migrations().size());
+        refuseForeignDatabase(opened);
+    });
     migrate(*database);
     return database;
 }

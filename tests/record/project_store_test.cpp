@@ -54,30 +54,45 @@ TEST(ProjectStoreOpening, CreatesTheRecordAtTheCurrentVersionAndFindsItAgain)
     EXPECT_EQ(notifications, 0);
 }
 
-TEST(ProjectStoreOpening, RefusesANewerRecordAndLeavesItUntouched)
+// Another program's database in the record's place had the record's tables
+// made beside its own, and was opened as the project's record without a
+// word.
+TEST(ProjectStoreOpening, RefusesANewerRecordOrAnotherProgramsDatabaseAndLeavesItUntouched)
 {
-    QTemporaryDir directory;
-    const auto root = testing::pathIn(directory, "project");
-    const auto state = testing::pathIn(directory, "state");
-    const auto url = ProjectStore::databaseURL(state, ProjectIdentity::ensure(root));
-    // Written as a newer build might leave it: in the rollback journal mode,
-    // which this build's connection would switch.
-    std::filesystem::create_directories(url.parent_path());
-    sqlite3 *handle = nullptr;
-    ASSERT_EQ(sqlite3_open(url.c_str(), &handle), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(handle, "CREATE TABLE keep (a); PRAGMA user_version=39;", nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(handle);
-    const auto bytes = [&] {
-        std::ifstream stream(url, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(stream), {});
+    struct Case {
+        const char *what;
+        const char *script;
+        std::string refusal;
     };
-    const std::string before = bytes();
-    NotificationHub hub;
-    EXPECT_EQ(testing::failureOf([&] { ProjectStore::open(root, state, hub); }),
-              "This project's record was written by a newer Quorl (schema 39; this build knows 38).");
-    EXPECT_EQ(bytes(), before);
-    EXPECT_FALSE(std::filesystem::exists(url.string() + "-wal"));
+    const std::vector<Case> cases{
+        {"a newer record", "CREATE TABLE keep (a); PRAGMA user_version=39;",
+         "This project's record was written by a newer Quorl (schema 39; this build knows 38)."},
+        {"another program's database", "CREATE TABLE mydata (body); CREATE TABLE notes (a); INSERT INTO mydata VALUES (1);",
+         "This file is no Quorl record: it holds tables Quorl did not make (mydata, notes), so it was left as it is."},
+    };
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        QTemporaryDir directory;
+        const auto root = testing::pathIn(directory, "project");
+        const auto state = testing::pathIn(directory, "state");
+        const auto url = ProjectStore::databaseURL(state, ProjectIdentity::ensure(root));
+        // Written in the rollback journal mode, which this build's connection
+        // would switch.
+        std::filesystem::create_directories(url.parent_path());
+        sqlite3 *handle = nullptr;
+        ASSERT_EQ(sqlite3_open(url.c_str(), &handle), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(handle, testCase.script, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(handle);
+        const auto bytes = [&] {
+            std::ifstream stream(url, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(stream), {});
+        };
+        const std::string before = bytes();
+        NotificationHub hub;
+        EXPECT_EQ(testing::failureOf([&] { ProjectStore::open(root, state, hub); }), testCase.refusal);
+        EXPECT_EQ(bytes(), before);
+        EXPECT_FALSE(std::filesystem::exists(url.string() + "-wal"));
+    }
 }
 
 // A record of no bytes was opened as a new, empty record without a word:

@@ -2,6 +2,7 @@
 
 #include "core/quorl_error.h"
 #include "record/database/sqlite_database.h"
+#include "record/row.h"
 
 #include <algorithm>
 
@@ -67,8 +68,8 @@ void runStepWithoutForeignKeys(SQLiteDatabase &database, const std::string &scri
     enforceForeignKeys(database);
 }
 
-// A negative version is never written; such a record is read as new, and
-// the first step then refuses whatever tables it already holds.
+// A negative version is never written; such a record is read as new, which
+// refuseForeignDatabase refuses when it holds tables already.
 int recordVersion(SQLiteDatabase &database)
 {
     return int(std::max<std::int64_t>(0, database.queryInt("PRAGMA user_version").value_or(0)));
@@ -82,6 +83,20 @@ void refuseNewerRecord(SQLiteDatabase &database, std::size_t stepCount)
     if (current > int(stepCount))
         throw QuorlError("This project's record was written by a newer Quorl (schema " + std::to_string(current)
                          + "; this build knows " + std::to_string(stepCount) + ").");
+}
+
+void refuseForeignDatabase(SQLiteDatabase &database)
+{
+    if (recordVersion(database) != 0)
+        return;
+    std::string tables;
+    for (const Row &row : database.query("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                         "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name",
+                                         {}, "sqlite_master"))
+        tables += (tables.empty() ? "" : ", ") + row.text("name");
+    if (!tables.empty())
+        throw QuorlError("This file is no Quorl record: it holds tables Quorl did not make (" + tables
+                         + "), so it was left as it is.");
 }
 
 void runMigrations(SQLiteDatabase &database, const std::vector<std::string> &steps, const std::set<int> &foreignKeysOff)

@@ -21,4 +21,10 @@ void runMigrations(SQLiteDatabase &database, const std::vector<std::string> &ste
 // build knows. Only reads, so it can run before the connection writes.
 void refuseNewerRecord(SQLiteDatabase &database, std::size_t stepCount);
 
+// Throws when a database that has no schema version yet already holds
+// tables: another program's file in the record's place, which the first
+// step would otherwise fill with the record's tables beside its own unless
+// one of their names met. Only reads, as above.
+void refuseForeignDatabase(SQLiteDatabase &database);
+
 } // namespace quorl
