@@ -4,6 +4,17 @@
 
 namespace quorl {
 
+void resolveThemedText(QWidget &widget, ThemeColour colour, std::initializer_list<QPalette::ColorRole> roles)
+{
+    const QColor resolved = colour.in(widget.palette());
+    if (widget.palette().color(*roles.begin()) == resolved)
+        return;
+    QPalette own;
+    for (const QPalette::ColorRole role : roles)
+        own.setColor(role, resolved);
+    widget.setPalette(own);
+}
+
 ThemedLabel::ThemedLabel(const QString &text, ThemeColour colour, const QFont &font, QWidget *parent)
     : QLabel(text, parent), m_colour(colour)
 {
@@ -27,16 +38,7 @@ void ThemedLabel::changeEvent(QEvent *event)
 
 void ThemedLabel::resolve()
 {
-    // The scheme comes from the window colour, which this never sets, so
-    // setting the text colour settles after one more palette change.
-    const QColor colour = m_colour.in(palette());
-    if (palette().color(QPalette::WindowText) == colour)
-        return;
-    // Only the text roles are set, so the others still follow the parent.
-    QPalette own;
-    own.setColor(QPalette::WindowText, colour);
-    own.setColor(QPalette::Text, colour);
-    setPalette(own);
+    resolveThemedText(*this, m_colour, {QPalette::WindowText, QPalette::Text});
 }
 
 } // namespace quorl

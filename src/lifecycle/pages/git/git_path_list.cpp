@@ -1,5 +1,7 @@
 #include "lifecycle/pages/git/git_path_list.h"
 
+#include "widgets/text/themed_label.h"
+
 #include <QEvent>
 
 namespace quorl {
@@ -38,14 +40,7 @@ void GitPathList::changeEvent(QEvent *event)
 
 void GitPathList::resolve()
 {
-    // As a themed label does: only the text role is set, so the scheme,
-    // which comes from the window colour, still follows the parent.
-    const QColor colour = m_colour.in(palette());
-    if (palette().color(QPalette::Text) == colour)
-        return;
-    QPalette own;
-    own.setColor(QPalette::Text, colour);
-    setPalette(own);
+    resolveThemedText(*this, m_colour, {QPalette::Text});
 }
 
 } // namespace quorl
