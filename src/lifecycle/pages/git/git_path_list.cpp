@@ -18,8 +18,10 @@ GitPathList::GitPathList(const std::vector<std::string> &paths, ThemeColour colo
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The paths stand where the sheet's other texts do, on its own colour.
+    // The paths stand on the sheet's own colour, inset just enough that the
+    // focus ring drawn round the list leaves their first letters whole.
     document()->setDocumentMargin(0);
+    setViewportMargins(focusRingInset, focusRingInset, focusRingInset, focusRingInset);
     viewport()->setAutoFillBackground(false);
     QString lines;
     for (const std::string &path : paths) {

@@ -17,6 +17,8 @@ class GitPathList final : public QPlainTextEdit {
     Q_OBJECT
 
 public:
+    static constexpr int focusRingInset = 4;
+
     GitPathList(const std::vector<std::string> &paths, ThemeColour colour, const QFont &font,
                 QWidget *parent = nullptr);
 
