@@ -33,26 +33,21 @@ bool isType(cmark_node *node, const char *name)
     return type && std::strcmp(type, name) == 0;
 }
 
-// The alternative text of an image: its inline children as plain text.
-QString plainText(cmark_node *node)
+// Counts one more level of nesting for as long as it lives.
+class Deeper {
+public:
+    explicit Deeper(int &depth) : m_depth(++depth) {}
+    ~Deeper() { --m_depth; }
+    Deeper(const Deeper &) = delete;
+    Deeper &operator=(const Deeper &) = delete;
+
+private:
+    int &m_depth;
+};
+
+bool isBlock(cmark_node_type type)
 {
-    QString text;
-    for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
-        switch (cmark_node_get_type(child)) {
-        case CMARK_NODE_TEXT:
-        case CMARK_NODE_CODE:
-        case CMARK_NODE_HTML_INLINE:
-            text += literal(child);
-            break;
-        case CMARK_NODE_SOFTBREAK:
-        case CMARK_NODE_LINEBREAK:
-            text += QLatin1Char(' ');
-            break;
-        default:
-            text += plainText(child);
-        }
-    }
-    return text;
+    return (type & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK;
 }
 
 // Only web and mail links leave the transcript; anything else is text.
@@ -70,6 +65,39 @@ std::optional<QUrl> linkURL(cmark_node *node)
 }
 
 } // namespace
+
+QString markdownPlainText(cmark_node *node)
+{
+    QString text;
+    cmark_iter *iterator = cmark_iter_new(node);
+    for (cmark_event_type event = cmark_iter_next(iterator); event != CMARK_EVENT_DONE;
+         event = cmark_iter_next(iterator)) {
+        cmark_node *current = cmark_iter_get_node(iterator);
+        const cmark_node_type type = cmark_node_get_type(current);
+        if (event == CMARK_EVENT_EXIT) {
+            if (current != node && isBlock(type) && !text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
+                text += QLatin1Char('\n');
+            continue;
+        }
+        switch (type) {
+        case CMARK_NODE_TEXT:
+        case CMARK_NODE_CODE:
+        case CMARK_NODE_HTML_INLINE:
+        case CMARK_NODE_CODE_BLOCK:
+        case CMARK_NODE_HTML_BLOCK:
+            text += literal(current);
+            break;
+        case CMARK_NODE_SOFTBREAK:
+        case CMARK_NODE_LINEBREAK:
+            text += QLatin1Char(' ');
+            break;
+        default:
+            break;
+        }
+    }
+    cmark_iter_free(iterator);
+    return text;
+}
 
 MarkdownDocument::MarkdownDocument(const std::string &source)
 {
@@ -99,6 +127,15 @@ void MarkdownWalk::appendChildren(cmark_node *parent, const QColor &colour, bool
 void MarkdownWalk::append(cmark_node *block, const QColor &colour, bool human, double indent)
 {
     const QTextBlockFormat base = TranscriptRenderContext::baseStyle(indent);
+    if (m_depth >= deepestMarkdownNesting) {
+        QString plain = markdownPlainText(block);
+        if (plain.endsWith(QLatin1Char('\n')))
+            plain.chop(1);
+        text(plain, m_context.font(16), colour, base, {});
+        m_context.newline(base, colour);
+        return;
+    }
+    const Deeper deeper(m_depth);
     switch (cmark_node_get_type(block)) {
     case CMARK_NODE_HEADING:
         appendHeading(block, colour, indent);
@@ -300,6 +337,11 @@ void MarkdownWalk::inlineChildren(cmark_node *node, const QFont &font, const QCo
 void MarkdownWalk::inlineNode(cmark_node *node, const QFont &font, const QColor &colour,
                               const QTextBlockFormat &paragraph, const QTextCharFormat &extra)
 {
+    if (m_depth >= deepestMarkdownNesting) {
+        text(markdownPlainText(node), font, colour, paragraph, extra);
+        return;
+    }
+    const Deeper deeper(m_depth);
     switch (cmark_node_get_type(node)) {
     case CMARK_NODE_TEXT:
     case CMARK_NODE_HTML_INLINE:
@@ -360,7 +402,7 @@ void MarkdownWalk::appendImage(cmark_node *node, const QFont &font, const QColor
 {
     const char *url = cmark_node_get_url(node);
     const std::string source = url ? url : "";
-    QString alternative = plainText(node);
+    QString alternative = markdownPlainText(node);
     if (alternative.isEmpty())
         alternative = QStringLiteral("Image");
     const TranscriptRenderer &renderer = m_context.renderer;

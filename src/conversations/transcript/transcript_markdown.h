@@ -14,6 +14,18 @@ namespace quorl {
 
 class TranscriptRenderContext;
 
+// Deeper than any text a person writes nests. A walk over a parsed document
+// sets what lies deeper as plain text: cmark builds a tree as deep as its
+// input (a reply of ten thousand quotes or emphases is a tree ten thousand
+// levels deep), which a walk that went all the way down would run its
+// thread's stack out on.
+inline constexpr int deepestMarkdownNesting = 32;
+
+// The text of a node and all below it, in order, without going down it by
+// recursion: each literal as written, a space for a line break, a line feed
+// after each block.
+QString markdownPlainText(cmark_node *node);
+
 // A parsed markdown document: CommonMark with the table, strikethrough and
 // task-list extensions and no further options.
 class MarkdownDocument {
@@ -55,6 +67,8 @@ private:
               const QTextCharFormat &extra);
 
     TranscriptRenderContext &m_context;
+    // How many blocks and inlines the walk is inside.
+    int m_depth = 0;
 };
 
 } // namespace quorl

@@ -38,8 +38,12 @@ bool isStrikethrough(cmark_node *node)
     return type && std::strcmp(type, "strikethrough") == 0;
 }
 
-void appendInlines(cmark_node *parent, const QTextCharFormat &format, std::vector<Run> &runs)
+void appendInlines(cmark_node *parent, const QTextCharFormat &format, std::vector<Run> &runs, int depth = 0)
 {
+    if (depth == deepestMarkdownNesting) {
+        runs.push_back({markdownPlainText(parent), format});
+        return;
+    }
     for (cmark_node *node = cmark_node_first_child(parent); node; node = cmark_node_next(node)) {
         QTextCharFormat inner = format;
         switch (cmark_node_get_type(node)) {
@@ -59,11 +63,11 @@ void appendInlines(cmark_node *parent, const QTextCharFormat &format, std::vecto
             break;
         case CMARK_NODE_EMPH:
             inner.setFontItalic(true);
-            appendInlines(node, inner, runs);
+            appendInlines(node, inner, runs, depth + 1);
             break;
         case CMARK_NODE_STRONG:
             inner.setFontWeight(QFont::Bold);
-            appendInlines(node, inner, runs);
+            appendInlines(node, inner, runs, depth + 1);
             break;
         case CMARK_NODE_LINK: {
             const char *destination = cmark_node_get_url(node);
@@ -74,13 +78,13 @@ void appendInlines(cmark_node *parent, const QTextCharFormat &format, std::vecto
                 inner.setAnchorHref(url.toString());
                 inner.setFontUnderline(true);
             }
-            appendInlines(node, inner, runs);
+            appendInlines(node, inner, runs, depth + 1);
             break;
         }
         default:
             if (isStrikethrough(node))
                 inner.setFontStrikeOut(true);
-            appendInlines(node, inner, runs);
+            appendInlines(node, inner, runs, depth + 1);
         }
     }
 }

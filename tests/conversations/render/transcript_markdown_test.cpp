@@ -1,6 +1,7 @@
 #include "conversations/transcript/transcript_code.h"
 #include "conversations/transcript/transcript_entry.h"
 #include "conversations/transcript/transcript_image.h"
+#include "conversations/transcript/transcript_markdown.h"
 #include "conversations/transcript/transcript_renderer.h"
 #include "conversations/transcript/transcript_responsive_image.h"
 #include "conversations/transcript/transcript_text_blocks.h"
@@ -293,6 +294,52 @@ TEST(TranscriptMarkdown, ResponsiveImagesShrinkWithTheLineAndNeverGrow)
     EXPECT_EQ(TranscriptResponsiveImage::fitted(TranscriptResponsiveImage::bounds(object.format),
                                                 TranscriptResponsiveImage::availableWidth(document, position)),
               QSizeF(500, 250));
+}
+
+// What an agent writes may nest without end: a reply of ten thousand quotes
+// or emphases ran the walk out of stack and ended the program.
+TEST(TranscriptMarkdown, NestingDeeperThanAPersonWritesIsSetPlainWithNothingLost)
+{
+    struct Case {
+        const char *name;
+        std::string open;
+        std::string close;
+    };
+    const Case cases[] = {
+        {"quotes", "> ", ""},          {"bullets", "- ", ""},       {"numbers", "1. ", ""},
+        {"emphasis", "*a ", " a*"},    {"strong", "**a ", " a**"},  {"struck", "~~a ", " a~~"},
+        {"mixed", "_a *", "* a_"},     {"links", "*[a ", "](https://example.com) a*"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const int depth : {deepestMarkdownNesting - 2, 10'000}) {
+            SCOPED_TRACE(depth);
+            std::string markdown;
+            for (int level = 0; level < depth; ++level)
+                markdown += c.open;
+            markdown += "innermost";
+            for (int level = 0; level < depth; ++level)
+                markdown += c.close;
+            QTextDocument document;
+            const RenderedText text = renderedMarkdown(document, markdown + "\n\nafter\n");
+            EXPECT_TRUE(text.contains(QStringLiteral("innermost")));
+            EXPECT_TRUE(text.contains(QStringLiteral("after\n")));
+        }
+    }
+    // Within the bound nothing is set plain.
+    QTextDocument document;
+    std::string quotes;
+    for (int level = 0; level < deepestMarkdownNesting - 2; ++level)
+        quotes += "> ";
+    const RenderedText quoted = renderedMarkdown(document, quotes + "*deep*\n");
+    EXPECT_TRUE(quoted.run(QStringLiteral("deep")).format.font().italic());
+    EXPECT_EQ(quoted.run(QStringLiteral("deep")).block.blockFormat().leftMargin(), 18 * (deepestMarkdownNesting - 2));
+}
+
+TEST(TranscriptMarkdown, PlainTextOfADocumentKeepsItsBlocksOnTheirOwnLines)
+{
+    const MarkdownDocument document("# Title\n\n> one *two*\n> three\n\n- `code`\n\n```\nblock\n```\n");
+    EXPECT_EQ(markdownPlainText(document.root()), QStringLiteral("Title\none two three\ncode\nblock\n"));
 }
 
 } // namespace

@@ -49,6 +49,28 @@ TEST(MarkdownBlocksTextTest, ReadsInlineMarkdownOfOneParagraphOnly)
     }
 }
 
+TEST(MarkdownBlocksTextTest, InlinesNestedWithoutEndAreReadPlainWithNothingLost)
+{
+    // A record text an agent wrote may nest emphasis ten thousand deep,
+    // which ran the reading out of stack and ended the program.
+    for (const int depth : {20, 10'000}) {
+        SCOPED_TRACE(depth);
+        QString text;
+        for (int level = 0; level < depth; ++level)
+            text += u"*a "_s;
+        text += u"innermost"_s;
+        for (int level = 0; level < depth; ++level)
+            text += u" a*"_s;
+        const auto runs = MarkdownBlocksText::inlineRuns(text);
+        QString read;
+        for (const auto &run : runs)
+            read += run.text;
+        EXPECT_TRUE(read.contains(u"innermost"_s));
+        EXPECT_EQ(read.count(u'a'), 2 * depth);
+        EXPECT_TRUE(runs.back().format.fontItalic());
+    }
+}
+
 TEST(MarkdownBlocksTextTest, FollowsOnlyTheLinksTheApplicationAllows)
 {
     struct Case {
