@@ -3,8 +3,8 @@
 #include "core/files/file_access.h"
 #include "project/knowledge_files.h"
 
+#include <algorithm>
 #include <charconv>
-#include <regex>
 #include <system_error>
 
 namespace quorl {
@@ -37,13 +37,32 @@ const std::vector<std::string> &ManagedCommands::deprecated()
 
 std::optional<long long> ManagedCommands::stampedVersion(std::string_view text)
 {
-    static const std::regex mark{std::string(markExpression)};
-    // Only the first line can carry the mark.
-    const std::string firstLine(text.substr(0, text.find('\n')));
-    std::smatch match;
-    if (!std::regex_search(firstLine, match, mark, std::regex_constants::match_continuous))
+    // The mark's expression read by hand, one character after the other: a
+    // regular expression engine that tries `\s*` by recursion runs out of
+    // stack on a cloned file whose first line has a hundred thousand spaces.
+    std::string_view line = text.substr(0, text.find('\n'));
+    const auto take = [&line](std::string_view word) {
+        if (!line.starts_with(word))
+            return false;
+        line.remove_prefix(word.size());
+        return true;
+    };
+    // What the expression's `\s` matches within a line.
+    const auto skipSpaces = [&line] {
+        const std::size_t taken = std::min(line.find_first_not_of(" \t\v\f\r"), line.size());
+        line.remove_prefix(taken);
+        return taken;
+    };
+    if (!take("<!--"))
         return std::nullopt;
-    const std::string digits = match[1].str();
+    skipSpaces();
+    if (!take("quorl-managed") || skipSpaces() == 0 || !take("v"))
+        return std::nullopt;
+    const std::string_view digits = line.substr(0, std::min(line.find_first_not_of("0123456789"), line.size()));
+    line.remove_prefix(digits.size());
+    skipSpaces();
+    if (digits.empty() || !take("-->"))
+        return std::nullopt;
     long long version = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), version);
     if (error != std::errc() || end != digits.data() + digits.size())

@@ -29,11 +29,10 @@ struct ManagedCommands {
         bool operator==(const Outcome &) const = default;
     };
 
-    static constexpr std::string_view markExpression = R"(^<!--\s*quorl-managed\s+v(\d+)\s*-->)";
-
     static const std::vector<std::string> &deprecated();
-    // The stamped version at the very start of the text; none without a
-    // mark or when the number does not fit.
+    // The stamped version at the very start of the text, as the expression
+    // "^<!--\s*quorl-managed\s+v(\d+)\s*-->" finds it on the first line;
+    // none without a mark or when the number does not fit.
     static std::optional<long long> stampedVersion(std::string_view text);
     static std::map<std::string, Command> registry(const std::string &patternsDir, const std::string &principlesDir);
     // Throws QuorlError (refused or unreadable files) or the file system's

@@ -87,6 +87,18 @@ TEST_F(ManagedFilesTest, CommandFilesAreReplacedOnlyBelowTheShippedVersionAndOnl
         {"the mark on the second line", "\n<!-- quorl-managed v1 -->\n", false, true},
         {"a mark without a number", "<!-- quorl-managed vX -->\n", false, true},
         {"a number too large", "<!-- quorl-managed v99999999999999999999 -->\n", false, true},
+        {"tabs and carriage returns as spaces", "<!--\tquorl-managed\r\fv3\v-->\nold", true, false},
+        {"no space before the version", "<!-- quorl-managedv3 -->\n", false, true},
+        {"no number", "<!-- quorl-managed v -->\n", false, true},
+        {"the mark left open", "<!-- quorl-managed v3 --\n-->", false, true},
+        {"text before the mark", " <!-- quorl-managed v3 -->\n", false, true},
+        // A cloned file's first line of spaces ran a regular expression out
+        // of stack.
+        {"a hundred thousand spaces in the mark",
+         "<!--" + std::string(100'000, ' ') + "quorl-managed" + std::string(100'000, ' ') + "v3"
+             + std::string(100'000, ' ') + "-->\nold",
+         true, false},
+        {"a first line of spaces alone", "<!--" + std::string(200'000, ' ') + "\n", false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
