@@ -1,5 +1,9 @@
 #include "governance/governance_document.h"
 
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace quorl {
@@ -21,59 +25,166 @@ std::vector<std::string> governanceDiffLines(const std::string &text)
     }
 }
 
-// Marks the removed old lines and the inserted new lines of a shortest
-// edit script, found by Myers' greedy search and traced back through the
-// furthest points it kept for each number of edits.
-void markGovernanceEdits(const std::vector<std::string> &before, const std::vector<std::string> &after,
-                         std::vector<bool> &removed, std::vector<bool> &inserted)
+// The lines of both texts as numbers, equal lines alike, kept only where
+// the other text has the same line too: a line of one text alone is
+// always removed or inserted, so the search, whose time grows with the
+// edits, need not walk past it. A change of every line ending leaves it
+// nothing to search.
+struct SharedLines {
+    std::vector<std::size_t> before;
+    std::vector<std::size_t> after;
+    // Where each kept line stands in its text.
+    std::vector<std::size_t> beforeAt;
+    std::vector<std::size_t> afterAt;
+};
+
+SharedLines sharedLines(const std::vector<std::string> &before, const std::vector<std::string> &after)
 {
-    const long n = static_cast<long>(before.size());
-    const long m = static_cast<long>(after.size());
-    const long offset = n + m + 1;
-    std::vector<long> furthest(static_cast<std::size_t>(2 * offset + 1), 0);
-    std::vector<std::vector<long>> trace;
-    long found = -1;
-    for (long edits = 0; edits <= n + m && found < 0; ++edits) {
-        trace.push_back(furthest);
-        for (long diagonal = -edits; diagonal <= edits; diagonal += 2) {
-            const auto at = [&](long k) -> long & { return furthest[static_cast<std::size_t>(k + offset)]; };
-            long x = (diagonal == -edits || (diagonal != edits && at(diagonal - 1) < at(diagonal + 1)))
-                         ? at(diagonal + 1)
-                         : at(diagonal - 1) + 1;
-            long y = x - diagonal;
-            while (x < n && y < m && before[static_cast<std::size_t>(x)] == after[static_cast<std::size_t>(y)]) {
-                ++x;
-                ++y;
-            }
-            at(diagonal) = x;
-            if (x >= n && y >= m) {
-                found = edits;
-                break;
-            }
-        }
+    std::unordered_map<std::string_view, std::size_t> numbers;
+    for (const std::string &line : before)
+        numbers.try_emplace(line, numbers.size());
+    std::vector<bool> inBoth(numbers.size(), false);
+    std::vector<std::optional<std::size_t>> afterNumbers;
+    afterNumbers.reserve(after.size());
+    for (const std::string &line : after) {
+        const auto found = numbers.find(line);
+        afterNumbers.push_back(found == numbers.end() ? std::nullopt : std::optional(found->second));
+        if (found != numbers.end())
+            inBoth[found->second] = true;
     }
-    long x = n;
-    long y = m;
-    for (long edits = found; edits > 0; --edits) {
-        const std::vector<long> &previous = trace[static_cast<std::size_t>(edits)];
-        const auto at = [&](long k) { return previous[static_cast<std::size_t>(k + offset)]; };
-        const long diagonal = x - y;
-        const bool down = diagonal == -edits || (diagonal != edits && at(diagonal - 1) < at(diagonal + 1));
-        const long previousDiagonal = down ? diagonal + 1 : diagonal - 1;
-        const long previousX = at(previousDiagonal);
-        const long previousY = previousX - previousDiagonal;
-        while (x > previousX && y > previousY) {
-            --x;
-            --y;
+    SharedLines shared;
+    for (std::size_t at = 0; at < before.size(); ++at)
+        if (const std::size_t number = numbers.at(before[at]); inBoth[number]) {
+            shared.before.push_back(number);
+            shared.beforeAt.push_back(at);
         }
-        if (down)
-            inserted[static_cast<std::size_t>(previousY)] = true;
-        else
-            removed[static_cast<std::size_t>(previousX)] = true;
-        x = previousX;
-        y = previousY;
-    }
+    for (std::size_t at = 0; at < after.size(); ++at)
+        if (afterNumbers[at]) {
+            shared.after.push_back(*afterNumbers[at]);
+            shared.afterAt.push_back(at);
+        }
+    return shared;
 }
+
+// Marks the removed old lines and the inserted new lines of a shortest
+// edit script, by Myers' search in linear space: the middle snake of a
+// shortest path splits the two texts where half its edits are made, and
+// each half is searched again. Keeping the furthest points of every
+// number of edits instead, to trace the path back, takes the lines times
+// the edits in memory: gigabytes for a file of ten thousand lines that
+// all changed, as a change of line endings makes them. Each split halves
+// the edits, so the recursion goes no deeper than their logarithm.
+class GovernanceEdits {
+public:
+    GovernanceEdits(const std::vector<std::size_t> &before, const std::vector<std::size_t> &after,
+                    std::vector<bool> &removed, std::vector<bool> &inserted)
+        : m_before(before), m_after(after), m_removed(removed), m_inserted(inserted)
+    {
+    }
+
+    void mark(long oldLow, long oldHigh, long newLow, long newHigh)
+    {
+        while (oldLow < oldHigh && newLow < newHigh && old(oldLow) == fresh(newLow)) {
+            ++oldLow;
+            ++newLow;
+        }
+        while (oldLow < oldHigh && newLow < newHigh && old(oldHigh - 1) == fresh(newHigh - 1)) {
+            --oldHigh;
+            --newHigh;
+        }
+        if (oldLow == oldHigh || newLow == newHigh) {
+            for (long line = oldLow; line < oldHigh; ++line)
+                m_removed[std::size_t(line)] = true;
+            for (long line = newLow; line < newHigh; ++line)
+                m_inserted[std::size_t(line)] = true;
+            return;
+        }
+        const auto [oldSplit, newSplit] = middle(oldLow, oldHigh, newLow, newHigh);
+        mark(oldLow, oldSplit, newLow, newSplit);
+        mark(oldSplit, oldHigh, newSplit, newHigh);
+    }
+
+private:
+    std::size_t old(long line) const { return m_before[std::size_t(line)]; }
+    std::size_t fresh(long line) const { return m_after[std::size_t(line)]; }
+
+    // Where the forward search from the start and the backward search from
+    // the end of the two ranges first overlap: a point on a shortest path.
+    // The ranges differ in their first and in their last lines.
+    std::pair<long, long> middle(long oldLow, long oldHigh, long newLow, long newHigh) const
+    {
+        const long n = oldHigh - oldLow;
+        const long m = newHigh - newLow;
+        const long most = (n + m + 1) / 2;
+        const long offset = most;
+        const long length = 2 * most + 2;
+        std::vector<long> forward(std::size_t(length), -1);
+        std::vector<long> backward(std::size_t(length), -1);
+        forward[std::size_t(offset + 1)] = 0;
+        backward[std::size_t(offset + 1)] = 0;
+        const long delta = n - m;
+        const bool odd = delta % 2 != 0;
+        long forwardStart = 0, forwardEnd = 0, backwardStart = 0, backwardEnd = 0;
+        for (long edits = 0; edits < most; ++edits) {
+            for (long k = -edits + forwardStart; k <= edits - forwardEnd; k += 2) {
+                const long at = offset + k;
+                long x = (k == -edits || (k != edits && forward[std::size_t(at - 1)] < forward[std::size_t(at + 1)]))
+                             ? forward[std::size_t(at + 1)]
+                             : forward[std::size_t(at - 1)] + 1;
+                long y = x - k;
+                while (x < n && y < m && old(oldLow + x) == fresh(newLow + y)) {
+                    ++x;
+                    ++y;
+                }
+                forward[std::size_t(at)] = x;
+                if (x > n) {
+                    forwardEnd += 2;
+                } else if (y > m) {
+                    forwardStart += 2;
+                } else if (odd) {
+                    const long opposite = offset + delta - k;
+                    if (opposite >= 0 && opposite < length && backward[std::size_t(opposite)] != -1
+                        && x >= n - backward[std::size_t(opposite)])
+                        return {oldLow + x, newLow + y};
+                }
+            }
+            for (long k = -edits + backwardStart; k <= edits - backwardEnd; k += 2) {
+                const long at = offset + k;
+                long x = (k == -edits
+                          || (k != edits && backward[std::size_t(at - 1)] < backward[std::size_t(at + 1)]))
+                             ? backward[std::size_t(at + 1)]
+                             : backward[std::size_t(at - 1)] + 1;
+                long y = x - k;
+                while (x < n && y < m && old(oldHigh - x - 1) == fresh(newHigh - y - 1)) {
+                    ++x;
+                    ++y;
+                }
+                backward[std::size_t(at)] = x;
+                if (x > n) {
+                    backwardEnd += 2;
+                } else if (y > m) {
+                    backwardStart += 2;
+                } else if (!odd) {
+                    const long opposite = offset + delta - k;
+                    if (opposite >= 0 && opposite < length && forward[std::size_t(opposite)] != -1) {
+                        const long forwardX = forward[std::size_t(opposite)];
+                        const long forwardY = offset + forwardX - opposite;
+                        if (forwardX >= n - x)
+                            return {oldLow + forwardX, newLow + forwardY};
+                    }
+                }
+            }
+        }
+        // The searches always meet; two ranges with no line in common meet
+        // where one is all removed and the other all inserted.
+        return {oldHigh, newLow};
+    }
+
+    const std::vector<std::size_t> &m_before;
+    const std::vector<std::size_t> &m_after;
+    std::vector<bool> &m_removed;
+    std::vector<bool> &m_inserted;
+};
 
 } // namespace
 
@@ -81,9 +192,18 @@ std::string GovernanceDocument::diff(const std::string &before, const std::strin
 {
     const std::vector<std::string> oldLines = governanceDiffLines(before);
     const std::vector<std::string> newLines = governanceDiffLines(after);
-    std::vector<bool> removed(oldLines.size(), false);
-    std::vector<bool> inserted(newLines.size(), false);
-    markGovernanceEdits(oldLines, newLines, removed, inserted);
+    // Every line is an edit but those the search keeps.
+    std::vector<bool> removed(oldLines.size(), true);
+    std::vector<bool> inserted(newLines.size(), true);
+    const SharedLines shared = sharedLines(oldLines, newLines);
+    std::vector<bool> sharedRemoved(shared.before.size(), false);
+    std::vector<bool> sharedInserted(shared.after.size(), false);
+    GovernanceEdits(shared.before, shared.after, sharedRemoved, sharedInserted)
+        .mark(0, long(shared.before.size()), 0, long(shared.after.size()));
+    for (std::size_t at = 0; at < shared.before.size(); ++at)
+        removed[shared.beforeAt[at]] = sharedRemoved[at];
+    for (std::size_t at = 0; at < shared.after.size(); ++at)
+        inserted[shared.afterAt[at]] = sharedInserted[at];
 
     std::vector<std::string> marked;
     std::size_t oldAt = 0;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace quorl {
 namespace {
 
@@ -124,6 +126,104 @@ TEST(GovernanceLineDiffTest, MarksEveryLineOfTheWholeFile)
     EXPECT_EQ(GovernanceDocument::diff("", "x\ny"), "-\n+x\n+y");
     EXPECT_EQ(GovernanceDocument::diff("a\nb", "b\nc"), "-a\n b\n+c");
     EXPECT_EQ(GovernanceDocument::diff("a\nb\nc", "a\nc\nd\ne"), " a\n-b\n c\n+d\n+e");
+}
+
+std::vector<std::string> linesOf(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            return lines;
+        start = end + 1;
+    }
+}
+
+// The texts a diff was made of, read back from its marks.
+std::pair<std::string, std::string> sidesOf(const std::string &diff)
+{
+    std::optional<std::string> before;
+    std::optional<std::string> after;
+    const auto add = [](std::optional<std::string> &side, const std::string &text) {
+        if (side)
+            *side += "\n" + text;
+        else
+            side = text;
+    };
+    for (const std::string &line : linesOf(diff)) {
+        EXPECT_FALSE(line.empty()) << "a line without its mark";
+        if (!line.empty() && line[0] != '+')
+            add(before, line.substr(1));
+        if (!line.empty() && line[0] != '-')
+            add(after, line.substr(1));
+    }
+    return {before.value_or(""), after.value_or("")};
+}
+
+// The fewest removals and insertions that make one list of lines the other.
+std::size_t fewestEdits(const std::vector<std::string> &before, const std::vector<std::string> &after)
+{
+    std::vector<std::vector<std::size_t>> common(before.size() + 1, std::vector<std::size_t>(after.size() + 1, 0));
+    for (std::size_t i = before.size(); i-- > 0;)
+        for (std::size_t j = after.size(); j-- > 0;)
+            common[i][j] = before[i] == after[j] ? common[i + 1][j + 1] + 1
+                                                 : std::max(common[i + 1][j], common[i][j + 1]);
+    return before.size() + after.size() - 2 * common[0][0];
+}
+
+std::size_t editsIn(const std::string &diff)
+{
+    std::size_t edits = 0;
+    for (const std::string &line : linesOf(diff))
+        edits += !line.empty() && line[0] != ' ';
+    return edits;
+}
+
+TEST(GovernanceLineDiffTest, EveryDiffIsAShortestEditScriptThatGivesBackBothTexts)
+{
+    // Short texts of few distinct lines, where shortest scripts are many
+    // and hard to find.
+    std::mt19937 random(20261231);
+    const std::vector<std::string> words{"a", "b", "c", ""};
+    for (int round = 0; round < 400; ++round) {
+        const auto text = [&] {
+            std::string made;
+            const int lines = int(random() % 9);
+            for (int line = 0; line < lines; ++line)
+                made += (line ? "\n" : "") + words[random() % words.size()];
+            return made;
+        };
+        const std::string before = text();
+        const std::string after = text();
+        SCOPED_TRACE(before + " | " + after);
+        const std::string diff = GovernanceDocument::diff(before, after);
+        EXPECT_EQ(sidesOf(diff), std::pair(before, after));
+        EXPECT_EQ(editsIn(diff), fewestEdits(linesOf(before), linesOf(after)));
+    }
+}
+
+// Keeping the search's every step took the lines times the edits in
+// memory: a file of ten thousand lines whose every line ending changed
+// needed gigabytes, and the main thread waited while it was filled.
+TEST(GovernanceLineDiffTest, TenThousandChangedLinesTakeMemoryInProportionToTheLines)
+{
+    std::string before;
+    std::string endings;
+    std::string reversed;
+    for (int line = 0; line < 10'000; ++line) {
+        before += "line " + std::to_string(line) + "\n";
+        endings += "line " + std::to_string(line) + "\r\n";
+    }
+    for (int line = 2'000; line-- > 0;)
+        reversed += "line " + std::to_string(line) + "\n";
+    const std::string changed = GovernanceDocument::diff(before, endings);
+    EXPECT_EQ(editsIn(changed), 20'000u);
+    EXPECT_EQ(sidesOf(changed), std::pair(before, endings));
+    // Every line shared but in the opposite order: one line stays.
+    const std::string turned = GovernanceDocument::diff(before.substr(0, before.find("line 2000\n")), reversed);
+    EXPECT_EQ(editsIn(turned), 2 * 2'000u - 2);
 }
 
 } // namespace
