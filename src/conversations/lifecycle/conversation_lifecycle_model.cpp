@@ -27,9 +27,7 @@ struct AnswerOutcome {
     std::exception_ptr error;
 };
 
-// The actions are taken from the source before any wait: the source is the
-// page's model, which may be gone when the wait ends; the actions it handed
-// out stay usable.
+// The actions the page handed out stay usable after the page is gone.
 QCoro::Task<AnswerOutcome> answerThroughActions(std::shared_ptr<LifecycleActing> actions, QUuid input,
                                                 InputVerdict verdict, std::optional<std::string> words)
 {
@@ -41,22 +39,6 @@ QCoro::Task<AnswerOutcome> answerThroughActions(std::shared_ptr<LifecycleActing>
         co_return AnswerOutcome{std::current_exception()};
     }
     co_return AnswerOutcome{};
-}
-
-QCoro::Task<AnswerOutcome> answerThroughActions(LifecycleActionSource &model, QUuid input, InputVerdict verdict,
-                                                std::optional<std::string> words)
-{
-    std::shared_ptr<LifecycleActing> actions;
-    try {
-        actions = model.actions();
-    } catch (...) {
-        co_return AnswerOutcome{std::current_exception()};
-    }
-    // Named before it is awaited, and awaited outside co_return: g++ 12
-    // destroys such temporaries twice.
-    auto answering = answerThroughActions(std::move(actions), input, verdict, std::move(words));
-    AnswerOutcome outcome = co_await answering;
-    co_return outcome;
 }
 
 } // namespace
@@ -75,41 +57,50 @@ QCoro::Task<void> ConversationLifecycleModel::load(std::shared_ptr<ProjectStore>
                                                    std::optional<std::filesystem::path> project, Conversation record,
                                                    QUuid conversationID)
 {
+    return loading(this, std::move(store), std::move(project), std::move(record), conversationID, m_clock.now(),
+                   m_reading);
+}
+
+QCoro::Task<void> ConversationLifecycleModel::loading(QPointer<ConversationLifecycleModel> self,
+                                                      std::shared_ptr<ProjectStore> store,
+                                                      std::optional<std::filesystem::path> project,
+                                                      Conversation record, QUuid conversationID, Date now,
+                                                      LifecycleReading reading)
+{
     if (!store) {
-        assign(m_facts, std::optional<ConversationLifecycle>());
-        assign(m_issue, std::optional<std::string>());
+        self->assign(self->m_facts, std::optional<ConversationLifecycle>());
+        self->assign(self->m_issue, std::optional<std::string>());
         co_return;
     }
     if (project && record.subject) {
         const std::string folder = record.workflowProject ? *record.workflowProject : record.project;
         if (standardised(folder) != standardised(*project)) {
-            assign(m_facts, std::optional<ConversationLifecycle>());
-            assign(m_issue, std::optional<std::string>("Its project is not open."));
+            self->assign(self->m_facts, std::optional<ConversationLifecycle>());
+            self->assign(self->m_issue, std::optional<std::string>("Its project is not open."));
             co_return;
         }
     }
-    const QPointer<ConversationLifecycleModel> self(this);
     std::optional<ConversationLifecycle> loaded;
     std::exception_ptr error;
     try {
         // Named before it is awaited: g++ 12 destroys the temporaries of a
         // co_await expression twice.
-        auto loading = ConversationLifecycle::load(store, project, std::move(record), conversationID,
-                                                   m_clock.now(), m_reading);
-        loaded = co_await loading;
+        auto gathering = ConversationLifecycle::load(std::move(store), std::move(project), std::move(record),
+                                                     conversationID, now, std::move(reading));
+        loaded = co_await gathering;
     } catch (...) {
         error = std::current_exception();
     }
     if (!self)
         co_return;
     if (error) {
-        assign(m_issue, std::optional<std::string>(errorDescription(error)));
+        self->assign(self->m_issue, std::optional<std::string>(errorDescription(error)));
         co_return;
     }
-    assign(m_facts, std::move(loaded));
-    assign(m_issue, std::optional<std::string>());
-    if (!m_facts->review && m_writing)
-        assign(m_writing, std::optional<InputVerdict>());
+    self->assign(self->m_facts, std::move(loaded));
+    self->assign(self->m_issue, std::optional<std::string>());
+    if (!self->m_facts->review && self->m_writing)
+        self->assign(self->m_writing, std::optional<InputVerdict>());
 }
 
 bool ConversationLifecycleModel::begin()
@@ -142,29 +133,40 @@ bool ConversationLifecycleModel::succeeded(const QPointer<ConversationLifecycleM
     return false;
 }
 
+std::shared_ptr<LifecycleActing> ConversationLifecycleModel::actionsFrom(LifecycleActionSource &model)
+{
+    try {
+        return model.actions();
+    } catch (...) {
+        succeeded(this, std::current_exception());
+        return nullptr;
+    }
+}
+
 void ConversationLifecycleModel::judge(InputVerdict verdict, LifecycleActionSource &model,
                                        std::optional<std::string> note, std::function<void()> done)
 {
     if (!m_facts || !m_facts->review || m_sending)
         return;
-    const ConversationLifecycle::Review review = *m_facts->review;
+    const QUuid input = m_facts->review->inputID;
     begin();
-    judging(review, verdict, std::move(note), model, std::move(done));
+    if (auto actions = actionsFrom(model))
+        judging(this, input, verdict, std::move(note), std::move(actions), std::move(done));
 }
 
-QCoro::Task<void> ConversationLifecycleModel::judging(ConversationLifecycle::Review review, InputVerdict verdict,
-                                                      std::optional<std::string> note, LifecycleActionSource &model,
+QCoro::Task<void> ConversationLifecycleModel::judging(QPointer<ConversationLifecycleModel> self, QUuid input,
+                                                      InputVerdict verdict, std::optional<std::string> note,
+                                                      std::shared_ptr<LifecycleActing> actions,
                                                       std::function<void()> done)
 {
-    const QPointer<ConversationLifecycleModel> self(this);
-    auto answering = answerThroughActions(model, review.inputID, verdict, std::move(note));
+    auto answering = answerThroughActions(std::move(actions), input, verdict, std::move(note));
     const std::exception_ptr error = (co_await answering).error;
     if (!succeeded(self, error))
         co_return;
-    assign(m_writing, std::optional<InputVerdict>());
-    if (m_facts) {
-        m_facts->review.reset();
-        Q_EMIT changed();
+    self->assign(self->m_writing, std::optional<InputVerdict>());
+    if (self->m_facts) {
+        self->m_facts->review.reset();
+        Q_EMIT self->changed();
     }
     finished(self, done);
 }
@@ -178,19 +180,19 @@ void ConversationLifecycleModel::answer(const ConversationLifecycle::AskedQuesti
     if (m_sending || text.empty())
         return;
     begin();
-    answering(question.id, option ? std::optional(option->id) : std::nullopt, text, std::move(store), model,
-              std::move(done));
+    if (auto actions = actionsFrom(model))
+        answering(this, question.id, option ? std::optional(option->id) : std::nullopt, text, std::move(store),
+                  std::move(actions), std::move(done));
 }
 
-QCoro::Task<void> ConversationLifecycleModel::answering(QUuid question, std::optional<QUuid> option, std::string text,
+QCoro::Task<void> ConversationLifecycleModel::answering(QPointer<ConversationLifecycleModel> self, QUuid question,
+                                                        std::optional<QUuid> option, std::string text,
                                                         std::shared_ptr<ProjectStore> store,
-                                                        LifecycleActionSource &model, std::function<void()> done)
+                                                        std::shared_ptr<LifecycleActing> actions,
+                                                        std::function<void()> done)
 {
-    const QPointer<ConversationLifecycleModel> self(this);
     std::exception_ptr error;
-    std::shared_ptr<LifecycleActing> actions;
     try {
-        actions = model.actions();
         if (option && store) {
             auto choosing = store->perform(
                 [option = *option, question](StoreSession &session) { choose(session, option, question); });
@@ -205,9 +207,9 @@ QCoro::Task<void> ConversationLifecycleModel::answering(QUuid question, std::opt
     }
     if (!succeeded(self, error))
         co_return;
-    if (m_facts) {
-        std::erase_if(m_facts->questions, [&](const auto &asked) { return asked.id == question; });
-        Q_EMIT changed();
+    if (self->m_facts) {
+        std::erase_if(self->m_facts->questions, [&](const auto &asked) { return asked.id == question; });
+        Q_EMIT self->changed();
     }
     finished(self, done);
 }
@@ -217,21 +219,22 @@ void ConversationLifecycleModel::greenLight(const ConversationLifecycle::GreenLi
 {
     if (!begin())
         return;
-    greenLighting(wait.id, model);
+    if (auto actions = actionsFrom(model))
+        greenLighting(this, wait.id, std::move(actions));
 }
 
-QCoro::Task<void> ConversationLifecycleModel::greenLighting(QUuid wait, LifecycleActionSource &model)
+QCoro::Task<void> ConversationLifecycleModel::greenLighting(QPointer<ConversationLifecycleModel> self, QUuid wait,
+                                                            std::shared_ptr<LifecycleActing> actions)
 {
-    const QPointer<ConversationLifecycleModel> self(this);
-    auto answering = answerThroughActions(model, wait, InputVerdict::greenLight, std::nullopt);
+    auto answering = answerThroughActions(std::move(actions), wait, InputVerdict::greenLight, std::nullopt);
     const std::exception_ptr error = (co_await answering).error;
     if (!succeeded(self, error))
         co_return;
-    if (m_facts) {
-        std::erase_if(m_facts->greenLights, [&](const auto &each) { return each.id == wait; });
-        Q_EMIT changed();
+    if (self->m_facts) {
+        std::erase_if(self->m_facts->greenLights, [&](const auto &each) { return each.id == wait; });
+        Q_EMIT self->changed();
     }
-    assign(m_sending, false);
+    self->assign(self->m_sending, false);
 }
 
 bool ConversationLifecycleModel::canSendNote(const NoteComposer &composer) const
@@ -247,12 +250,8 @@ void ConversationLifecycleModel::sendNote(const std::shared_ptr<NoteComposer> &c
         return;
     const InputVerdict verdict = *m_writing;
     std::string note = trimmedOfWhitespaceAndLineBreaks(composer->draft());
-    if (!m_facts || !m_facts->review || m_sending)
-        return;
-    const ConversationLifecycle::Review review = *m_facts->review;
-    begin();
     const std::weak_ptr<NoteComposer> held = composer;
-    judging(review, verdict, std::move(note), model, [held] {
+    judge(verdict, model, std::move(note), [held] {
         if (const auto alive = held.lock())
             alive->setDraft({});
     });

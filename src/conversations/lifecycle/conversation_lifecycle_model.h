@@ -11,6 +11,7 @@
 namespace quorl {
 
 class Clock;
+class LifecycleActing;
 class LifecycleActionSource;
 class NoteComposer;
 
@@ -71,13 +72,23 @@ private:
     static bool succeeded(const QPointer<ConversationLifecycleModel> &self, std::exception_ptr error);
     // Calls the caller's `done`, then ends the action.
     static void finished(const QPointer<ConversationLifecycleModel> &self, const std::function<void()> &done);
-    QCoro::Task<void> judging(ConversationLifecycle::Review review, InputVerdict verdict,
-                              std::optional<std::string> note, LifecycleActionSource &model,
-                              std::function<void()> done);
-    QCoro::Task<void> answering(QUuid question, std::optional<QUuid> option, std::string text,
-                                std::shared_ptr<ProjectStore> store, LifecycleActionSource &model,
-                                std::function<void()> done);
-    QCoro::Task<void> greenLighting(QUuid wait, LifecycleActionSource &model);
+    // The page's actions, asked for before any wait: the page may close
+    // while the action runs. Null, with the action ended, when it refuses.
+    std::shared_ptr<LifecycleActing> actionsFrom(LifecycleActionSource &model);
+    // The waits hold only values and reach the model through `self` once
+    // each ends: the conversation may close, and its model with it.
+    static QCoro::Task<void> loading(QPointer<ConversationLifecycleModel> self, std::shared_ptr<ProjectStore> store,
+                                     std::optional<std::filesystem::path> project, Conversation record,
+                                     QUuid conversationID, Date now, LifecycleReading reading);
+    static QCoro::Task<void> judging(QPointer<ConversationLifecycleModel> self, QUuid input, InputVerdict verdict,
+                                     std::optional<std::string> note, std::shared_ptr<LifecycleActing> actions,
+                                     std::function<void()> done);
+    static QCoro::Task<void> answering(QPointer<ConversationLifecycleModel> self, QUuid question,
+                                       std::optional<QUuid> option, std::string text,
+                                       std::shared_ptr<ProjectStore> store, std::shared_ptr<LifecycleActing> actions,
+                                       std::function<void()> done);
+    static QCoro::Task<void> greenLighting(QPointer<ConversationLifecycleModel> self, QUuid wait,
+                                           std::shared_ptr<LifecycleActing> actions);
 
     const Clock &m_clock;
     LifecycleReading m_reading;

@@ -5,6 +5,11 @@
 #include "recording_actions.h"
 #include "support/wait_until.h"
 
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
 namespace quorl::testing {
 namespace {
 
@@ -190,6 +195,55 @@ TEST_F(LifecycleModelTest, AnAnswerOutlivesThePageThatGaveIt)
     EXPECT_FALSE(model.verdictError());
     ASSERT_EQ(acting->answers.size(), 1u);
     EXPECT_EQ(acting->answers.back(), (RecordingActions::Answer{input.id, InputVerdict::answered, "Card"}));
+}
+
+// The conversation, and its model with it, may close while a load or an
+// action waits; the end of the wait then finds nothing to write to.
+TEST_F(LifecycleModelTest, AModelClosedWhileItWaitsIsLeftAlone)
+{
+    const Question question = addQuestion(record.id, "Card or cash?", minutesAgo(10));
+    addInput(InputKind::answer, question.id, minutesAgo(10), story.id);
+    add(Option(OptionAboutKind::question, question.id, 0, "Card", "", true));
+    loadModel();
+    const ConversationLifecycle::AskedQuestion asked = model.facts()->questions[0];
+    bool done = false;
+    const auto finished = [&] { done = true; };
+    // A load hands back its task; an action waits on the held answer.
+    using Start = std::function<std::optional<QCoro::Task<void>>(ConversationLifecycleModel &)>;
+    const std::pair<const char *, Start> cases[] = {
+        {"load",
+         [&](ConversationLifecycleModel &closing) { return closing.load(store, projectRoot, record, record.id); }},
+        {"judge",
+         [&](ConversationLifecycleModel &closing) {
+             closing.judge(InputVerdict::approved, source, std::nullopt, finished);
+             return std::nullopt;
+         }},
+        // The option is recorded on the store's executor first.
+        {"answer",
+         [&](ConversationLifecycleModel &closing) {
+             closing.answer(asked, asked.options[0], "", store, source, finished);
+             return std::nullopt;
+         }},
+        {"green light",
+         [&](ConversationLifecycleModel &closing) {
+             closing.greenLight({QUuid::createUuid(), "Epic", false, std::nullopt}, source);
+             return std::nullopt;
+         }},
+    };
+    source.acting->holding = true;
+    for (const auto &[wait, start] : cases) {
+        auto closing = std::make_unique<ConversationLifecycleModel>(clock, reading());
+        runTask(closing->load(store, projectRoot, record, record.id));
+        std::optional<QCoro::Task<void>> loading = start(*closing);
+        closing.reset();
+        if (loading) {
+            runTask(std::move(*loading));
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return bool(source.acting->waiting); })) << wait;
+            source.acting->release();
+        }
+        EXPECT_FALSE(done) << wait;
+    }
 }
 
 TEST_F(LifecycleModelTest, RecordingAnOptionOfAnotherQuestionFails)
