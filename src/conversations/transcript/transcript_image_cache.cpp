@@ -2,8 +2,6 @@
 
 #include "core/processes/serial_executor.h"
 
-#include <QPointer>
-
 #include <utility>
 
 namespace quorl {
@@ -66,16 +64,17 @@ void TranscriptImageCache::readNext()
             continue;
         }
         m_reading = true;
-        [[maybe_unused]] auto running = readInBackground(std::move(reference));
+        [[maybe_unused]] auto running = readInBackground(this, m_executor, m_generation, m_roots,
+                                                         std::move(reference));
     }
 }
 
-QCoro::Task<void> TranscriptImageCache::readInBackground(std::string reference)
+QCoro::Task<void> TranscriptImageCache::readInBackground(QPointer<TranscriptImageCache> self,
+                                                         std::shared_ptr<SerialExecutor> executor,
+                                                         std::uint64_t generation,
+                                                         std::vector<std::filesystem::path> roots,
+                                                         std::string reference)
 {
-    QPointer<TranscriptImageCache> self(this);
-    const std::shared_ptr<SerialExecutor> executor = m_executor;
-    const std::uint64_t generation = m_generation;
-    std::vector<std::filesystem::path> roots = m_roots;
     // Started outside the co_await: the compiler destroys temporaries of an
     // awaited expression twice.
     QCoro::Task<TranscriptImage> reading = executor->run<TranscriptImage>(
@@ -83,16 +82,16 @@ QCoro::Task<void> TranscriptImageCache::readInBackground(std::string reference)
     TranscriptImage result = co_await std::move(reading);
     if (!self || self->m_generation != generation)
         co_return;
-    m_reading = false;
+    self->m_reading = false;
     if (result.state == TranscriptImage::State::available) {
         const qint64 size = result.attachment->data.size();
-        if (m_bytes + size > transcriptImageBudget)
+        if (self->m_bytes + size > transcriptImageBudget)
             result = TranscriptImage::unavailable(memoryLimitReached);
         else
-            m_bytes += size;
+            self->m_bytes += size;
     }
-    finish(reference, std::move(result));
-    readNext();
+    self->finish(reference, std::move(result));
+    self->readNext();
 }
 
 void TranscriptImageCache::finish(const std::string &reference, TranscriptImage result)

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 
 #include <cstdint>
 #include <deque>
@@ -47,7 +48,11 @@ public:
 
 private:
     void readNext();
-    QCoro::Task<void> readInBackground(std::string reference);
+    // The read holds only values and reaches the cache through `self` once
+    // it ends: the transcript view, and its cache with it, may close first.
+    static QCoro::Task<void> readInBackground(QPointer<TranscriptImageCache> self,
+                                              std::shared_ptr<SerialExecutor> executor, std::uint64_t generation,
+                                              std::vector<std::filesystem::path> roots, std::string reference);
     void finish(const std::string &reference, TranscriptImage result);
 
     std::vector<std::filesystem::path> m_roots;
