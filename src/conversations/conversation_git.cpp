@@ -99,11 +99,11 @@ ConversationGit::ConversationGit(Clock &clock, std::string executable)
 {
 }
 
-QCoro::Task<std::string> ConversationGit::run(std::string project, std::vector<std::string> arguments) const
+QCoro::Task<std::string> ConversationGit::run(Clock &clock, std::string executable, std::string project,
+                                              std::vector<std::string> arguments)
 {
-    auto child = std::make_shared<ConversationGitChild>(m_executable, commandLine(project, arguments),
+    auto child = std::make_shared<ConversationGitChild>(std::move(executable), commandLine(project, arguments),
                                                         gitEnvironment());
-    Clock &clock = *m_clock;
     TimerHandle kill;
     const TimerHandle terminate = clock.schedule(timeLimit, [child, &clock, &kill] {
         child->signal(SIGTERM);
@@ -122,16 +122,23 @@ QCoro::Task<std::string> ConversationGit::run(std::string project, std::vector<s
 
 QCoro::Task<ConversationGitSnapshot> ConversationGit::snapshot(std::string project) const
 {
+    return snapshotOf(*m_clock, m_executable, std::move(project));
+}
+
+QCoro::Task<ConversationGitSnapshot> ConversationGit::snapshotOf(Clock &clock, std::string executable,
+                                                                 std::string project)
+{
     ConversationGitSnapshot snapshot;
-    QCoro::Task<std::string> top = run(project, {"rev-parse", "--show-toplevel"});
+    QCoro::Task<std::string> top = run(clock, executable, project, {"rev-parse", "--show-toplevel"});
     std::string root = co_await std::move(top);
     if (root.ends_with('\n'))
         root.pop_back();
     snapshot.repositoryRoot = std::move(root);
-    QCoro::Task<std::string> current = run(project, {"branch", "--show-current"});
+    QCoro::Task<std::string> current = run(clock, executable, project, {"branch", "--show-current"});
     const std::string branch = co_await std::move(current);
     snapshot.branch = trimmedOfWhitespaceAndLineBreaks(branch);
-    QCoro::Task<std::string> changes = run(project, {"status", "--porcelain=v1", "-z", "--untracked-files=all"});
+    QCoro::Task<std::string> changes =
+        run(clock, std::move(executable), project, {"status", "--porcelain=v1", "-z", "--untracked-files=all"});
     const std::string status = co_await std::move(changes);
     snapshot.status = parseStatus(status);
     if (snapshot.branch.empty())
@@ -146,8 +153,7 @@ QCoro::Task<std::string> ConversationGit::diff(std::string project, std::string 
         arguments.emplace_back("--cached");
     arguments.emplace_back("--");
     arguments.push_back(std::move(path));
-    QCoro::Task<std::string> reading = run(std::move(project), std::move(arguments));
-    co_return co_await std::move(reading);
+    return run(*m_clock, m_executable, std::move(project), std::move(arguments));
 }
 
 std::string ConversationGit::resolvedPath(std::string_view path, std::string_view project)

@@ -67,7 +67,12 @@ public:
     static std::string resolvedPath(std::string_view path, std::string_view project);
 
 private:
-    QCoro::Task<std::string> run(std::string project, std::vector<std::string> arguments) const;
+    // The reads hold only the clock and the executable, not the object,
+    // which its owner may drop while a read runs.
+    static QCoro::Task<ConversationGitSnapshot> snapshotOf(Clock &clock, std::string executable,
+                                                           std::string project);
+    static QCoro::Task<std::string> run(Clock &clock, std::string executable, std::string project,
+                                        std::vector<std::string> arguments);
 
     Clock *m_clock;
     std::string m_executable;

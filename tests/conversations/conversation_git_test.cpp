@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <system_error>
 
 namespace quorl::testing {
@@ -270,6 +271,20 @@ TEST_F(ConversationGitTest, AGitThatOverrunsTheLimitIsStoppedAndKilledAfterTheGr
         EXPECT_EQ(errno, ESRCH);
         EXPECT_EQ(clock.pendingCount(), 0u);
     }
+}
+
+// The reads' owner may drop the git while a read runs; the read goes on
+// from what it took at its start.
+TEST_F(ConversationGitTest, ASnapshotOutlivesTheGitThatStartedIt)
+{
+    Repository repository;
+    auto git = std::make_unique<ConversationGit>(clock);
+    QCoro::Task<ConversationGitSnapshot> reading = git->snapshot(repository.root.string());
+    git.reset();
+    const ConversationGitSnapshot snapshot = runTask(std::move(reading));
+    EXPECT_EQ(snapshot.branch, "main");
+    EXPECT_EQ(snapshot.repositoryRoot, repository.root.string());
+    EXPECT_TRUE(snapshot.status.empty());
 }
 
 TEST(ConversationGitPathTest, PathsInsideTheProjectBecomeRelative)
