@@ -199,10 +199,15 @@ void NativeDocument::wrote(const QByteArray &bytes)
 
 QCoro::Task<void> NativeDocument::save()
 {
-    const QByteArray bytes = bytesToWrite();
-    QPointer<NativeDocument> self(this);
-    auto saving = offTheWindow([file = m_file, known = m_diskData, bytes] { saveOver(file, known, bytes); });
-    co_await std::move(saving);
+    return saving(this);
+}
+
+QCoro::Task<void> NativeDocument::saving(QPointer<NativeDocument> self)
+{
+    const QByteArray bytes = self->bytesToWrite();
+    auto writing =
+        offTheWindow([file = self->m_file, known = self->m_diskData, bytes] { saveOver(file, known, bytes); });
+    co_await std::move(writing);
     if (!self)
         co_return;
     self->wrote(bytes);
@@ -211,10 +216,14 @@ QCoro::Task<void> NativeDocument::save()
 
 QCoro::Task<void> NativeDocument::saveAs(fs::path destination)
 {
-    const QByteArray bytes = bytesToWrite();
-    QPointer<NativeDocument> self(this);
-    auto saving = offTheWindow([destination, bytes] { writeBytes(destination, bytes); });
-    co_await std::move(saving);
+    return savingAs(this, std::move(destination));
+}
+
+QCoro::Task<void> NativeDocument::savingAs(QPointer<NativeDocument> self, fs::path destination)
+{
+    const QByteArray bytes = self->bytesToWrite();
+    auto writing = offTheWindow([destination, bytes] { writeBytes(destination, bytes); });
+    co_await std::move(writing);
     if (!self)
         co_return;
     self->m_file = destination;
@@ -224,9 +233,8 @@ QCoro::Task<void> NativeDocument::saveAs(fs::path destination)
     Q_EMIT self->fileChanged(self->m_file);
 }
 
-QCoro::Task<void> NativeDocument::showingFailure(QCoro::Task<void> work)
+QCoro::Task<void> NativeDocument::showingFailure(QPointer<NativeDocument> self, QCoro::Task<void> work)
 {
-    QPointer<NativeDocument> self(this);
     try {
         co_await std::move(work);
     } catch (...) {
@@ -242,28 +250,32 @@ void NativeDocument::askAndSaveAs()
     const auto destination = m_services.askForSaveLocation(this, m_file);
     if (!destination)
         return;
-    startDetached(showingFailure(saveAs(*destination)));
+    startDetached(showingFailure(this, saveAs(*destination)));
 }
 
 void NativeDocument::saveShowingFailure()
 {
-    startDetached(showingFailure(save()));
+    startDetached(showingFailure(this, save()));
 }
 
 void NativeDocument::revertAsking()
 {
     if (isEdited() && m_services.askBeforeReverting && !m_services.askBeforeReverting(this, displayName()))
         return;
-    startDetached(showingFailure(revert()));
+    startDetached(showingFailure(this, revert()));
 }
 
 QCoro::Task<void> NativeDocument::revert()
 {
-    if (isShortened())
+    return reverting(this);
+}
+
+QCoro::Task<void> NativeDocument::reverting(QPointer<NativeDocument> self)
+{
+    if (self->isShortened())
         co_return;
     auto bytes = std::make_shared<QByteArray>();
-    QPointer<NativeDocument> self(this);
-    auto reading = offTheWindow([file = m_file, bytes] { *bytes = readBytes(file); });
+    auto reading = offTheWindow([file = self->m_file, bytes] { *bytes = readBytes(file); });
     co_await std::move(reading);
     const auto text = decode(*bytes);
     if (!self)
@@ -299,16 +311,15 @@ void NativeDocument::checkDisk()
         m_checkAgain = true;
         return;
     }
-    startDetached(compareWithDisk());
+    startDetached(compareWithDisk(this));
 }
 
-QCoro::Task<void> NativeDocument::compareWithDisk()
+QCoro::Task<void> NativeDocument::compareWithDisk(QPointer<NativeDocument> self)
 {
     auto bytes = std::make_shared<QByteArray>();
-    QPointer<NativeDocument> self(this);
     std::exception_ptr failure;
     try {
-        auto reading = offTheWindow([file = m_file, bytes] { *bytes = readBytes(file); });
+        auto reading = offTheWindow([file = self->m_file, bytes] { *bytes = readBytes(file); });
         co_await std::move(reading);
     } catch (...) {
         failure = std::current_exception();
@@ -358,11 +369,11 @@ void NativeDocument::showFailure(const std::exception_ptr &error)
         m_services.alert(this, QString::fromStdString(errorDescription(error)));
 }
 
-QCoro::Task<void> NativeDocument::saveAndClose()
+QCoro::Task<void> NativeDocument::saveAndClose(QPointer<NativeDocument> self)
 {
-    QPointer<NativeDocument> self(this);
     try {
-        co_await save();
+        auto writing = saving(self);
+        co_await std::move(writing);
     } catch (...) {
         if (self)
             self->showFailure(std::current_exception());
@@ -383,7 +394,7 @@ void NativeDocument::closeEvent(QCloseEvent *event)
             // The save reads and writes off the window's thread; the window
             // closes once it is done, and stays with the sentence if not.
             event->ignore();
-            startDetached(saveAndClose());
+            startDetached(saveAndClose(this));
             return;
         case CloseAnswer::discard:
             break;

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -96,9 +97,15 @@ private:
     QByteArray bytesToWrite() const;
     // After a save wrote `bytes`.
     void wrote(const QByteArray &bytes);
-    QCoro::Task<void> showingFailure(QCoro::Task<void> work);
-    QCoro::Task<void> saveAndClose();
-    QCoro::Task<void> compareWithDisk();
+    // The waits of saving, reverting and reading the disk: each holds only
+    // values and reaches the window through `self`, which a window gone
+    // meanwhile leaves empty.
+    static QCoro::Task<void> saving(QPointer<NativeDocument> self);
+    static QCoro::Task<void> savingAs(QPointer<NativeDocument> self, std::filesystem::path destination);
+    static QCoro::Task<void> reverting(QPointer<NativeDocument> self);
+    static QCoro::Task<void> showingFailure(QPointer<NativeDocument> self, QCoro::Task<void> work);
+    static QCoro::Task<void> saveAndClose(QPointer<NativeDocument> self);
+    static QCoro::Task<void> compareWithDisk(QPointer<NativeDocument> self);
     void reactToDisk(const QByteArray &bytes, const std::exception_ptr &failure);
     void observeFile();
     void setStateLine(const QString &text);

@@ -130,10 +130,15 @@ NativeDocument *NativeDocuments::shown(const fs::path &file) const
 
 QCoro::Task<NativeDocument *> NativeDocuments::open(fs::path file, std::optional<fs::path> project)
 {
+    return opening(this, std::move(file), std::move(project));
+}
+
+QCoro::Task<NativeDocument *> NativeDocuments::opening(QPointer<NativeDocuments> self, fs::path file,
+                                                       std::optional<fs::path> project)
+{
     const fs::path path = canonicalPath(file);
-    if (NativeDocument *document = shown(path))
+    if (NativeDocument *document = self->shown(path))
         co_return document;
-    QPointer<NativeDocuments> self(this);
     auto read = std::make_shared<DocumentFile>();
     auto failure = std::make_shared<std::optional<std::string>>();
     // The given path, not the resolved one, is checked against the project,
@@ -151,27 +156,27 @@ QCoro::Task<NativeDocument *> NativeDocuments::open(fs::path file, std::optional
     if (!self)
         co_return nullptr;
     if (*failure) {
-        if (m_services.alert)
-            m_services.alert(nullptr, QString::fromStdString(**failure));
+        if (self->m_services.alert)
+            self->m_services.alert(nullptr, QString::fromStdString(**failure));
         co_return nullptr;
     }
     // Opened meanwhile by another request for the same file.
-    if (NativeDocument *document = shown(path))
+    if (NativeDocument *document = self->shown(path))
         co_return document;
-    m_pending = Pending{path, std::move(read->bytes), read->leftOut};
+    self->m_pending = Pending{path, std::move(read->bytes), read->leftOut};
     // Each window is its own value: the file a window shows can change
     // with Save As, so the manager, not the identity, finds it again.
-    const QString identity = QString::fromStdString(path.string()) + u'#' + QString::number(++m_opened);
+    const QString identity = QString::fromStdString(path.string()) + u'#' + QString::number(++self->m_opened);
     NativeDocument *document = nullptr;
     try {
-        document = qobject_cast<NativeDocument *>(m_scenes.open(sceneId, WindowValue{identity, {}}));
+        document = qobject_cast<NativeDocument *>(self->m_scenes.open(sceneId, WindowValue{identity, {}}));
     } catch (...) {
-        m_pending.reset();
-        if (m_services.alert)
-            m_services.alert(nullptr, QString::fromStdString(errorDescription(std::current_exception())));
+        self->m_pending.reset();
+        if (self->m_services.alert)
+            self->m_services.alert(nullptr, QString::fromStdString(errorDescription(std::current_exception())));
         co_return nullptr;
     }
-    m_pending.reset();
+    self->m_pending.reset();
     if (document)
         document->refreshTitle();
     co_return document;

@@ -4,6 +4,7 @@
 #include "shell/documents/native_document.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <QCoro/QCoroTask>
 
@@ -50,9 +51,14 @@ public:
     NativeDocument *activeDocument() const;
 
 private:
+    // The wait of open: it holds only values and reaches the manager
+    // through `self`, which a manager gone meanwhile leaves empty.
+    static QCoro::Task<NativeDocument *> opening(QPointer<NativeDocuments> self, std::filesystem::path file,
+                                                 std::optional<std::filesystem::path> project);
+    NativeDocument *shown(const std::filesystem::path &file) const;
+
     SceneRegistry &m_scenes;
     NativeDocument::Services m_services;
-    NativeDocument *shown(const std::filesystem::path &file) const;
 
     struct Pending {
         std::filesystem::path file;

@@ -1,3 +1,4 @@
+#include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 #include "platform/views/scene_registry.h"
 #include "platform/watching/inotify_file_watching.h"
@@ -86,6 +87,18 @@ protected:
     }
 
     static QString textOf(NativeDocument *document) { return document->textView()->toPlainText(); }
+
+    // A window of a new file holding "draft", with " mine" typed after it.
+    NativeDocument *editedDraft(const std::string &name)
+    {
+        NativeDocument *document = testing::runTask(documents.open(file(name, "draft")));
+        if (!document)
+            return nullptr;
+        document->show();
+        document->textView()->moveCursor(QTextCursor::End);
+        testing::keyClicks(document->textView(), u" mine"_s);
+        return document;
+    }
 
     // Moves the clock past the reaction's delay and waits for the read of
     // the file it started to end.
@@ -185,12 +198,9 @@ TEST_F(NativeDocumentTest, AFileThatCannotBeReadAgainIsNeverSavedOver)
     int index = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path path = file("notes-" + std::to_string(++index) + ".txt", "draft");
-        NativeDocument *document = runTask(documents.open(path));
+        NativeDocument *document = editedDraft("notes-" + std::to_string(++index) + ".txt");
         ASSERT_TRUE(document);
-        document->show();
-        document->textView()->moveCursor(QTextCursor::End);
-        testing::keyClicks(document->textView(), u" mine"_s);
+        const fs::path path = document->file();
         c.change(path);
         try {
             runTask(document->save());
@@ -379,6 +389,85 @@ TEST_F(NativeDocumentTest, AsksBeforeClosingUnsavedEdits)
     saved->close();
     ASSERT_TRUE(testing::waitUntil([&] { return !saved; }));
     EXPECT_EQ(contents(kept), "yx");
+}
+
+// The work a menu command or closing starts runs detached: there is no task
+// of it to await.
+QCoro::Task<void> startedDetached()
+{
+    co_return;
+}
+
+// The window goes while a save, a Save As, a revert, a look at the disk, a
+// failed save's sentence or a save on closing still waits: each ends
+// without reaching it, as the sanitizers would tell, tells nobody, and
+// leaves the file as the wait left it.
+TEST_F(NativeDocumentTest, AWindowGoneWhileItWaitsIsLeftAloneWhenTheWaitEnds)
+{
+    using Document = NativeDocument;
+    const struct {
+        const char *name;
+        // Another program wrote the file before the wait began.
+        bool changed;
+        std::function<QCoro::Task<void>(Document &, const fs::path &)> start;
+        // The file the wait wrote or left, beside the document's own.
+        std::string suffix;
+        std::string left;
+    } cases[] = {
+        {"save", false, [](Document &document, const fs::path &) { return document.save(); }, "", "draft mine"},
+        {"Save As", false,
+         [](Document &document, const fs::path &path) { return document.saveAs(path.string() + ".copy"); }, ".copy",
+         "draft mine"},
+        {"revert", true, [](Document &document, const fs::path &) { return document.revert(); }, "", "theirs"},
+        {"a look at the disk", true,
+         [](Document &document, const fs::path &) {
+             document.checkDisk();
+             return startedDetached();
+         },
+         "", "theirs"},
+        {"a failed save's sentence", true,
+         [](Document &document, const fs::path &) {
+             document.saveShowingFailure();
+             return startedDetached();
+         },
+         "", "theirs"},
+        {"a save on closing", false,
+         [this](Document &document, const fs::path &) {
+             answer = NativeDocument::CloseAnswer::save;
+             document.close();
+             return startedDetached();
+         },
+         "", "draft mine"},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        NativeDocument *document = editedDraft("gone-" + std::to_string(++index) + ".txt");
+        ASSERT_TRUE(document);
+        const fs::path path = document->file();
+        if (c.changed)
+            std::ofstream(path, std::ios::trunc) << "theirs";
+        QCoro::Task<void> waiting = c.start(*document, path);
+        delete document;
+        runTask(std::move(waiting));
+        finishBackgroundWork(std::chrono::seconds(20));
+        EXPECT_EQ(contents(path.string() + c.suffix), c.left);
+    }
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_TRUE(documents.documents().empty());
+}
+
+// The manager goes while the file it opens is read: the read ends without
+// reaching it, as the sanitizers would tell, and opens no window.
+TEST_F(NativeDocumentTest, AManagerGoneWhileItReadsAFileIsLeftAloneWhenTheReadEnds)
+{
+    SceneRegistry ownScenes;
+    auto manager = std::make_unique<NativeDocuments>(ownScenes, services());
+    QCoro::Task<NativeDocument *> opening = manager->open(file("late.txt", "late"));
+    manager.reset();
+    EXPECT_EQ(runTask(std::move(opening)), nullptr);
+    EXPECT_TRUE(ownScenes.windows(NativeDocuments::sceneId).empty());
+    EXPECT_TRUE(alerts.empty());
 }
 
 } // namespace
