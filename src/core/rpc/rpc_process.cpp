@@ -74,10 +74,15 @@ void RPCProcess::start(const std::string &executable, const std::vector<std::str
 QCoro::Task<JSONValue> RPCProcess::request(std::string method, JSONValue params, Duration timeout,
                                            CancellationToken cancellation)
 {
-    if (!running())
+    return requesting(this, std::move(method), std::move(params), timeout, std::move(cancellation));
+}
+
+QCoro::Task<JSONValue> RPCProcess::requesting(QPointer<RPCProcess> self, std::string method, JSONValue params,
+                                              Duration timeout, CancellationToken cancellation)
+{
+    if (!self->running())
         throw QuorlError("Provider is disconnected. Reconnect and try again.");
-    const std::int64_t id = ++m_nextID;
-    QPointer<RPCProcess> self(this);
+    const std::int64_t id = ++self->m_nextID;
     CancellationRegistration hook = cancellation.onCancel([self, id] {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -88,15 +93,15 @@ QCoro::Task<JSONValue> RPCProcess::request(std::string method, JSONValue params,
             Qt::QueuedConnection);
     });
     auto continuation = std::make_shared<RequestContinuation>();
-    m_pending.emplace(id, continuation);
-    m_timeouts.emplace(id, m_clock.schedule(timeout, [self, id, method] {
+    self->m_pending.emplace(id, continuation);
+    self->m_timeouts.emplace(id, self->m_clock.schedule(timeout, [self, id, method] {
         if (self)
             self->endRequest(id, std::make_exception_ptr(QuorlError("Timed out waiting for " + method + ".")));
     }));
     try {
-        send(JSONValue::makeObject({{"id", id}, {"method", method}, {"params", std::move(params)}}), id);
+        self->send(JSONValue::makeObject({{"id", id}, {"method", method}, {"params", std::move(params)}}), id);
     } catch (...) {
-        endRequest(id, std::current_exception());
+        self->endRequest(id, std::current_exception());
     }
     // A named awaiter: g++ 12 destroys a temporary awaiter of a co_await
     // inside co_return twice.

@@ -4,6 +4,7 @@
 #include "core/rpc/rpc_connection.h"
 #include "core/time/clock.h"
 
+#include <QPointer>
 #include <QUuid>
 
 #include <cstdint>
@@ -45,6 +46,10 @@ public:
     bool running() const;
 
 private:
+    // The connection may go while a request waits, its destructor failing
+    // the request, so after the wait only the answer is reached.
+    static QCoro::Task<JSONValue> requesting(QPointer<RPCProcess> self, std::string method, JSONValue params,
+                                             Duration timeout, CancellationToken cancellation);
     void send(const JSONValue &message, std::optional<std::int64_t> requestID);
     void consume(const QUuid &generation, std::string_view chunk);
     void route(const JSONValue &value);
