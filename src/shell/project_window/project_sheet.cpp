@@ -447,7 +447,6 @@ void ProjectSheet::dismiss(const HousekeepingRow &row)
 {
     if (!m_model)
         return;
-    QPointer<ProjectSheet> self(this);
     QPointer<AppModel> model = m_model;
     QPointer<LifecycleOverviewModel> lifecycle = m_lifecycle;
     auto deciding = [](HousekeepingRow row, QPointer<AppModel> model, ProjectManagerAction ask,
