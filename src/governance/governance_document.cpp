@@ -3,8 +3,6 @@
 #include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 
-#include <QPointer>
-
 #include <algorithm>
 #include <memory>
 
@@ -105,14 +103,18 @@ void GovernanceDocument::adopt(const GovernanceItem &item)
 
 QCoro::Task<void> GovernanceDocument::reload(bool force)
 {
+    return reloading(this, force);
+}
+
+QCoro::Task<void> GovernanceDocument::reloading(QPointer<GovernanceDocument> self, bool force)
+{
     // The library is listed off the main thread: a large one, or a slow
     // disk, must not hold the window. Only the newest reading lands.
-    const std::uint64_t reading = ++m_reloads;
-    const std::filesystem::path project = m_project;
-    const GovernanceKind kind = m_item.kind;
+    const std::uint64_t reading = ++self->m_reloads;
+    const std::filesystem::path project = self->m_project;
+    const GovernanceKind kind = self->m_item.kind;
     auto listing = std::make_shared<GovernanceListing>();
     auto failure = std::make_shared<std::optional<std::string>>();
-    QPointer<GovernanceDocument> self(this);
     auto listingRead = runInBackground([project, kind, listing, failure] {
         try {
             *listing = GovernanceStore(project, kind).list();
@@ -121,14 +123,14 @@ QCoro::Task<void> GovernanceDocument::reload(bool force)
         }
     });
     co_await std::move(listingRead);
-    if (!self || reading != m_reloads)
+    if (!self || reading != self->m_reloads)
         co_return;
     if (*failure) {
-        m_error = *failure;
-        Q_EMIT changed();
+        self->m_error = *failure;
+        Q_EMIT self->changed();
         co_return;
     }
-    take(*listing, force);
+    self->take(*listing, force);
 }
 
 void GovernanceDocument::take(const GovernanceListing &listing, bool force)
@@ -157,33 +159,37 @@ void GovernanceDocument::take(const GovernanceListing &listing, bool force)
 
 QCoro::Task<void> GovernanceDocument::lock(bool locking)
 {
-    if (locking == m_locked)
+    return settingLock(this, locking);
+}
+
+QCoro::Task<void> GovernanceDocument::settingLock(QPointer<GovernanceDocument> self, bool locking)
+{
+    if (locking == self->m_locked)
         co_return;
     if (locking) {
-        save();
-        m_lockLeftEditsUnsaved = isDirty();
-        m_before = m_item.content;
-        m_changes.reset();
-        m_locked = true;
-        Q_EMIT changed();
+        self->save();
+        self->m_lockLeftEditsUnsaved = self->isDirty();
+        self->m_before = self->m_item.content;
+        self->m_changes.reset();
+        self->m_locked = true;
+        Q_EMIT self->changed();
         co_return;
     }
     // Edits the lock-time save could not write are the person's own: the
     // agent's file must not replace them unseen, so they meet it as any
     // outside change under unsaved edits.
-    QPointer<GovernanceDocument> self(this);
-    if (m_lockLeftEditsUnsaved)
-        m_locked = false;
-    auto reloading = reload(false);
-    co_await std::move(reloading);
+    if (self->m_lockLeftEditsUnsaved)
+        self->m_locked = false;
+    auto reloaded = reloading(self, false);
+    co_await std::move(reloaded);
     if (!self)
         co_return;
-    m_locked = false;
-    m_lockLeftEditsUnsaved = false;
-    if (m_before && !m_before->empty() && *m_before != m_item.content)
-        m_changes = diff(*m_before, m_item.content);
-    m_before.reset();
-    Q_EMIT changed();
+    self->m_locked = false;
+    self->m_lockLeftEditsUnsaved = false;
+    if (self->m_before && !self->m_before->empty() && *self->m_before != self->m_item.content)
+        self->m_changes = diff(*self->m_before, self->m_item.content);
+    self->m_before.reset();
+    Q_EMIT self->changed();
 }
 
 } // namespace quorl

@@ -4,6 +4,7 @@
 #include "governance/governance_store.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QUuid>
 
 #include <QCoro/QCoroTask>
@@ -75,6 +76,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    static QCoro::Task<void> reloading(QPointer<GovernanceDocument> self, bool force);
+    static QCoro::Task<void> settingLock(QPointer<GovernanceDocument> self, bool locking);
     void leaveDirtySet();
     void take(const GovernanceListing &listing, bool force);
 

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <random>
+#include <vector>
 
 namespace quorl {
 namespace {
@@ -116,6 +119,33 @@ TEST_F(GovernanceDocumentTest, AFailedSaveAtTheLockKeepsTheEditsWhenTheAgentWrit
     EXPECT_EQ(document->draft().content, "mine");
     EXPECT_EQ(document->error(), "This file changed on disk while your edits were unsaved.");
     EXPECT_TRUE(dirty.contains(document->session()));
+}
+
+// A window closed while its document lists the library: the listing ends
+// without reaching the document, which the sanitizers would catch.
+TEST_F(GovernanceDocumentTest, ADocumentGoneWhileItsLibraryIsListedIsLeftAlone)
+{
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<void>(GovernanceDocument &)> start;
+    };
+    const std::vector<Case> cases{
+        {"a reload", [](GovernanceDocument &gone) { return gone.reload(false); }},
+        {"the end of a lock",
+         [](GovernanceDocument &gone) {
+             quorl::testing::runTask(gone.lock(true));
+             return gone.lock(false);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto gone = std::make_unique<GovernanceDocument>(project, document->item(), clock, dirty,
+                                                         [](const GovernanceItem &) { return true; });
+        auto task = c.start(*gone);
+        ASSERT_FALSE(task.isReady());
+        gone.reset();
+        quorl::testing::runTask(std::move(task));
+    }
 }
 
 TEST(GovernanceLineDiffTest, MarksEveryLineOfTheWholeFile)

@@ -8,8 +8,6 @@
 #include "governance/coverage/coverage_scanner.h"
 #include "governance/governance_item.h"
 
-#include <QPointer>
-
 #include <functional>
 
 namespace quorl {
@@ -70,29 +68,40 @@ bool CoverageModel::isScanning(const std::optional<std::filesystem::path> &proje
 QCoro::Task<void> CoverageModel::ensure(std::optional<std::filesystem::path> project,
                                         std::vector<GovernanceItem> items)
 {
-    if (!project)
-        co_return;
-    const std::shared_ptr<const CoverageScan> stored = scan(project);
-    if (stored && stored->catalog == CoverageScan::catalogKey(items))
-        co_return;
-    auto rescanning = rescan(*project, std::move(items));
-    co_await std::move(rescanning);
+    return ensuring(this, std::move(project), std::move(items));
 }
 
 QCoro::Task<void> CoverageModel::rescan(std::filesystem::path project, std::vector<GovernanceItem> items)
 {
-    const std::string key = projectKey(project);
-    const int ticket = ++m_generation;
-    m_scannedItems.insert_or_assign(key, items);
-    assign(m_scanning, std::optional<std::string>(key));
-    if (m_issue)
-        assign(m_issue, std::optional<std::string>());
+    return rescanning(this, std::move(project), std::move(items));
+}
 
-    QPointer<CoverageModel> self(this);
+QCoro::Task<void> CoverageModel::ensuring(QPointer<CoverageModel> self, std::optional<std::filesystem::path> project,
+                                          std::vector<GovernanceItem> items)
+{
+    if (!project)
+        co_return;
+    const std::shared_ptr<const CoverageScan> stored = self->scan(project);
+    if (stored && stored->catalog == CoverageScan::catalogKey(items))
+        co_return;
+    auto rescanned = rescanning(self, *project, std::move(items));
+    co_await std::move(rescanned);
+}
+
+QCoro::Task<void> CoverageModel::rescanning(QPointer<CoverageModel> self, std::filesystem::path project,
+                                            std::vector<GovernanceItem> items)
+{
+    const std::string key = projectKey(project);
+    const int ticket = ++self->m_generation;
+    self->m_scannedItems.insert_or_assign(key, items);
+    self->assign(self->m_scanning, std::optional<std::string>(key));
+    if (self->m_issue)
+        self->assign(self->m_issue, std::optional<std::string>());
+
     std::optional<CoverageScan> result;
     std::string failure;
     try {
-        auto scanning = CoverageScanner::scan(m_library, m_clock, std::move(project), std::move(items));
+        auto scanning = CoverageScanner::scan(self->m_library, self->m_clock, std::move(project), std::move(items));
         result = co_await std::move(scanning);
     } catch (...) {
         failure = errorDescription(std::current_exception());

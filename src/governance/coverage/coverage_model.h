@@ -4,6 +4,8 @@
 #include "governance/coverage/coverage_scan.h"
 #include "governance/governance_item.h"
 
+#include <QPointer>
+
 #include <QCoro/QCoroTask>
 
 #include <filesystem>
@@ -61,6 +63,11 @@ public:
     static std::shared_ptr<const CoverageScan> shared(CoverageScan scan);
 
 private:
+    static QCoro::Task<void> ensuring(QPointer<CoverageModel> self, std::optional<std::filesystem::path> project,
+                                      std::vector<GovernanceItem> items);
+    static QCoro::Task<void> rescanning(QPointer<CoverageModel> self, std::filesystem::path project,
+                                        std::vector<GovernanceItem> items);
+
     std::shared_ptr<GovernanceLibrary> m_library;
     const Clock &m_clock;
     std::map<std::string, std::shared_ptr<const CoverageScan>> m_scans;

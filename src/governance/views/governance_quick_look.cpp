@@ -169,9 +169,12 @@ bool GovernanceQuickLook::mine(const GovernanceItem &item, const RegistryLibrary
 
 QCoro::Task<void> GovernanceQuickLook::reload()
 {
-    QPointer<GovernanceQuickLook> self(this);
-    const std::uint64_t ticket = ++m_reloads;
-    const GovernanceStore store(m_project, m_item.kind);
+    return reloading(this, ++m_reloads, GovernanceStore(m_project, m_item.kind));
+}
+
+QCoro::Task<void> GovernanceQuickLook::reloading(QPointer<GovernanceQuickLook> self, std::uint64_t ticket,
+                                                 GovernanceStore store)
+{
     auto listing = std::make_shared<std::optional<GovernanceListing>>();
     auto job = runInBackground([store, listing] {
         // A library that cannot be listed leaves the document as last read.
@@ -183,16 +186,16 @@ QCoro::Task<void> GovernanceQuickLook::reload()
     co_await std::move(job);
     if (!self)
         co_return;
-    if (ticket == m_reloads && *listing) {
-        const std::string shown = m_item.url.string();
+    if (ticket == self->m_reloads && *listing) {
+        const std::string shown = self->m_item.url.string();
         for (const GovernanceItem &listed : (*listing)->items) {
             if (listed.url.string() == shown) {
-                adopt(listed);
+                self->adopt(listed);
                 break;
             }
         }
     }
-    Q_EMIT reloaded();
+    Q_EMIT self->reloaded();
 }
 
 void GovernanceQuickLook::adopt(GovernanceItem item)

@@ -21,6 +21,7 @@ namespace quorl {
 class Clock;
 class ConversationToolbarIcon;
 class GovernanceReading;
+class GovernanceStore;
 class GovernanceUpdates;
 class ProjectFileEvents;
 class RegistryLibrary;
@@ -101,6 +102,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    static QCoro::Task<void> reloading(QPointer<GovernanceQuickLook> self, std::uint64_t ticket,
+                                       GovernanceStore store);
     void redraw();
     void adopt(GovernanceItem item);
 

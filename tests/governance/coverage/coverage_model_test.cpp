@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace quorl {
 namespace {
@@ -152,6 +155,31 @@ TEST_F(CoverageModelTest, AFailureKeepsTheEarlierScanAndTheNextRescanClearsTheIs
     third.open();
     ASSERT_TRUE(testing::waitUntil([&again] { return again.isReady(); }));
     EXPECT_EQ(model.scan(project)->catalog, CoverageScan::catalogKey(itemsWith("src/**")));
+}
+
+// The application's model went while a scan ran: the scan ends without
+// reaching it, which the sanitizers would catch.
+TEST_F(CoverageModelTest, AModelGoneWhileItScansIsLeftAlone)
+{
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<void>(CoverageModel &)> start;
+    };
+    const std::vector<Case> cases{
+        {"an ensure", [this](CoverageModel &gone) { return gone.ensure(project, itemsWith("**")); }},
+        {"a rescan", [this](CoverageModel &gone) { return gone.rescan(project, itemsWith("**")); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoverageGate gate;
+        library->gates = {&gate};
+        auto gone = std::make_unique<CoverageModel>(library, clock);
+        auto task = c.start(*gone);
+        waitForClassify(0);
+        gone.reset();
+        gate.open();
+        ASSERT_TRUE(testing::waitUntil([&task] { return task.isReady(); }));
+    }
 }
 
 TEST_F(CoverageModelTest, AFolderHasOneKeyThroughALinkOrACurrentFolderComponent)

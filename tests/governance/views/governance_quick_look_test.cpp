@@ -239,6 +239,17 @@ TEST_F(GovernanceQuickLookTest, KeepsTheLastContentsWhenTheFileIsGoneOrTheLibrar
     EXPECT_EQ(view->item(), item);
 }
 
+// The page moved on while the library was being listed: the listing ends
+// without reaching the quick look, which the sanitizers would catch.
+TEST_F(GovernanceQuickLookTest, AQuickLookGoneWhileItsLibraryIsListedIsLeftAlone)
+{
+    auto view = quickLook(patternFile("errors.md", quickUnlinked));
+    auto reloading = view->reload();
+    ASSERT_FALSE(reloading.isReady());
+    view.reset();
+    testing::runTask(std::move(reloading));
+}
+
 TEST_F(GovernanceQuickLookTest, TheWatcherRunsWhileOnScreenAndItsEventsRereadTheFile)
 {
     const GovernanceItem item = patternFile("errors.md", quickUnlinked);
