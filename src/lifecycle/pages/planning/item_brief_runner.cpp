@@ -3,8 +3,6 @@
 #include "app/detached_task.h"
 #include "core/quorl_error.h"
 
-#include <QPointer>
-
 namespace quorl {
 
 ItemBriefRunner::ItemBriefRunner(QObject *parent) : QObject(parent) {}
@@ -15,12 +13,11 @@ void ItemBriefRunner::act(Work work, std::function<void()> then)
         return;
     m_sending = true;
     Q_EMIT changed();
-    startDetached(run(std::move(work), std::move(then)));
+    startDetached(run(this, std::move(work), std::move(then)));
 }
 
-QCoro::Task<void> ItemBriefRunner::run(Work work, std::function<void()> then)
+QCoro::Task<void> ItemBriefRunner::run(QPointer<ItemBriefRunner> self, Work work, std::function<void()> then)
 {
-    const QPointer<ItemBriefRunner> self(this);
     std::optional<std::string> failure;
     try {
         auto working = work();
@@ -31,9 +28,9 @@ QCoro::Task<void> ItemBriefRunner::run(Work work, std::function<void()> then)
     // The brief may have left the screen while the work ran.
     if (!self)
         co_return;
-    m_issue = failure;
-    m_sending = false;
-    Q_EMIT changed();
+    self->m_issue = failure;
+    self->m_sending = false;
+    Q_EMIT self->changed();
     if (!failure && then)
         then();
 }

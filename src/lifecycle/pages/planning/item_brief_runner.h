@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -30,7 +31,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<void> run(Work work, std::function<void()> then);
+    static QCoro::Task<void> run(QPointer<ItemBriefRunner> self, Work work, std::function<void()> then);
 
     bool m_sending = false;
     std::optional<std::string> m_issue;

@@ -165,27 +165,31 @@ void ItemWindow::showEvent(QShowEvent *event)
 
 QCoro::Task<void> ItemWindow::load()
 {
-    const QPointer<ItemWindow> self(this);
-    if (!m_model || !m_store)
+    return loading(this);
+}
+
+QCoro::Task<void> ItemWindow::loading(QPointer<ItemWindow> self)
+{
+    if (!self->m_model || !self->m_store)
         co_return;
-    const Date now = m_model->services().clock.now();
+    const Date now = self->m_model->services().clock.now();
     std::optional<ItemDetail> loaded;
     std::optional<std::string> failure;
     try {
-        auto loading = ItemDetail::load(m_itemID, m_store, now);
-        loaded = co_await std::move(loading);
+        auto reading = ItemDetail::load(self->m_itemID, self->m_store, now);
+        loaded = co_await std::move(reading);
     } catch (...) {
         failure = errorDescription(std::current_exception());
     }
     if (!self)
         co_return;
     if (loaded) {
-        loaded->startFailure = plannerStartFailure();
-        loaded->plannerStarting = plannerStarting();
+        loaded->startFailure = self->plannerStartFailure();
+        loaded->plannerStarting = self->plannerStarting();
     }
-    m_detail = std::move(loaded);
-    m_error = std::move(failure);
-    rebuild();
+    self->m_detail = std::move(loaded);
+    self->m_error = std::move(failure);
+    self->rebuild();
 }
 
 QWidget *ItemWindow::head()

@@ -60,6 +60,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    static QCoro::Task<void> loading(QPointer<ItemWindow> self);
     static QCoro::Task<void> runPriority(QPointer<ItemWindow> window, QPointer<AppModel> model, QUuid item,
                                          ItemPriority priority);
     static QCoro::Task<void> runDelete(QPointer<ItemWindow> window, QPointer<AppModel> model, QUuid item);

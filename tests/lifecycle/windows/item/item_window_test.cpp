@@ -98,6 +98,18 @@ TEST_F(ItemWindowTest, AnItemGoneFromTheRecordShowsWhyAndOffersNoActions)
     EXPECT_FALSE(window->brief());
 }
 
+// The window closed while its item was read: the read ends without
+// reaching the window, which the sanitizers would catch.
+TEST_F(ItemWindowTest, AWindowClosedWhileItsItemLoadsIsLeftAlone)
+{
+    const Item item = addItem("Login page");
+    auto window = std::make_unique<ItemWindow>(model, store, item.id, ItemWindow::Hooks{{}, nullptr, &defaults});
+    auto loading = window->load();
+    ASSERT_FALSE(loading.isReady());
+    window.reset();
+    testing::runTask(std::move(loading));
+}
+
 // The head stands on the project's colour: its actions' ellipsis holds
 // against it, as the trail beside it does, rather than the kit's grey.
 // So is the focus ring on the head's controls, which a shade of the window's
