@@ -22,22 +22,31 @@ EpicSettingsModel::~EpicSettingsModel() = default;
 
 QCoro::Task<void> EpicSettingsModel::follow(WorkSnapshot snapshot)
 {
-    if (m_followed && *m_followed == snapshot)
-        co_return;
-    m_followed = std::move(snapshot);
-    auto loading = load();
-    co_await std::move(loading);
+    return following(this, std::move(snapshot));
 }
 
 QCoro::Task<void> EpicSettingsModel::load()
 {
-    const QPointer<EpicSettingsModel> self(this);
-    const std::int64_t own = ++m_reads;
-    const std::shared_ptr<ProjectStore> store = m_store;
+    return loading(this);
+}
+
+QCoro::Task<void> EpicSettingsModel::following(QPointer<EpicSettingsModel> self, WorkSnapshot snapshot)
+{
+    if (self->m_followed && *self->m_followed == snapshot)
+        co_return;
+    self->m_followed = std::move(snapshot);
+    auto loaded = loading(self);
+    co_await std::move(loaded);
+}
+
+QCoro::Task<void> EpicSettingsModel::loading(QPointer<EpicSettingsModel> self)
+{
+    const std::int64_t own = ++self->m_reads;
+    const std::shared_ptr<ProjectStore> store = self->m_store;
     std::optional<Epic> read;
     std::optional<std::string> failure;
     try {
-        auto reading = m_read ? m_read(store, m_epicID) : store->fetch<Epic>(m_epicID);
+        auto reading = self->m_read ? self->m_read(store, self->m_epicID) : store->fetch<Epic>(self->m_epicID);
         read = co_await std::move(reading);
     } catch (...) {
         failure = errorDescription(std::current_exception());
@@ -105,12 +114,16 @@ void EpicSettingsModel::cancelDeletion()
 
 QCoro::Task<void> EpicSettingsModel::confirmDeletion()
 {
-    const QPointer<EpicSettingsModel> self(this);
-    assign(m_deleting, false);
+    return confirmingDeletion(this);
+}
+
+QCoro::Task<void> EpicSettingsModel::confirmingDeletion(QPointer<EpicSettingsModel> self)
+{
+    self->assign(self->m_deleting, false);
     std::optional<std::string> failure;
     try {
-        const std::shared_ptr<LifecycleActing> actions = m_model.actions();
-        auto deleting = actions->deleteEpic(m_epicID);
+        const std::shared_ptr<LifecycleActing> actions = self->m_model.actions();
+        auto deleting = actions->deleteEpic(self->m_epicID);
         co_await std::move(deleting);
     } catch (...) {
         failure = errorDescription(std::current_exception());

@@ -67,6 +67,9 @@ public:
     QCoro::Task<void> confirmDeletion();
 
 private:
+    static QCoro::Task<void> following(QPointer<EpicSettingsModel> self, WorkSnapshot snapshot);
+    static QCoro::Task<void> loading(QPointer<EpicSettingsModel> self);
+    static QCoro::Task<void> confirmingDeletion(QPointer<EpicSettingsModel> self);
     QCoro::Task<void> save(std::function<void(Epic &)> set, std::function<void(Epic &)> restore);
     static QCoro::Task<void> saved(QPointer<EpicSettingsModel> pane, QPointer<AppModel> model,
                                    std::shared_ptr<ProjectStore> store, QUuid epicID,

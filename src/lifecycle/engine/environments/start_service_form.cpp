@@ -33,7 +33,7 @@ QCoro::Task<bool> StartServiceForm::start(ServicesBoard &board, AppModel &model)
     auto starting = board.start(trimmedOfBlanks(name), command, folder, ports, url, model);
     const bool started = co_await std::move(starting);
     if (!started && alive)
-        m_failure = board.error().value_or("The service did not start.");
+        m_failure = alive->error().value_or("The service did not start.");
     else
         m_failure.reset();
     co_return started;

@@ -257,11 +257,16 @@ void ServicesBoard::stop(const ServiceRow &row, AppModel &model)
 QCoro::Task<bool> ServicesBoard::start(std::string name, std::string command, std::string cwd, std::string ports,
                                        std::string url, AppModel &model)
 {
-    QPointer<ServicesBoard> self(this);
-    QPointer<AppModel> session(&model);
-    const std::shared_ptr<ProjectStore> store = model.record();
+    return starting(this, &model, std::move(name), std::move(command), std::move(cwd), std::move(ports),
+                    std::move(url));
+}
+
+QCoro::Task<bool> ServicesBoard::starting(QPointer<ServicesBoard> self, QPointer<AppModel> session, std::string name,
+                                          std::string command, std::string cwd, std::string ports, std::string url)
+{
+    const std::shared_ptr<ProjectStore> store = session->record();
     if (!store) {
-        setError(std::string(recordNotOpen));
+        self->setError(std::string(recordNotOpen));
         co_return false;
     }
     ports = trimmedOfBlanks(ports);
@@ -271,7 +276,7 @@ QCoro::Task<bool> ServicesBoard::start(std::string name, std::string command, st
     std::optional<std::string> failure;
     try {
         std::optional<Environment> environment;
-        if (LifecycleEngine *engine = engineOf(model)) {
+        if (LifecycleEngine *engine = engineOf(*session)) {
             auto finding = engine->environment(fs::path(cwd));
             environment = co_await std::move(finding);
         }
@@ -299,12 +304,12 @@ QCoro::Task<bool> ServicesBoard::start(std::string name, std::string command, st
             }
         }
         if (self)
-            setError(*failure);
+            self->setError(*failure);
         co_return false;
     }
     if (self && session) {
-        auto refreshing = refresh(*session);
-        co_await std::move(refreshing);
+        auto refreshed = refreshing(self, session);
+        co_await std::move(refreshed);
     }
     co_return true;
 }

@@ -80,6 +80,8 @@ public:
 
 private:
     static QCoro::Task<void> refreshing(QPointer<ServicesBoard> board, QPointer<AppModel> session);
+    static QCoro::Task<bool> starting(QPointer<ServicesBoard> self, QPointer<AppModel> session, std::string name,
+                                      std::string command, std::string cwd, std::string ports, std::string url);
     // Takes in a reading and the session's terminals as they are now.
     void take(ServicesReading reading, AppModel &session);
     void setError(std::optional<std::string> error) { assign(m_error, std::move(error)); }

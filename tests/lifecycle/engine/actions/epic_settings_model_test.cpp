@@ -5,7 +5,9 @@
 #include "record/types/epic.h"
 
 #include <coroutine>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace quorl::testing {
 namespace {
@@ -29,6 +31,12 @@ struct HeldEpicRead {
             handle.resume();
     }
 };
+
+QCoro::Task<std::optional<Epic>> heldRead(std::shared_ptr<HeldEpicRead> held)
+{
+    co_await held->wait();
+    co_return held->result;
+}
 
 class EpicSettingsModelTest : public PageActionsTest {
 protected:
@@ -229,6 +237,41 @@ TEST_F(EpicSettingsModelTest, DeletingClosesOnceAndARefusalKeepsTheWindow)
     runTask(model->confirmDeletion());
     runTask(model->confirmDeletion());
     EXPECT_EQ(closed, 1);
+    EXPECT_EQ(runTask(store().fetch<Epic>(epic.id)), std::nullopt);
+}
+
+// The pane closed while its model waited for the record: the wait ends
+// without reaching the model, which the sanitizers would catch, and a
+// deletion under way still goes through without closing a window again.
+TEST_F(EpicSettingsModelTest, AModelGoneWhileItWaitsIsLeftAlone)
+{
+    openEngine();
+    const Epic epic = addEpic("Tea club");
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<void>(EpicSettingsModel &)> start;
+    };
+    const std::vector<Case> cases{
+        {"a read", [](EpicSettingsModel &gone) { return gone.load(); }},
+        {"a followed snapshot", [](EpicSettingsModel &gone) { return gone.follow(WorkSnapshot()); }},
+        {"a deletion", [](EpicSettingsModel &gone) { return gone.confirmDeletion(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto held = std::make_shared<HeldEpicRead>();
+        held->result = epic;
+        // The read is a coroutine apart from the lambda, which goes with
+        // the model.
+        auto gone = std::make_unique<EpicSettingsModel>(
+            *session, session->record(), epic.id, [this] { ++closed; }, nullptr,
+            [held](std::shared_ptr<ProjectStore>, QUuid) { return heldRead(held); });
+        auto task = c.start(*gone);
+        ASSERT_FALSE(task.isReady());
+        gone.reset();
+        held->release();
+        runTask(std::move(task));
+    }
+    EXPECT_EQ(closed, 0);
     EXPECT_EQ(runTask(store().fetch<Epic>(epic.id)), std::nullopt);
 }
 

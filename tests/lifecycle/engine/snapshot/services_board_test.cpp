@@ -195,6 +195,33 @@ TEST_F(ServicesBoardTest, AFailedStartLeavesNothingRunningAndSaysWhy)
         EXPECT_FALSE(service.isRunning()) << service.cwd;
 }
 
+// The page closed while a start waited for the record: the start ends as
+// it would have, without reaching the board, which the sanitizers would
+// catch; a started service's terminal stays with the session.
+TEST_F(ServicesBoardTest, AStartWhoseBoardWentMeanwhileEndsWithoutIt)
+{
+    open();
+    struct Case {
+        const char *name;
+        std::string cwd;
+        bool started;
+    };
+    const std::vector<Case> cases{
+        {"a start that fails", (project / "gone").string(), false},
+        {"a start that succeeds", project.string(), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto board = std::make_unique<ServicesBoard>();
+        auto starting = board->start("web", "true", c.cwd, {}, {}, *session);
+        ASSERT_FALSE(starting.isReady());
+        board.reset();
+        EXPECT_EQ(runTask(std::move(starting)), c.started);
+        EXPECT_EQ(session->serviceTerminals().size(), c.started ? 1u : 0u);
+    }
+    stopEverything();
+}
+
 TEST(StartServiceFormTest, StartIsReadyForANameACommandAndPortsThatNamePorts)
 {
     struct Case {
