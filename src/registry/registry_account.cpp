@@ -79,6 +79,23 @@ bool isRegistryCancellation(std::exception_ptr error)
     }
 }
 
+// Trades a grant for tokens at the sign-in server under `base`.
+QCoro::Task<RegistryTokenResponse> registryExchange(RegistryHTTP http, std::string base,
+                                                    RegistryConfiguration configuration,
+                                                    std::map<std::string, std::string> fields)
+{
+    configuration.validate();
+    QNetworkRequest request(QUrl(QString::fromStdString(base + "/oauth/token"), QUrl::StrictMode));
+    request.setRawHeader("Content-Type", "application/json");
+    JSONValue body = JSONValue::makeObject();
+    for (const auto &[name, value] : fields)
+        body.set(name, value);
+    const std::string encoded = body.encode();
+    auto sending = http.send(request, "POST", QByteArray::fromStdString(encoded));
+    const JSONValue answer = co_await std::move(sending);
+    co_return RegistryTokenResponse::decode(answer);
+}
+
 } // namespace
 
 RegistryAccount::RegistryAccount(std::optional<RegistryConfiguration> configuration, Services services)
@@ -117,199 +134,216 @@ void RegistryAccount::setError(std::optional<std::string> error)
 
 QCoro::Task<void> RegistryAccount::restore()
 {
-    if (!m_configuration)
+    return restoring(this);
+}
+
+QCoro::Task<void> RegistryAccount::restoring(QPointer<RegistryAccount> self)
+{
+    if (!self->m_configuration)
         co_return;
-    if (!m_restoring) {
-        if (m_loaded)
+    if (!self->m_restoring) {
+        if (self->m_loaded)
             co_return;
-        m_loaded = true;
-        m_restoring = std::make_shared<RegistryWait>();
-        [[maybe_unused]] auto running = runRestore(*m_configuration, m_restoring);
+        self->m_loaded = true;
+        self->m_restoring = std::make_shared<RegistryWait>();
+        [[maybe_unused]] auto running = runRestore(self, *self->m_configuration, self->m_restoring);
     }
     // Held while it waits: the account may go meanwhile, and the restore
     // that runs still ends the wait.
-    const std::shared_ptr<RegistryWait> restoring = m_restoring;
-    co_await restoring->wait();
+    const std::shared_ptr<RegistryWait> restored = self->m_restoring;
+    co_await restored->wait();
 }
 
-QCoro::Task<void> RegistryAccount::runRestore(RegistryConfiguration configuration,
-                                              std::shared_ptr<RegistryWait> restoring)
+QCoro::Task<void> RegistryAccount::runRestore(QPointer<RegistryAccount> self, RegistryConfiguration configuration,
+                                              std::shared_ptr<RegistryWait> restored)
 {
-    QPointer<RegistryAccount> self(this);
     try {
-        auto reading = readTokens(m_services.secrets, registryTokenService(configuration));
+        auto reading = readTokens(self->m_services.secrets, registryTokenService(configuration));
         std::optional<RegistryTokens> stored = co_await std::move(reading);
         if (self) {
-            m_tokens = std::move(stored);
-            if (m_tokens)
-                co_await identify();
+            self->m_tokens = std::move(stored);
+            if (self->m_tokens) {
+                auto identified = identifying(self);
+                co_await std::move(identified);
+            }
         }
     } catch (...) {
         if (self && !isRegistryCancellation(std::current_exception()))
-            setError(registryFailureText(std::current_exception()));
+            self->setError(registryFailureText(std::current_exception()));
     }
-    restoring->succeed();
+    restored->succeed();
 }
 
 QCoro::Task<void> RegistryAccount::identify()
 {
-    const QUuid generation = m_generation;
-    if (!m_configuration)
+    return identifying(this);
+}
+
+QCoro::Task<void> RegistryAccount::identifying(QPointer<RegistryAccount> self)
+{
+    const QUuid generation = self->m_generation;
+    if (!self->m_configuration)
         co_return;
-    const std::optional<std::string> accessToken = co_await token(true);
-    if (!accessToken || !m_configuration)
-        co_return;
-    QPointer<RegistryAccount> self(this);
-    const RegistryUser found = co_await RegistryClient(*m_configuration, m_services.http).me(*accessToken);
-    if (!self || generation != m_generation)
+    auto asking = accessToken(self, true);
+    const std::optional<std::string> access = co_await std::move(asking);
+    if (!self)
         throw CancellationError();
-    if (identityWillChange)
-        identityWillChange();
-    m_user = found;
-    Q_EMIT changed();
+    if (!access || !self->m_configuration)
+        co_return;
+    const RegistryClient client(*self->m_configuration, self->m_services.http);
+    auto asked = client.me(*access);
+    const RegistryUser found = co_await std::move(asked);
+    if (!self || generation != self->m_generation)
+        throw CancellationError();
+    if (self->identityWillChange)
+        self->identityWillChange();
+    self->m_user = found;
+    Q_EMIT self->changed();
 }
 
 QCoro::Task<std::optional<std::string>> RegistryAccount::token(bool required)
 {
-    if (!m_tokens) {
+    return accessToken(this, required);
+}
+
+QCoro::Task<std::optional<std::string>> RegistryAccount::accessToken(QPointer<RegistryAccount> self, bool required)
+{
+    if (!self->m_tokens) {
         if (required)
             throw QuorlError("Sign in to Quorl first.");
         co_return std::nullopt;
     }
-    if (m_tokens->expiresAt - m_services.clock.now() > registryTokenMargin)
-        co_return std::optional<std::string>(m_tokens->accessToken);
-    if (!m_configuration || !m_tokens->refreshToken)
+    if (self->m_tokens->expiresAt - self->m_services.clock.now() > registryTokenMargin)
+        co_return std::optional<std::string>(self->m_tokens->accessToken);
+    if (!self->m_configuration || !self->m_tokens->refreshToken)
         throw QuorlError("Your Quorl sign-in expired. Sign in again.");
-    const QUuid generation = m_generation;
-    const RegistryConfiguration configuration = *m_configuration;
-    if (!m_refreshing) {
-        m_refreshing = std::make_shared<RegistryWait>();
-        [[maybe_unused]] auto running = runRefresh(configuration, *m_tokens->refreshToken, m_refreshing);
+    const QUuid generation = self->m_generation;
+    const RegistryConfiguration configuration = *self->m_configuration;
+    if (!self->m_refreshing) {
+        self->m_refreshing = std::make_shared<RegistryWait>();
+        [[maybe_unused]] auto running =
+            runRefresh(self, configuration, *self->m_tokens->refreshToken, self->m_refreshing);
     }
-    const std::shared_ptr<RegistryWait> refreshing = m_refreshing;
-    QPointer<RegistryAccount> self(this);
+    const std::shared_ptr<RegistryWait> refreshing = self->m_refreshing;
     std::optional<RegistryTokens> fresh;
     try {
         fresh = co_await refreshing->wait();
     } catch (...) {
-        if (self && generation == m_generation && m_refreshing == refreshing)
-            m_refreshing = nullptr;
+        if (self && generation == self->m_generation && self->m_refreshing == refreshing)
+            self->m_refreshing = nullptr;
         throw;
     }
-    if (!self || generation != m_generation)
+    if (!self || generation != self->m_generation)
         throw CancellationError();
     try {
-        auto saving = saveTokens(m_services.secrets, registryTokenService(configuration), *fresh);
+        auto saving = saveTokens(self->m_services.secrets, registryTokenService(configuration), *fresh);
         co_await std::move(saving);
     } catch (...) {
-        if (self && m_refreshing == refreshing)
-            m_refreshing = nullptr;
+        if (self && self->m_refreshing == refreshing)
+            self->m_refreshing = nullptr;
         throw;
     }
-    if (!self || generation != m_generation)
+    if (!self || generation != self->m_generation)
         throw CancellationError();
-    m_tokens = fresh;
-    if (m_refreshing == refreshing)
-        m_refreshing = nullptr;
+    self->m_tokens = fresh;
+    if (self->m_refreshing == refreshing)
+        self->m_refreshing = nullptr;
     co_return fresh->accessToken;
 }
 
-QCoro::Task<void> RegistryAccount::runRefresh(RegistryConfiguration configuration, std::string refreshToken,
-                                              std::shared_ptr<RegistryWait> refreshing)
+QCoro::Task<void> RegistryAccount::runRefresh(QPointer<RegistryAccount> self, RegistryConfiguration configuration,
+                                              std::string refreshToken, std::shared_ptr<RegistryWait> refreshing)
 {
-    QPointer<RegistryAccount> self(this);
     try {
         // Named first: GCC 12 cannot keep a braced argument of a call it
         // awaits in the same expression.
         std::map<std::string, std::string> fields{
             {"grant_type", "refresh_token"}, {"client_id", configuration.clientID}, {"refresh_token", refreshToken}};
-        auto exchanging = exchange(configuration, std::move(fields));
+        auto exchanging = registryExchange(self->m_services.http, self->signInBase(configuration), configuration,
+                                           std::move(fields));
         const RegistryTokenResponse answer = co_await std::move(exchanging);
         // Whoever waits for the refresh is told, the account gone or not.
         if (!self)
             throw CancellationError();
-        refreshing->succeed(answer.tokens(refreshToken, m_services.clock.now()));
+        refreshing->succeed(answer.tokens(refreshToken, self->m_services.clock.now()));
     } catch (...) {
         refreshing->fail(std::current_exception());
     }
 }
 
-QCoro::Task<RegistryTokenResponse> RegistryAccount::exchange(RegistryConfiguration configuration,
-                                                             std::map<std::string, std::string> fields) const
-{
-    configuration.validate();
-    QNetworkRequest request(QUrl(QString::fromStdString(signInBase(configuration) + "/oauth/token"), QUrl::StrictMode));
-    request.setRawHeader("Content-Type", "application/json");
-    JSONValue body = JSONValue::makeObject();
-    for (const auto &[name, value] : fields)
-        body.set(name, value);
-    const std::string encoded = body.encode();
-    const JSONValue answer = co_await m_services.http.send(request, "POST", QByteArray::fromStdString(encoded));
-    co_return RegistryTokenResponse::decode(answer);
-}
-
 QCoro::Task<bool> RegistryAccount::signIn()
 {
-    if (m_busy)
+    return signingIn(this);
+}
+
+QCoro::Task<bool> RegistryAccount::signingIn(QPointer<RegistryAccount> self)
+{
+    if (self->m_busy)
         co_return false;
-    if (!m_configuration) {
-        setError("Quorl sign-in is not configured in this build.");
+    if (!self->m_configuration) {
+        self->setError("Quorl sign-in is not configured in this build.");
         co_return false;
     }
-    const RegistryConfiguration configuration = *m_configuration;
-    m_busy = true;
-    m_error.reset();
-    Q_EMIT changed();
-    const QUuid generation = m_generation;
-    QPointer<RegistryAccount> self(this);
+    const RegistryConfiguration configuration = *self->m_configuration;
+    // The exchange after the browser's answer needs neither the account
+    // nor its services.
+    const RegistryHTTP http = self->m_services.http;
+    const std::string base = self->signInBase(configuration);
+    self->m_busy = true;
+    self->m_error.reset();
+    Q_EMIT self->changed();
+    const QUuid generation = self->m_generation;
     std::exception_ptr failure;
     try {
         const RegistryPKCE proof = RegistryPKCE::make();
-        m_login = new RegistryBrowserLogin(m_services.clock, m_services.desktop, m_services.loopbackPort);
-        m_login->setParent(this);
-        QPointer<RegistryBrowserLogin> login = m_login;
-        auto starting = login->start(configuration, proof, signInBase(configuration));
+        self->m_login = new RegistryBrowserLogin(self->m_services.clock, self->m_services.desktop,
+                                                 self->m_services.loopbackPort);
+        self->m_login->setParent(self);
+        QPointer<RegistryBrowserLogin> login = self->m_login;
+        auto starting = login->start(configuration, proof, base);
         const std::string code = co_await std::move(starting);
         std::map<std::string, std::string> fields{{"grant_type", "authorization_code"},
                                                   {"client_id", configuration.clientID},
                                                   {"code", code},
                                                   {"code_verifier", proof.verifier},
                                                   {"redirect_uri", configuration.redirectURI}};
-        auto exchanging = exchange(configuration, std::move(fields));
+        auto exchanging = registryExchange(http, base, configuration, std::move(fields));
         const RegistryTokenResponse answer = co_await std::move(exchanging);
         if (!self)
             co_return false;
-        const RegistryTokens tokens = answer.tokens(std::nullopt, m_services.clock.now());
-        if (!m_configuration)
+        const RegistryTokens tokens = answer.tokens(std::nullopt, self->m_services.clock.now());
+        if (!self->m_configuration)
             throw QuorlError("Registry unavailable.");
-        const RegistryUser found = co_await RegistryClient(*m_configuration, m_services.http).me(tokens.accessToken);
+        const RegistryClient client(*self->m_configuration, self->m_services.http);
+        auto asked = client.me(tokens.accessToken);
+        const RegistryUser found = co_await std::move(asked);
         if (!self)
             co_return false;
-        if (generation != m_generation)
+        if (generation != self->m_generation)
             throw CancellationError();
-        auto saving = saveTokens(m_services.secrets, registryTokenService(configuration), tokens);
+        auto saving = saveTokens(self->m_services.secrets, registryTokenService(configuration), tokens);
         co_await std::move(saving);
         if (!self)
             co_return false;
-        if (generation != m_generation)
+        if (generation != self->m_generation)
             throw CancellationError();
-        if (identityWillChange)
-            identityWillChange();
-        m_tokens = tokens;
-        m_user = found;
-        m_loaded = true;
+        if (self->identityWillChange)
+            self->identityWillChange();
+        self->m_tokens = tokens;
+        self->m_user = found;
+        self->m_loaded = true;
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
         co_return false;
     if (failure && !isRegistryCancellation(failure))
-        m_error = registryFailureText(failure);
-    m_busy = false;
-    if (m_login)
-        m_login->deleteLater();
-    m_login = nullptr;
-    Q_EMIT changed();
+        self->m_error = registryFailureText(failure);
+    self->m_busy = false;
+    if (self->m_login)
+        self->m_login->deleteLater();
+    self->m_login = nullptr;
+    Q_EMIT self->changed();
     co_return !failure;
 }
 
@@ -325,62 +359,74 @@ void RegistryAccount::resetIdentity()
 
 QCoro::Task<void> RegistryAccount::signOut()
 {
-    if (m_busy || !m_configuration)
+    return signingOut(this);
+}
+
+QCoro::Task<void> RegistryAccount::signingOut(QPointer<RegistryAccount> self)
+{
+    if (self->m_busy || !self->m_configuration)
         co_return;
     // A refresh under way must not store its tokens again once the item
     // is gone.
-    resetIdentity();
-    QPointer<RegistryAccount> self(this);
+    self->resetIdentity();
     try {
-        auto removing = removeTokens(m_services.secrets, registryTokenService(*m_configuration));
+        auto removing = removeTokens(self->m_services.secrets, registryTokenService(*self->m_configuration));
         co_await std::move(removing);
     } catch (...) {
         if (self)
-            setError(registryFailureText(std::current_exception()));
+            self->setError(registryFailureText(std::current_exception()));
         co_return;
     }
     if (!self)
         co_return;
-    m_tokens.reset();
-    m_user.reset();
-    m_error.reset();
-    Q_EMIT changed();
+    self->m_tokens.reset();
+    self->m_user.reset();
+    self->m_error.reset();
+    Q_EMIT self->changed();
 }
 
 QCoro::Task<void> RegistryAccount::useTest(bool wanted)
 {
-    if (m_busy || wanted == m_usingTest || !m_bundled)
+    return switchingAPI(this, wanted);
+}
+
+QCoro::Task<void> RegistryAccount::switchingAPI(QPointer<RegistryAccount> self, bool wanted)
+{
+    if (self->m_busy || wanted == self->m_usingTest || !self->m_bundled)
         co_return;
-    const std::optional<RegistryConfiguration> target = wanted ? registryTestVariant(*m_bundled) : m_bundled;
+    const std::optional<RegistryConfiguration> target =
+        wanted ? registryTestVariant(*self->m_bundled) : self->m_bundled;
     if (!target)
         co_return;
-    QPointer<RegistryAccount> self(this);
-    co_await restore();
+    auto restored = restoring(self);
+    co_await std::move(restored);
     if (!self)
         co_return;
-    resetIdentity();
-    m_user.reset();
-    m_error.reset();
-    m_configuration = target;
-    m_usingTest = wanted;
-    if (m_services.defaults)
-        m_services.defaults->setValue(QLatin1String(useTestDefault), wanted);
+    self->resetIdentity();
+    self->m_user.reset();
+    self->m_error.reset();
+    self->m_configuration = target;
+    self->m_usingTest = wanted;
+    if (self->m_services.defaults)
+        self->m_services.defaults->setValue(QLatin1String(useTestDefault), wanted);
     // Each API keeps its own sign-in: the other API's tokens are never
     // carried over, so a bearer token only ever goes to the API it was
     // issued for.
-    m_tokens.reset();
-    Q_EMIT changed();
+    self->m_tokens.reset();
+    Q_EMIT self->changed();
     try {
-        auto reading = readTokens(m_services.secrets, registryTokenService(*target));
+        auto reading = readTokens(self->m_services.secrets, registryTokenService(*target));
         std::optional<RegistryTokens> stored = co_await std::move(reading);
         if (!self)
             co_return;
-        m_tokens = std::move(stored);
-        if (m_tokens)
-            co_await identify();
+        self->m_tokens = std::move(stored);
+        if (self->m_tokens) {
+            auto identified = identifying(self);
+            co_await std::move(identified);
+        }
     } catch (...) {
         if (self && !isRegistryCancellation(std::current_exception()))
-            setError(registryFailureText(std::current_exception()));
+            self->setError(registryFailureText(std::current_exception()));
     }
 }
 

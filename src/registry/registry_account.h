@@ -85,11 +85,19 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<RegistryTokenResponse> exchange(RegistryConfiguration configuration,
-                                                std::map<std::string, std::string> fields) const;
-    QCoro::Task<void> runRestore(RegistryConfiguration configuration, std::shared_ptr<RegistryWait> restoring);
-    QCoro::Task<void> runRefresh(RegistryConfiguration configuration, std::string refreshToken,
-                                 std::shared_ptr<RegistryWait> refreshing);
+    // The waits of the coroutines above: each holds only values and reaches
+    // the account through `self`, which an account gone meanwhile leaves
+    // empty.
+    static QCoro::Task<void> restoring(QPointer<RegistryAccount> self);
+    static QCoro::Task<void> identifying(QPointer<RegistryAccount> self);
+    static QCoro::Task<std::optional<std::string>> accessToken(QPointer<RegistryAccount> self, bool required);
+    static QCoro::Task<bool> signingIn(QPointer<RegistryAccount> self);
+    static QCoro::Task<void> signingOut(QPointer<RegistryAccount> self);
+    static QCoro::Task<void> switchingAPI(QPointer<RegistryAccount> self, bool wanted);
+    static QCoro::Task<void> runRestore(QPointer<RegistryAccount> self, RegistryConfiguration configuration,
+                                        std::shared_ptr<RegistryWait> restored);
+    static QCoro::Task<void> runRefresh(QPointer<RegistryAccount> self, RegistryConfiguration configuration,
+                                        std::string refreshToken, std::shared_ptr<RegistryWait> refreshing);
     void resetIdentity();
     void setError(std::optional<std::string> error);
     std::string signInBase(const RegistryConfiguration &configuration) const;

@@ -78,39 +78,49 @@ QCoro::Task<std::string> RegistryBrowserLogin::start(const RegistryConfiguration
 QCoro::Task<std::string> RegistryBrowserLogin::start(const RegistryConfiguration &configuration,
                                                      const RegistryPKCE &proof, std::string signInBase)
 {
-    const RegistryConfiguration config = configuration;
-    const RegistryPKCE attempt = proof;
-    QPointer<RegistryBrowserLogin> self(this);
+    return authorizationCode(this, configuration, proof, std::move(signInBase));
+}
+
+QCoro::Task<std::string> RegistryBrowserLogin::authorizationCode(QPointer<RegistryBrowserLogin> self,
+                                                                 RegistryConfiguration configuration,
+                                                                 RegistryPKCE proof, std::string signInBase)
+{
+    self->begin(configuration, proof, signInBase);
+    if (self->m_waiting)
+        co_await qCoro(self.data(), &RegistryBrowserLogin::ended);
+    if (!self)
+        throw CancellationError();
+    if (self->m_error)
+        std::rethrow_exception(self->m_error);
+    co_return std::string(*self->m_code);
+}
+
+void RegistryBrowserLogin::begin(const RegistryConfiguration &configuration, const RegistryPKCE &proof,
+                                 const std::string &signInBase)
+{
     m_waiting = true;
     m_listener = new QTcpServer(this);
     m_listener->setMaxPendingConnections(int(registryLoginConnections));
-    connect(m_listener, &QTcpServer::newConnection, this, [this, attempt] {
+    connect(m_listener, &QTcpServer::newConnection, this, [this, proof] {
         while (m_listener && m_listener->hasPendingConnections())
-            receive(m_listener->nextPendingConnection(), attempt);
+            receive(m_listener->nextPendingConnection(), proof);
     });
-    m_timeout = m_clock.scheduleThroughSleep(registryLoginTimeLimit, [self] {
+    m_timeout = m_clock.scheduleThroughSleep(registryLoginTimeLimit, [self = QPointer<RegistryBrowserLogin>(this)] {
         if (self)
             self->finish(std::make_exception_ptr(QuorlError("Quorl sign-in timed out. You can try again.")));
     });
     if (!m_listener->listen(QHostAddress(QHostAddress::LocalHost), m_port)) {
         finish(std::make_exception_ptr(QuorlError(
             "Cannot receive Quorl sign-in on localhost:3000. Close any service using that port and try again.")));
-    } else {
-        try {
-            const std::string address = attempt.authorize(config, signInBase);
-            if (!m_desktop.openWithDefault(QUrl(QString::fromStdString(address), QUrl::StrictMode)))
-                finish(std::make_exception_ptr(QuorlError("Could not open your browser.")));
-        } catch (...) {
-            finish(std::current_exception());
-        }
+        return;
     }
-    if (m_waiting)
-        co_await qCoro(this, &RegistryBrowserLogin::ended);
-    if (!self)
-        throw CancellationError();
-    if (m_error)
-        std::rethrow_exception(m_error);
-    co_return std::string(*m_code);
+    try {
+        const std::string address = proof.authorize(configuration, signInBase);
+        if (!m_desktop.openWithDefault(QUrl(QString::fromStdString(address), QUrl::StrictMode)))
+            finish(std::make_exception_ptr(QuorlError("Could not open your browser.")));
+    } catch (...) {
+        finish(std::current_exception());
+    }
 }
 
 void RegistryBrowserLogin::receive(QTcpSocket *connection, const RegistryPKCE &proof)

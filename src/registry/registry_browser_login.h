@@ -50,6 +50,13 @@ Q_SIGNALS:
     void ended();
 
 private:
+    // The wait of start: it reaches the attempt only through `self`.
+    static QCoro::Task<std::string> authorizationCode(QPointer<RegistryBrowserLogin> self,
+                                                      RegistryConfiguration configuration, RegistryPKCE proof,
+                                                      std::string signInBase);
+    // Listens and opens the authorization address; a failure ends the
+    // attempt at once.
+    void begin(const RegistryConfiguration &configuration, const RegistryPKCE &proof, const std::string &signInBase);
     void receive(QTcpSocket *connection, const RegistryPKCE &proof);
     void receiveHeader(QTcpSocket *connection, const RegistryPKCE &proof);
     void finish(std::exception_ptr error, std::string code = {});
