@@ -74,8 +74,13 @@ void RegistryLibrary::clear()
 
 QCoro::Task<void> RegistryLibrary::refresh(std::vector<GovernanceItem> items, CancellationToken cancellation)
 {
-    QPointer<RegistryLibrary> self(this);
-    auto restoring = m_account->restore();
+    return refreshing(this, std::move(items), std::move(cancellation));
+}
+
+QCoro::Task<void> RegistryLibrary::refreshing(QPointer<RegistryLibrary> self, std::vector<GovernanceItem> items,
+                                             CancellationToken cancellation)
+{
+    auto restoring = self->m_account->restore();
     co_await std::move(restoring);
     if (!self)
         co_return;
@@ -86,30 +91,34 @@ QCoro::Task<void> RegistryLibrary::refresh(std::vector<GovernanceItem> items, Ca
     for (const std::string &id : ids) {
         if (cancellation.isCancelled() || !self)
             co_return;
-        if (m_busy.contains(id))
+        if (self->m_busy.contains(id))
             continue;
-        Operation holding(*this, id, false);
+        Operation holding(*self, id, false);
         try {
-            auto fetching = fetch(id);
-            co_await std::move(fetching);
+            auto fetched = fetching(self, id);
+            co_await std::move(fetched);
         } catch (...) {
             if (!self)
                 co_return;
-            m_remote.erase(id);
-            m_failures[id] = errorDescription(std::current_exception());
-            Q_EMIT changed();
+            self->m_remote.erase(id);
+            self->m_failures[id] = errorDescription(std::current_exception());
+            Q_EMIT self->changed();
         }
     }
 }
 
 QCoro::Task<RegistryPattern> RegistryLibrary::fetch(std::string id)
 {
-    const std::optional<RegistryClient> client = registryClientOf(*m_account);
+    return fetching(this, std::move(id));
+}
+
+QCoro::Task<RegistryPattern> RegistryLibrary::fetching(QPointer<RegistryLibrary> self, std::string id)
+{
+    const std::optional<RegistryClient> client = registryClientOf(*self->m_account);
     if (!client)
         throw QuorlError("The registry is not configured in this build.");
-    QPointer<RegistryLibrary> self(this);
-    const std::optional<std::string> before = userID();
-    auto asking = m_account->token(false);
+    const std::optional<std::string> before = self->userID();
+    auto asking = self->m_account->token(false);
     const std::optional<std::string> token = co_await std::move(asking);
     if (!self)
         throw CancellationError();
@@ -117,12 +126,12 @@ QCoro::Task<RegistryPattern> RegistryLibrary::fetch(std::string id)
     const RegistryPattern copy = co_await std::move(loading);
     if (!self)
         throw CancellationError();
-    if (userID() != before)
+    if (self->userID() != before)
         throw QuorlError("The Quorl account changed. Refresh the registry.");
-    m_remote[id] = copy;
-    m_failures.erase(id);
-    m_lastChecked = m_services.clock.now();
-    Q_EMIT changed();
+    self->m_remote[id] = copy;
+    self->m_failures.erase(id);
+    self->m_lastChecked = self->m_services.clock.now();
+    Q_EMIT self->changed();
     co_return copy;
 }
 

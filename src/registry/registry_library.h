@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 
 #include <filesystem>
 #include <map>
@@ -85,6 +86,19 @@ Q_SIGNALS:
 
 private:
     class Operation;
+
+    // The waits of the operations above: each holds only values and reaches
+    // the library through `self`, which a library gone meanwhile leaves
+    // empty.
+    static QCoro::Task<void> refreshing(QPointer<RegistryLibrary> self, std::vector<GovernanceItem> items,
+                                        CancellationToken cancellation);
+    static QCoro::Task<RegistryPattern> fetching(QPointer<RegistryLibrary> self, std::string id);
+    static QCoro::Task<RegistryPublished> sending(QPointer<RegistryLibrary> self, GovernanceItem item,
+                                                  GovernanceStore store, std::string visibility,
+                                                  std::optional<std::int64_t> reviewedVersion);
+    static QCoro::Task<void> deleting(QPointer<RegistryLibrary> self, RegistryPattern pattern);
+    static QCoro::Task<GovernanceItem> recovering(QPointer<RegistryLibrary> self, GovernanceItem item,
+                                                  GovernanceStore store);
 
     std::optional<std::string> userID() const;
 

@@ -41,18 +41,25 @@ QCoro::Task<RegistryPublished> RegistryLibrary::publish(GovernanceItem item, Gov
                                                         std::string visibility,
                                                         std::optional<std::int64_t> reviewedVersion)
 {
-    if (publishing() || m_busy.contains(item.url.string()) || (item.registryID && m_busy.contains(*item.registryID)))
+    return sending(this, std::move(item), std::move(store), std::move(visibility), reviewedVersion);
+}
+
+QCoro::Task<RegistryPublished> RegistryLibrary::sending(QPointer<RegistryLibrary> self, GovernanceItem item,
+                                                        GovernanceStore store, std::string visibility,
+                                                        std::optional<std::int64_t> reviewedVersion)
+{
+    if (self->publishing() || self->m_busy.contains(item.url.string())
+        || (item.registryID && self->m_busy.contains(*item.registryID)))
         throw QuorlError(operationInProgress);
-    QPointer<RegistryLibrary> self(this);
-    Operation holding(*this, item.registryID.value_or(item.url.string()), true);
-    const std::optional<RegistryClient> client = registryClientOf(*m_account);
+    Operation holding(*self, item.registryID.value_or(item.url.string()), true);
+    const std::optional<RegistryClient> client = registryClientOf(*self->m_account);
     if (!client)
         throw QuorlError(signInFirst);
-    auto asking = m_account->token(true);
+    auto asking = self->m_account->token(true);
     const std::optional<std::string> token = co_await std::move(asking);
     if (!self)
         throw CancellationError();
-    const std::optional<std::string> user = userID();
+    const std::optional<std::string> user = self->userID();
     if (!token || !user)
         throw QuorlError(signInFirst);
     store.verify(item);
@@ -60,8 +67,8 @@ QCoro::Task<RegistryPublished> RegistryLibrary::publish(GovernanceItem item, Gov
     std::optional<std::int64_t> baseVersion;
     if (item.registryID) {
         baseVersion = reviewedVersion.value_or(item.version);
-        auto fetching = fetch(*item.registryID);
-        const RegistryPattern copy = co_await std::move(fetching);
+        auto fetched = fetching(self, *item.registryID);
+        const RegistryPattern copy = co_await std::move(fetched);
         if (!self)
             throw CancellationError();
         if (copy.authorId != *user)
@@ -71,7 +78,7 @@ QCoro::Task<RegistryPublished> RegistryLibrary::publish(GovernanceItem item, Gov
             throw RegistryHTTPError(409);
     }
     store.verify(item);
-    const RegistryPublicationStore journal(m_services.journal);
+    const RegistryPublicationStore journal(self->m_services.journal);
     if (journal.read(item.url))
         throw QuorlError("A previous publication needs checking. Use Check publication before publishing again.");
     const QByteArray content = registryPublishContent(store, item, visibility);
@@ -84,7 +91,7 @@ QCoro::Task<RegistryPublished> RegistryLibrary::publish(GovernanceItem item, Gov
                                baseVersion,
                                RegistryPattern::hash(item.content),
                                RegistryPattern::metadataHash(requested),
-                               m_services.clock.now()};
+                               self->m_services.clock.now()};
     journal.write(record);
 
     RegistryPattern answer;
@@ -110,13 +117,13 @@ QCoro::Task<RegistryPublished> RegistryLibrary::publish(GovernanceItem item, Gov
     RegistryPattern cached = answer;
     cached.content = QString::fromUtf8(content).toStdString();
     cached.contentHash = answer.contentHash.value_or(record.bodyHash);
-    m_remote[answer.id] = cached;
-    Q_EMIT changed();
+    self->m_remote[answer.id] = cached;
+    Q_EMIT self->changed();
 
     const std::string published = "Published version " + std::to_string(answer.version);
     GovernanceItem written;
     try {
-        written = recordRegistryPublication(store, answer, item, std::nullopt, m_services.updates);
+        written = recordRegistryPublication(store, answer, item, std::nullopt, self->m_services.updates);
     } catch (...) {
         throw QuorlError(published + ", but the local file could not be updated: "
                          + errorDescription(std::current_exception())
@@ -144,48 +151,57 @@ QCoro::Task<RegistryPublished> RegistryLibrary::publish(GovernanceItem item, Gov
 
 QCoro::Task<void> RegistryLibrary::remove(RegistryPattern pattern)
 {
-    const std::optional<std::string> user = userID();
-    const std::optional<RegistryClient> client = registryClientOf(*m_account);
-    if (publishing() || m_busy.contains(pattern.id) || !user || *user != pattern.authorId || !client)
+    return deleting(this, std::move(pattern));
+}
+
+QCoro::Task<void> RegistryLibrary::deleting(QPointer<RegistryLibrary> self, RegistryPattern pattern)
+{
+    const std::optional<std::string> user = self->userID();
+    const std::optional<RegistryClient> client = registryClientOf(*self->m_account);
+    if (self->publishing() || self->m_busy.contains(pattern.id) || !user || *user != pattern.authorId || !client)
         throw QuorlError(signInAsAuthor);
     // Held before the first wait, so nothing can start in between and the
     // quit guard sees the delete for its whole run.
-    QPointer<RegistryLibrary> self(this);
-    Operation holding(*this, pattern.id, true);
-    auto asking = m_account->token(true);
+    Operation holding(*self, pattern.id, true);
+    auto asking = self->m_account->token(true);
     const std::optional<std::string> token = co_await std::move(asking);
     if (!self)
         throw CancellationError();
     if (!token)
         throw QuorlError(signInAsAuthor);
-    auto fetching = fetch(pattern.id);
-    const RegistryPattern current = co_await std::move(fetching);
+    auto fetched = fetching(self, pattern.id);
+    const RegistryPattern current = co_await std::move(fetched);
     if (!self)
         throw CancellationError();
-    const std::optional<std::string> stillSignedIn = userID();
+    const std::optional<std::string> stillSignedIn = self->userID();
     if (!stillSignedIn || current.authorId != *stillSignedIn || current.version != pattern.version)
         throw QuorlError("This pattern changed. Review the latest version before deleting it.");
-    auto deleting = client->remove(pattern.id, *token);
-    co_await std::move(deleting);
+    auto removing = client->remove(pattern.id, *token);
+    co_await std::move(removing);
     if (!self)
         co_return;
-    m_remote.erase(pattern.id);
-    m_failures[pattern.id] = "Deleted from the registry. Local files have been retained.";
-    Q_EMIT changed();
+    self->m_remote.erase(pattern.id);
+    self->m_failures[pattern.id] = "Deleted from the registry. Local files have been retained.";
+    Q_EMIT self->changed();
 }
 
 QCoro::Task<GovernanceItem> RegistryLibrary::recover(GovernanceItem item, GovernanceStore store)
 {
-    if (publishing())
+    return recovering(this, std::move(item), std::move(store));
+}
+
+QCoro::Task<GovernanceItem> RegistryLibrary::recovering(QPointer<RegistryLibrary> self, GovernanceItem item,
+                                                         GovernanceStore store)
+{
+    if (self->publishing())
         throw QuorlError(signInToCheck);
-    const std::optional<RegistryPublication> record = pending(item);
-    const std::optional<std::string> user = userID();
-    const std::optional<RegistryClient> client = registryClientOf(*m_account);
+    const std::optional<RegistryPublication> record = self->pending(item);
+    const std::optional<std::string> user = self->userID();
+    const std::optional<RegistryClient> client = registryClientOf(*self->m_account);
     if (!record || !user || *user != record->author || !client)
         throw QuorlError(signInToCheck);
-    QPointer<RegistryLibrary> self(this);
-    Operation holding(*this, std::nullopt, true);
-    auto asking = m_account->token(true);
+    Operation holding(*self, std::nullopt, true);
+    auto asking = self->m_account->token(true);
     const std::optional<std::string> token = co_await std::move(asking);
     if (!self)
         throw CancellationError();
@@ -224,10 +240,10 @@ QCoro::Task<GovernanceItem> RegistryLibrary::recover(GovernanceItem item, Govern
         throw QuorlError("The registry copy does not match the pending publication. Review My patterns before "
                          "allowing another publish. Your local file is unchanged.");
     const GovernanceItem written =
-        recordRegistryPublication(store, candidate, item, record->bodyHash, m_services.updates);
-    RegistryPublicationStore(m_services.journal).remove(item.url);
-    m_remote[current.id] = current;
-    Q_EMIT changed();
+        recordRegistryPublication(store, candidate, item, record->bodyHash, self->m_services.updates);
+    RegistryPublicationStore(self->m_services.journal).remove(item.url);
+    self->m_remote[current.id] = current;
+    Q_EMIT self->changed();
     co_return written;
 }
 

@@ -12,11 +12,7 @@ void RegistryLibraryTest::SetUp()
 {
     if (!registry.startFailure().empty())
         GTEST_SKIP() << registry.startFailure();
-    RegistryConfiguration configuration{"127.0.0.1", "client", "audience", registry.base(),
-                                        "http://localhost:3000/callback", std::nullopt};
-    auto account = std::make_unique<RegistryAccount>(
-        configuration, RegistryAccount::Services{clock, browser, secrets, &defaults, registry.http(), registry.base(), 0});
-    library = std::make_unique<RegistryLibrary>(std::move(account), RegistryLibrary::Services{clock, journal, &updates});
+    library = makeLibrary();
     answer("GET /patterns", JSONValue::makeObject({{"body", JSONValue::makeObject(
                                                                {{"patterns", JSONValue::makeArray()}, {"total", 0}})}}));
 }
@@ -28,6 +24,15 @@ void RegistryLibraryTest::TearDown()
 {
     if (library)
         runTask(library->account().restore());
+}
+
+std::unique_ptr<RegistryLibrary> RegistryLibraryTest::makeLibrary()
+{
+    RegistryConfiguration configuration{"127.0.0.1", "client", "audience", registry.base(),
+                                        "http://localhost:3000/callback", std::nullopt};
+    auto account = std::make_unique<RegistryAccount>(
+        configuration, RegistryAccount::Services{clock, browser, secrets, &defaults, registry.http(), registry.base(), 0});
+    return std::make_unique<RegistryLibrary>(std::move(account), RegistryLibrary::Services{clock, journal, &updates});
 }
 
 void RegistryLibraryTest::answer(const std::string &request, JSONValue reply)

@@ -52,6 +52,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // A library with an account of its own, signed in to nobody yet; SetUp
+    // makes the one a test starts with.
+    std::unique_ptr<RegistryLibrary> makeLibrary();
     // Adds or replaces one scripted answer and hands the script over.
     void answer(const std::string &request, JSONValue reply);
     static JSONValue patternJSON(const std::string &id, long long version, const std::string &body,

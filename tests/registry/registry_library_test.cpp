@@ -2,9 +2,13 @@
 #include "core/quorl_error.h"
 #include "registry/registry_account.h"
 #include "registry/registry_library.h"
+#include "registry/registry_pattern.h"
+#include "registry/registry_publication.h"
 #include "registry_library_fixture.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
+
+#include <functional>
 
 namespace quorl {
 namespace {
@@ -17,6 +21,13 @@ GovernanceItem linkedTo(const std::string &id)
     item.url = "/shop/" + id + ".md";
     item.registryID = id;
     return item;
+}
+
+// What an operation's task gives, left aside: only how it ends counts.
+template<typename T>
+QCoro::Task<void> ending(QCoro::Task<T> task)
+{
+    co_await std::move(task);
 }
 
 TEST_F(RegistryLibraryTest, RefreshFetchesEachLinkedIdOnceInOrderAndKeepsAFailurePerId)
@@ -141,6 +152,50 @@ TEST_F(RegistryLibraryTest, WithoutAConfigurationEveryIdGetsTheNote)
     testing::runTask(unconfigured.refresh({linkedTo("a")}, {}));
     EXPECT_EQ(unconfigured.failures().at("a"), "The registry is not configured in this build.");
     EXPECT_TRUE(registry.requests().empty());
+}
+
+// A library that goes while one of its operations waits for the registry
+// leaves that operation nothing to reach: once the answer comes it ends with
+// the cancellation, a refresh quietly.
+TEST_F(RegistryLibraryTest, AnOperationWhoseLibraryGoesWhileItWaitsEndsWithoutIt)
+{
+    answer("GET /patterns/p1", JSONValue::makeObject({{"body", patternJSON("p1", 3, "Body.")}}));
+    const GovernanceItem linked =
+        patternFile("linked.md", "---\nname: Errors\nregistryId: p1\nversion: 3\nvisibility: public\n---\nBody.\n");
+    const std::string cancelled = CancellationError().what();
+    const struct {
+        const char *name;
+        std::function<QCoro::Task<void>(RegistryLibrary &)> start;
+        std::string failure;
+    } cases[] = {
+        {"a refresh", [&](RegistryLibrary &chosen) { return ending(chosen.refresh({linked}, {})); }, ""},
+        {"a fetch", [](RegistryLibrary &chosen) { return ending(chosen.fetch("p1")); }, cancelled},
+        {"a publication",
+         [&](RegistryLibrary &chosen) { return ending(chosen.publish(linked, store, "public", std::nullopt)); },
+         cancelled},
+        {"a delete",
+         [](RegistryLibrary &chosen) {
+             return ending(chosen.remove(RegistryPattern::decode(patternJSON("p1", 3, "Body."))));
+         },
+         cancelled},
+        {"a check of a lost publication",
+         [&](RegistryLibrary &chosen) {
+             RegistryPublicationStore(journal).write(
+                 {linked.url, testing::author, linked.name, std::string("p1"), 2, RegistryPattern::hash(linked.content),
+                  RegistryPattern::metadataHash(linked), clock.now()});
+             return ending(chosen.recover(linked, store));
+         },
+         cancelled},
+    };
+    for (const auto &[name, start, failure] : cases) {
+        SCOPED_TRACE(name);
+        library = makeLibrary();
+        signInAs(testing::author);
+        auto waiting = start(*library);
+        ASSERT_FALSE(waiting.isReady());
+        library.reset();
+        EXPECT_EQ(testing::failureOfTask(std::move(waiting)), failure);
+    }
 }
 
 } // namespace
