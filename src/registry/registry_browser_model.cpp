@@ -53,17 +53,12 @@ void RegistryBrowserModel::setQuery(QString query)
 
 QCoro::Task<void> RegistryBrowserModel::open()
 {
-    QPointer<RegistryBrowserModel> self(this);
-    QPointer<RegistryAccount> account = m_account;
-    if (!account)
-        co_return;
-    auto restoring = account->restore();
-    co_await std::move(restoring);
-    if (!self || !account)
-        co_return;
-    setMine(account->user().has_value());
-    auto searching = search();
-    co_await std::move(searching);
+    return opening(this);
+}
+
+QCoro::Task<void> RegistryBrowserModel::search()
+{
+    return searching(this);
 }
 
 void RegistryBrowserModel::startSearch()
@@ -72,45 +67,61 @@ void RegistryBrowserModel::startSearch()
     [[maybe_unused]] auto running = search();
 }
 
-QCoro::Task<void> RegistryBrowserModel::search()
+QCoro::Task<void> RegistryBrowserModel::opening(QPointer<RegistryBrowserModel> self)
 {
-    QPointer<RegistryBrowserModel> self(this);
+    QPointer<RegistryAccount> account = self->m_account;
+    if (!account)
+        co_return;
+    auto restoring = account->restore();
+    co_await std::move(restoring);
+    if (!self || !account)
+        co_return;
+    self->setMine(account->user().has_value());
+    auto searched = searching(self);
+    co_await std::move(searched);
+}
+
+QCoro::Task<void> RegistryBrowserModel::searching(QPointer<RegistryBrowserModel> self)
+{
     const QUuid request = QUuid::createUuid();
-    m_requestID = request;
-    m_busy = true;
-    m_error.reset();
-    m_results.clear();
-    Q_EMIT changed();
-    reloadInstalled();
+    self->m_requestID = request;
+    self->m_busy = true;
+    self->m_error.reset();
+    self->m_results.clear();
+    Q_EMIT self->changed();
+    self->reloadInstalled();
 
     std::optional<RegistrySearchResult> answer;
     std::optional<std::string> failure;
-    const bool mine = m_mine;
-    const std::optional<std::string> user = userId();
+    const bool mine = self->m_mine;
+    const std::optional<std::string> user = self->userId();
     try {
-        std::optional<RegistryClient> client = m_account ? registryClientOf(*m_account) : std::nullopt;
+        std::optional<RegistryClient> client = self->m_account ? registryClientOf(*self->m_account) : std::nullopt;
         if (!client)
             throw QuorlError("Registry configuration is missing from this build.");
         if (mine && !user)
             throw QuorlError("Sign in to Quorl to see your own patterns.");
-        QPointer<RegistryAccount> account = m_account;
+        QPointer<RegistryAccount> account = self->m_account;
         auto asking = account->token(false);
         const std::optional<std::string> token = co_await std::move(asking);
-        auto searching = client->search(m_query.toStdString(), mine ? user : std::nullopt, token);
-        answer = co_await std::move(searching);
+        // The words searched for are the page's as the token arrives.
+        if (!self)
+            co_return;
+        auto looking = client->search(self->m_query.toStdString(), mine ? user : std::nullopt, token);
+        answer = co_await std::move(looking);
     } catch (const std::exception &error) {
         failure = error.what();
     }
-    if (!self || m_requestID != request)
+    if (!self || self->m_requestID != request)
         co_return;
     if (answer) {
-        if (m_mine == mine && userId() == user)
-            m_results = std::move(answer->patterns);
+        if (self->m_mine == mine && self->userId() == user)
+            self->m_results = std::move(answer->patterns);
     } else {
-        m_error = failure;
+        self->m_error = failure;
     }
-    m_busy = false;
-    Q_EMIT changed();
+    self->m_busy = false;
+    Q_EMIT self->changed();
 }
 
 void RegistryBrowserModel::reloadInstalled()

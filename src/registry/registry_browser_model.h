@@ -60,6 +60,10 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // The waits of open and search: each reaches the model only through
+    // `self`, which a model gone meanwhile leaves empty.
+    static QCoro::Task<void> opening(QPointer<RegistryBrowserModel> self);
+    static QCoro::Task<void> searching(QPointer<RegistryBrowserModel> self);
     void followAccount();
     std::optional<std::string> userId() const;
 

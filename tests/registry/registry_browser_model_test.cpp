@@ -166,5 +166,41 @@ TEST_F(RegistryBrowserModelTest, MarksResultsTheProjectHoldsAndReviewsThemWithTh
     ASSERT_TRUE(testing::waitUntil([&] { return !model->busy() && searchTargets().size() == sent + 1; }));
 }
 
+// A page that goes while its search waits, for a fresh token or for the
+// registry's answer, is never reached again: once the wait ends the search
+// stops, and one whose token came after the page went asks the registry
+// nothing.
+TEST_F(RegistryBrowserModelTest, ASearchWhoseModelGoesWhileItWaitsStops)
+{
+    // Each case makes its own page: the fixture's would search on the sign-in.
+    model.reset();
+    signInAs(testing::author);
+    found({"p1"});
+    answer("POST /oauth/token",
+           JSONValue::makeObject({{"body", JSONValue::makeObject({{"access_token", "fresh"},
+                                                                  {"expires_in", 3600},
+                                                                  {"token_type", "bearer"}})}}));
+    const struct {
+        const char *name;
+        bool tokenExpired;
+        std::size_t searches;
+    } cases[] = {
+        {"for a fresh token", true, 0},
+        {"for the registry's answer", false, 1},
+    };
+    for (const auto &[name, tokenExpired, searches] : cases) {
+        SCOPED_TRACE(name);
+        if (tokenExpired)
+            clock.advance(std::chrono::hours(1));
+        const std::size_t before = searchTargets().size();
+        model = std::make_unique<RegistryBrowserModel>(library->account(), project);
+        auto searching = model->search();
+        ASSERT_FALSE(searching.isReady());
+        model.reset();
+        testing::runTask(std::move(searching));
+        EXPECT_EQ(searchTargets().size(), before + searches);
+    }
+}
+
 } // namespace
 } // namespace quorl
