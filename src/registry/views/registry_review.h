@@ -96,6 +96,13 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The waits of the actions above: each reaches the window only through
+    // `self`, which a window closed meanwhile leaves empty.
+    static QCoro::Task<void> loading(QPointer<RegistryReview> self);
+    static QCoro::Task<void> publishing(QPointer<RegistryReview> self);
+    static QCoro::Task<void> recovering(QPointer<RegistryReview> self);
+    static QCoro::Task<void> removing(QPointer<RegistryReview> self);
+    static QCoro::Task<void> installing(QPointer<RegistryReview> self);
     void build();
     void redraw();
     void fail(const std::exception &error);

@@ -49,29 +49,33 @@ bool reviewHasRecord(const RegistryLibrary &library, const GovernanceItem &item)
 
 QCoro::Task<void> RegistryReview::load()
 {
-    m_loadStarted = true;
-    QPointer<RegistryReview> self(this);
-    if (m_target.item) {
+    return loading(this);
+}
+
+QCoro::Task<void> RegistryReview::loading(QPointer<RegistryReview> self)
+{
+    self->m_loadStarted = true;
+    if (self->m_target.item) {
         try {
-            m_pending = m_services.library.pending(*m_target.item).has_value();
+            self->m_pending = self->m_services.library.pending(*self->m_target.item).has_value();
         } catch (const std::exception &error) {
-            fail(error);
-            m_pending = false;
+            self->fail(error);
+            self->m_pending = false;
         }
     }
-    std::optional<std::string> id = m_target.remoteID;
-    if (!id && m_target.item)
-        id = m_target.item->registryID;
+    std::optional<std::string> id = self->m_target.remoteID;
+    if (!id && self->m_target.item)
+        id = self->m_target.item->registryID;
     if (!id) {
-        if (m_target.item)
-            if (std::optional<std::string> visibility = reviewFrontmatterVisibility(m_target.item->source))
-                m_visibility = *visibility;
-        redraw();
+        if (self->m_target.item)
+            if (std::optional<std::string> visibility = reviewFrontmatterVisibility(self->m_target.item->source))
+                self->m_visibility = *visibility;
+        self->redraw();
         co_return;
     }
-    m_busy = true;
-    redraw();
-    RegistryLibrary *library = &m_services.library;
+    self->m_busy = true;
+    self->redraw();
+    RegistryLibrary *library = &self->m_services.library;
     std::optional<RegistryPattern> copy;
     std::optional<std::string> failure;
     try {
@@ -83,43 +87,48 @@ QCoro::Task<void> RegistryReview::load()
     if (!self)
         co_return;
     if (copy) {
-        m_remote = copy;
-        m_visibility = copy->visibility;
+        self->m_remote = copy;
+        self->m_visibility = copy->visibility;
     } else {
-        m_error = failure;
+        self->m_error = failure;
     }
-    m_busy = false;
-    redraw();
+    self->m_busy = false;
+    self->redraw();
 }
 
 QCoro::Task<void> RegistryReview::recover()
 {
-    if (!m_target.item)
+    return recovering(this);
+}
+
+QCoro::Task<void> RegistryReview::recovering(QPointer<RegistryReview> self)
+{
+    if (!self->m_target.item)
         co_return;
-    QPointer<RegistryReview> self(this);
-    m_busy = true;
-    m_error.reset();
-    redraw();
-    RegistryLibrary *library = &m_services.library;
+    self->m_busy = true;
+    self->m_error.reset();
+    self->redraw();
+    RegistryLibrary *library = &self->m_services.library;
     std::optional<GovernanceItem> settled;
     std::optional<std::string> failure;
     try {
-        auto recovering = library->recover(*m_target.item, GovernanceStore(m_project, GovernanceKind::patterns));
-        settled = co_await std::move(recovering);
+        auto settling =
+            library->recover(*self->m_target.item, GovernanceStore(self->m_project, GovernanceKind::patterns));
+        settled = co_await std::move(settling);
     } catch (const std::exception &error) {
         failure = error.what();
     }
     if (!self)
         co_return;
-    m_busy = false;
+    self->m_busy = false;
     if (settled) {
-        if (m_saved)
-            m_saved(*settled);
-        accept();
+        if (self->m_saved)
+            self->m_saved(*settled);
+        self->accept();
         co_return;
     }
-    m_error = failure;
-    redraw();
+    self->m_error = failure;
+    self->redraw();
 }
 
 void RegistryReview::forgetPending()
@@ -150,18 +159,22 @@ void RegistryReview::openWebsite()
 
 QCoro::Task<void> RegistryReview::remove()
 {
-    if (!m_remote)
+    return removing(this);
+}
+
+QCoro::Task<void> RegistryReview::removing(QPointer<RegistryReview> self)
+{
+    if (!self->m_remote)
         co_return;
-    QPointer<RegistryReview> self(this);
-    RegistryPattern copy = *m_remote;
-    RegistryLibrary *library = &m_services.library;
-    NotificationHub *hub = &m_services.hub;
-    m_busy = true;
-    redraw();
+    RegistryPattern copy = *self->m_remote;
+    RegistryLibrary *library = &self->m_services.library;
+    NotificationHub *hub = &self->m_services.hub;
+    self->m_busy = true;
+    self->redraw();
     std::optional<std::string> failure;
     try {
-        auto removing = library->remove(copy);
-        co_await std::move(removing);
+        auto deleting = library->remove(copy);
+        co_await std::move(deleting);
     } catch (const std::exception &error) {
         failure = error.what();
     }
@@ -169,30 +182,34 @@ QCoro::Task<void> RegistryReview::remove()
         hub->post(governanceSavedNotification, nullptr);
     if (!self)
         co_return;
-    m_busy = false;
+    self->m_busy = false;
     if (!failure) {
-        accept();
+        self->accept();
         co_return;
     }
-    m_error = failure;
-    redraw();
+    self->m_error = failure;
+    self->redraw();
 }
 
 QCoro::Task<void> RegistryReview::install()
 {
-    if (!m_remote || m_busy)
+    return installing(this);
+}
+
+QCoro::Task<void> RegistryReview::installing(QPointer<RegistryReview> self)
+{
+    if (!self->m_remote || self->m_busy)
         co_return;
-    QPointer<RegistryReview> self(this);
-    const std::filesystem::path project = m_project;
-    const RegistryPattern remote = *m_remote;
-    const std::optional<GovernanceItem> replacing = m_target.item;
-    m_busy = true;
-    redraw();
+    const std::filesystem::path project = self->m_project;
+    const RegistryPattern remote = *self->m_remote;
+    const std::optional<GovernanceItem> replacing = self->m_target.item;
+    self->m_busy = true;
+    self->redraw();
     // The library is listed and the file written off the main thread; the
     // change is announced on it afterwards.
     auto written = std::make_shared<std::optional<GovernanceItem>>();
     auto failure = std::make_shared<std::optional<std::string>>();
-    auto installing = runInBackground([project, remote, replacing, written, failure] {
+    auto writing = runInBackground([project, remote, replacing, written, failure] {
         try {
             *written = installRegistryPattern(GovernanceStore(project, GovernanceKind::patterns), remote, replacing,
                                               nullptr);
@@ -200,44 +217,48 @@ QCoro::Task<void> RegistryReview::install()
             *failure = error.what();
         }
     });
-    co_await std::move(installing);
+    co_await std::move(writing);
     if (!self)
         co_return;
-    m_busy = false;
+    self->m_busy = false;
     if (*failure) {
-        m_error = *failure;
-        redraw();
+        self->m_error = *failure;
+        self->redraw();
         co_return;
     }
-    if (m_services.updates)
-        m_services.updates->record(*written, replacing ? std::optional(replacing->url) : std::nullopt,
-                                   GovernanceStore(project, GovernanceKind::patterns));
-    if (m_saved)
-        m_saved(**written);
-    accept();
+    if (self->m_services.updates)
+        self->m_services.updates->record(*written, replacing ? std::optional(replacing->url) : std::nullopt,
+                                         GovernanceStore(project, GovernanceKind::patterns));
+    if (self->m_saved)
+        self->m_saved(**written);
+    self->accept();
 }
 
 QCoro::Task<void> RegistryReview::publish()
 {
-    if (!m_target.item)
+    return publishing(this);
+}
+
+QCoro::Task<void> RegistryReview::publishing(QPointer<RegistryReview> self)
+{
+    if (!self->m_target.item)
         co_return;
-    QPointer<RegistryReview> self(this);
-    const GovernanceItem item = *m_target.item;
-    RegistryLibrary *library = &m_services.library;
-    m_busy = true;
-    m_error.reset();
-    m_notice.reset();
-    redraw();
+    const GovernanceItem item = *self->m_target.item;
+    RegistryLibrary *library = &self->m_services.library;
+    self->m_busy = true;
+    self->m_error.reset();
+    self->m_notice.reset();
+    self->redraw();
     std::optional<RegistryPublished> published;
     std::optional<std::string> failure;
     bool conflict = false;
     try {
         std::optional<std::int64_t> reviewed;
-        if (m_remote)
-            reviewed = m_remote->version;
-        auto publishing = library->publish(item, GovernanceStore(m_project, GovernanceKind::patterns), m_visibility,
-                                           reviewed);
-        published = co_await std::move(publishing);
+        if (self->m_remote)
+            reviewed = self->m_remote->version;
+        auto sending = library->publish(item, GovernanceStore(self->m_project, GovernanceKind::patterns),
+                                        self->m_visibility, reviewed);
+        published = co_await std::move(sending);
     } catch (const RegistryHTTPError &error) {
         conflict = error.status() == 409;
         failure = error.what();
@@ -247,23 +268,23 @@ QCoro::Task<void> RegistryReview::publish()
     if (!self)
         co_return;
     if (published) {
-        if (m_saved)
-            m_saved(published->item);
-        m_busy = false;
+        if (self->m_saved)
+            self->m_saved(published->item);
+        self->m_busy = false;
         if (!published->notice) {
-            accept();
+            self->accept();
             co_return;
         }
         // The file records what the registry kept; the window stays to say
         // how that differs from what was asked, over the file as it now is.
-        m_target.item = published->item;
-        m_notice = published->notice;
+        self->m_target.item = published->item;
+        self->m_notice = published->notice;
         std::optional<std::string> id = published->item.registryID;
         if (id) {
             if (auto cached = library->remote().find(*id); cached != library->remote().end())
-                m_remote = cached->second;
+                self->m_remote = cached->second;
         }
-        redraw();
+        self->redraw();
         co_return;
     }
     if (conflict) {
@@ -278,15 +299,15 @@ QCoro::Task<void> RegistryReview::publish()
             }
             if (!self)
                 co_return;
-            m_remote = copy;
+            self->m_remote = copy;
         }
-        m_error = registryChangedAgain;
+        self->m_error = registryChangedAgain;
     } else {
-        m_error = failure;
-        m_pending = reviewHasRecord(*library, item);
+        self->m_error = failure;
+        self->m_pending = reviewHasRecord(*library, item);
     }
-    m_busy = false;
-    redraw();
+    self->m_busy = false;
+    self->redraw();
 }
 
 } // namespace quorl

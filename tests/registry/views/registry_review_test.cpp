@@ -5,6 +5,7 @@
 #include "registry/registry_account.h"
 #include "registry/registry_http.h"
 #include "registry/registry_library.h"
+#include "registry/registry_pattern.h"
 #include "registry/registry_publication.h"
 #include "registry/views/registry_review.h"
 #include "registry_library_fixture.h"
@@ -298,6 +299,43 @@ TEST_F(RegistryReviewTest, ANeverPublishedPatternTakesItsVisibilityFromTheFile)
     quorl::testing::runTask(library->account().signOut());
     EXPECT_FALSE(window->button(QStringLiteral("Publish private pattern")));
     EXPECT_EQ(window->headingText()->text(), QStringLiteral("Publish pattern"));
+}
+
+// A window closed while one of its actions waits for the registry or the
+// disk is never reached again: once the wait ends the action stops, and
+// nothing is handed to the opener, though the library's own work goes on.
+TEST_F(RegistryReviewTest, AnActionWhoseWindowClosesWhileItWaitsStops)
+{
+    answer("GET /patterns/p1", JSONValue::makeObject({{"body", patternJSON("p1", 3, "Body.")}}));
+    answer("PUT /patterns/p1", JSONValue::makeObject({{"body", patternJSON("p1", 4, "Body.")}}));
+    answer("DELETE /patterns/p1",
+           JSONValue::makeObject({{"body", JSONValue::makeObject({{"deleted", true}, {"id", "p1"}})}}));
+    const struct {
+        const char *name;
+        const char *file;
+        QCoro::Task<void> (RegistryReview::*action)();
+        bool lostPublication;
+    } cases[] = {
+        {"loading the registry copy", "load.md", &RegistryReview::load, false},
+        {"publishing", "publish.md", &RegistryReview::publish, false},
+        {"deleting from the registry", "delete.md", &RegistryReview::remove, false},
+        {"taking the registry version", "take.md", &RegistryReview::install, false},
+        {"checking a lost publication", "check.md", &RegistryReview::recover, true},
+    };
+    for (const auto &[name, file, action, lostPublication] : cases) {
+        SCOPED_TRACE(name);
+        const GovernanceItem linked = patternFile(file, linkedText);
+        if (lostPublication)
+            RegistryPublicationStore(journal).write({linked.url, testing::author, linked.name, std::string("p1"), 2,
+                                                     RegistryPattern::hash(linked.content),
+                                                     RegistryPattern::metadataHash(linked), clock.now()});
+        auto window = review({linked, std::nullopt});
+        auto acting = (window.get()->*action)();
+        ASSERT_FALSE(acting.isReady());
+        window.reset();
+        testing::runTask(std::move(acting));
+        EXPECT_TRUE(saved.empty());
+    }
 }
 
 } // namespace
