@@ -49,14 +49,12 @@ void BrowserCatalog::refresh(bool force)
         return;
     m_refreshing = true;
     // The discovery words its own failures, so nobody needs to await it.
-    [[maybe_unused]] auto running = discover(reading());
+    [[maybe_unused]] auto running = discover(this, m_executor, m_discovery, reading());
 }
 
-QCoro::Task<void> BrowserCatalog::discover(std::set<std::string> reading)
+QCoro::Task<void> BrowserCatalog::discover(QPointer<BrowserCatalog> self, std::shared_ptr<SerialExecutor> executor,
+                                           Discovery discovery, std::set<std::string> reading)
 {
-    QPointer<BrowserCatalog> self(this);
-    const std::shared_ptr<SerialExecutor> executor = m_executor;
-    Discovery discovery = m_discovery;
     std::optional<BrowserScan> scan;
     try {
         // Started outside the co_await: the compiler destroys temporaries
@@ -70,12 +68,12 @@ QCoro::Task<void> BrowserCatalog::discover(std::set<std::string> reading)
     if (!self)
         co_return;
     if (scan)
-        publish(std::move(*scan));
-    m_refreshing = false;
-    m_refreshedAt = m_clock.now();
-    if (m_pending) {
-        m_pending = false;
-        refresh(true);
+        self->publish(std::move(*scan));
+    self->m_refreshing = false;
+    self->m_refreshedAt = self->m_clock.now();
+    if (self->m_pending) {
+        self->m_pending = false;
+        self->refresh(true);
     }
 }
 

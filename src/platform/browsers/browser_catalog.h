@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 
 class QSettings;
 
@@ -72,7 +73,10 @@ public Q_SLOTS:
 private:
     const InstalledBrowser *browser(const std::string &bundleID) const;
     bool installed(const std::string &desktopID) const;
-    QCoro::Task<void> discover(std::set<std::string> reading);
+    // Holds only values and reaches the catalog through `self`, which a
+    // catalog gone meanwhile leaves empty.
+    static QCoro::Task<void> discover(QPointer<BrowserCatalog> self, std::shared_ptr<SerialExecutor> executor,
+                                      Discovery discovery, std::set<std::string> reading);
     void publish(BrowserScan scan);
 
     Clock &m_clock;

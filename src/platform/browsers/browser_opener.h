@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 
 #include <memory>
@@ -57,7 +58,14 @@ public:
     void openOrAlert(const QUrl &link, const std::optional<BrowserChoice> &choice);
 
 private:
-    QCoro::Task<void> openAndAlert(QUrl link, std::optional<BrowserChoice> choice);
+    // Holds only values: the opener may go while the browser starts.
+    static QCoro::Task<void> opening(BrowserDesktop *desktop, BrowserPlaces places,
+                                     std::shared_ptr<SerialExecutor> executor, QUrl link,
+                                     std::optional<BrowserChoice> choice);
+    // Reaches the opener only through `self`, which an opener gone
+    // meanwhile leaves empty.
+    static QCoro::Task<void> openAndAlert(QPointer<BrowserOpener> self, QUrl link,
+                                          std::optional<BrowserChoice> choice);
 
     const BrowserCatalog &m_catalog;
     const BrowserPlaces m_places;

@@ -1,7 +1,9 @@
 #include "platform/browsers/browser_catalog.h"
+#include "core/processes/serial_executor.h"
 #include "support/manual_clock.h"
 #include "support/wait_until.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -207,5 +209,19 @@ TEST_F(BrowserCatalogTest, ShowingProfilesStoresTheBrowsersSortedOnceEachAndRere
     EXPECT_TRUE(again.reading().empty());
 }
 
+
+// A catalog that goes while its discovery runs is not reached when the
+// discovery ends: the forced refresh it still held starts nothing.
+TEST_F(BrowserCatalogTest, ADiscoveryWhoseCatalogGoesMeanwhileEndsWithoutIt)
+{
+    auto catalog = std::make_unique<BrowserCatalog>(clock, defaults, discovery.function());
+    ASSERT_TRUE(testing::waitUntil([&] { return discovery.started() == 1; }));
+    catalog->refresh(true);
+    catalog.reset();
+    discovery.open();
+    ASSERT_TRUE(SerialExecutor::finishJobsInFlight(10s));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(discovery.started(), 1);
+}
 } // namespace
 } // namespace quorl

@@ -1,7 +1,10 @@
 #include "platform/browsers/browser_opener.h"
+#include "core/processes/serial_executor.h"
 #include "support/failure_of.h"
 #include "support/run_task.h"
 #include "support/views/browser_catalog_fixture.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -43,5 +46,17 @@ TEST_F(BrowserOpenerTest, AFailedOpeningIsShownInAnAlertNamingTheChoice)
               "The browser chosen for this link (com.apple.Safari) is not on this computer.\n\n" + text);
 }
 
+
+// An opener that goes while the chosen browser is sought alerts nobody when
+// that fails.
+TEST_F(BrowserOpenerTest, AFailedOpeningWhoseOpenerWentMeanwhileAlertsNobody)
+{
+    auto going = std::make_unique<BrowserOpener>(browsers.catalog, BrowserPlaces{}, &desktop);
+    going->openOrAlert(link, BrowserChoice{"com.apple.Safari", "Personal"});
+    going.reset();
+    ASSERT_TRUE(SerialExecutor::finishJobsInFlight(std::chrono::seconds(10)));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(desktop.alerts.empty());
+}
 } // namespace
 } // namespace quorl
