@@ -207,13 +207,17 @@ void MigrationAssistantWindow::checkAgain()
 
 QCoro::Task<void> MigrationAssistantWindow::start()
 {
-    if (!surveyIsCurrent() || m_running || !m_model || !m_model->record())
+    return migrate(this);
+}
+
+QCoro::Task<void> MigrationAssistantWindow::migrate(QPointer<MigrationAssistantWindow> self)
+{
+    if (!self->surveyIsCurrent() || self->m_running || !self->m_model || !self->m_model->record())
         co_return;
-    std::shared_ptr<ProjectStore> record = m_model->record();
-    Quorl2Migration::Survey survey = *m_survey;
-    m_running = true;
-    rebuild();
-    QPointer<MigrationAssistantWindow> self(this);
+    std::shared_ptr<ProjectStore> record = self->m_model->record();
+    Quorl2Migration::Survey survey = *self->m_survey;
+    self->m_running = true;
+    self->rebuild();
     auto running = Quorl2Migration::run(std::move(survey), std::move(record));
     Quorl2Migration::Report report = co_await std::move(running);
     if (!self)

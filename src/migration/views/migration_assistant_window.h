@@ -93,6 +93,8 @@ public:
     QCoro::Task<void> start();
 
 private:
+    // The wait of start: it reaches the window only through `self`.
+    static QCoro::Task<void> migrate(QPointer<MigrationAssistantWindow> self);
     void follow();
     void read();
     void rebuild();

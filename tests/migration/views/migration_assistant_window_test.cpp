@@ -3,6 +3,7 @@
 #include "migration/views/migration_assistant_window.h"
 #include "record/project_store.h"
 #include "support/git_setup.h"
+#include "support/run_task.h"
 #include "support/wait_until.h"
 
 #include <QPushButton>
@@ -105,5 +106,19 @@ TEST_F(MigrationAssistantWindowTest, AFailedSurveyShowsItsSentenceAlone)
     EXPECT_EQ(window.view().migrateButton(), nullptr);
 }
 
+
+// A window closed while its migration runs is not reached when the run
+// ends; the run itself still finishes.
+TEST_F(MigrationAssistantWindowTest, AMigrationWhoseWindowClosesMeanwhileFinishesWithoutIt)
+{
+    writeTestFile(project / "stories" / "basket.md", "# Basket\n");
+    auto window = std::make_unique<MigrationAssistantWindow>(*session);
+    ASSERT_TRUE(waitUntil([&] { return settled(*window) && window->survey(); }));
+    auto migrating = window->start();
+    ASSERT_FALSE(migrating.isReady());
+    window.reset();
+    testing::runTask(std::move(migrating));
+    EXPECT_FALSE(fs::exists(project / "stories" / "basket.md"));
+}
 } // namespace
 } // namespace quorl
