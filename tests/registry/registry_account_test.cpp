@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <set>
 
@@ -279,6 +280,33 @@ TEST_F(RegistryAccountTest, AWaitOnTheAccountEndsWhenTheAccountGoesFirst)
     refreshing.reset();
     ASSERT_TRUE(testing::waitUntil([&] { return token.isReady(); }));
     EXPECT_THROW((void)testing::runTask(std::move(token)), CancellationError);
+}
+
+// An account that goes while its restore, its switch of API or its sign-out
+// waits for the secret store is not reached when the store answers, and
+// each of those waits still ends.
+TEST_F(RegistryAccountTest, AnAccountGoneWhileTheSecretStoreAnswersIsLeftAlone)
+{
+    keychainOf(registry.base()).save({"old-access", "old-refresh", clock.now() + std::chrono::seconds(3600)});
+    const struct {
+        const char *name;
+        bool restoredFirst;
+        std::function<QCoro::Task<void>(RegistryAccount &)> start;
+    } cases[] = {
+        {"restoring the sign-in", false, [](RegistryAccount &going) { return going.restore(); }},
+        {"switching to the test API", false, [](RegistryAccount &going) { return going.useTest(true); }},
+        {"signing out", true, [](RegistryAccount &going) { return going.signOut(); }},
+    };
+    for (const auto &[name, restoredFirst, start] : cases) {
+        SCOPED_TRACE(name);
+        auto going = account(configuration());
+        if (restoredFirst)
+            testing::runTask(going->restore());
+        auto waiting = start(*going);
+        ASSERT_FALSE(waiting.isReady());
+        going.reset();
+        testing::runTask(std::move(waiting));
+    }
 }
 
 TEST_F(RegistryAccountTest, TheSecretStoreIsNeverCalledOnTheMainThread)
