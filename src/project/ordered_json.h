@@ -34,8 +34,9 @@ public:
     static OrderedJSON boolean(bool value);
 
     // The one value the whole text holds, with only whitespace around it.
-    // Throws QuorlError "<reason> at byte <N> of the settings file."
-    static OrderedJSON parse(std::string_view text);
+    // Throws QuorlError "<reason> at byte <N> of <document>."; a reader
+    // that shows the failure away from the file's own page names the file.
+    static OrderedJSON parse(std::string_view text, std::string_view document = "the settings file");
 
     Kind kind() const { return m_kind; }
     bool isObject() const { return m_kind == Kind::object; }

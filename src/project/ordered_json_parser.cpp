@@ -9,7 +9,7 @@ namespace {
 // recursion, bounded by OrderedJSON::maximumDepth.
 class Parser {
 public:
-    explicit Parser(std::string_view bytes) : m_bytes(bytes) {}
+    Parser(std::string_view bytes, std::string_view document) : m_bytes(bytes), m_document(document) {}
 
     OrderedJSON document()
     {
@@ -22,9 +22,9 @@ public:
     }
 
 private:
-    [[noreturn]] static void failure(const std::string &reason, std::size_t offset)
+    [[noreturn]] void failure(const std::string &reason, std::size_t offset) const
     {
-        throw QuorlError(reason + " at byte " + std::to_string(offset) + " of the settings file.");
+        throw QuorlError(reason + " at byte " + std::to_string(offset) + " of " + std::string(m_document) + ".");
     }
 
     bool atEnd() const { return m_offset >= m_bytes.size(); }
@@ -271,15 +271,16 @@ private:
     }
 
     std::string_view m_bytes;
+    std::string_view m_document;
     std::size_t m_offset = 0;
     int m_depth = 0;
 };
 
 } // namespace
 
-OrderedJSON OrderedJSON::parse(std::string_view text)
+OrderedJSON OrderedJSON::parse(std::string_view text, std::string_view document)
 {
-    return Parser(text).document();
+    return Parser(text, document).document();
 }
 
 } // namespace quorl

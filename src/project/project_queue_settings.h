@@ -71,7 +71,7 @@ struct ProjectQueueSettings {
     static OrderedJSON document(const std::filesystem::path &project, std::size_t limit = sizeLimit);
     // The file's one value, of whatever kind, for a reader with a refusal of
     // its own for a file that holds no object; an empty object when there is
-    // no file.
+    // no file. A parse failure names the file by its path.
     static OrderedJSON value(const std::filesystem::path &project);
     // The document's `quorl` object; an empty object when there is none.
     // Throws QuorlError when it is something else.

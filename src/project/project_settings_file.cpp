@@ -60,7 +60,10 @@ bool writeChanged(const fs::path &project, const std::optional<std::string> &rea
 OrderedJSON ProjectQueueSettings::value(const fs::path &project)
 {
     const std::optional<std::string> bytes = settingsBytes(project);
-    return bytes ? OrderedJSON::parse(replacingInvalidUTF8(*bytes)) : OrderedJSON::object();
+    // Its reader shows the failure on a page of its own, where "the
+    // settings file" would not say which file to mend.
+    return bytes ? OrderedJSON::parse(replacingInvalidUTF8(*bytes), (project / ".quorl" / "project.json").string())
+                 : OrderedJSON::object();
 }
 
 OrderedJSON ProjectQueueSettings::document(const fs::path &project, std::size_t limit)

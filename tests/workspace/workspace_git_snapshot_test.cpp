@@ -161,8 +161,10 @@ TEST_F(WorkspaceGitSnapshot, MalformedSettingsFailTheSnapshotWithTheirSentences)
         write(".quorl/project.json", example.text);
         EXPECT_EQ(failureSentence([&] { snapshot(repository); }), example.sentence);
     }
+    // The Git page is no settings page: its sentence says which file to mend.
     write(".quorl/project.json", "{\"name\": ");
-    EXPECT_NE(failureSentence([&] { snapshot(repository); }), "");
+    EXPECT_EQ(failureSentence([&] { snapshot(repository); }),
+              "The settings file ends early at byte 9 of " + (repository / ".quorl" / "project.json").string() + ".");
 }
 
 TEST_F(WorkspaceGitSnapshot, InitializeMakesTheFolderARepository)
