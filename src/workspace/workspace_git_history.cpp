@@ -48,7 +48,9 @@ std::vector<WorkspaceGit::CommitFile> files(const fs::path &root, const Workspac
     checkCommitIdentity(commit.id);
     if (commit.merge())
         return {};
-    const std::string output = WorkspaceGit::run(
+    // The paths are kept as git wrote them: a name that is not UTF-8, made
+    // text, names no file of the commit and its patch would come back empty.
+    const std::string output = WorkspaceGit::runKeepingBytes(
         root, {"show", "--format=", "--numstat", "-z", "--no-ext-diff", "--no-textconv", commit.id}, false,
         commandTimeout).output;
     const std::vector<std::string_view> parts = splitAtNul(output);

@@ -93,6 +93,25 @@ TEST_F(WorkspaceGitHistory, FilesListCountsRenamesBinariesAndTabs)
     EXPECT_EQ(listed, expected);
 }
 
+TEST_F(WorkspaceGitHistory, NameThatIsNotUTF8ListsItsOwnBytesAndOpensItsPatch)
+{
+    const std::string name = "bad\xff\xfename.txt";
+    write("plain.txt", "one\n");
+    commitAll("first");
+    write(name, "content that stays the same\nover several lines\nso git sees a rename\n");
+    commitAll("second");
+    const std::vector<WorkspaceGit::CommitFile> added = files(history(0, 1).front());
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].path, name);
+    EXPECT_NE(diff(head(), added[0].path).find("+over several lines"), std::string::npos);
+
+    std::filesystem::rename(repository / name, repository / "moved\xfe.txt");
+    commitAll("third");
+    const std::vector<WorkspaceGit::CommitFile> moved = files(history(0, 1).front());
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0], (WorkspaceGit::CommitFile{"moved\xfe.txt", name, 0, 0}));
+}
+
 TEST_F(WorkspaceGitHistory, MergeCommitListsNoFilesAndIdsAreChecked)
 {
     WorkspaceGit::Commit merge{std::string(40, 'a'), "", "", "", std::string(40, 'b') + " " + std::string(40, 'c'), "", ""};
