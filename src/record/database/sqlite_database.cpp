@@ -68,9 +68,11 @@ public:
         : m_handle(database.m_handle), m_cache(*database.m_statements), m_sql(sql)
     {
         m_statement = m_cache.take(sql);
+        // Compiling reads the schema: a damaged or locked file is first met
+        // here, and is said as what to do like any other use of the file.
         if (!m_statement
             && sqlite3_prepare_v2(m_handle, sql.data(), int(sql.size()), &m_statement, nullptr) != SQLITE_OK)
-            throw QuorlError("Cannot prepare " + std::string(sql) + ": " + sqlite3_errmsg(m_handle));
+            throw failure("Cannot prepare " + std::string(sql) + ": ", "read", m_handle, sqlite3_errmsg(m_handle));
         int position = 1;
         for (const SQLValue &argument : arguments)
             bind(position++, argument);

@@ -154,6 +154,24 @@ TEST_F(Connection, ADamagedRecordNamesItsFileAndTheFolderItLivesIn)
                   + url.parent_path().string() + ".");
 }
 
+// Damage in the schema is met when the first statement is compiled, which
+// is the opening of the record itself.
+TEST_F(Connection, ARecordWhoseSchemaIsDamagedSaysSoWhenItOpens)
+{
+    for (int table = 0; table < 200; ++table)
+        database.execute("CREATE TABLE wide_" + std::to_string(table) + " (a TEXT, b TEXT, c TEXT, d TEXT)");
+    database.execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    {
+        std::fstream file(url, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(4096);
+        file << std::string(std::filesystem::file_size(url) - 4096, '\x5a');
+    }
+    EXPECT_EQ(failureOf([&] { SQLiteDatabase{url}; }),
+              "The project record could not be read because its file is damaged (database disk image is malformed). "
+              "Quit Quorl and put a copy of record.sqlite back into "
+                  + url.parent_path().string() + ".");
+}
+
 TEST_F(Connection, ReadsIntegersTextsAndNullsAndRefusesEverythingElse)
 {
     const auto rows = database.query("SELECT ? AS i, ? AS t, NULL AS n, 1 AS d, 2 AS d", {SQLValue(7), SQLValue("x")}, "t");
