@@ -5,15 +5,11 @@
 #include "core/text/utf8_text.h"
 #include "record/vocabulary/text_trimming.h"
 #include "workspace/git_process.h"
+#include "workspace/git_scratch_file.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cstdlib>
 #include <optional>
 #include <system_error>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 extern char **environ;
 
@@ -21,70 +17,6 @@ namespace quorl {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Git's standard error goes to a file rather than a second pipe, so git
-// never stalls on a full error pipe while its output is read; its standard
-// input, where a command takes one, comes from such a file too, written
-// whole before git starts, so neither side waits on the other. The files
-// are private to the user (the temporary folder is shared) and gone once
-// the run ends, however it ends.
-class GitScratchFile {
-public:
-    GitScratchFile()
-    {
-        std::string pattern = (fs::temp_directory_path() / "quorl-git-XXXXXX").string();
-        m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (m_fd < 0)
-            throw std::system_error(errno, std::generic_category(), "Cannot create a file for git");
-        m_path = pattern;
-    }
-    ~GitScratchFile()
-    {
-        ::close(m_fd);
-        ::unlink(m_path.c_str());
-    }
-    GitScratchFile(const GitScratchFile &) = delete;
-    GitScratchFile &operator=(const GitScratchFile &) = delete;
-
-    int fd() const { return m_fd; }
-
-    // Written at the start, where a reader of the descriptor begins.
-    void fill(const std::string &bytes)
-    {
-        std::size_t written = 0;
-        while (written < bytes.size()) {
-            const ssize_t count = ::pwrite(m_fd, bytes.data() + written, bytes.size() - written,
-                                           static_cast<off_t>(written));
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0)
-                throw std::system_error(errno, std::generic_category(), "Cannot write git's input");
-            written += static_cast<std::size_t>(count);
-        }
-    }
-
-    std::string head(std::size_t limit) const
-    {
-        std::string bytes(limit, '\0');
-        std::size_t filled = 0;
-        while (filled < limit) {
-            const ssize_t count = ::pread(m_fd, bytes.data() + filled, limit - filled, static_cast<off_t>(filled));
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0)
-                throw std::system_error(errno, std::generic_category(), "Cannot read git's errors");
-            if (count == 0)
-                break;
-            filled += static_cast<std::size_t>(count);
-        }
-        bytes.resize(filled);
-        return bytes;
-    }
-
-private:
-    int m_fd = -1;
-    std::string m_path;
-};
 
 std::map<std::string, std::string> processEnvironment()
 {

@@ -1,6 +1,7 @@
 #include "core/quorl_error.h"
 #include "core/text/sha256_digest.h"
 #include "record/vocabulary/text_trimming.h"
+#include "workspace/git_scratch_file.h"
 #include "workspace/workspace_git_reads.h"
 
 #include <QString>
@@ -185,11 +186,16 @@ std::string commit(const WorkspaceGit::Review &review, const fs::path &project, 
         WorkspaceGit::runWithInput(root, {"update-index", "--add", "--remove", "-z", "--stdin"}, nulSeparated(staging),
                                    false, commandTimeout);
     try {
+        // Git reads the message from a file: one argument holds only so
+        // many bytes (128 KiB on Linux), and a longer message kept git
+        // from starting. Read so, it is cleaned up as one given with -m.
+        GitScratchFile message;
+        message.fill(review.message);
+        const std::string file = "--file=" + message.path().string();
         if (fresh.everyChange)
-            gitOutput(root, {"commit", "-m", review.message});
+            gitOutput(root, {"commit", file});
         else
-            WorkspaceGit::runWithPaths(root, {"commit", "--only", "-m", review.message}, review.paths, false,
-                                       commandTimeout);
+            WorkspaceGit::runWithPaths(root, {"commit", "--only", file}, review.paths, false, commandTimeout);
     } catch (const std::exception &failure) {
         throw QuorlError("Commit did not complete: " + std::string(failure.what())
                          + "\nYour message is retained. Selected files may remain staged; unrelated staged files "

@@ -143,6 +143,22 @@ TEST_F(WorkspaceGitReview, FailingHookKeepsTheMessage)
     EXPECT_EQ(output({"rev-list", "--count", "HEAD"}), "1\n");
 }
 
+// A message longer than one argument may be (128 KiB on Linux) is
+// committed whole, with the paths named or without: git refused to start.
+TEST_F(WorkspaceGitReview, AMessageLongerThanOneArgumentIsCommittedWhole)
+{
+    const std::string body = std::string(300 * 1024, 'm');
+    write("left-out.txt", "not chosen\n");
+    for (const std::set<std::string> &chosen :
+         {std::set<std::string>{"tracked.txt"}, std::set<std::string>{"tracked.txt", "left-out.txt"}}) {
+        SCOPED_TRACE(chosen.size());
+        write("tracked.txt", "edited " + std::to_string(chosen.size()) + "\n");
+        const WorkspaceGit::Review review = prepare(chosen, "Long\n\n" + body + "\n");
+        EXPECT_EQ(commit(review, chosen), head());
+        EXPECT_EQ(output({"log", "-1", "--format=%B"}), "Long\n\n" + body + "\n\n");
+    }
+}
+
 TEST_F(WorkspaceGitReview, UntrackedFilesAreReviewedUpToEightMegabytes)
 {
     {
