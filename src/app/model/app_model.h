@@ -521,6 +521,15 @@ private:
     void sendStartingTurn(ConversationRuntime &runtime, DispatchRequest request, bool again = false);
     // Sets the sentence of a rollback that may not start and gives true.
     bool rollbackRefused(ConversationRuntime &runtime, const ConversationHistorySelection &selection, bool preview);
+    static QCoro::Task<std::shared_ptr<ConversationRuntime>>
+    forkingConversation(QPointer<AppModel> self, std::shared_ptr<ConversationRuntime> source, bool preview,
+                        std::optional<ConversationHistorySelection> selection);
+    static QCoro::Task<bool> rollingBackConversation(QPointer<AppModel> self,
+                                                     std::shared_ptr<ConversationRuntime> runtime,
+                                                     ConversationHistorySelection selection, bool preview);
+    static QCoro::Task<void> writingProjectKnowledge(QPointer<AppModel> self, std::filesystem::path project);
+    static QCoro::Task<bool> creatingProject(QPointer<AppModel> self);
+    static QCoro::Task<bool> creatingProject(QPointer<AppModel> self, NewProjectFolder folder);
     struct SessionOf {
         AppModel &root;
     };
@@ -533,7 +542,8 @@ private:
     void restore(const ProjectWindowState &window);
     void rewireEngine();
     void stopEngineAndQueue();
-    QCoro::Task<void> deliverSchedule(ScheduledMessage message);
+    static QCoro::Task<void> deliveringDueSchedules(QPointer<AppModel> self, Date now);
+    static QCoro::Task<void> deliverSchedule(QPointer<AppModel> self, ScheduledMessage message);
     void finishSchedule(const ScheduledMessage &message, std::optional<ScheduledMessage::State> failure,
                         std::optional<std::string> error);
     void sendResumePrompt(ConversationRuntime &runtime, const CutShortMark &mark);
@@ -545,9 +555,16 @@ private:
     bool belongsToProject(const Conversation &record) const;
     std::string homeOrProjectPath() const;
     // Connects Claude and takes one "account/read" reply for the primary
-    // slot into the models and the account; false when the model went away
+    // slot into the models and the account, unless the model went away
     // meanwhile. Throws what connecting or the request threw.
-    QCoro::Task<bool> readPrimaryAccountReply();
+    static QCoro::Task<void> readPrimaryAccountReply(QPointer<AppModel> self);
+    static QCoro::Task<void> loadingClaudeModels(QPointer<AppModel> self);
+    static QCoro::Task<void> readingClaudeAccount(QPointer<AppModel> self);
+    static QCoro::Task<void> readingClaudeAccount(QPointer<AppModel> self, ClaudeAccountSlot slot);
+    static QCoro::Task<void> signingOutOfClaude(QPointer<AppModel> self);
+    // The shared state is held, so a start that fails after the model went
+    // still forgets itself there for the sessions that remain.
+    static QCoro::Task<void> connecting(QPointer<AppModel> self, std::shared_ptr<AppShared> shared, Provider provider);
     void primaryAccountFailed(const std::exception_ptr &failure);
     void refreshDetached(const std::shared_ptr<ConversationRuntime> &runtime);
     JSONValue accountReadParams(const std::optional<std::filesystem::path> &configDirectory) const;

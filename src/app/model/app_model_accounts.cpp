@@ -45,68 +45,80 @@ fs::path AppModel::toolSignInFile() const
 
 QCoro::Task<void> AppModel::readClaudeAccount()
 {
-    if (m_shared->claudeAccount().checking)
+    return readingClaudeAccount(this);
+}
+
+QCoro::Task<void> AppModel::readingClaudeAccount(QPointer<AppModel> self)
+{
+    if (self->m_shared->claudeAccount().checking)
         co_return;
-    ClaudeAccountState checking = m_shared->claudeAccount();
+    ClaudeAccountState checking = self->m_shared->claudeAccount();
     checking.checking = true;
-    m_shared->setClaudeAccount(std::move(checking));
-    QPointer<AppModel> self(this);
+    self->m_shared->setClaudeAccount(std::move(checking));
     std::exception_ptr failure;
     try {
-        if (!co_await readPrimaryAccountReply())
-            co_return;
+        auto reading = readPrimaryAccountReply(self);
+        co_await std::move(reading);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
         co_return;
     if (failure) {
-        primaryAccountFailed(failure);
-        m_log->record("Claude account check failed: " + errorDescription(failure), LogCategory::app);
+        self->primaryAccountFailed(failure);
+        self->m_log->record("Claude account check failed: " + errorDescription(failure), LogCategory::app);
     }
-    ClaudeAccountState done = m_shared->claudeAccount();
+    ClaudeAccountState done = self->m_shared->claudeAccount();
     done.checking = false;
-    m_shared->setClaudeAccount(std::move(done));
+    self->m_shared->setClaudeAccount(std::move(done));
 }
 
 QCoro::Task<void> AppModel::readClaudeAccount(ClaudeAccountSlot slot)
 {
+    return readingClaudeAccount(this, std::move(slot));
+}
+
+QCoro::Task<void> AppModel::readingClaudeAccount(QPointer<AppModel> self, ClaudeAccountSlot slot)
+{
     if (slot.isPrimary()) {
-        co_await readClaudeAccount();
+        auto reading = readingClaudeAccount(self);
+        co_await std::move(reading);
         co_return;
     }
-    auto states = m_shared->claudeSlotAccounts();
+    auto states = self->m_shared->claudeSlotAccounts();
     states[slot.id].checking = true;
-    m_shared->setClaudeSlotAccounts(std::move(states));
-    QPointer<AppModel> self(this);
+    self->m_shared->setClaudeSlotAccounts(std::move(states));
     std::exception_ptr failure;
     try {
-        co_await connect(Provider::claude);
+        auto connecting = self->connect(Provider::claude);
+        co_await std::move(connecting);
         if (!self)
             co_return;
         // Named before it is awaited: g++ 12 destroys the temporaries of a
         // co_await expression twice.
-        auto reading = m_claude->request(std::string(accountRead), accountReadParams(slot.folder(m_stateDirectory)));
+        auto reading = self->m_claude->request(std::string(accountRead),
+                                               self->accountReadParams(slot.folder(self->m_stateDirectory)));
         const JSONValue reply = co_await std::move(reading);
         if (!self)
             co_return;
         const JSONValue &subscription = reply["subscription"];
         if (subscription.kind() != JSONValue::Kind::boolean || !subscription.boolean())
             throw QuorlError("Claude subscription authentication could not be confirmed.");
-        auto read = m_shared->claudeSlotAccounts();
+        auto read = self->m_shared->claudeSlotAccounts();
         read[slot.id] = ClaudeAccountState::from(reply);
-        m_shared->setClaudeSlotAccounts(std::move(read));
+        self->m_shared->setClaudeSlotAccounts(std::move(read));
         co_return;
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
         co_return;
-    const bool cliHasLogin = claudeSignIn(slot).label != ClaudeSignIn::notSignedInLabel;
-    auto failed = m_shared->claudeSlotAccounts();
+    const bool cliHasLogin = self->claudeSignIn(slot).label != ClaudeSignIn::notSignedInLabel;
+    auto failed = self->m_shared->claudeSlotAccounts();
     failed[slot.id] = ClaudeAccountState::failed(failure, cliHasLogin);
-    m_shared->setClaudeSlotAccounts(std::move(failed));
-    m_log->record("Claude account check failed (" + slot.id + "): " + errorDescription(failure), LogCategory::app);
+    self->m_shared->setClaudeSlotAccounts(std::move(failed));
+    self->m_log->record("Claude account check failed (" + slot.id + "): " + errorDescription(failure),
+                        LogCategory::app);
 }
 
 void AppModel::signInToClaude(const ClaudeAccountSlot &slot)
@@ -148,13 +160,18 @@ void AppModel::signInWatchCheck(std::weak_ptr<TerminalSession> terminal, ClaudeA
 
 QCoro::Task<void> AppModel::signOutOfClaude()
 {
-    QPointer<AppModel> self(this);
+    return signingOutOfClaude(this);
+}
+
+QCoro::Task<void> AppModel::signingOutOfClaude(QPointer<AppModel> self)
+{
     std::exception_ptr failure;
     try {
-        co_await connect(Provider::claude);
+        auto connecting = self->connect(Provider::claude);
+        co_await std::move(connecting);
         if (!self)
             co_return;
-        auto loggingOut = m_claude->request(std::string(accountLogout), JSONValue::makeObject());
+        auto loggingOut = self->m_claude->request(std::string(accountLogout), JSONValue::makeObject());
         co_await std::move(loggingOut);
     } catch (...) {
         failure = std::current_exception();
@@ -162,14 +179,15 @@ QCoro::Task<void> AppModel::signOutOfClaude()
     if (!self)
         co_return;
     if (failure) {
-        primaryAccountFailed(failure);
+        self->primaryAccountFailed(failure);
         co_return;
     }
-    m_log->record("Signed out of Claude", LogCategory::app);
+    self->m_log->record("Signed out of Claude", LogCategory::app);
     ClaudeAccountState signedOut;
     signedOut.status = ClaudeAccountState::Status::signedOut;
-    m_shared->setClaudeAccount(std::move(signedOut));
-    co_await readClaudeAccount();
+    self->m_shared->setClaudeAccount(std::move(signedOut));
+    auto reading = readingClaudeAccount(self);
+    co_await std::move(reading);
 }
 
 std::optional<fs::path> AppModel::claudeConfigDirectory(const ConversationRuntime &runtime) const

@@ -85,6 +85,13 @@ QCoro::Task<std::shared_ptr<ConversationRuntime>>
 AppModel::forkConversation(std::shared_ptr<ConversationRuntime> source, bool preview,
                            std::optional<ConversationHistorySelection> selection)
 {
+    return forkingConversation(this, std::move(source), preview, std::move(selection));
+}
+
+QCoro::Task<std::shared_ptr<ConversationRuntime>>
+AppModel::forkingConversation(QPointer<AppModel> self, std::shared_ptr<ConversationRuntime> source, bool preview,
+                              std::optional<ConversationHistorySelection> selection)
+{
     if (source->forking())
         co_return std::shared_ptr<ConversationRuntime>();
     if (source->needsRecordSave() || source->historyReloadRequired()) {
@@ -95,11 +102,11 @@ AppModel::forkConversation(std::shared_ptr<ConversationRuntime> source, bool pre
         source->setForkError(std::string(stillWorking));
         co_return std::shared_ptr<ConversationRuntime>();
     }
-    if ((preview && m_automaticallyDeliverSchedules) || (!preview && !source->record().sessionID)) {
+    if ((preview && self->m_automaticallyDeliverSchedules) || (!preview && !source->record().sessionID)) {
         source->setForkError(std::string(nothingToFork));
         co_return std::shared_ptr<ConversationRuntime>();
     }
-    if (!preview && !m_repository) {
+    if (!preview && !self->m_repository) {
         source->setForkError(std::string(storageUnavailable));
         co_return std::shared_ptr<ConversationRuntime>();
     }
@@ -110,11 +117,11 @@ AppModel::forkConversation(std::shared_ptr<ConversationRuntime> source, bool pre
         source->setForking(false);
         co_return std::shared_ptr<ConversationRuntime>();
     }
-    Conversation record = forkRecord(source->record(), m_services->clock.now());
+    Conversation record = forkRecord(source->record(), self->m_services->clock.now());
     const Conversation kept = source->record();
 
     if (preview) {
-        auto sample = forkRuntime(std::move(record), *source, m_services->clock);
+        auto sample = forkRuntime(std::move(record), *source, self->m_services->clock);
         sample->setConnection("Visual preview · forked sample");
         TranscriptEntries entries = source->entries();
         if (selection)
@@ -123,14 +130,13 @@ AppModel::forkConversation(std::shared_ptr<ConversationRuntime> source, bool pre
                                + static_cast<std::ptrdiff_t>(std::min(selection->last + 1, selection->entries.size())));
         sample->replace(entries);
         sample->setNotice(std::string(sampleNotice));
-        RuntimeList list = conversations();
+        RuntimeList list = self->conversations();
         list.insert(list.begin(), sample);
-        m_shared->setConversations(std::move(list));
+        self->m_shared->setConversations(std::move(list));
         source->setForking(false);
         co_return sample;
     }
 
-    QPointer<AppModel> self(this);
     std::optional<std::string> through;
     if (selection)
         through = selection->checkpoint.through;
@@ -142,7 +148,8 @@ AppModel::forkConversation(std::shared_ptr<ConversationRuntime> source, bool pre
     std::string session;
     std::exception_ptr failure;
     try {
-        session = co_await HistoryRewriting::fork(*this, source, through, stillForkable);
+        auto forking = HistoryRewriting::fork(*self, source, through, stillForkable);
+        session = co_await std::move(forking);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -154,9 +161,9 @@ AppModel::forkConversation(std::shared_ptr<ConversationRuntime> source, bool pre
     }
 
     record.sessionID = session;
-    auto fork = forkRuntime(std::move(record), *source, m_services->clock);
+    auto fork = forkRuntime(std::move(record), *source, self->m_services->clock);
     try {
-        m_repository->save(fork->record());
+        self->m_repository->save(fork->record());
     } catch (...) {
         // The back-end's copy exists; the fork goes on, and the person can
         // save its record again from the new conversation.
@@ -166,7 +173,8 @@ AppModel::forkConversation(std::shared_ptr<ConversationRuntime> source, bool pre
     }
     fork->setConnection(fork->record().provider == Provider::claude ? "Saved conversation" : "Subscription connected");
     try {
-        co_await loadHistory(*this, fork, true);
+        auto loading = loadHistory(*self, fork, true);
+        co_await std::move(loading);
     } catch (...) {
         // The load keeps its own sentence in the new conversation's
         // history issue; the fork itself stands.
@@ -175,9 +183,9 @@ AppModel::forkConversation(std::shared_ptr<ConversationRuntime> source, bool pre
         source->setForking(false);
         co_return std::shared_ptr<ConversationRuntime>();
     }
-    RuntimeList list = conversations();
+    RuntimeList list = self->conversations();
     list.insert(list.begin(), fork);
-    m_shared->setConversations(std::move(list));
+    self->m_shared->setConversations(std::move(list));
     source->setForking(false);
     co_return fork;
 }
@@ -209,10 +217,17 @@ bool AppModel::rollbackRefused(ConversationRuntime &runtime, const ConversationH
 QCoro::Task<bool> AppModel::rollbackConversation(std::shared_ptr<ConversationRuntime> runtime,
                                                  ConversationHistorySelection selection, bool preview)
 {
+    return rollingBackConversation(this, std::move(runtime), std::move(selection), preview);
+}
+
+QCoro::Task<bool> AppModel::rollingBackConversation(QPointer<AppModel> self,
+                                                    std::shared_ptr<ConversationRuntime> runtime,
+                                                    ConversationHistorySelection selection, bool preview)
+{
     if (runtime->forking())
         co_return false;
     runtime->setHistoryActionError(std::nullopt);
-    if (rollbackRefused(*runtime, selection, preview))
+    if (self->rollbackRefused(*runtime, selection, preview))
         co_return false;
     runtime->setForking(true);
 
@@ -227,11 +242,11 @@ QCoro::Task<bool> AppModel::rollbackConversation(std::shared_ptr<ConversationRun
         co_return true;
     }
 
-    QPointer<AppModel> self(this);
     std::exception_ptr failure;
     try {
         const Provider provider = runtime->record().provider;
-        co_await connect(provider);
+        auto connecting = self->connect(provider);
+        co_await std::move(connecting);
         // The model may have closed with its project while the back-end
         // started; nothing was asked of it yet.
         if (!self) {
@@ -241,7 +256,8 @@ QCoro::Task<bool> AppModel::rollbackConversation(std::shared_ptr<ConversationRun
         if (runtime->busy() || !runtime->approvals().empty() || !selection.matches(*runtime))
             throw QuorlError(changedBeforeRollback);
         if (provider == Provider::claude) {
-            const std::string session = co_await HistoryRewriting::rollback(*this, runtime, *selection.checkpoint.before);
+            auto rollingBack = HistoryRewriting::rollback(*self, runtime, *selection.checkpoint.before);
+            const std::string session = co_await std::move(rollingBack);
             Conversation record = runtime->record();
             record.sessionID = session;
             runtime->setRecord(record);
@@ -258,7 +274,8 @@ QCoro::Task<bool> AppModel::rollbackConversation(std::shared_ptr<ConversationRun
             }
         } else {
             const std::function<bool()> stillChosen = [runtime, selection] { return selection.matches(*runtime); };
-            co_await HistoryRewriting::revert(*this, runtime, selection.checkpoint, stillChosen);
+            auto reverting = HistoryRewriting::revert(*self, runtime, selection.checkpoint, stillChosen);
+            co_await std::move(reverting);
         }
     } catch (...) {
         failure = std::current_exception();
@@ -277,7 +294,8 @@ QCoro::Task<bool> AppModel::rollbackConversation(std::shared_ptr<ConversationRun
     runtime->setNotice(std::string(rolledBackNotice));
     std::exception_ptr reloadFailure;
     try {
-        co_await loadHistory(*this, runtime, true);
+        auto loading = loadHistory(*self, runtime, true);
+        co_await std::move(loading);
     } catch (...) {
         reloadFailure = std::current_exception();
     }

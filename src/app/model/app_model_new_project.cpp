@@ -15,37 +15,47 @@ namespace fs = std::filesystem;
 
 QCoro::Task<bool> AppModel::createProject()
 {
-    if (!m_shared->dirtyGovernanceEditors.empty()) {
-        setIssue("An edit to a pattern or principle has not saved; resolve it on its page before switching projects.");
+    return creatingProject(this);
+}
+
+QCoro::Task<bool> AppModel::creatingProject(QPointer<AppModel> self)
+{
+    if (!self->m_shared->dirtyGovernanceEditors.empty()) {
+        self->setIssue(
+            "An edit to a pattern or principle has not saved; resolve it on its page before switching projects.");
         co_return false;
     }
-    if (!m_services->chooseNewProjectFolder)
+    if (!self->m_services->chooseNewProjectFolder)
         co_return false;
     NewProjectFolderRequest request{"Create Project", "Choose or make an empty folder for the new project.", std::nullopt};
-    if (const auto &recent = m_shared->recentProjects(); !recent.empty())
+    if (const auto &recent = self->m_shared->recentProjects(); !recent.empty())
         request.startingFolder = fs::path(recent.front().path).parent_path();
-    const std::optional<fs::path> chosen = m_services->chooseNewProjectFolder(request);
+    const std::optional<fs::path> chosen = self->m_services->chooseNewProjectFolder(request);
     if (!chosen)
         co_return false;
     NewProjectFolder folder;
     try {
         folder = NewProjectFolder::read(*chosen);
     } catch (...) {
-        setIssue("The folder could not be read: " + errorDescription(std::current_exception()));
+        self->setIssue("The folder could not be read: " + errorDescription(std::current_exception()));
         co_return false;
     }
     if (const auto warning = folder.warning()) {
-        if (!m_services->confirmNewProjectFolder || !m_services->confirmNewProjectFolder(*warning))
+        if (!self->m_services->confirmNewProjectFolder || !self->m_services->confirmNewProjectFolder(*warning))
             co_return false;
     }
-    auto creating = createProject(std::move(folder));
+    auto creating = creatingProject(self, std::move(folder));
     const bool created = co_await std::move(creating);
     co_return created;
 }
 
 QCoro::Task<bool> AppModel::createProject(NewProjectFolder folder)
 {
-    QPointer<AppModel> self(this);
+    return creatingProject(this, std::move(folder));
+}
+
+QCoro::Task<bool> AppModel::creatingProject(QPointer<AppModel> self, NewProjectFolder folder)
+{
     const fs::path url = folder.url;
     if (!folder.isRepository()) {
         // On the git runner's thread, so the window keeps drawing while git
@@ -64,13 +74,13 @@ QCoro::Task<bool> AppModel::createProject(NewProjectFolder folder)
     try {
         ProjectIdentity::ensure(url);
     } catch (...) {
-        setIssue("The project's id could not be written: " + errorDescription(std::current_exception()));
+        self->setIssue("The project's id could not be written: " + errorDescription(std::current_exception()));
         co_return false;
     }
-    setSection(WorkspaceSection::home);
-    saveWorkspace();
-    openProject(url);
-    AppModel *opened = session(url);
+    self->setSection(WorkspaceSection::home);
+    self->saveWorkspace();
+    self->openProject(url);
+    AppModel *opened = self->session(url);
     if (!opened)
         co_return false;
     opened->setSection(WorkspaceSection::home);

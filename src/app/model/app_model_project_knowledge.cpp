@@ -84,12 +84,16 @@ KnowledgeWrite knowledgeWritten(const fs::path &project)
 
 QCoro::Task<void> AppModel::writeProjectKnowledge(fs::path project)
 {
+    return writingProjectKnowledge(this, std::move(project));
+}
+
+QCoro::Task<void> AppModel::writingProjectKnowledge(QPointer<AppModel> self, fs::path project)
+{
     // The README, the profile and a dozen files are read and written on the
     // pool, so a slow disk never holds up the window. One lock across every
     // session keeps two refreshes, or a refresh and a save of the credential
     // sources, from writing one CLAUDE.md at once.
     static std::mutex writingKnowledge;
-    QPointer<AppModel> self(this);
     auto done = std::make_shared<KnowledgeWrite>();
     auto writing = runInBackground([project, done] {
         const std::lock_guard<std::mutex> lock(writingKnowledge);

@@ -106,36 +106,40 @@ void AppModel::armScheduleTimer()
 
 QCoro::Task<void> AppModel::deliverDueSchedules(Date now)
 {
-    ScheduledMessageStore *store = m_shared->scheduleStore.get();
+    return deliveringDueSchedules(this, now);
+}
+
+QCoro::Task<void> AppModel::deliveringDueSchedules(QPointer<AppModel> self, Date now)
+{
+    ScheduledMessageStore *store = self->m_shared->scheduleStore.get();
     if (!store)
         co_return;
-    m_shared->scheduleTimer.cancel();
+    self->m_shared->scheduleTimer.cancel();
     std::vector<ScheduledMessage> claimed;
     try {
         claimed = store->claimDue(now);
     } catch (...) {
         // No timer until the next scheduling, cancelling or start-up: one now
         // would fire at once for the same messages.
-        setIssue("Scheduled dispatch was not started: " + errorDescription(std::current_exception()));
+        self->setIssue("Scheduled dispatch was not started: " + errorDescription(std::current_exception()));
         co_return;
     }
-    m_shared->setScheduledMessages(store->messages());
-    armScheduleTimer();
+    self->m_shared->setScheduledMessages(store->messages());
+    self->armScheduleTimer();
     // All are started before any is awaited, so conversations receive their
     // messages side by side.
     std::vector<QCoro::Task<void>> deliveries;
     for (ScheduledMessage &message : claimed)
-        deliveries.push_back(deliverSchedule(std::move(message)));
+        deliveries.push_back(deliverSchedule(self, std::move(message)));
     for (QCoro::Task<void> &delivery : deliveries)
         co_await delivery;
 }
 
-QCoro::Task<void> AppModel::deliverSchedule(ScheduledMessage message)
+QCoro::Task<void> AppModel::deliverSchedule(QPointer<AppModel> self, ScheduledMessage message)
 {
-    QPointer<AppModel> self(this);
-    const auto target = runtime(message.conversationID);
+    const auto target = self->runtime(message.conversationID);
     if (!target) {
-        finishSchedule(message, ScheduledMessage::State::rejected, "The saved conversation no longer exists.");
+        self->finishSchedule(message, ScheduledMessage::State::rejected, "The saved conversation no longer exists.");
         co_return;
     }
     DispatchRequest request;
@@ -145,7 +149,7 @@ QCoro::Task<void> AppModel::deliverSchedule(ScheduledMessage message)
     request.restoreDraftOnFailure = false;
     request.clearDraft = false;
     const std::string id = request.id;
-    const std::shared_ptr<ConnectionStart> end = dispatchInput(*target, std::move(request));
+    const std::shared_ptr<ConnectionStart> end = self->dispatchInput(*target, std::move(request));
     if (end && !end->finished())
         co_await qCoro(end.get(), &ConnectionStart::done);
     if (!self)

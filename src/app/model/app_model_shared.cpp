@@ -148,21 +148,20 @@ JSONValue AppModel::accountReadParams(const std::optional<std::filesystem::path>
     return params;
 }
 
-QCoro::Task<bool> AppModel::readPrimaryAccountReply()
+QCoro::Task<void> AppModel::readPrimaryAccountReply(QPointer<AppModel> self)
 {
-    QPointer<AppModel> self(this);
-    co_await connect(Provider::claude);
+    auto connecting = self->connect(Provider::claude);
+    co_await std::move(connecting);
     if (!self)
-        co_return false;
+        co_return;
     // Named before it is awaited: g++ 12 destroys the temporaries of a
     // co_await expression twice.
-    auto reading = m_claude->request(std::string(accountRead), accountReadParams(std::nullopt));
+    auto reading = self->m_claude->request(std::string(accountRead), self->accountReadParams(std::nullopt));
     const JSONValue reply = co_await std::move(reading);
     if (!self)
-        co_return false;
-    rememberClaudeModels(reply["models"].array());
-    rememberClaudeAccount(reply);
-    co_return true;
+        co_return;
+    self->rememberClaudeModels(reply["models"].array());
+    self->rememberClaudeAccount(reply);
 }
 
 void AppModel::primaryAccountFailed(const std::exception_ptr &failure)
@@ -173,25 +172,31 @@ void AppModel::primaryAccountFailed(const std::exception_ptr &failure)
 
 QCoro::Task<void> AppModel::loadClaudeModels()
 {
-    if (!m_shared->claudeModels().empty() || m_shared->claudeModelsLoading)
+    return loadingClaudeModels(this);
+}
+
+QCoro::Task<void> AppModel::loadingClaudeModels(QPointer<AppModel> self)
+{
+    if (!self->m_shared->claudeModels().empty() || self->m_shared->claudeModelsLoading)
         co_return;
-    m_shared->claudeModelsLoading = true;
-    QPointer<AppModel> self(this);
+    self->m_shared->claudeModelsLoading = true;
     std::exception_ptr failure;
     try {
-        if (!co_await readPrimaryAccountReply())
+        auto reading = readPrimaryAccountReply(self);
+        co_await std::move(reading);
+        if (!self)
             co_return;
-        m_shared->setClaudeModelsIssue(std::nullopt);
+        self->m_shared->setClaudeModelsIssue(std::nullopt);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
         co_return;
     if (failure) {
-        m_shared->setClaudeModelsIssue(errorDescription(failure));
-        primaryAccountFailed(failure);
+        self->m_shared->setClaudeModelsIssue(errorDescription(failure));
+        self->primaryAccountFailed(failure);
     }
-    m_shared->claudeModelsLoading = false;
+    self->m_shared->claudeModelsLoading = false;
 }
 
 void AppModel::rememberClaudeModels(const std::vector<JSONValue> &models)
@@ -234,20 +239,24 @@ ClaudeSignIn AppModel::claudeSignIn(const ClaudeAccountSlot &slot)
 
 QCoro::Task<void> AppModel::connect(Provider provider)
 {
+    return connecting(this, m_shared, provider);
+}
+
+QCoro::Task<void> AppModel::connecting(QPointer<AppModel> self, std::shared_ptr<AppShared> shared, Provider provider)
+{
     // The shutdown has closed the agents; one started now would outlive it.
-    if (m_shared->terminating)
+    if (shared->terminating)
         throw QuorlError("Quorl is quitting; no agent starts now.");
     std::shared_ptr<ConnectionStart> start;
-    if (const auto found = m_shared->connections.find(provider); found != m_shared->connections.end()) {
+    if (const auto found = shared->connections.find(provider); found != shared->connections.end()) {
         start = found->second;
     } else {
         start = std::make_shared<ConnectionStart>();
-        m_shared->connections[provider] = start;
-        QPointer<AppModel> self(this);
-        std::shared_ptr<AppShared> shared = m_shared;
+        shared->connections[provider] = start;
         std::exception_ptr failure;
         try {
-            co_await m_services->agentClient.start(*this, provider);
+            auto starting = self->m_services->agentClient.start(*self, provider);
+            co_await std::move(starting);
         } catch (...) {
             failure = std::current_exception();
         }
