@@ -248,24 +248,30 @@ void WorkspaceCatalogModel::finish(int generation, WorkspaceSnapshot snapshot)
 
 QCoro::Task<void> WorkspaceCatalogModel::load(std::optional<fs::path> folder)
 {
-    const int mine = ++m_generation;
+    return loading(this, std::move(folder));
+}
+
+QCoro::Task<void> WorkspaceCatalogModel::loading(QPointer<WorkspaceCatalogModel> self,
+                                                 std::optional<fs::path> folder)
+{
+    const int mine = ++self->m_generation;
     if (!folder) {
-        assign(m_snapshot, WorkspaceSnapshot());
-        assign(m_loading, false);
-        m_projectPath.reset();
+        self->assign(self->m_snapshot, WorkspaceSnapshot());
+        self->assign(self->m_loading, false);
+        self->m_projectPath.reset();
         co_return;
     }
     const std::string path = folder->string();
-    if (m_projectPath != path) {
-        assign(m_snapshot, WorkspaceSnapshot());
-        m_projectPath = path;
+    if (self->m_projectPath != path) {
+        self->assign(self->m_snapshot, WorkspaceSnapshot());
+        self->m_projectPath = path;
     }
-    assign(m_loading, true);
-    QPointer<WorkspaceCatalogModel> self(this);
+    self->assign(self->m_loading, true);
     auto read = std::make_shared<std::optional<WorkspaceSnapshot>>();
     auto failure = std::make_shared<std::exception_ptr>();
     std::function<void()> job = [read, failure, folder = *folder,
-                                 remote = m_remote ? m_remote() : std::map<std::string, RegistryPattern>()] {
+                                 remote = self->m_remote ? self->m_remote()
+                                                         : std::map<std::string, RegistryPattern>()] {
         try {
             *read = WorkspaceCatalog::read(folder, remote);
         } catch (...) {
@@ -279,12 +285,12 @@ QCoro::Task<void> WorkspaceCatalogModel::load(std::optional<fs::path> folder)
     if (*failure) {
         WorkspaceSnapshot failed;
         failed.issues.push_back(errorDescription(*failure));
-        finish(mine, std::move(failed));
+        self->finish(mine, std::move(failed));
         co_return;
     }
     WorkspaceSnapshot result = std::move(**read);
     try {
-        auto asking = m_git.snapshot(path);
+        auto asking = self->m_git.snapshot(path);
         const ConversationGitSnapshot git = co_await std::move(asking);
         result.gitChanges = int(git.status.size());
         result.branch = git.branch;
@@ -292,7 +298,7 @@ QCoro::Task<void> WorkspaceCatalogModel::load(std::optional<fs::path> folder)
         // Not a repository, or git failed: the snapshot says nothing of git.
     }
     if (self)
-        finish(mine, std::move(result));
+        self->finish(mine, std::move(result));
 }
 
 } // namespace quorl

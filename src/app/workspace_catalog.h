@@ -6,6 +6,7 @@
 #include "registry/registry_pattern.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 
 #include <filesystem>
 #include <functional>
@@ -123,6 +124,7 @@ public:
     QCoro::Task<void> load(std::optional<std::filesystem::path> folder);
 
 private:
+    static QCoro::Task<void> loading(QPointer<WorkspaceCatalogModel> self, std::optional<std::filesystem::path> folder);
     void finish(int generation, WorkspaceSnapshot snapshot);
 
     const ConversationGitReads &m_git;

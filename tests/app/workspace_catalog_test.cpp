@@ -32,9 +32,12 @@ Q_SIGNALS:
 class GatedGit final : public ConversationGitReads {
 public:
     std::set<std::string> open;
+    // The folders git was asked about.
+    mutable std::set<std::string> asked;
 
     QCoro::Task<ConversationGitSnapshot> snapshot(std::string project) const override
     {
+        asked.insert(project);
         while (!open.contains(project))
             co_await qCoro(&m_gate, &OpenGate::opened);
         co_return ConversationGitSnapshot{"main-" + fs::path(project).filename().string(), {{"a", " M"}}, project};
@@ -308,6 +311,24 @@ TEST_F(WorkspaceCatalogTest, TheNewestLoadWinsAndAnotherFolderClearsAtOnce)
     testing::runTask(std::move(pending));
     EXPECT_EQ(model.snapshot(), WorkspaceSnapshot());
     EXPECT_FALSE(model.loading());
+}
+
+// The window closes while its folder is read, or while git is asked about
+// it; the load then ends without publishing into the gone model.
+TEST_F(WorkspaceCatalogTest, ALoadWhoseModelWentMeanwhileEndsTouchingNothing)
+{
+    for (const bool askingGit : {false, true}) {
+        SCOPED_TRACE(askingGit ? "while git is asked" : "while the folder is read");
+        GatedGit git;
+        auto model = std::make_unique<WorkspaceCatalogModel>(git);
+        auto loading = model->load(folder);
+        if (askingGit)
+            ASSERT_TRUE(testing::waitUntil([&] { return git.asked.contains(folder.string()); }));
+        model.reset();
+        git.let(folder);
+        testing::runTask(std::move(loading));
+        EXPECT_EQ(git.asked.size(), askingGit ? 1u : 0u);
+    }
 }
 
 TEST_F(WorkspaceCatalogTest, GitCountsChangedPathsAndSaysNothingOutsideARepository)
