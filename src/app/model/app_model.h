@@ -562,9 +562,7 @@ private:
     static QCoro::Task<void> readingClaudeAccount(QPointer<AppModel> self);
     static QCoro::Task<void> readingClaudeAccount(QPointer<AppModel> self, ClaudeAccountSlot slot);
     static QCoro::Task<void> signingOutOfClaude(QPointer<AppModel> self);
-    // The shared state is held, so a start that fails after the model went
-    // still forgets itself there for the sessions that remain.
-    static QCoro::Task<void> connecting(QPointer<AppModel> self, std::shared_ptr<AppShared> shared, Provider provider);
+    static QCoro::Task<void> connecting(QPointer<AppModel> self, Provider provider);
     void primaryAccountFailed(const std::exception_ptr &failure);
     void refreshDetached(const std::shared_ptr<ConversationRuntime> &runtime);
     JSONValue accountReadParams(const std::optional<std::filesystem::path> &configDirectory) const;

@@ -239,20 +239,24 @@ ClaudeSignIn AppModel::claudeSignIn(const ClaudeAccountSlot &slot)
 
 QCoro::Task<void> AppModel::connect(Provider provider)
 {
-    return connecting(this, m_shared, provider);
+    return connecting(this, provider);
 }
 
-QCoro::Task<void> AppModel::connecting(QPointer<AppModel> self, std::shared_ptr<AppShared> shared, Provider provider)
+QCoro::Task<void> AppModel::connecting(QPointer<AppModel> self, Provider provider)
 {
     // The shutdown has closed the agents; one started now would outlive it.
-    if (shared->terminating)
+    if (self->m_shared->terminating)
         throw QuorlError("Quorl is quitting; no agent starts now.");
     std::shared_ptr<ConnectionStart> start;
-    if (const auto found = shared->connections.find(provider); found != shared->connections.end()) {
+    if (const auto found = self->m_shared->connections.find(provider); found != self->m_shared->connections.end()) {
         start = found->second;
     } else {
         start = std::make_shared<ConnectionStart>();
-        shared->connections[provider] = start;
+        self->m_shared->connections[provider] = start;
+        // Held only while the start runs: a failed start forgets itself there
+        // for the sessions that remain, and the shared state, with its
+        // conversations, goes with the last model once the start has ended.
+        std::shared_ptr<AppShared> shared = self->m_shared;
         std::exception_ptr failure;
         try {
             auto starting = self->m_services->agentClient.start(*self, provider);
