@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace quorl {
 
@@ -172,6 +173,7 @@ QCoro::Task<void> GovernanceDocument::settingLock(QPointer<GovernanceDocument> s
         self->m_before = self->m_item.content;
         self->m_changes.reset();
         self->m_locked = true;
+        ++self->m_locks;
         Q_EMIT self->changed();
         co_return;
     }
@@ -186,9 +188,21 @@ QCoro::Task<void> GovernanceDocument::settingLock(QPointer<GovernanceDocument> s
         co_return;
     self->m_locked = false;
     self->m_lockLeftEditsUnsaved = false;
-    if (self->m_before && !self->m_before->empty() && *self->m_before != self->m_item.content)
-        self->m_changes = diff(*self->m_before, self->m_item.content);
-    self->m_before.reset();
+    const std::optional<std::string> before = std::exchange(self->m_before, std::nullopt);
+    const std::string after = self->m_item.content;
+    const std::uint64_t lock = self->m_locks;
+    Q_EMIT self->changed();
+    if (!before || before->empty() || *before == after)
+        co_return;
+    // The diff of a long file whose lines the agent moved about takes its
+    // time: it is found off the main thread, and the document is the
+    // person's again meanwhile.
+    auto found = std::make_shared<std::string>();
+    auto finding = runInBackground([found, before = *before, after] { *found = diff(before, after); });
+    co_await std::move(finding);
+    if (!self || self->m_locks != lock)
+        co_return;
+    self->m_changes = std::move(*found);
     Q_EMIT self->changed();
 }
 

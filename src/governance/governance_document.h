@@ -94,6 +94,9 @@ private:
     bool m_lockLeftEditsUnsaved = false;
     TimerHandle m_saving;
     std::uint64_t m_reloads = 0;
+    // Counts the locks, so that a diff still being found when the next lock
+    // begins is not shown for it.
+    std::uint64_t m_locks = 0;
     QUuid m_session = QUuid::createUuid();
     Clock &m_clock;
     std::set<QUuid> &m_dirtySessions;

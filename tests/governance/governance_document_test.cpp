@@ -107,6 +107,33 @@ TEST_F(GovernanceDocumentTest, AnAgentsWriteDuringTheLockIsAdoptedWithItsDiff)
     EXPECT_EQ(document->changes(), " One\n-two\n+three");
 }
 
+// A long file whose lines the agent moved about takes a while to compare:
+// the document is the person's again before the diff is found, off the
+// main thread, and a lock begun meanwhile shows none of it.
+TEST_F(GovernanceDocumentTest, TheAgentsDiffComesAfterTheDocumentIsUnlocked)
+{
+    for (const bool lockedAgain : {false, true}) {
+        SCOPED_TRACE(lockedAgain);
+        quorl::testing::runTask(document->lock(true));
+        writeFileAtomically(file, "---\nname: Small steps\n---\nOne\n" + std::string(lockedAgain ? "four" : "three") + "\n");
+        std::optional<bool> changesAtUnlock;
+        QObject context;
+        QObject::connect(document.get(), &GovernanceDocument::changed, &context, [&] {
+            if (document->locked() || changesAtUnlock)
+                return;
+            changesAtUnlock = document->changes().has_value();
+            if (lockedAgain)
+                quorl::testing::runTask(document->lock(true));
+        });
+        quorl::testing::runTask(document->lock(false));
+        EXPECT_EQ(changesAtUnlock, false);
+        EXPECT_EQ(document->locked(), lockedAgain);
+        EXPECT_EQ(document->changes(), lockedAgain ? std::nullopt : std::optional<std::string>(" One\n-two\n+three"));
+        if (lockedAgain)
+            quorl::testing::runTask(document->lock(false));
+    }
+}
+
 TEST_F(GovernanceDocumentTest, AFailedSaveAtTheLockKeepsTheEditsWhenTheAgentWrites)
 {
     type("mine");

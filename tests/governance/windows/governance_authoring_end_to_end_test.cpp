@@ -93,9 +93,11 @@ TEST_F(GovernanceAuthoringEndToEndTest, TheAgentWritesTheNewPatternWhileItIsLock
     EXPECT_EQ(doc->item().content, "Keep money in integer cents.");
     EXPECT_EQ(doc->changes(), std::nullopt);
 
-    // Reworked on request, the document offers the agent's line diff.
+    // Reworked on request, the document offers the agent's line diff, found
+    // once the document is unlocked.
     ASSERT_NE(root->writeDocument(doc->item(), project, "Say when to round."), nullptr);
-    ASSERT_TRUE(testing::waitUntil([&] { return locks.size() >= 4 && !runtime->busy() && !doc->locked(); }));
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return locks.size() >= 4 && !runtime->busy() && !doc->locked() && doc->changes(); }));
     EXPECT_EQ(locks, (std::vector<bool>{true, false, true, false}));
     EXPECT_EQ(root->conversations().size(), 1u);
     EXPECT_EQ(doc->item().content, "Keep money in integer cents.\nRound once, at the end.");
