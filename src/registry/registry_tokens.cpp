@@ -29,6 +29,21 @@ double decodeTokenNumber(const JSONValue &value, const char *key)
     return *number;
 }
 
+// The instant `seconds` after `from`, held to the clock's range: a server
+// may promise any finite lifetime and a stored expiry may hold any number,
+// and an instant past the range would wrap round into the past. A second
+// of headroom keeps the rounding of the sum inside the range too.
+Date tokenInstantAfter(Date from, double seconds)
+{
+    using Seconds = std::chrono::duration<double>;
+    const double at = Seconds(from.time_since_epoch()).count() + seconds;
+    if (at >= Seconds(Date::max().time_since_epoch()).count() - 1.0)
+        return Date::max();
+    if (at <= Seconds(Date::min().time_since_epoch()).count() + 1.0)
+        return Date::min();
+    return from + std::chrono::duration_cast<Date::duration>(Seconds(seconds));
+}
+
 std::optional<std::string> decodeOptionalTokenText(const JSONValue &value, const char *key)
 {
     if (value.isNull())
@@ -59,8 +74,7 @@ RegistryTokens RegistryTokens::fromStoredJSON(std::string_view text)
     tokens.accessToken = decodeString(value["accessToken"], "accessToken");
     tokens.refreshToken = decodeOptionalTokenText(value["refreshToken"], "refreshToken");
     const double stored = decodeTokenNumber(value["expiresAt"], "expiresAt");
-    tokens.expiresAt = Date(std::chrono::duration_cast<Date::duration>(
-        std::chrono::duration<double>(stored + storedTokenEpochOffset)));
+    tokens.expiresAt = tokenInstantAfter(Date(), stored + storedTokenEpochOffset);
     return tokens;
 }
 
@@ -85,8 +99,7 @@ RegistryTokens RegistryTokenResponse::tokens(const std::optional<std::string> &p
     RegistryTokens tokens;
     tokens.accessToken = access_token;
     tokens.refreshToken = refresh_token ? refresh_token : previousRefresh;
-    tokens.expiresAt =
-        now + std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(expires_in));
+    tokens.expiresAt = tokenInstantAfter(now, expires_in);
     return tokens;
 }
 

@@ -137,6 +137,23 @@ TEST(RegistryTokens, StoredFormCountsSecondsFrom2001)
     EXPECT_THROW((void)RegistryTokens::fromStoredJSON(R"({"accessToken":"a"})"), JSONError);
 }
 
+// A server may promise any finite lifetime, and a stored expiry may hold
+// any number: past the clock's range the instant used to wrap round into
+// the past, so a token just issued counted as expired at once.
+TEST(RegistryTokens, LifetimesAndStoredExpiriesBeyondTheClockStayInTheFuture)
+{
+    const Date now = Date(std::chrono::seconds(1'800'000'000));
+    const Date century = now + std::chrono::hours(24 * 365 * 100);
+    for (const double lifetime : {1e10, 1e18, 1e300}) {
+        const RegistryTokens tokens = RegistryTokenResponse{"access", std::nullopt, lifetime, "bearer"}.tokens(
+            std::nullopt, now);
+        EXPECT_GT(tokens.expiresAt, century) << lifetime;
+        EXPECT_GT(RegistryTokens::fromStoredJSON(tokens.storedJSON()).expiresAt, century) << lifetime;
+    }
+    EXPECT_GT(RegistryTokens::fromStoredJSON(R"({"accessToken":"a","expiresAt":1e300})").expiresAt, century);
+    EXPECT_LT(RegistryTokens::fromStoredJSON(R"({"accessToken":"a","expiresAt":-1e300})").expiresAt, now);
+}
+
 TEST(RegistryTokens, ServiceNameDependsOnDomainClientAndAPIOnly)
 {
     const RegistryConfiguration base = signInConfiguration();
