@@ -4,6 +4,7 @@
 #include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 #include "core/text/sha256_digest.h"
+#include "migration/quorl2_attachment_copy.h"
 #include "migration/quorl2_import_ledger.h"
 #include "record/project_store.h"
 #include "record/queries/resolution_filter.h"
@@ -150,7 +151,7 @@ std::pair<int, std::optional<std::string>> runCopyAttachments(const std::vector<
         for (const fs::path &attachment : attachments) {
             const fs::path copy = target / attachment.filename();
             fs::remove_all(copy);
-            fs::copy_file(attachment, copy);
+            copyAttachment(attachment, copy);
             keepNoMoreOpenThanItsFolder(copy);
             ++copied;
         }

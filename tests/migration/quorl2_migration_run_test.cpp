@@ -14,6 +14,7 @@
 #include <functional>
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorl::Quorl2Migration {
@@ -145,6 +146,39 @@ TEST_F(Quorl2MigrationRun, AFailureBeforeTheRecordIsWrittenTakesNothing)
     EXPECT_TRUE(report.imported.empty() && report.removed.empty());
     EXPECT_TRUE(fs::exists(projectRoot / "stories" / "basket.md"));
     EXPECT_TRUE(fs::exists(projectRoot / "stories" / "attachments" / "a.png"));
+}
+
+// The run may come long after the survey: what then stands in an
+// attachment's place is copied only while it is still a regular file, and
+// a link is never followed out of the project.
+TEST_F(Quorl2MigrationRun, AnAttachmentThatIsNoLongerARegularFileIsNotCopied)
+{
+    const fs::path secret = testing::pathIn(directory, "secret.txt");
+    writeTestFile(secret, "private");
+    const fs::path shot = projectRoot / "stories" / "attachments" / "shot.png";
+    struct Case {
+        const char *name;
+        std::function<void()> replace;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a link", [&] { fs::create_symlink(secret, shot); }, "shot.png changed into a link since the survey."},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(shot.c_str(), 0600), 0); }, "shot.png is no longer a regular file."},
+    };
+    for (const Case &c : cases) {
+        write("stories/attachments/shot.png", "image");
+        write("stories/basket.md", "# Basket\n");
+        const Survey survey = surveyed();
+        fs::remove(shot);
+        c.replace();
+        const Report report = migrated(survey);
+        ASSERT_EQ(report.failed.size(), 1u) << c.name;
+        EXPECT_EQ(report.failed[0].reason, "not copied, so nothing was imported: " + c.reason) << c.name;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(recordFolder() / "attachments" / "shot.png"))) << c.name;
+        EXPECT_TRUE(report.imported.empty()) << c.name;
+        EXPECT_TRUE(fs::exists(projectRoot / "stories" / "basket.md")) << c.name;
+        fs::remove(shot);
+    }
 }
 
 TEST_F(Quorl2MigrationRun, ARefusedItemKeepsItsFilesAndItsRankForTheNext)
