@@ -63,9 +63,16 @@ void copyAttachment(const fs::path &attachment, const fs::path &target)
     FileDescriptor to(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (to.get() < 0)
         failToCopy(attachment, errno);
-    copyAll(from.get(), to.get(), attachment);
-    if (to.close() != 0)
-        failToCopy(attachment, errno);
+    // A copy cut short, by a full disk for one, goes: it would pass for the
+    // attachment and keep the room it took.
+    try {
+        copyAll(from.get(), to.get(), attachment);
+        if (to.close() != 0)
+            failToCopy(attachment, errno);
+    } catch (...) {
+        ::unlink(target.c_str());
+        throw;
+    }
 }
 
 } // namespace quorl::Quorl2Migration

@@ -11,9 +11,11 @@
 #include "support/run_task.h"
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -179,6 +181,32 @@ TEST_F(Quorl2MigrationRun, AnAttachmentThatIsNoLongerARegularFileIsNotCopied)
         EXPECT_TRUE(fs::exists(projectRoot / "stories" / "basket.md")) << c.name;
         fs::remove(shot);
     }
+}
+
+// A disk that fills during a copy, here a file size limit: the torn copy
+// goes, so it neither passes for the attachment nor keeps the room it took.
+TEST_F(Quorl2MigrationRun, ACopyCutShortLeavesNoPartOfItBehind)
+{
+    write("stories/attachments/a.png", "small");
+    write("stories/attachments/b.bin", std::string(256 * 1024, 'x'));
+    write("stories/basket.md", "# Basket\n");
+    const Survey survey = surveyed();
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit kept{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &kept), 0);
+    rlimit small = kept;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const Report report = migrated(survey);
+    ::setrlimit(RLIMIT_FSIZE, &kept);
+    std::signal(SIGXFSZ, previous);
+
+    ASSERT_EQ(report.failed.size(), 1u);
+    EXPECT_EQ(report.failed[0].reason, "not copied, so nothing was imported: b.bin could not be copied: File too large.");
+    EXPECT_EQ(report.attachments, 1);
+    EXPECT_EQ(readWholeFile(recordFolder() / "attachments" / "a.png"), "small");
+    EXPECT_FALSE(fs::exists(recordFolder() / "attachments" / "b.bin"));
+    EXPECT_TRUE(fs::exists(projectRoot / "stories" / "attachments" / "b.bin"));
 }
 
 TEST_F(Quorl2MigrationRun, ARefusedItemKeepsItsFilesAndItsRankForTheNext)
