@@ -26,6 +26,7 @@
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -35,6 +36,7 @@ namespace {
 
 constexpr int browserCardMinimumWidth = 270;
 constexpr int browserCardGap = 14;
+constexpr int browserCardMinimumHeight = 145;
 
 // One result: a button over the whole card, on the patterns tone at 12 %.
 class RegistryResultCard final : public QWidget {
@@ -45,7 +47,7 @@ public:
         setObjectName(QStringLiteral("registryResult"));
         setProperty("registryID", QString::fromStdString(pattern.id));
         setCursor(Qt::PointingHandCursor);
-        setMinimumHeight(145);
+        setMinimumHeight(browserCardMinimumHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(16, 16, 16, 16);
@@ -111,9 +113,13 @@ private:
     std::function<void()> m_open;
 };
 
-// The cards in as many columns of at least 270 as the width allows.
+// The cards in as many columns of at least 270 as the width allows, made
+// only as they scroll into view: an answer may hold tens of thousands of
+// results, and a card for each at once would hold the window for minutes.
 class RegistryResultGrid final : public QWidget {
 public:
+    using MakeCard = std::function<QWidget *(int index)>;
+
     RegistryResultGrid() : m_layout(new QGridLayout(this))
     {
         m_layout->setContentsMargins(0, 0, 0, 0);
@@ -121,15 +127,34 @@ public:
         m_layout->setVerticalSpacing(browserCardGap);
     }
 
-    void setCards(QList<QWidget *> cards)
+    // `count` results, none of whose cards is made yet.
+    void setResults(int count, MakeCard make)
     {
         for (QWidget *card : std::as_const(m_cards))
             card->deleteLater();
-        m_cards = std::move(cards);
+        m_cards.clear();
+        m_count = count;
+        m_make = std::move(make);
         m_columns = 0;
         arrange();
     }
     const QList<QWidget *> &cards() const { return m_cards; }
+
+    // Makes the cards of every row that starts above `bottom`, counted from
+    // the grid's top; a card is never shorter than its minimum, so rows of
+    // that height are enough.
+    void reveal(int bottom)
+    {
+        arrange();
+        const int rows = std::max(0, bottom) / (browserCardMinimumHeight + browserCardGap) + 1;
+        const int wanted = std::min(m_count, rows * m_columns);
+        while (m_cards.size() < wanted) {
+            const int index = int(m_cards.size());
+            QWidget *card = m_make(index);
+            m_cards.push_back(card);
+            m_layout->addWidget(card, index / m_columns, index % m_columns);
+        }
+    }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
@@ -139,9 +164,14 @@ protected:
     }
 
 private:
+    int columns() const
+    {
+        return std::max(1, (width() + browserCardGap) / (browserCardMinimumWidth + browserCardGap));
+    }
+
     void arrange()
     {
-        const int columns = std::max(1, (width() + browserCardGap) / (browserCardMinimumWidth + browserCardGap));
+        const int columns = this->columns();
         if (columns == m_columns)
             return;
         m_columns = columns;
@@ -157,6 +187,8 @@ private:
 
     QGridLayout *m_layout;
     QList<QWidget *> m_cards;
+    int m_count = 0;
+    MakeCard m_make;
     int m_columns = 0;
 };
 
@@ -167,7 +199,7 @@ RegistryBrowser::RegistryBrowser(AppModel &model, std::filesystem::path project,
     : QWidget(parent), m_model(&model), m_project(std::move(project)), m_services(services),
       m_page(new RegistryBrowserModel(services.library.account(), m_project, this)), m_bar(new QWidget),
       m_error(new ThemedLabel(QString(), SystemColours::redText, QuorlTheme::font(16))),
-      m_progress(GitViewParts::progress()), m_grid(new RegistryResultGrid),
+      m_progress(GitViewParts::progress()), m_scroll(new QScrollArea), m_grid(new RegistryResultGrid),
       m_empty(GitViewParts::emptyState(QStringLiteral("No matching patterns"), QStringLiteral("doc.text.magnifyingglass"),
                                       QString()))
 {
@@ -205,7 +237,7 @@ RegistryBrowser::RegistryBrowser(AppModel &model, std::filesystem::path project,
     column->addWidget(m_error);
     column->addWidget(m_progress, 0, Qt::AlignLeft);
 
-    auto *scroll = new QScrollArea;
+    auto *scroll = m_scroll;
     passTabThrough(*scroll, QStringLiteral("Patterns"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -222,6 +254,8 @@ RegistryBrowser::RegistryBrowser(AppModel &model, std::filesystem::path project,
     column->addWidget(scroll, 1);
     outer->addWidget(body, 1);
 
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &RegistryBrowser::revealCards);
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &RegistryBrowser::revealCards);
     connect(m_page, &RegistryBrowserModel::changed, this, &RegistryBrowser::redraw);
     connect(&services.library, &RegistryLibrary::changed, this, &RegistryBrowser::redraw);
     redraw();
@@ -281,15 +315,22 @@ void RegistryBrowser::rebuildCards()
     if (drawn == m_cardsDrawn)
         return;
     m_cardsDrawn = drawn;
-    QList<QWidget *> cards;
-    for (const RegistryPattern &result : m_page->results()) {
-        QPointer<RegistryBrowserModel> page(m_page);
-        cards.push_back(new RegistryResultCard(result, m_page->inProject(result), [page, result] {
+    QPointer<RegistryBrowserModel> page(m_page);
+    static_cast<RegistryResultGrid *>(m_grid)->setResults(int(drawn.size()), [page](int index) -> QWidget * {
+        const RegistryPattern result = page->results()[std::size_t(index)];
+        return new RegistryResultCard(result, page->inProject(result), [page, result] {
             if (page)
                 page->choose(result);
-        }));
-    }
-    static_cast<RegistryResultGrid *>(m_grid)->setCards(std::move(cards));
+        });
+    });
+    revealCards();
+}
+
+void RegistryBrowser::revealCards()
+{
+    // What is in view and one view further down.
+    const int viewBottom = m_scroll->verticalScrollBar()->value() + 2 * m_scroll->viewport()->height();
+    static_cast<RegistryResultGrid *>(m_grid)->reveal(viewBottom - m_grid->y());
 }
 
 void RegistryBrowser::redraw()

@@ -44,6 +44,8 @@ private:
     void redraw();
     void rebuildBar();
     void rebuildCards();
+    // Makes the result cards that have come into view.
+    void revealCards();
     void showReview();
 
     QPointer<AppModel> m_model;
@@ -54,6 +56,7 @@ private:
     QWidget *m_bar;
     QLabel *m_error;
     QWidget *m_progress;
+    QScrollArea *m_scroll;
     QWidget *m_grid;
     QWidget *m_empty;
     QPointer<RegistryReview> m_review;

@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace quorl {
@@ -80,6 +82,39 @@ TEST_F(RegistryBrowserTest, AddingAResultWritesItIntoTheProjectAndMarksItsCard)
     EXPECT_FALSE(browser.page().review());
     ASSERT_EQ(browser.cards().size(), 1);
     EXPECT_EQ(markOf(browser.cards().front()), QStringLiteral("In this project"));
+}
+
+// The registry's answer may hold tens of thousands of results within its
+// size limit: a card for each at once held the window for minutes.
+TEST_F(RegistryBrowserTest, AHugeAnswerBuildsOnlyTheCardsScrolledIntoView)
+{
+    JSONValue::Array many;
+    for (int index = 0; index < 20000; ++index)
+        many.push_back(JSONValue::makeObject({{"id", "r" + std::to_string(index)},
+                                              {"name", "Result " + std::to_string(index)},
+                                              {"version", 1},
+                                              {"authorId", testing::otherAuthor},
+                                              {"authorName", "Ann"},
+                                              {"visibility", "public"}}));
+    answer("GET /patterns", JSONValue::makeObject({{"body", JSONValue::makeObject({{"patterns", JSONValue(std::move(many))},
+                                                                                   {"total", 1000000}})}}));
+    RegistryBrowser browser(*root, project, services());
+    browser.resize(980, 740);
+    testing::runTask(browser.open());
+    browser.show();
+    ASSERT_EQ(browser.page().results().size(), 20000u);
+    ASSERT_TRUE(testing::waitUntil([&] { return !browser.cards().isEmpty(); }));
+    const qsizetype shown = browser.cards().size();
+    EXPECT_LT(shown, 100);
+    EXPECT_EQ(browser.cards().front()->property("registryID").toString(), QStringLiteral("r0"));
+
+    // Scrolled to the end of what is built, the next cards come, in order.
+    QScrollBar *scroll = browser.findChild<QScrollArea *>()->verticalScrollBar();
+    ASSERT_TRUE(testing::waitUntil([&] { return scroll->maximum() > 0; }));
+    scroll->setValue(scroll->maximum());
+    ASSERT_TRUE(testing::waitUntil([&] { return browser.cards().size() > shown; }));
+    EXPECT_LT(browser.cards().size(), 200);
+    EXPECT_EQ(browser.cards()[shown]->property("registryID").toString(), QStringLiteral("r") + QString::number(shown));
 }
 
 // Every window of the program carries the menu bar; the page's own lines
