@@ -217,6 +217,10 @@ std::optional<std::string> fileBytes(const fs::path &project, const fs::path &fi
 
 Document document(const fs::path &project, const fs::path &file)
 {
+    // The name becomes the item's title when nothing else gives one, and
+    // the import ledger's key; neither takes bytes that are not text.
+    if (!isValidUTF8(file.filename().string()))
+        throw QuorlError("its file name is not UTF-8 text; rename it to migrate it.");
     const std::optional<std::string> found = fileBytes(project, file);
     if (!found)
         throw QuorlError(file.filename().string() + " could not be read: it is gone.");

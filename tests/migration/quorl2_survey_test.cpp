@@ -157,12 +157,15 @@ TEST_F(Quorl2Survey, AnUnreadableFileIsOneProblemAndTheOthersAreStillRead)
     write("stories/d.md", "# D");
     write(".quorl/state/stories/d.json", "[1]");
     write("stories/e.md", "# E");
+    // Its name would be the item's title and the import ledger's key, and
+    // neither takes bytes that are not text.
+    write("stories/caf\xe9.md", "# Caf\xc3\xa9");
     write("stories/epics/f.md", "# F");
     write(".quorl/state/epics/f.json", "{");
     const Survey found = surveyed();
     ASSERT_EQ(found.stories.size(), 1u);
     EXPECT_EQ(found.stories[0].slug, "e");
-    ASSERT_EQ(found.unreadable.size(), 5u);
+    ASSERT_EQ(found.unreadable.size(), 6u);
     EXPECT_EQ(found.unreadable[0],
               (Problem{"stories/a.md", (project / "stories/a.md").string() + " is not UTF-8 text; Quorl will not "
                                                                              "rewrite it."}));
@@ -170,8 +173,10 @@ TEST_F(Quorl2Survey, AnUnreadableFileIsOneProblemAndTheOthersAreStillRead)
     EXPECT_EQ(found.unreadable[2].file, "stories/c.md");
     EXPECT_TRUE(found.unreadable[2].reason.starts_with("its frontmatter is not valid YAML: "))
         << found.unreadable[2].reason;
-    EXPECT_EQ(found.unreadable[3], (Problem{"stories/d.md", "d.json is not a JSON object"}));
-    EXPECT_EQ(found.unreadable[4].file, "stories/epics/f.md");
+    EXPECT_EQ(found.unreadable[3],
+              (Problem{"stories/caf\xe9.md", "its file name is not UTF-8 text; rename it to migrate it."}));
+    EXPECT_EQ(found.unreadable[4], (Problem{"stories/d.md", "d.json is not a JSON object"}));
+    EXPECT_EQ(found.unreadable[5].file, "stories/epics/f.md");
 
     fs::remove_all(project / "stories" / "epics");
     write("stories/epics", "a file where a folder belongs");
