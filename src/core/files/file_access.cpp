@@ -76,6 +76,24 @@ std::string readWholeFile(const std::filesystem::path &file)
 
 namespace {
 
+// The pattern of the temporary file's path beside `file`: its own name
+// with a random ending, the name cut (between characters) where a name the
+// file system takes would otherwise end, so that a file whose name is near
+// the limit can still be written.
+std::string temporaryPattern(const std::filesystem::path &file)
+{
+    constexpr std::size_t longestName = 255;
+    constexpr std::string_view ending = ".XXXXXX";
+    std::string name = file.filename().string();
+    if (name.size() + ending.size() > longestName) {
+        std::size_t cut = longestName - ending.size();
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
+    return (file.parent_path() / (name + std::string(ending))).string();
+}
+
 // Writes the content in full to a fresh file beside `file`, flushed to disk,
 // and hands it to `place`, which moves it into position and returns whether
 // it could (errno telling why not). The temporary file never stays behind.
@@ -85,7 +103,7 @@ void writeThroughTemporaryFile(const std::filesystem::path &file, std::string_vi
     const std::filesystem::path folder = file.parent_path();
     if (!folder.empty())
         makeFolders(folder);
-    std::string temporary = file.string() + ".XXXXXX";
+    std::string temporary = temporaryPattern(file);
     const mode_t mode = replacementMode(file);
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0)

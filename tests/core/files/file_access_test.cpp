@@ -112,6 +112,29 @@ TEST(FileAccessTest, ANewFileIsWrittenWholeAndNeverOverAnExistingOne)
     EXPECT_EQ(std::distance(fs::directory_iterator(root / "sub"), fs::directory_iterator()), 1);
 }
 
+// The temporary file was named after the file with seven bytes more, so a
+// file whose name was within seven bytes of the limit could not be written.
+TEST(FileAccessTest, ANameAsLongAsTheFileSystemTakesIsWrittenEitherWay)
+{
+    QTemporaryDir folder;
+    const fs::path root(folder.path().toStdString());
+    std::string wide;
+    while (wide.size() + 3 <= 252)
+        wide += "語";
+    const std::string names[] = {std::string(255, 'a'), std::string(250, 'b'), wide + ".md"};
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name.size());
+        writeFileAtomically(root / name, "first");
+        writeFileAtomically(root / name, "second");
+        EXPECT_EQ(readWholeFile(root / name), "second");
+        writeNewFile(root / "new" / name, "new");
+        EXPECT_EQ(readWholeFile(root / "new" / name), "new");
+    }
+    // Only the files themselves are left.
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 4);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "new"), fs::directory_iterator()), 3);
+}
+
 // A pipe where a file belongs waited for ever for a writer; a folder failed
 // with a bare system message. Both are refused at once with a sentence that
 // names the file, and left as they are.
