@@ -110,6 +110,12 @@ std::string GovernanceStore::slug(std::string_view name)
     QString text = QString::fromStdU32String(slugged);
     if (const std::optional<qsizetype> cut = offsetAfterCharacters(text, 120))
         text.truncate(*cut);
+    // A file name holds at most 255 bytes here, and ".md" takes three of
+    // them: 120 letters of a script of three bytes each, or letters with
+    // marks, are more.
+    constexpr qsizetype longestStem = 252;
+    if (const std::optional<qsizetype> cut = offsetWithinBytes(text, longestStem))
+        text.truncate(*cut);
     return text.toStdString();
 }
 

@@ -116,5 +116,36 @@ TEST(GovernanceSlugTest, NamesBecomeFileStems)
         EXPECT_EQ(GovernanceStore::slug(example.name), example.slug) << example.name;
 }
 
+// 120 characters of a script of three bytes each made a file name of 360
+// bytes, which the file system refused: "File name too long".
+TEST(GovernanceSlugTest, AStemLeavesRoomForItsExtensionInAFileNamesBytes)
+{
+    std::string japanese;
+    for (int character = 0; character < 2'000; ++character)
+        japanese += "語";
+    // An "e" with a hundred accents is one character of 201 bytes.
+    std::string accented = "e";
+    for (int mark = 0; mark < 100; ++mark)
+        accented += "\u0301";
+    struct Case {
+        const char *name;
+        std::string text;
+        std::size_t bytes;
+    };
+    const Case cases[] = {
+        {"a script of three bytes", japanese, 252},
+        {"letters with marks", accented + accented, 201},
+        {"one letter with more marks than fit", accented + std::string(accented).substr(1) + accented.substr(1), 251},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string stem = GovernanceStore::slug(c.text);
+        EXPECT_EQ(stem.size(), c.bytes);
+        EXPECT_TRUE(QString::fromStdString(stem).toStdString() == stem) << "cut inside a code point";
+        QTemporaryDir folder;
+        EXPECT_NO_THROW(writeFileAtomically(std::filesystem::path(folder.path().toStdString()) / (stem + ".md"), "x"));
+    }
+}
+
 } // namespace
 } // namespace quorl

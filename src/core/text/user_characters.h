@@ -12,4 +12,10 @@ namespace quorl {
 // splits an accented letter or an emoji.
 std::optional<qsizetype> offsetAfterCharacters(const QString &text, qsizetype count);
 
+// The UTF-16 offset after the most user-perceived characters whose UTF-8
+// form takes at most `bytes`, or none when the whole text does. A single
+// first character longer than that (a letter with a hundred marks) is cut
+// between its code points instead, so something of it is kept.
+std::optional<qsizetype> offsetWithinBytes(const QString &text, qsizetype bytes);
+
 } // namespace quorl
