@@ -75,10 +75,12 @@ void LazyColumn::setRows(Rows rows)
 
 std::optional<int> LazyColumn::focusedRow() const
 {
+    // A dialog that a row opens has the row for its parent, yet its focus
+    // is in a window of its own, not in the row.
     QWidget *widget = QApplication::focusWidget();
-    while (widget && widget->parentWidget() != viewport())
+    while (widget && !widget->isWindow() && widget->parentWidget() != viewport())
         widget = widget->parentWidget();
-    if (widget)
+    if (widget && !widget->isWindow())
         for (const auto &[row, made] : m_made)
             if (made.widget == widget)
                 return row;
@@ -107,11 +109,23 @@ void LazyColumn::scrollToRow(int row)
 
 void LazyColumn::showFocused()
 {
+    // A press gives its widget the focus before the release lands on it:
+    // the widget is under the pointer, in sight, and scrolling now would
+    // move another one under the release and lose the click.
+    if (QApplication::mouseButtons() != Qt::NoButton)
+        return;
     const std::optional<int> row = focusedRow();
     if (!row)
         return;
-    const int top = this->top(*row) - m_padding.top();
-    const int bottom = this->top(*row) + m_rows.extents.height(*row) + m_padding.bottom();
+    int top = this->top(*row) - m_padding.top();
+    int bottom = this->top(*row) + m_rows.extents.height(*row) + m_padding.bottom();
+    // Of a row taller than the view, the part that has the focus is shown
+    // (a file far down a long commit's card), not the row's top or end.
+    if (bottom - top > viewport()->height()) {
+        const QWidget *focused = QApplication::focusWidget();
+        top = this->top(*row) + focused->mapTo(m_made.at(*row).widget, QPoint(0, 0)).y();
+        bottom = top + focused->height();
+    }
     QScrollBar &bar = *verticalScrollBar();
     if (top < bar.value())
         bar.setValue(top);

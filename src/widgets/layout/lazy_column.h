@@ -21,8 +21,9 @@ namespace quorl {
 // for the column's width, and the rows below move when the two differ. The
 // rows just below the visible part are made on later turns of the event
 // loop, a few at a time. A row that takes the keyboard's focus is scrolled
-// into view; the column itself is no stop of the Tab chain. Main thread
-// only.
+// into view, or the focused part of a row taller than the view; a click
+// scrolls nothing. The column itself is no stop of the Tab chain. Main
+// thread only.
 class LazyColumn final : public QAbstractScrollArea {
     Q_OBJECT
 

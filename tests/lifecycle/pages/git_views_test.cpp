@@ -408,6 +408,41 @@ TEST_F(GitViewsTest, CommitRowListsFilesAndMergesAndCopiesTheFullID)
     EXPECT_EQ(merge.findChild<QWidget *>(QStringLiteral("refs"))->isHidden(), false);
 }
 
+// A press on a file row of an expanded commit whose header was scrolled
+// out of view gave the row the focus, and the history scrolled the card's
+// top into view before the release landed: no patch opened.
+TEST_F(GitViewsTest, AFileOfALongCommitOpensItsPatchOnTheFirstClick)
+{
+    sample.files.clear();
+    for (int index = 0; index < 60; ++index)
+        sample.files.push_back({"many/file" + std::to_string(index) + ".txt", std::nullopt, 1, 0});
+    ProjectGitView page("/home/ada/shop", services(), sample.operations());
+    page.resize(1180, 720);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(testing::waitForWindowActive(&page));
+    settle();
+    GitCommitRow &commit = *page.rows()[0];
+    commit.setExpanded(true);
+    settle();
+    auto *history = page.findChild<LazyColumn *>(QStringLiteral("historyList"));
+    ASSERT_NE(history, nullptr);
+    QScrollBar &bar = *history->verticalScrollBar();
+    bar.setValue(bar.value() + commit.y() + 400);
+    settle();
+    const int scrolled = bar.value();
+    auto *file = commit.findChild<QWidget *>(QStringLiteral("file:many/file20.txt"));
+    ASSERT_NE(file, nullptr);
+    const QRect inView(QPoint(0, 0), history->viewport()->size());
+    ASSERT_TRUE(inView.contains(QRect(file->mapTo(history->viewport(), QPoint(0, 0)), file->size())));
+    ASSERT_LT(commit.mapTo(history->viewport(), QPoint(0, 0)).y(), 0) << "the header is out of view";
+    testing::mouseClick(page.windowHandle(), Qt::LeftButton, {}, file->mapTo(&page, file->rect().center()));
+    settle();
+    ASSERT_NE(commit.patchSheet(), nullptr);
+    EXPECT_EQ(labelText(*commit.patchSheet(), "path"), "many/file20.txt");
+    EXPECT_EQ(bar.value(), scrolled);
+}
+
 TEST_F(GitViewsTest, PatchViewShowsAnEmptyPatchAsNoTextDiffAndAFailureInRed)
 {
     WorkspaceGitModel::Operations operations = sample.operations();

@@ -1,13 +1,17 @@
 #include "widgets/layout/lazy_column.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace quorl {
 namespace {
@@ -153,6 +157,76 @@ TEST(LazyColumnTest, ARowWithStateOfItsOwnIsHiddenFarAwayAndComesBackAsItWas)
     settle();
     EXPECT_EQ(view.column.made(2), open.data());
     EXPECT_TRUE(open->isVisible());
+}
+
+// Cards taller than the view, each a column of buttons, as a long commit's
+// card holds its files.
+LazyColumn::Rows cards(int count, int buttons, std::shared_ptr<std::string> clicked)
+{
+    LazyColumn::Rows rows;
+    rows.extents = LazyExtents(std::vector<int>(std::size_t(count), 100), std::vector<int>(std::size_t(count), 10));
+    rows.key = [](int row) { return "card " + std::to_string(row); };
+    rows.make = [buttons, clicked](int row) {
+        auto *card = new QWidget;
+        auto *column = new QVBoxLayout(card);
+        for (int index = 0; index < buttons; ++index) {
+            const std::string name = std::to_string(row) + "." + std::to_string(index);
+            auto *button = new QPushButton(QString::fromStdString(name), card);
+            button->setObjectName(QString::fromStdString(name));
+            button->setFixedHeight(30);
+            QObject::connect(button, &QPushButton::clicked, card, [clicked, name] { *clicked = name; });
+            column->addWidget(button);
+        }
+        return card;
+    };
+    return rows;
+}
+
+// A press gives a button in a card the focus before the release lands on
+// it. Scrolling the card's top into view then moved another button under
+// the release, and the click was lost; the keyboard's focus still brings
+// what it reaches into view.
+TEST(LazyColumnTest, AClickInACardWhoseTopIsOutOfViewLandsWhereItWasPressed)
+{
+    Column view;
+    QApplication::setActiveWindow(&view.column);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view.column));
+    auto clicked = std::make_shared<std::string>();
+    view.column.setRows(cards(3, 30, clicked));
+    settle();
+    QScrollBar &bar = *view.column.verticalScrollBar();
+    bar.setValue(500);
+    settle();
+    QWidget *card = view.column.made(0);
+    const auto button = [card](const char *name) { return card->findChild<QPushButton *>(QString::fromLatin1(name)); };
+    const auto inView = [&](QWidget *widget) {
+        return QRect(QPoint(0, 0), view.column.viewport()->size())
+            .contains(QRect(widget->mapTo(view.column.viewport(), QPoint(0, 0)), widget->size()));
+    };
+    ASSERT_TRUE(inView(button("0.20")));
+    QTest::mouseClick(view.column.windowHandle(), Qt::LeftButton, {},
+                      button("0.20")->mapTo(view.column.window(), button("0.20")->rect().center()));
+    EXPECT_EQ(*clicked, "0.20");
+    EXPECT_EQ(bar.value(), 500) << "nothing scrolled under the pointer";
+    EXPECT_EQ(QApplication::focusWidget(), button("0.20"));
+
+    // The keyboard reaching a button above or below the view, in a card
+    // taller than the view, brings that button into sight.
+    for (const char *name : {"0.0", "0.29", "0.20"}) {
+        button(name)->setFocus(Qt::TabFocusReason);
+        settle();
+        EXPECT_TRUE(inView(button(name))) << name;
+    }
+
+    // A dialog the card opens takes the focus in a window of its own; the
+    // card is its parent, yet nothing of the column moves.
+    const int scrolled = bar.value();
+    QDialog sheet(card);
+    auto *field = new QPushButton(QStringLiteral("In the sheet"), &sheet);
+    sheet.show();
+    field->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_EQ(bar.value(), scrolled);
 }
 
 } // namespace
