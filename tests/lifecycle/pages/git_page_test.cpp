@@ -6,6 +6,9 @@
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
 #include "lifecycle/pages/git/git_changes_column.h"
 #include "lifecycle/pages/git/git_commit_confirmation.h"
+#include "lifecycle/pages/git/git_commit_row.h"
+#include "lifecycle/pages/git/git_patch_view.h"
+#include "lifecycle/pages/git/git_path_text.h"
 #include "lifecycle/pages/git/project_git_detail.h"
 #include "lifecycle/pages/git/project_git_section.h"
 #include "lifecycle/pages/git/project_git_view.h"
@@ -20,6 +23,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -168,6 +172,62 @@ TEST_F(GitPageTest, ACommitConfirmedOnThePageAppearsInTheHistory)
     // The other file stays changed and out of the commit.
     ASSERT_EQ(page.model().snapshot()->changes.size(), 1u);
     EXPECT_EQ(page.model().snapshot()->changes.front().path, "src/main.c");
+}
+
+// A control character in a file name was drawn as nothing: "new<LF>line.txt"
+// read "newline.txt", the name of another file, in the change rows and a
+// commit's file rows, and made two lines, two paths to read, of the commit
+// confirmation's list.
+TEST_F(GitPageTest, ControlCharactersInNamesShowAsTheirPictures)
+{
+    const fs::path project = makeProject("shop");
+    setUpGit(project, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+    writeTestFile(project / "new\nline.txt", "x\n");
+    writeTestFile(project / "newline.txt", "y\n");
+    writeTestFile(project / "tab\there.txt", "z\n");
+    setUpGit(project, {QStringLiteral("add"), QStringLiteral("-A")});
+    setUpGit(project, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("Odd names")});
+    writeTestFile(project / "another\nnew.txt", "w\n");
+    writeTestFile(project / "bell\a.txt", "v\n");
+
+    ProjectGitView page(project, services());
+    page.resize(1180, 720);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.model().snapshot() != nullptr && !page.rows().empty(); }));
+    letPageSettle();
+    const auto drawn = [](const QWidget &in) {
+        std::set<std::string> names;
+        for (const GitPathText *path : in.findChildren<GitPathText *>())
+            names.insert(path->shown(path->width()).toStdString());
+        return names;
+    };
+    EXPECT_EQ(drawn(*page.changes()), (std::set<std::string>{"another␊new.txt", "bell␇.txt"}));
+
+    GitCommitRow &commit = *page.rows()[0];
+    commit.setExpanded(true);
+    ASSERT_TRUE(waitUntil([&] { return commit.files().has_value(); }));
+    letPageSettle();
+    EXPECT_EQ(drawn(commit),
+              (std::set<std::string>{".quorl/project-id", "new␊line.txt", "newline.txt", "tab␉here.txt"}));
+    const auto lineFeed = std::find_if(commit.files()->begin(), commit.files()->end(),
+                                       [](const WorkspaceGit::CommitFile &file) { return file.path == "new\nline.txt"; });
+    ASSERT_NE(lineFeed, commit.files()->end());
+    commit.openPatch(*lineFeed);
+    ASSERT_NE(commit.patchSheet(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return commit.patchSheet()->content().has_value(); }));
+    EXPECT_NE(commit.patchSheet()->content()->find("+x"), std::string::npos) << "the file itself";
+    const auto *patchPath = commit.patchSheet()->findChild<QLabel *>(QStringLiteral("path"));
+    ASSERT_NE(patchPath, nullptr);
+    EXPECT_EQ(patchPath->text().toStdString(), "new␊line.txt");
+
+    page.model().setSelection(std::set<std::string>{"another\nnew.txt", "bell\a.txt"});
+    page.model().setTypedMessage("Odd names too");
+    letPageSettle();
+    page.changes()->reviewButton().click();
+    ASSERT_TRUE(waitUntil([&] { return page.confirmation() != nullptr; })) << page.model().error().value_or("");
+    const auto *paths = page.confirmation()->findChild<QPlainTextEdit *>(QStringLiteral("paths"));
+    ASSERT_NE(paths, nullptr);
+    EXPECT_EQ(paths->toPlainText().toStdString(), "another␊new.txt\nbell␇.txt") << "one line a path";
 }
 
 TEST_F(GitPageTest, DeletedFileCannotBeOpenedButItsPathCopies)

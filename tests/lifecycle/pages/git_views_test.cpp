@@ -586,6 +586,27 @@ TEST(GitPathTextTest, TakesTwoLinesThenShortensTheMiddle)
     EXPECT_EQ(text.heightForWidth(width), 2 * larger.fontMetrics().lineSpacing());
 }
 
+TEST(GitPathTextTest, ControlCharactersReadAsTheirPictures)
+{
+    const struct {
+        const char *path;
+        const char *shown;
+    } cases[] = {
+        {"new\nline.txt", "new␊line.txt"},
+        {"tab\there\r\n.txt", "tab␉here␍␊.txt"},
+        {"\x1b[31mred.txt", "␛[31mred.txt"},
+        {"\x01start and end\x1f", "␁start and end␟"},
+        {"delete\x7f.txt", "delete␡.txt"},
+        {"naïve/日本 → ok ␊.txt", "naïve/日本 → ok ␊.txt"},
+    };
+    for (const auto &each : cases) {
+        EXPECT_EQ(visiblePath(QString::fromUtf8(each.path)).toStdString(), each.shown) << each.path;
+        const GitPathText text(QString::fromUtf8(each.path), QuorlTheme::ink, QuorlTheme::font(13));
+        EXPECT_EQ(text.shown(4000).toStdString(), each.shown);
+        EXPECT_EQ(text.path().toStdString(), each.path) << "the name itself stays as git gave it";
+    }
+}
+
 TEST(ProjectGitChangeTest, LabelsBySide)
 {
     const struct {

@@ -249,7 +249,7 @@ QWidget *GitChangesColumn::makeRow(const std::shared_ptr<const GitChangeList> &s
     case GitChangeList::Row::Kind::ignored: {
         QStringList ignored;
         for (const std::string &path : shown->source.snapshot->ignored)
-            ignored << QString::fromStdString(path);
+            ignored << visiblePath(QString::fromStdString(path));
         QWidget *line = symbolLine(QStringLiteral("exclamationmark.triangle"),
                                    QStringLiteral("Ignored by Git: ") + ignored.join(QStringLiteral(", ")),
                                    GitViewParts::orangeText, QuorlTheme::font(12));
@@ -334,9 +334,9 @@ QWidget *GitChangesColumn::makeChange(const GitChangeList &shown, const Workspac
     open->setObjectName(QStringLiteral("reviewChange"));
     open->setAutoRaise(true);
     open->setIcon(m_reviewIcon);
-    const QString help = QStringLiteral("Review ") + QString::fromStdString(change.path);
-    open->setToolTip(help);
-    open->setAccessibleName(help);
+    const QString name = QString::fromStdString(change.path);
+    open->setToolTip(QStringLiteral("Review ") + visiblePath(name));
+    open->setAccessibleName(QStringLiteral("Review ") + name);
     connect(open, &QToolButton::clicked, row, [review = m_review, change] {
         if (review)
             review(change);

@@ -5,6 +5,7 @@
 #include "conversations/views/transcript/transcript_view.h"
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "core/quorl_error.h"
+#include "lifecycle/pages/git/git_path_text.h"
 #include "lifecycle/pages/git/git_view_parts.h"
 
 #include <QHBoxLayout>
@@ -28,7 +29,8 @@ GitPatchView::GitPatchView(std::filesystem::path root, GitPatchTarget target, co
     m_viewport->followsTail = false;
     auto *column = new QVBoxLayout(this);
     auto *header = new QHBoxLayout;
-    QLabel *path = GitViewParts::text(QString::fromStdString(m_target.path), QuorlTheme::ink, QuorlTheme::font(13));
+    QLabel *path =
+        GitViewParts::text(visiblePath(QString::fromStdString(m_target.path)), QuorlTheme::ink, QuorlTheme::font(13));
     path->setObjectName(QStringLiteral("path"));
     path->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     header->addWidget(path, 1);

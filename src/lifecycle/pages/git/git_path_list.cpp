@@ -1,5 +1,6 @@
 #include "lifecycle/pages/git/git_path_list.h"
 
+#include "lifecycle/pages/git/git_path_text.h"
 #include "widgets/text/themed_label.h"
 
 #include <QEvent>
@@ -27,7 +28,7 @@ GitPathList::GitPathList(const std::vector<std::string> &paths, ThemeColour colo
     for (const std::string &path : paths) {
         if (!lines.isEmpty())
             lines += QLatin1Char('\n');
-        lines += QString::fromStdString(path);
+        lines += visiblePath(QString::fromStdString(path));
     }
     setPlainText(lines);
     resolve();

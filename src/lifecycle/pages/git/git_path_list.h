@@ -13,6 +13,8 @@ namespace quorl {
 // single Tab stop (a pane named "Files") however many paths it holds. A
 // label a path made a commit of 50,000 files stand still for a minute,
 // the window ordering their Tab stops and measuring every one of them.
+// Control characters show (visiblePath): a line feed in a name would
+// otherwise read as two paths.
 class GitPathList final : public QPlainTextEdit {
     Q_OBJECT
 

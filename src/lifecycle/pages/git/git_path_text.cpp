@@ -20,8 +20,21 @@ QTextOption anywhere()
 
 } // namespace
 
+QString visiblePath(const QString &path)
+{
+    QString visible = path;
+    for (QChar &character : visible) {
+        const char16_t code = character.unicode();
+        if (code < 0x20)
+            character = QChar(char16_t(0x2400 + code));
+        else if (code == 0x7f)
+            character = QChar(char16_t(0x2421));
+    }
+    return visible;
+}
+
 GitPathText::GitPathText(QString path, ThemeColour colour, const QFont &font, QWidget *parent)
-    : QWidget(parent), m_path(std::move(path)), m_colour(colour)
+    : QWidget(parent), m_path(std::move(path)), m_visible(visiblePath(m_path)), m_colour(colour)
 {
     setFont(font);
     setAccessibleName(m_path);
@@ -65,22 +78,22 @@ QString GitPathText::shown(int width) const
 {
     if (width == m_broken.width)
         return m_broken.shown;
-    if (width <= 0 || lineCount(m_path, width) <= maximumLines)
-        return m_path;
+    if (width <= 0 || lineCount(m_visible, width) <= maximumLines)
+        return m_visible;
     // Two lines hold somewhat less than twice the width once broken.
     const QFontMetrics metrics(font());
     for (int room = maximumLines * width; room > 0; room -= metrics.averageCharWidth()) {
-        const QString elided = metrics.elidedText(m_path, Qt::ElideMiddle, room);
+        const QString elided = metrics.elidedText(m_visible, Qt::ElideMiddle, room);
         if (lineCount(elided, width) <= maximumLines)
             return elided;
     }
-    return metrics.elidedText(m_path, Qt::ElideMiddle, width);
+    return metrics.elidedText(m_visible, Qt::ElideMiddle, width);
 }
 
 QSize GitPathText::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {std::min(metrics.horizontalAdvance(m_path), 400), metrics.lineSpacing()};
+    return {std::min(metrics.horizontalAdvance(m_visible), 400), metrics.lineSpacing()};
 }
 
 QSize GitPathText::minimumSizeHint() const

@@ -6,9 +6,16 @@
 
 namespace quorl {
 
+// The path as one line to read: each control character, which a font draws
+// as nothing or as a break of the line, reads as its control picture (␊ for
+// a line feed, ␉ for a tab, ␡ for delete), so that "new␊line.txt" is not
+// taken for "newline.txt", nor for two paths.
+QString visiblePath(const QString &path);
+
 // A path in at most two lines: broken anywhere, since a path has no spaces
 // to break at, and shortened in its middle when two lines do not hold it,
-// so both its folder and its file name stay in sight.
+// so both its folder and its file name stay in sight. Its control
+// characters show (visiblePath).
 class GitPathText final : public QWidget {
     Q_OBJECT
 
@@ -41,6 +48,7 @@ private:
     const Broken &brokenAt(int width) const;
 
     QString m_path;
+    QString m_visible;
     ThemeColour m_colour;
     mutable Broken m_broken;
 };

@@ -52,7 +52,7 @@ ProjectGitDetail::ProjectGitDetail(std::filesystem::path repository, ProjectGitC
     const QString shownPath = QString::fromStdString(m_change.path);
     auto *path = new GitPathText(shownPath, QuorlTheme::ink, QuorlTheme::font(17, QFont::Medium));
     path->setObjectName(QStringLiteral("path"));
-    path->setToolTip(shownPath);
+    path->setToolTip(visiblePath(shownPath));
     names->addWidget(path);
     m_side = GitViewParts::text(QString(), QuorlTheme::muted, QuorlTheme::font(13));
     m_side->setObjectName(QStringLiteral("side"));
