@@ -68,8 +68,10 @@ std::vector<std::string> texts(const QWidget &in)
     for (const QLabel *label : in.findChildren<QLabel *>())
         if (!label->text().isEmpty())
             shown.push_back(label->text().toStdString());
-    for (const GitPathText *path : in.findChildren<GitPathText *>())
-        shown.push_back(path->path().toStdString());
+    for (const GitLinesText *lines : in.findChildren<GitLinesText *>()) {
+        const auto *path = qobject_cast<const GitPathText *>(lines);
+        shown.push_back((path ? path->path() : lines->text()).toStdString());
+    }
     return shown;
 }
 
@@ -443,6 +445,66 @@ TEST_F(GitViewsTest, AFileOfALongCommitOpensItsPatchOnTheFirstClick)
     EXPECT_EQ(bar.value(), scrolled);
 }
 
+// A subject of 2,000 characters ran past the card's edge, over the short
+// id, and showed only its first line, as did a path of two lines; a body of a megabyte, all in one label measured again and again,
+// held the window for seconds as the card opened.
+TEST_F(GitViewsTest, AHugeSubjectStaysInTheCardAndAHugeBodyIsCut)
+{
+    WorkspaceGit::Commit &huge = sample.history[0];
+    huge.subject = "Subject " + std::string(2'000, 'w');
+    std::string body;
+    while (body.size() < 1'000'000)
+        body += "line " + std::to_string(body.size()) + " lorem ipsum dolor sit amet\n";
+    huge.body = body;
+    const std::string longPath = "src/" + std::string(150, 'p') + "/module.ts";
+    sample.files.push_back({longPath, std::nullopt, 1, 0});
+    ProjectGitView page("/home/ada/shop", services(), sample.operations());
+    page.resize(1180, 720);
+    page.show();
+    settle();
+    GitCommitRow &commit = *page.rows()[0];
+    const auto *subject = commit.findChild<QWidget *>(QStringLiteral("subject"));
+    const auto *header = commit.findChild<QWidget *>(QStringLiteral("header"));
+    ASSERT_NE(subject, nullptr);
+    ASSERT_NE(header, nullptr);
+    const QLabel *shortID = nullptr;
+    for (const QLabel *label : header->findChildren<QLabel *>())
+        if (label->text().toStdString() == huge.id.substr(0, 8))
+            shortID = label;
+    ASSERT_NE(shortID, nullptr);
+    const int subjectEnd = subject->mapTo(&commit, QPoint(subject->width(), 0)).x();
+    EXPECT_LE(subjectEnd, shortID->mapTo(&commit, QPoint(0, 0)).x()) << "clear of the short id";
+    EXPECT_LE(commit.mapTo(&page, QPoint(commit.width(), 0)).x(), page.width()) << "the card within the page";
+    EXPECT_LE(subject->minimumSizeHint().width(), subject->width()) << "nothing of it cut off at the edge";
+    const auto *lines = qobject_cast<const GitLinesText *>(subject);
+    ASSERT_NE(lines, nullptr);
+    EXPECT_TRUE(lines->shown(lines->width()).endsWith(QChar(0x2026)));
+    EXPECT_EQ(subject->height(), 3 * subject->fontMetrics().lineSpacing()) << "three lines in sight, no more";
+
+    commit.setExpanded(true);
+    settle();
+    const std::string shownBody = labelText(commit, "body");
+    EXPECT_EQ(shownBody.size(), 10'000u);
+    EXPECT_TRUE(body.starts_with(shownBody)) << "its start, as written";
+    EXPECT_EQ(labelText(commit, "bodyCut"), GitCommitRow::bodyCutNote);
+    EXPECT_TRUE(shownWidget(commit, "bodyCut"));
+    // A file row of two lines shows both.
+    const auto *file = commit.findChild<QWidget *>(QString::fromStdString("file:" + longPath));
+    ASSERT_NE(file, nullptr);
+    const auto *path = file->findChild<GitPathText *>();
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->height(), 2 * path->fontMetrics().lineSpacing());
+
+    // A body of just the bound is shown whole, with no note.
+    WorkspaceGit::Commit bounded = sample.history[1];
+    bounded.body = std::string(10'000, 'b');
+    GitCommitRow whole("/home/ada/shop", bounded, sample.operations(), clock);
+    whole.setExpanded(true);
+    settle();
+    EXPECT_EQ(labelText(whole, "body"), bounded.body);
+    EXPECT_EQ(whole.findChild<QWidget *>(QStringLiteral("bodyCut")), nullptr);
+}
+
 TEST_F(GitViewsTest, PatchViewShowsAnEmptyPatchAsNoTextDiffAndAFailureInRed)
 {
     WorkspaceGitModel::Operations operations = sample.operations();
@@ -584,6 +646,15 @@ TEST(GitPathTextTest, TakesTwoLinesThenShortensTheMiddle)
     EXPECT_NE(text.shown(width), path) << "two lines of the larger font do not hold it";
     EXPECT_EQ(text.heightForWidth(width), larger.heightForWidth(width));
     EXPECT_EQ(text.heightForWidth(width), 2 * larger.fontMetrics().lineSpacing());
+
+    // Of a path of a megabyte only both ends are laid out, and shown.
+    const GitPathText huge(QStringLiteral("start/") + QString(1'000'000, QLatin1Char('x')) + QStringLiteral("/end.ts"),
+                           QuorlTheme::ink, QuorlTheme::font(13));
+    const QString ends = huge.shown(300);
+    EXPECT_TRUE(ends.startsWith(QStringLiteral("start/"))) << ends.toStdString();
+    EXPECT_TRUE(ends.endsWith(QStringLiteral("/end.ts"))) << ends.toStdString();
+    EXPECT_TRUE(ends.contains(QChar(0x2026)));
+    EXPECT_EQ(huge.heightForWidth(300), 2 * huge.fontMetrics().lineSpacing());
 }
 
 TEST(GitPathTextTest, ControlCharactersReadAsTheirPictures)

@@ -29,7 +29,24 @@ QPushButton *labelledButton(QWidget *parent)
     auto *button = new BareButton(parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
+    // As tall as its texts need at its width: a push button's fixed
+    // height, its one-line size hint, cut a subject or path of more lines.
+    button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     return button;
+}
+
+// A subject takes at most this many lines of the card.
+constexpr int subjectLines = 3;
+
+// The body as the expanded card shows it, its first 10,000 characters: a
+// label lays out all its text each time the card is measured, and a
+// message of a megabyte held the window for seconds as it opened.
+QString shownBody(const QString &body)
+{
+    constexpr qsizetype longest = 10'000;
+    if (body.size() <= longest)
+        return body;
+    return body.left(body.at(longest - 1).isHighSurrogate() ? longest - 1 : longest);
 }
 
 // A label on a button's face: clicks go to the button, and the text keeps
@@ -57,6 +74,8 @@ GitCommitRow::GitCommitRow(std::filesystem::path root, WorkspaceGit::Commit comm
 }
 
 GitCommitRow::~GitCommitRow() = default;
+
+const char *const GitCommitRow::bodyCutNote = "Only the first 10,000 characters of this message are shown.";
 
 void GitCommitRow::setExpanded(bool expanded)
 {
@@ -139,8 +158,11 @@ void GitCommitRow::redraw()
     line->addWidget(chevron, 0, Qt::AlignTop);
     auto *names = new QVBoxLayout;
     names->setSpacing(5);
-    QLabel *subject = transparent(
-        GitViewParts::text(QString::fromStdString(m_commit.subject), QuorlTheme::ink, QuorlTheme::font(15, QFont::DemiBold)));
+    // A subject is git's first paragraph, which may be a whole message:
+    // it stays within the card, cut short after a few lines.
+    auto *subject = new GitLinesText(QString::fromStdString(m_commit.subject), subjectLines, Qt::ElideRight,
+                                     QuorlTheme::ink, QuorlTheme::font(15, QFont::DemiBold));
+    subject->setAttribute(Qt::WA_TransparentForMouseEvents);
     subject->setObjectName(QStringLiteral("subject"));
     names->addWidget(subject);
     names->addWidget(
@@ -164,10 +186,16 @@ void GitCommitRow::redraw()
         return;
 
     if (!m_commit.body.empty()) {
-        QLabel *body = GitViewParts::text(QString::fromStdString(m_commit.body), QuorlTheme::ink, QuorlTheme::font(13));
+        const QString whole = QString::fromStdString(m_commit.body);
+        QLabel *body = GitViewParts::text(shownBody(whole), QuorlTheme::ink, QuorlTheme::font(13));
         body->setObjectName(QStringLiteral("body"));
         body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         m_details->addWidget(body);
+        if (body->text().size() < whole.size()) {
+            QLabel *cut = GitViewParts::text(QString::fromUtf8(bodyCutNote), QuorlTheme::muted, QuorlTheme::font(12));
+            cut->setObjectName(QStringLiteral("bodyCut"));
+            m_details->addWidget(cut);
+        }
     }
     auto *idLine = new QHBoxLayout;
     QLabel *fullID = GitViewParts::text(QString::fromStdString(m_commit.id), QuorlTheme::ink,

@@ -18,7 +18,8 @@ class GitPatchView;
 
 // One commit of a history as a card: subject, author, date, refs and short
 // id; expanded, also the body, the full id with "Copy ID" and the files the
-// commit changed, each opening its patch. Every expansion loads the files
+// commit changed, each opening its patch. A long subject is cut short after
+// a few lines, a long body after 10,000 characters, with a note saying so. Every expansion loads the files
 // again; until the answer comes the last list or error stays. The header is
 // a list item named by the subject and byline, and Return or Space expands
 // it as a click does. Main thread.
@@ -33,6 +34,8 @@ public:
     // The author date as the other pages write dates, "1 May 08:30" in the
     // zone; git's text as it came when it is not an ISO 8601 date.
     static std::string dateText(const std::string &iso, const QTimeZone &zone = QTimeZone::systemTimeZone());
+    // Follows the shown start of a body longer than 10,000 characters.
+    static const char *const bodyCutNote;
 
     const WorkspaceGit::Commit &commit() const { return m_commit; }
     bool expanded() const { return m_expanded; }

@@ -9,14 +9,15 @@
 namespace quorl {
 namespace {
 
-constexpr int maximumLines = 2;
-
 QTextOption anywhere()
 {
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     return option;
 }
+
+// No character a line holds is narrower than this, in pixels.
+constexpr int narrowestCharacter = 2;
 
 } // namespace
 
@@ -33,17 +34,17 @@ QString visiblePath(const QString &path)
     return visible;
 }
 
-GitPathText::GitPathText(QString path, ThemeColour colour, const QFont &font, QWidget *parent)
-    : QWidget(parent), m_path(std::move(path)), m_visible(visiblePath(m_path)), m_colour(colour)
+GitLinesText::GitLinesText(QString text, int lines, Qt::TextElideMode elide, ThemeColour colour, const QFont &font,
+                           QWidget *parent)
+    : QWidget(parent), m_text(std::move(text)), m_lines(lines), m_elide(elide), m_colour(colour)
 {
     setFont(font);
-    setAccessibleName(m_path);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 }
 
-int GitPathText::lineCount(const QString &text, int width) const
+int GitLinesText::lineCount(const QString &text, int width) const
 {
     QTextLayout layout(text, font());
     layout.setTextOption(anywhere());
@@ -57,7 +58,24 @@ int GitPathText::lineCount(const QString &text, int width) const
     return lines;
 }
 
-const GitPathText::Broken &GitPathText::brokenAt(int width) const
+QString GitLinesText::bounded(int width) const
+{
+    // More characters than the lines hold even were each the narrowest.
+    const qsizetype room = qsizetype(m_lines) * std::max(width, 1) / narrowestCharacter + 1;
+    if (m_text.size() <= (m_elide == Qt::ElideMiddle ? 2 * room : room))
+        return m_text;
+    qsizetype start = room;
+    if (m_text.at(start - 1).isHighSurrogate())
+        --start;
+    if (m_elide != Qt::ElideMiddle)
+        return m_text.left(start);
+    qsizetype end = m_text.size() - room;
+    if (m_text.at(end).isLowSurrogate())
+        ++end;
+    return m_text.left(start) + m_text.mid(end);
+}
+
+const GitLinesText::Broken &GitLinesText::brokenAt(int width) const
 {
     if (m_broken.width != width) {
         m_broken.shown = shown(width);
@@ -67,47 +85,50 @@ const GitPathText::Broken &GitPathText::brokenAt(int width) const
     return m_broken;
 }
 
-void GitPathText::changeEvent(QEvent *event)
+void GitLinesText::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange)
         m_broken = Broken();
     QWidget::changeEvent(event);
 }
 
-QString GitPathText::shown(int width) const
+QString GitLinesText::shown(int width) const
 {
     if (width == m_broken.width)
         return m_broken.shown;
-    if (width <= 0 || lineCount(m_visible, width) <= maximumLines)
-        return m_visible;
-    // Two lines hold somewhat less than twice the width once broken.
+    const QString text = bounded(width);
+    if (width <= 0 || (text.size() == m_text.size() && lineCount(text, width) <= m_lines))
+        return text;
+    // The lines hold somewhat less than their whole width once broken.
     const QFontMetrics metrics(font());
-    for (int room = maximumLines * width; room > 0; room -= metrics.averageCharWidth()) {
-        const QString elided = metrics.elidedText(m_visible, Qt::ElideMiddle, room);
-        if (lineCount(elided, width) <= maximumLines)
+    for (int room = m_lines * width; room > 0; room -= metrics.averageCharWidth()) {
+        const QString elided = metrics.elidedText(text, m_elide, room);
+        if (lineCount(elided, width) <= m_lines)
             return elided;
     }
-    return metrics.elidedText(m_visible, Qt::ElideMiddle, width);
+    return metrics.elidedText(text, m_elide, width);
 }
 
-QSize GitPathText::sizeHint() const
+QSize GitLinesText::sizeHint() const
 {
+    constexpr int widest = 400;
     const QFontMetrics metrics(font());
-    return {std::min(metrics.horizontalAdvance(m_visible), 400), metrics.lineSpacing()};
+    const int advance = metrics.horizontalAdvance(m_text.left(widest / narrowestCharacter + 1));
+    return {std::min(advance, widest), metrics.lineSpacing()};
 }
 
-QSize GitPathText::minimumSizeHint() const
+QSize GitLinesText::minimumSizeHint() const
 {
     const QFontMetrics metrics(font());
     return {metrics.averageCharWidth() * 8, metrics.lineSpacing()};
 }
 
-int GitPathText::heightForWidth(int width) const
+int GitLinesText::heightForWidth(int width) const
 {
-    return QFontMetrics(font()).lineSpacing() * std::min(brokenAt(width).lines, maximumLines);
+    return QFontMetrics(font()).lineSpacing() * std::min(brokenAt(width).lines, m_lines);
 }
 
-void GitPathText::paintEvent(QPaintEvent *)
+void GitLinesText::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setPen(m_colour.in(palette()));
@@ -124,6 +145,12 @@ void GitPathText::paintEvent(QPaintEvent *)
     layout.endLayout();
     // Level with the row's other controls when the row is taller.
     layout.draw(&painter, QPointF(0, std::max(0.0, (height() - top) / 2)));
+}
+
+GitPathText::GitPathText(QString path, ThemeColour colour, const QFont &font, QWidget *parent)
+    : GitLinesText(visiblePath(path), 2, Qt::ElideMiddle, colour, font, parent), m_path(std::move(path))
+{
+    setAccessibleName(m_path);
 }
 
 } // namespace quorl
