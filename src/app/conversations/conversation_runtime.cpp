@@ -37,7 +37,12 @@ void ConversationRuntime::put(const std::string &id, const std::string &role, co
     if (found != m_pendingEntries.end()) {
         found->role = role;
         found->checklist = checklist;
-        found->text = append ? found->text + text : text;
+        // Appended in place: a streamed reply grows by many small deltas,
+        // and copying it whole for each one made the stream quadratic.
+        if (append)
+            found->text += text;
+        else
+            found->text = text;
     } else {
         TranscriptEntry entry;
         entry.id = id;
