@@ -13,6 +13,8 @@
 #include <QPointer>
 
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 namespace quorl {
 namespace {
@@ -101,12 +103,19 @@ LoadedHistory claudeEntries(const JSONValue &reply, const std::string &session, 
 }
 
 // Whether every live entry is in the loaded history, at least as far as it
-// has streamed, with the same checklist.
+// has streamed, with the same checklist. The loaded entries are found by
+// id, so a long transcript costs its length, not its length squared.
 bool coversLiveEntries(const TranscriptEntries &loaded, const TranscriptEntries &live)
 {
+    std::unordered_multimap<std::string_view, const TranscriptEntry *> byID;
+    byID.reserve(loaded.size());
+    for (const TranscriptEntry &entry : loaded)
+        byID.emplace(entry.id, &entry);
     for (const TranscriptEntry &shown : live) {
-        const bool covered = std::any_of(loaded.begin(), loaded.end(), [&shown](const TranscriptEntry &entry) {
-            return entry.id == shown.id && entry.text.starts_with(shown.text) && entry.checklist == shown.checklist;
+        const auto [first, last] = byID.equal_range(shown.id);
+        const bool covered = std::any_of(first, last, [&shown](const auto &candidate) {
+            const TranscriptEntry &entry = *candidate.second;
+            return entry.text.starts_with(shown.text) && entry.checklist == shown.checklist;
         });
         if (!covered)
             return false;

@@ -160,6 +160,38 @@ TEST_F(HistoryLoadingTest, LiveEntriesTheSavedHistoryLacksKeepAnAutomaticLoadFro
     }
 }
 
+// A long conversation is loaded again at the end of every turn; telling
+// whether the live entries are all in the saved history must cost the two
+// lists' lengths, not their product, which froze the window for many
+// seconds at each turn of a conversation of tens of thousands of entries.
+TEST_F(HistoryLoadingTest, ALongLiveTranscriptIsCheckedAgainstItsHistoryInLinearTime)
+{
+    constexpr int count = 30'000;
+    std::vector<JSONValue> saved;
+    TranscriptEntries live;
+    for (int index = 0; index < count; ++index) {
+        const std::string id = "M" + std::to_string(index);
+        saved.push_back(assistant(id, "reply " + std::to_string(index)));
+        live.push_back(loadedEntry(id, "reply"));
+    }
+    // The last live entry has streamed more than was saved: no replacement.
+    live.back().text = "reply " + std::to_string(count - 1) + " and more";
+    peers.bridge.on("session/read", FakeReaction::reply(messages(std::move(saved))));
+    const auto runtime = peers.conversation(Provider::claude, "S1");
+    runtime->replace(live);
+
+    const auto started = std::chrono::steady_clock::now();
+    testing::runTask(loadHistory(peers.model(), runtime, false));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+    EXPECT_EQ(runtime->pendingEntries().back().text, live.back().text);
+
+    live.back().text = "reply";
+    runtime->replace(live);
+    testing::runTask(loadHistory(peers.model(), runtime, false));
+    EXPECT_EQ(runtime->pendingEntries().size(), std::size_t(count));
+    EXPECT_EQ(runtime->pendingEntries().front().text, "reply 0");
+}
+
 TEST_F(HistoryLoadingTest, AnswersThatArriveAfterTheConversationMovedAreDropped)
 {
     struct Case {
