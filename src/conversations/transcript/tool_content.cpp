@@ -173,8 +173,10 @@ void ToolContent::appendReference(const std::optional<std::string> &reference)
         return;
     }
     m_lines.emplace_back("Remote resource · open in browser to view.");
-    if (std::find(m_links.begin(), m_links.end(), url) == m_links.end())
+    if (!m_offered.contains(url)) {
+        m_offered.insert(url);
         m_links.push_back(url);
+    }
 }
 
 std::string ToolContent::markdown() const

@@ -2,6 +2,7 @@
 
 #include "conversations/composer/conversation_attachment.h"
 
+#include <QSet>
 #include <QUrl>
 
 #include <cstdint>
@@ -46,6 +47,9 @@ private:
     std::vector<std::string> m_lines;
     std::vector<ConversationAttachment> m_attachments;
     std::vector<QUrl> m_links;
+    // The links already offered, so each new one is checked in constant
+    // time however many the tool returned.
+    QSet<QUrl> m_offered;
     std::int64_t m_byteLimit = 0;
     std::int64_t m_bytesHeld = 0;
 };
