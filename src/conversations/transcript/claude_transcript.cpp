@@ -38,7 +38,7 @@ const QRegularExpression &localCommandPattern()
 const QRegularExpression &hookBlockPattern()
 {
     static const QRegularExpression pattern(QStringLiteral(
-        "(?s)^\\s*<(ide_opened_file|ide_selection|system-reminder|user-prompt-submit-hook)>.*?</\\1>\\s*"));
+        "(?s)\\s*<(ide_opened_file|ide_selection|system-reminder|user-prompt-submit-hook)>.*?</\\1>\\s*"));
     return pattern;
 }
 
@@ -70,14 +70,22 @@ std::string senderRole(const JSONValue &event)
 }
 
 // Drops the editor and hook blocks that the agent tooling puts in front of
-// the person's own words.
-QString withoutHookBlocks(QString text)
+// the person's own words. Each block is matched where the one before it
+// ended and the rest is cut off once, so thousands of blocks cost the
+// text's length, not its length for each block. The text was decoded
+// from UTF-8 and so is well-formed: checking it whole again at every
+// block would be quadratic too.
+QString withoutHookBlocks(const QString &text)
 {
+    qsizetype start = 0;
     for (;;) {
-        const QRegularExpressionMatch match = hookBlockPattern().match(text);
+        const QRegularExpressionMatch match =
+            hookBlockPattern().match(text, start, QRegularExpression::NormalMatch,
+                                     QRegularExpression::AnchorAtOffsetMatchOption
+                                         | QRegularExpression::DontCheckSubjectStringMatchOption);
         if (!match.hasMatch())
-            return text;
-        text = text.mid(match.capturedEnd(0));
+            return text.mid(start);
+        start = match.capturedEnd(0);
     }
 }
 
