@@ -119,8 +119,12 @@ std::set<fs::path> runKeptStates(const RunPlaces &places)
 
 // Removes what the state folder holds but the kept files and the folders
 // that hold them.
-void runRemoveStateExcept(const fs::path &folder, const std::set<fs::path> &kept, const fs::path &project,
-                          Report &report)
+// Removes what the folder holds but the kept files and the folders that
+// hold them directly (`holders`, their parents: looked up, not found by a
+// pass over every kept file for each entry, which took its time for
+// thousands of each).
+void removeStateExcept(const fs::path &folder, const std::set<fs::path> &kept, const std::set<fs::path> &holders,
+                       const fs::path &project, Report &report)
 {
     std::error_code error;
     std::vector<fs::path> entries;
@@ -131,13 +135,20 @@ void runRemoveStateExcept(const fs::path &folder, const std::set<fs::path> &kept
     for (const fs::path &entry : entries) {
         if (kept.contains(entry))
             continue;
-        const bool holdsKept =
-            std::any_of(kept.begin(), kept.end(), [&entry](const fs::path &file) { return file.parent_path() == entry; });
-        if (holdsKept)
-            runRemoveStateExcept(entry, kept, project, report);
+        if (holders.contains(entry))
+            removeStateExcept(entry, kept, holders, project, report);
         else
             runRemove(entry, project, report);
     }
+}
+
+void runRemoveStateExcept(const fs::path &folder, const std::set<fs::path> &kept, const fs::path &project,
+                          Report &report)
+{
+    std::set<fs::path> holders;
+    for (const fs::path &file : kept)
+        holders.insert(file.parent_path());
+    removeStateExcept(folder, kept, holders, project, report);
 }
 
 // Copies every attachment beside the record, replacing a copy of the same
