@@ -17,6 +17,7 @@
 #include "support/wait_until.h"
 #include "support/user_input.h"
 #include "widgets/layout/lazy_column.h"
+#include "widgets/style/focus_ring.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -448,6 +449,45 @@ TEST_F(GitViewsTest, AFileOfALongCommitOpensItsPatchOnTheFirstClick)
 // A subject of 2,000 characters ran past the card's edge, over the short
 // id, and showed only its first line, as did a path of two lines; a body of a megabyte, all in one label measured again and again,
 // held the window for seconds as the card opened.
+// The ring that shows the keyboard's focus runs along the inner edge of a
+// commit's header and of its file rows: it crossed the chevron, the short
+// id and the first letter of every file name.
+TEST_F(GitViewsTest, TheFocusRingOfACommitsRowsCrossesNothingTheyShow)
+{
+    ProjectGitView page("/home/ada/shop", services(), sample.operations());
+    page.resize(1180, 720);
+    page.show();
+    settle();
+    GitCommitRow &commit = *page.rows()[0];
+    commit.setExpanded(true);
+    settle();
+    std::vector<QWidget *> rows;
+    for (QWidget *child : commit.findChildren<QWidget *>())
+        if (child->isVisible()
+            && (child->objectName() == QStringLiteral("header") || child->objectName().startsWith(QStringLiteral("file:"))))
+            rows.push_back(child);
+    ASSERT_FALSE(rows.empty());
+    ASSERT_EQ(rows.front()->objectName(), QStringLiteral("header"));
+    ASSERT_GT(rows.size(), 1u);
+    for (QWidget *row : rows) {
+        SCOPED_TRACE(row->objectName().toStdString());
+        const QRect clear = row->rect().adjusted(FocusRing::clearance, FocusRing::clearance, -FocusRing::clearance,
+                                                 -FocusRing::clearance);
+        for (QWidget *shown : row->findChildren<QWidget *>())
+            if (shown->isVisible())
+                EXPECT_TRUE(clear.contains(QRect(shown->mapTo(row, QPoint(0, 0)), shown->size())))
+                    << shown->metaObject()->className();
+    }
+    // What the rows show and the rest of the card start alike.
+    const auto left = [&commit](const QWidget *widget) { return widget->mapTo(&commit, QPoint(0, 0)).x(); };
+    const QLabel *body = nullptr;
+    for (const QLabel *label : commit.findChildren<QLabel *>(QStringLiteral("body")))
+        if (label->isVisible())
+            body = label;
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(left(body) + body->contentsMargins().left(), left(rows.front()) + FocusRing::clearance);
+}
+
 TEST_F(GitViewsTest, AHugeSubjectStaysInTheCardAndAHugeBodyIsCut)
 {
     WorkspaceGit::Commit &huge = sample.history[0];

@@ -9,6 +9,7 @@
 #include "widgets/buttons/bare_button.h"
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/style/assistive_roles.h"
+#include "widgets/style/focus_ring.h"
 #include "widgets/text/symbol_view.h"
 
 #include <QApplication>
@@ -58,6 +59,13 @@ QLabel *transparent(QLabel *label)
     return label;
 }
 
+// A text of the card that takes no focus stands where the focused rows'
+// texts do.
+void indent(QLabel &text)
+{
+    text.setContentsMargins(FocusRing::clearance, 0, FocusRing::clearance, 0);
+}
+
 } // namespace
 
 GitCommitRow::GitCommitRow(std::filesystem::path root, WorkspaceGit::Commit commit, WorkspaceGitModel::Operations git,
@@ -66,8 +74,13 @@ GitCommitRow::GitCommitRow(std::filesystem::path root, WorkspaceGit::Commit comm
       m_git(std::move(git)), m_clock(clock)
 {
     setObjectName(QStringLiteral("commit:") + QString::fromStdString(m_commit.id));
+    // The header and the file rows take the keyboard's focus, whose ring
+    // runs along their inner edge: they keep its clearance around what
+    // they show, and the card's margin is that much less, so that their
+    // text stands where the rest of the card's does.
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 14, 14, 14);
+    const int margin = 14 - FocusRing::clearance;
+    column->setContentsMargins(margin, margin, margin, margin);
     column->setSpacing(8);
     m_details = column;
     redraw();
@@ -150,7 +163,7 @@ void GitCommitRow::redraw()
                   [this] { setExpanded(!m_expanded); });
     m_header = header;
     auto *line = new QHBoxLayout(header);
-    line->setContentsMargins(0, 0, 0, 0);
+    line->setContentsMargins(FocusRing::clearance, FocusRing::clearance, FocusRing::clearance, FocusRing::clearance);
     line->setSpacing(8);
     auto *chevron = new SymbolView(m_expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), 12,
                                    QuorlTheme::muted, header);
@@ -189,15 +202,18 @@ void GitCommitRow::redraw()
         const QString whole = QString::fromStdString(m_commit.body);
         QLabel *body = GitViewParts::text(shownBody(whole), QuorlTheme::ink, QuorlTheme::font(13));
         body->setObjectName(QStringLiteral("body"));
+        indent(*body);
         body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         m_details->addWidget(body);
         if (body->text().size() < whole.size()) {
             QLabel *cut = GitViewParts::text(QString::fromUtf8(bodyCutNote), QuorlTheme::muted, QuorlTheme::font(12));
             cut->setObjectName(QStringLiteral("bodyCut"));
+            indent(*cut);
             m_details->addWidget(cut);
         }
     }
     auto *idLine = new QHBoxLayout;
+    idLine->setContentsMargins(FocusRing::clearance, 0, FocusRing::clearance, 0);
     QLabel *fullID = GitViewParts::text(QString::fromStdString(m_commit.id), QuorlTheme::ink,
                                         QuorlTheme::font(11, QFont::Normal, true));
     fullID->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -215,13 +231,14 @@ void GitCommitRow::redraw()
         QLabel *merge = GitViewParts::text(QStringLiteral("Merge commit · no single-parent file diff"), QuorlTheme::muted,
                                            QuorlTheme::font(13));
         merge->setObjectName(QStringLiteral("mergeNote"));
+        indent(*merge);
         m_details->addWidget(merge);
     } else if (m_files) {
         for (const WorkspaceGit::CommitFile &file : *m_files) {
             auto *row = labelledButton(this);
             row->setObjectName(QStringLiteral("file:") + QString::fromStdString(file.path));
             auto *fileLine = new QHBoxLayout(row);
-            fileLine->setContentsMargins(0, 3, 0, 3);
+            fileLine->setContentsMargins(FocusRing::clearance, 3, FocusRing::clearance, 3);
             const std::string name = file.oldPath ? *file.oldPath + " → " + file.path : file.path;
             row->setAccessibleName(QString::fromStdString(name));
             auto *nameText = new GitPathText(QString::fromStdString(name), QuorlTheme::ink, QuorlTheme::font(12));
@@ -241,6 +258,7 @@ void GitCommitRow::redraw()
     } else if (m_error) {
         QLabel *error = GitViewParts::text(QString::fromStdString(*m_error), GitViewParts::redText, QuorlTheme::font(12));
         error->setObjectName(QStringLiteral("filesError"));
+        indent(*error);
         m_details->addWidget(error);
     } else {
         m_details->addWidget(GitViewParts::progress(), 0, Qt::AlignLeft);
