@@ -488,6 +488,32 @@ TEST_F(GitViewsTest, TheFocusRingOfACommitsRowsCrossesNothingTheyShow)
     EXPECT_EQ(left(body) + body->contentsMargins().left(), left(rows.front()) + FocusRing::clearance);
 }
 
+// Return opened the commit's header from the keyboard but not its files:
+// only Space ran a file row.
+TEST_F(GitViewsTest, ReturnOnACommitsFileOpensItsPatch)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        SCOPED_TRACE(key);
+        ProjectGitView page("/home/ada/shop", services(), sample.operations());
+        page.resize(1180, 720);
+        page.show();
+        settle();
+        GitCommitRow &commit = *page.rows()[0];
+        commit.setExpanded(true);
+        settle();
+        QWidget *file = nullptr;
+        for (QWidget *child : commit.findChildren<QWidget *>())
+            if (child->isVisible() && child->objectName().startsWith(QStringLiteral("file:")))
+                file = child;
+        ASSERT_NE(file, nullptr);
+        file->setFocus(Qt::TabFocusReason);
+        testing::keyClick(file, key);
+        settle();
+        ASSERT_NE(commit.patchSheet(), nullptr);
+        EXPECT_EQ(labelText(*commit.patchSheet(), "path"), file->accessibleName().toStdString());
+    }
+}
+
 TEST_F(GitViewsTest, AHugeSubjectStaysInTheCardAndAHugeBodyIsCut)
 {
     WorkspaceGit::Commit &huge = sample.history[0];

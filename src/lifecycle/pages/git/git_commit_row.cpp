@@ -240,7 +240,8 @@ void GitCommitRow::redraw()
             auto *fileLine = new QHBoxLayout(row);
             fileLine->setContentsMargins(FocusRing::clearance, 3, FocusRing::clearance, 3);
             const std::string name = file.oldPath ? *file.oldPath + " → " + file.path : file.path;
-            row->setAccessibleName(QString::fromStdString(name));
+            // Run from the keyboard as the commit's header and the change rows are.
+            announceAsRow(*row, QString::fromStdString(name), [this, file] { openPatch(file); });
             auto *nameText = new GitPathText(QString::fromStdString(name), QuorlTheme::ink, QuorlTheme::font(12));
             nameText->setAttribute(Qt::WA_TransparentForMouseEvents);
             fileLine->addWidget(nameText, 1);
