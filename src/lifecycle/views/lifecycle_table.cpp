@@ -360,6 +360,7 @@ void LifecycleTable::setRows(Rows rows)
             if (view && (view == focus || view->isAncestorOf(focus)))
                 focused = view;
     const int focusedLine = focused ? m_lineOfRow[std::size_t(focused->index())] : -1;
+    keepHeightsFor(rows);
     const bool keyed = m_rows.key && rows.key;
     for (RowView *view : m_made)
         if (!view || view == focused)
@@ -486,6 +487,22 @@ double LifecycleTable::naturalRowHeight() const
     return QFontMetricsF(QuorlTheme::font(15.6)).height() + 2 * rowPadding;
 }
 
+void LifecycleTable::keepHeightsFor(const Rows &rows)
+{
+    // Of the rows made and of those that stood at a height kept so: the
+    // person may have scrolled far from either since.
+    std::unordered_map<QString, double> heights;
+    if (m_rows.id && rows.id)
+        for (std::size_t row = 0; row < m_made.size(); ++row)
+            if (m_made[row] || (row < m_heightsBefore.size() && m_heightsBefore[row] > 0))
+                heights.emplace(m_made[row] ? m_made[row]->id() : m_rows.id(int(row)),
+                                m_lines[std::size_t(m_lineOfRow[row])].height);
+    m_heightsBefore.assign(heights.empty() ? 0 : std::size_t(std::max(0, rows.count)), 0);
+    for (std::size_t row = 0; row < m_heightsBefore.size(); ++row)
+        if (const auto found = heights.find(rows.id(int(row))); found != heights.end())
+            m_heightsBefore[row] = found->second;
+}
+
 void LifecycleTable::rebuildLines()
 {
     m_lines.clear();
@@ -511,17 +528,26 @@ void LifecycleTable::place()
     before.reserve(m_lines.size());
     for (const Line &line : m_lines)
         before.emplace_back(line.top, line.height);
-    // A row not made yet stands at the mean height of the rows made.
+    // Heights measured at other column widths tell nothing of these.
+    if (spans != m_placedSpans && !m_placedSpans.empty())
+        m_heightsBefore.clear();
+    // A row not made yet stands at the height it was made at in the list
+    // before, else at the mean height of the rows made and of those: so a
+    // list set again keeps its height while its rows are made anew.
     std::vector<double> heights(m_made.size(), 0);
     double total = 0;
-    int made = 0;
-    for (std::size_t index = 0; index < m_made.size(); ++index)
-        if (RowView *view = m_made[index]) {
+    int counted = 0;
+    for (std::size_t index = 0; index < m_made.size(); ++index) {
+        if (RowView *view = m_made[index])
             heights[index] = view->measuredHeight(spans);
+        else if (index < m_heightsBefore.size())
+            heights[index] = m_heightsBefore[index];
+        if (heights[index] > 0) {
             total += heights[index];
-            ++made;
+            ++counted;
         }
-    const double estimate = made ? std::round(total / made) : std::round(naturalRowHeight());
+    }
+    const double estimate = counted ? std::round(total / counted) : std::round(naturalRowHeight());
     double top = 0;
     for (Line &line : m_lines) {
         line.top = top;
@@ -537,7 +563,8 @@ void LifecycleTable::place()
                 line.height = heights[std::size_t(line.index)];
                 view->place(QRect(0, int(std::lround(top)), width(), int(line.height)), spans);
             } else {
-                line.height = estimate;
+                const double before = heights[std::size_t(line.index)];
+                line.height = before > 0 ? before : estimate;
             }
             break;
         }

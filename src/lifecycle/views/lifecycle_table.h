@@ -120,6 +120,9 @@ private:
         double height = 0;
     };
 
+    // The heights of the made rows, taken over by the rows of `rows` of the
+    // same identity.
+    void keepHeightsFor(const Rows &rows);
     void rebuildLines();
     void place();
     void followLinesInTabOrder();
@@ -178,6 +181,13 @@ private:
     // The column spans the lines were last placed at.
     std::vector<std::pair<double, double>> m_placedSpans;
     std::vector<RowView *> m_made;
+    // The height each row stood at in the list set before, by its identity,
+    // where it was made there or stood so already; zero for the others. A
+    // page sets its list again every few seconds, and the rows it makes
+    // only as they come into view would otherwise stand at the mean height
+    // until then: tall rows above the view would shrink and move what the
+    // person scrolled to. Kept for the column widths they were measured at.
+    std::vector<double> m_heightsBefore;
     // The position in the lines of each row.
     std::vector<int> m_lineOfRow;
     // The rows made since their places in the tab chain were last set.

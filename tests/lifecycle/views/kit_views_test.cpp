@@ -493,6 +493,68 @@ TEST(LifecycleTable, MakesRowsOnlyAsTheyComeIntoView)
     EXPECT_LT(table->madeRows(), 400);
 }
 
+// A list set again that shows the same rows, as a page's reload every few
+// seconds does, leaves what the person scrolled to where it stands: the
+// rows above it keep the heights they stood at until they are made again,
+// however much taller than the rest they wrap, and the table never shrinks
+// under the scroller meanwhile; so too after a jump to the end that left
+// rows between unmade, and over several reloads.
+TEST(LifecycleTable, AListSetAgainKeepsTheTallRowsAboveTheViewAndItsPlace)
+{
+    std::vector<QString> titles(60);
+    for (std::size_t index = 0; index < titles.size(); ++index)
+        titles[index] = QStringLiteral("Item %1").arg(index);
+    // Wrapping onto some forty lines each, in the column's width.
+    for (const std::size_t tall : {2u, 5u, 9u, 30u})
+        titles[tall] = QStringLiteral("a title that wraps onto many lines ").repeated(60);
+    LifecycleTable::Rows rows;
+    rows.count = int(titles.size());
+    rows.id = [](int row) { return QString::number(row); };
+    rows.key = [&titles](int row) { return titles[std::size_t(row)]; };
+    rows.cells = [&titles](int row) -> std::vector<QWidget *> {
+        return {new TableTitle(titles[std::size_t(row)], std::nullopt, QFont::Medium)};
+    };
+    for (const bool jump : {false, true}) {
+        SCOPED_TRACE(jump ? "jumped to the end" : "scrolled through");
+        QScrollArea scroller;
+        scroller.setWidgetResizable(true);
+        auto *table = new LifecycleTable({{QStringLiteral("Item"), Qt::AlignLeft | Qt::AlignVCenter, true}}, false);
+        scroller.setWidget(table);
+        scroller.resize(800, 500);
+        table->setRows(rows);
+        scroller.show();
+        QApplication::processEvents();
+        QScrollBar &bar = *scroller.verticalScrollBar();
+        while (bar.value() < bar.maximum()) {
+            bar.setValue(jump ? bar.maximum() : bar.value() + bar.pageStep() / 2);
+            QApplication::processEvents();
+        }
+        for (int turn = 0; turn < 10; ++turn)
+            QApplication::processEvents();
+        if (jump)
+            ASSERT_LT(table->madeRows(), rows.count) << "rows between were left unmade";
+        const int bottom = bar.value();
+        const int height = table->height();
+        const QRect lastPlace = table->row(rows.count - 1)->geometry();
+        ASSERT_GT(height, 3000) << "the tall rows wrap";
+
+        int lowest = height;
+        int highest = height;
+        for (int reload = 0; reload < 3; ++reload) {
+            table->setRows(rows);
+            for (int turn = 0; turn < 10; ++turn) {
+                lowest = std::min(lowest, table->height());
+                highest = std::max(highest, table->height());
+                QApplication::processEvents();
+            }
+        }
+        EXPECT_EQ(lowest, height);
+        EXPECT_EQ(highest, height);
+        EXPECT_EQ(bar.value(), bottom);
+        EXPECT_EQ(table->row(rows.count - 1)->geometry(), lastPlace);
+    }
+}
+
 // With the rows' looks, a fixed column takes the width of its widest cell
 // over every row when the rows are set, also of one far below the visible
 // part: scrolling through the list widens nothing. The cells of each look
