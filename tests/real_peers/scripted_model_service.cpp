@@ -13,6 +13,11 @@ namespace fs = std::filesystem;
 namespace quorl::testing {
 
 ScriptedModelService::ScriptedModelService(const fs::path &folder, const JSONValue &scenario)
+    : ScriptedModelService(folder, scenario.encode())
+{
+}
+
+ScriptedModelService::ScriptedModelService(const fs::path &folder, const std::string &scenarioText)
     : m_log(folder / "model-service.jsonl")
 {
     using namespace std::chrono_literals;
@@ -21,7 +26,7 @@ ScriptedModelService::ScriptedModelService(const fs::path &folder, const JSONVal
     const fs::path portFile = folder / "model-service.port";
     fs::remove(portFile);
     fs::remove(m_log);
-    std::ofstream(scenarioFile) << scenario.encode();
+    std::ofstream(scenarioFile) << scenarioText;
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QString::fromLatin1(systemPython),
                     {QString::fromStdString(testSourcePath("fakes/scripted_model_service.py")),

@@ -17,6 +17,9 @@ namespace quorl::testing {
 class ScriptedModelService {
 public:
     ScriptedModelService(const std::filesystem::path &folder, const JSONValue &scenario);
+    // The scenario as JSON text, for one that holds what a JSONValue cannot,
+    // such as an escaped lone surrogate.
+    ScriptedModelService(const std::filesystem::path &folder, const std::string &scenarioText);
     ~ScriptedModelService();
     ScriptedModelService(const ScriptedModelService &) = delete;
     ScriptedModelService &operator=(const ScriptedModelService &) = delete;

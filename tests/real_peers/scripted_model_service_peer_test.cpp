@@ -134,6 +134,27 @@ TEST_F(ScriptedModelServiceTest, AToolResultIsCheckedAgainstTheStepThatCalledIt)
     }
 }
 
+// A model may hand the agent a text holding half of a surrogate pair; the
+// bridge passes it on as an escaped lone surrogate. The tool call still
+// arrives, that half read as the replacement character, and the helper,
+// which serves every other conversation too, is kept.
+TEST_F(ScriptedModelServiceTest, AToolCallHoldingALoneSurrogateArrivesAndKeepsTheHelper)
+{
+    std::string scenario = noteScenario("noted").encode();
+    const std::string plain = "\"Parsed.\"";
+    scenario.replace(scenario.find(plain), plain.size(), R"("Parsed \ud83d here.")");
+    ScriptedModelService service(home() / "service", scenario);
+    ASSERT_FALSE(service.address().empty());
+    const JSONValue result = turn(service, "Note the parser.", JSONValue::makeObject({{"noted", true}}));
+    EXPECT_TRUE(exits.empty()) << exits.front();
+    EXPECT_NE(result.encode().find("Noted."), std::string::npos) << result.encode();
+    std::vector<std::string> texts;
+    for (const JSONValue &message : messages)
+        if (message["method"].string() == "tool/call")
+            texts.push_back(message["params"]["arguments"]["text"].string().value_or(""));
+    EXPECT_EQ(texts, std::vector<std::string>{"Parsed \uFFFD here."});
+}
+
 // A request that no role of the scenario plays is refused with the
 // sentence that says so, never answered with a made-up text.
 TEST_F(ScriptedModelServiceTest, ARequestNoRolePlaysIsRefusedNamingItsOpeningText)

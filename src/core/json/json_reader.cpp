@@ -395,22 +395,41 @@ private:
         return value;
     }
 
-    // The code point of a \u escape, whose first 'u' is already read; a
-    // surrogate is accepted only as a high one followed by a low one.
+    // The code point of a \u escape, whose first 'u' is already read. A
+    // surrogate joins only a high one with the low one escaped right after
+    // it; any other surrogate is U+FFFD, as a JSON text may hold one and an
+    // agent's writer passes on half a pair it was given: refused, that one
+    // message would end the connection every conversation of the agent
+    // shares.
     std::uint32_t readUnicodeEscape()
     {
+        constexpr std::uint32_t replacement = 0xFFFD;
         const std::uint32_t first = readFourHexDigits();
         if (first >= 0xDC00 && first <= 0xDFFF)
-            fail("expected a low surrogate escape only after a high one");
+            return replacement;
         if (first < 0xD800 || first > 0xDBFF)
             return first;
-        if (m_end - m_at < 2 || m_at[0] != '\\' || m_at[1] != 'u')
-            fail("expected a low surrogate escape after a high one");
+        if (!followsLowSurrogateEscape())
+            return replacement;
         m_at += 2;
         const std::uint32_t second = readFourHexDigits();
-        if (second < 0xDC00 || second > 0xDFFF)
-            fail("expected a low surrogate escape after a high one");
         return 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00);
+    }
+
+    // Whether a \u escape of a low surrogate starts at m_at; an escape that
+    // is not one is left to be read on its own.
+    bool followsLowSurrogateEscape() const
+    {
+        if (m_end - m_at < 6 || m_at[0] != '\\' || m_at[1] != 'u')
+            return false;
+        std::uint32_t value = 0;
+        for (int i = 2; i < 6; ++i) {
+            const int digit = hexDigitValue(m_at[i]);
+            if (digit < 0)
+                return false;
+            value = value * 16 + std::uint32_t(digit);
+        }
+        return value >= 0xDC00 && value <= 0xDFFF;
     }
 
     const char *const m_begin;

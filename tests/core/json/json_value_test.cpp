@@ -105,12 +105,21 @@ TEST(JSONValue, DecodesEscapesAndSurrogatePairs)
         {R"("\u0041\u00e9\u20AC")", "A\u00e9\u20ac"},
         {R"("\uD83D\uDE00")", "\U0001F600"},
         {R"("caf\u00e9 \ud83d\ude00!")", "caf\u00e9 \U0001F600!"},
+        // Half a pair is the replacement character; what follows it is
+        // read on its own.
+        {R"("\uD83D")", "\uFFFD"},
+        {R"("\uD83Dx")", "\uFFFDx"},
+        {R"("\uD83D\u0041")", "\uFFFDA"},
+        {R"("\uDE00")", "\uFFFD"},
+        {R"("\uDE00\uD83D")", "\uFFFD\uFFFD"},
+        {R"("\uD83D\uD83D\uDE00")", "\uFFFD\U0001F600"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(JSONValue::decode(c.json).string(), c.expected) << c.json;
+    EXPECT_EQ(JSONValue::decode(R"(["\ud800",1])"), JSONValue::makeArray({"\uFFFD", 1}));
     EXPECT_EQ(JSONValue::decode(R"("a\u0000b")").string(), std::string("a\0b", 3));
-    for (const char *bad : {R"("\x")", R"("\u12G4")", R"("\u12")", R"("\uD83D")", R"("\uD83Dx")",
-                            R"("\uD83D\u0041")", R"("\uDE00")", "\"\\", "\"tab\there\""}) {
+    for (const char *bad : {R"("\x")", R"("\u12G4")", R"("\u12")", R"("\uD83D\u12G4")", R"("\uD83D\u")", "\"\\",
+                            "\"tab\there\""}) {
         EXPECT_THROW(JSONValue::decode(bad), JSONError) << bad;
     }
 }
