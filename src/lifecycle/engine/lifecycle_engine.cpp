@@ -4,7 +4,9 @@
 #include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"
 #include "app/setup_checks_run.h"
+#include "core/json/valid_text.h"
 #include "core/quorl_error.h"
+#include "core/text/utf8_text.h"
 #include "lifecycle/engine/engine_task.h"
 #include "lifecycle/engine/environments/housekeeping_pass.h"
 #include "lifecycle/engine/lifecycle_slots.h"
@@ -162,10 +164,19 @@ QCoro::Task<JSONValue> LifecycleEngine::call(AgentToolCall call)
     // Plain statements: GCC 12 mishandles a co_await inside a conditional
     // expression.
     JSONValue result;
-    if (call.tool == "start_planning")
-        result = co_await startPlanning(resolved, std::move(arguments));
-    else
-        result = co_await perform(call.tool, resolved, std::move(arguments));
+    // What a handler answers quotes the record, whose rows may hold bytes
+    // that are no UTF-8 when written by hand: such an answer could not be
+    // written to the agent, which was then told of a JSON writer's fault
+    // instead of its result, or, for a refusal, was never answered.
+    try {
+        if (call.tool == "start_planning")
+            result = co_await startPlanning(resolved, std::move(arguments));
+        else
+            result = co_await perform(call.tool, resolved, std::move(arguments));
+    } catch (const QuorlError &refusal) {
+        throw QuorlError(replacingInvalidUTF8(refusal.message()));
+    }
+    result = withValidText(std::move(result));
     if (!isOpen())
         co_return result;
     m_stretches->reloadSoon();
