@@ -1,4 +1,7 @@
+#include "core/files/project_file.h"
 #include "project/ordered_json.h"
+#include "project/project_credentials.h"
+#include "project/project_profile.h"
 #include "project/project_queue_settings.h"
 
 #include "settings_file_fixture.h"
@@ -190,6 +193,23 @@ TEST_F(ProjectSettingsFile, NeitherReadsNorWritesThroughALinkOutOfTheProject)
     EXPECT_EQ(failureOf([&] { ProjectQueueSettings{2, {}, {}, {}, {}}.save(project, {}); }),
               (project / ".quorl").string() + " is a symbolic link, so nothing is written into it.");
     EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+TEST_F(ProjectSettingsFile, SavesNothingIntoAProjectFolderThatIsGone)
+{
+    // A window stays open on a project deleted or moved away; a save from
+    // its settings page must not make an empty folder of that name again.
+    const std::vector<std::pair<std::string, std::function<void()>>> writers = {
+        {"queue settings", [&] { ProjectQueueSettings{2, {}, {}, {}, {}}.save(project, {}); }},
+        {"profile", [&] { ProjectProfile{"Atlas", {}, {}}.save(project, {}); }},
+        {"credentials", [&] { ProjectCredentials::save(std::vector<AgentCredentialSource>{}, project); }},
+    };
+    for (const auto &[writer, save] : writers) {
+        SCOPED_TRACE(writer);
+        fs::remove_all(project);
+        EXPECT_EQ(failureOf(save), projectFolderGone(project));
+        EXPECT_FALSE(fs::exists(project));
+    }
 }
 
 TEST_F(ProjectSettingsFile, KeepsAnEditSavedByAnotherProgramDuringTheRewrite)
