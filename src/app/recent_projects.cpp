@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t settingsLimit = 1'048'576;
+// Ten of the longest paths, each byte escaped, stay well within it.
+constexpr std::uintmax_t listFileLimit = 1'048'576;
 constexpr const char *unrecognised = "Unrecognised recent-projects format.";
 
 std::vector<std::string> stringsOf(const JSONValue &list, const std::string &codingPath)
@@ -154,6 +156,13 @@ bool RecentProjectStore::exists() const
 
 std::optional<RecentProjectStore::Stored> RecentProjectStore::read() const
 {
+    // The list Quorl writes is ten paths, a few kilobytes; it is read on the
+    // main thread before the window shows, which a file of many megabytes
+    // put there would hold back for as long as it takes to decode.
+    std::error_code error;
+    if (const auto size = fs::file_size(m_url, error); !error && size > listFileLimit)
+        throw QuorlError(std::string(fileName) + " is larger than " + std::to_string(listFileLimit)
+                         + " bytes, so it was not read.");
     const auto text = readStateFile(m_url);
     if (!text)
         return std::nullopt;

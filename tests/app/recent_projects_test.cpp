@@ -121,6 +121,31 @@ TEST_F(RecentProjectFiles, ReadsOnlyVersionOneWithBothMembers)
     EXPECT_EQ(store.read(), std::nullopt);
 }
 
+// A list file of many megabytes held the window back before it showed,
+// being read and decoded whole on the main thread at start-up.
+TEST_F(RecentProjectFiles, ReadsAListFileOfAtMostOneMebibyte)
+{
+    // The longest list Quorl writes: ten of the longest paths, each of
+    // control characters that encode six bytes apiece.
+    Paths longest;
+    for (char tag = 'a'; tag < 'a' + 10; ++tag)
+        longest.push_back("/" + std::string(1, tag) + std::string(4094, '\x01'));
+    store.write(longest);
+    EXPECT_EQ(store.read().value().paths, longest);
+
+    const std::size_t limit = 1'048'576;
+    const std::string list = listFile({"/a"});
+    write(store.url(), list + std::string(limit - list.size(), ' '));
+    EXPECT_EQ(store.read().value().paths, Paths{"/a"});
+    write(store.url(), list + std::string(limit + 1 - list.size(), ' '));
+    try {
+        store.read();
+        ADD_FAILURE() << "read";
+    } catch (const std::exception &error) {
+        EXPECT_EQ(std::string(error.what()), "recent-projects.json is larger than 1048576 bytes, so it was not read.");
+    }
+}
+
 TEST_F(RecentProjectFiles, WritesCompactlyIntoAFolderItMakes)
 {
     RecentProjectStore nested(home / "new" / "state");
