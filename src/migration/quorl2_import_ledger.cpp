@@ -23,19 +23,31 @@ ImportLedger ImportLedger::load(const fs::path &recordFolder)
     std::error_code missing;
     if (!fs::exists(path, missing))
         return ledger;
-    const JSONValue document = JSONValue::decode(readWholeFile(path));
-    for (const JSONValue &entry : document["imported"].array()) {
-        const std::optional<std::string> name = entry["file"].string();
-        const std::optional<std::string> digest = entry["sha256"].string();
-        if (!name || !digest)
-            throw QuorlError(path.filename().string() + " lists an entry without its file and digest.");
-        std::optional<QUuid> item;
-        if (const std::optional<std::string> id = entry["item"].string()) {
-            item = uuidFromText(*id);
-            if (!item)
-                throw QuorlError(path.filename().string() + " lists an entry whose item is not an id.");
+    // The ledger is what keeps a file imported already from being written
+    // again; one that cannot be read whole is never taken for an empty one.
+    try {
+        const JSONValue document = JSONValue::decode(readWholeFile(path));
+        const JSONValue &imported = document["imported"];
+        if (imported.kind() != JSONValue::Kind::array)
+            throw QuorlError("It holds no list of imported files.");
+        for (const JSONValue &entry : imported.array()) {
+            const std::optional<std::string> name = entry["file"].string();
+            const std::optional<std::string> digest = entry["sha256"].string();
+            if (!name || !digest)
+                throw QuorlError("It lists an entry without its file and digest.");
+            std::optional<QUuid> item;
+            if (const std::optional<std::string> id = entry["item"].string()) {
+                item = uuidFromText(*id);
+                if (!item)
+                    throw QuorlError("It lists an entry whose item is not an id.");
+            }
+            ledger.add(*name, *digest, item);
         }
-        ledger.add(*name, *digest, item);
+    } catch (...) {
+        throw QuorlError(path.string()
+                         + " is damaged, so the migration cannot tell which files it imported already; mend it and "
+                           "check again. Cause: "
+                         + errorDescription(std::current_exception()));
     }
     return ledger;
 }

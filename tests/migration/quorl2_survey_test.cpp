@@ -1,4 +1,5 @@
 #include "core/quorl_error.h"
+#include "migration/quorl2_import_ledger.h"
 #include "migration/quorl2_migration.h"
 #include "support/git_setup.h"
 
@@ -235,6 +236,40 @@ TEST_F(Quorl2Survey, ADeviceOrAPipeNamedLikeAStoryIsRefusedWithoutWaitingOnIt)
                   {"stories/pipe.md", (project / "stories/pipe.md").string() + " is not a regular file, so it was not read."},
                   {"stories/zero.md", (project / "stories/zero.md").string() + " leads outside the project, so it was not read."},
               }));
+}
+
+// A damaged ledger of imported files failed the survey with a sentence that
+// named no file to mend, and one of the wrong shape read as empty, so the
+// next run wrote the items it lists a second time.
+TEST_F(Quorl2Survey, ADamagedImportLedgerFailsTheSurveyNamingTheLedger)
+{
+    write("stories/pay.md", "# Pay\n");
+    const fs::path record = fs::path(home.path().toStdString()) / "record";
+    const fs::path ledger = ImportLedger::file(record);
+    const struct {
+        const char *name;
+        std::string text;
+    } cases[] = {
+        {"cut short", R"({"imported": [{"file": "stories/pay.md")"},
+        {"a list", R"([{"file": "stories/pay.md", "sha256": "ab"}])"},
+        {"no list of files", R"({"imported": {"file": "stories/pay.md"}})"},
+        {"an entry that is no object", R"({"imported": ["stories/pay.md"]})"},
+        {"an item that is no id", R"({"imported": [{"file": "stories/pay.md", "sha256": "ab", "item": "x"}]})"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeTestFile(ledger, c.text);
+        std::string failure;
+        try {
+            survey(project, record);
+        } catch (...) {
+            failure = errorDescription(std::current_exception());
+        }
+        EXPECT_TRUE(failure.starts_with(ledger.string()
+                                        + " is damaged, so the migration cannot tell which files it imported "
+                                          "already; mend it and check again. Cause: "))
+            << failure;
+    }
 }
 
 TEST_F(Quorl2Survey, AttachmentsAreTheVisibleRegularFilesInPlainOrder)
