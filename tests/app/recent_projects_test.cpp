@@ -320,7 +320,49 @@ TEST_F(RecentProjectsModel, AFirstLaunchWithNothingWritesAnEmptyList)
     write(unreadable, R"({"recentProjects": "not a list"})");
     fs::remove(store.url());
     load(unreadable);
-    EXPECT_TRUE(root->shared().recentProjectsIssue()->starts_with(loadPrefix));
+    EXPECT_TRUE(root->shared().recentProjectsIssue()->starts_with("Recent projects could not be loaded: "
+                                                                  + unreadable.string() + ": "));
+    EXPECT_FALSE(fs::exists(store.url()));
+}
+
+// A first launch whose list could not be written, or whose earlier list
+// could not be read, was reported as a list file that could not be read,
+// to be fixed or removed: a file that was not there.
+TEST_F(RecentProjectsModel, AFailedSeedingSaysWhichFileFailedAndHow)
+{
+    const fs::path earlier = home / "earlier.json";
+    write(earlier, R"({"recentProjects": "not a list"})");
+    const fs::path blocked = home / "blocked";
+    write(blocked, "a file where the state folder's parent should be");
+    const fs::path unwritable = blocked / "state";
+    const struct {
+        const char *name;
+        fs::path directory;
+        std::optional<fs::path> earlier;
+        std::string issue;
+        std::string problem;
+    } cases[] = {
+        {"the earlier list unreadable", state, earlier,
+         "Recent projects could not be loaded: " + earlier.string() + ": ",
+         "The earlier Quorl's list of recent projects " + earlier.string()
+             + " could not be read, so none of its projects were brought over; Quorl tries again at the next "
+               "start. Cause: "},
+        {"the list unwritable", unwritable, std::nullopt, loadPrefix,
+         "The recent projects list " + (unwritable / RecentProjectStore::fileName).string()
+             + " could not be written, so no recent projects are kept; Quorl tries again at the next start. "
+               "Cause: "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto fresh = makeRoot(false, false);
+        fresh->loadRecentProjects(c.directory, c.earlier);
+        const auto issue = fresh->shared().recentProjectsIssue();
+        ASSERT_TRUE(issue);
+        EXPECT_TRUE(issue->starts_with(c.issue)) << *issue;
+        ASSERT_EQ(fresh->shared().startUpProblems().size(), 1u);
+        EXPECT_TRUE(fresh->shared().startUpProblems().front().starts_with(c.problem))
+            << fresh->shared().startUpProblems().front();
+    }
     EXPECT_FALSE(fs::exists(store.url()));
 }
 

@@ -38,16 +38,22 @@ void AppModel::loadRecentProjects(const fs::path &directory, const std::optional
         if (session->project())
             open.push_back(session->project()->string());
     bool seeded = false;
+    // Which file the failure, if any, was in and what was being done with it:
+    // a first launch has no list to be fixed or removed.
+    enum class Step { readingList, readingEarlier, writingList } step = Step::readingList;
     try {
         std::vector<std::string> paths;
         if (auto stored = store.read()) {
             paths = std::move(stored->paths);
-            if (stored->earlierForm)
+            if (stored->earlierForm) {
+                step = Step::writingList;
                 store.write(paths);
+            }
         } else {
             std::vector<std::string> seed = open;
             std::error_code error;
             if (electronConfig && fs::is_regular_file(*electronConfig, error)) {
+                step = Step::readingEarlier;
                 const auto earlier = RecentProjectStore::electronPaths(*electronConfig);
                 seed.insert(seed.end(), earlier.begin(), earlier.end());
             }
@@ -60,6 +66,7 @@ void AppModel::loadRecentProjects(const fs::path &directory, const std::optional
             for (const Conversation *record : records)
                 seed.push_back(record->project);
             paths = RecentProjectStore::orderedPaths(seed);
+            step = Step::writingList;
             store.write(paths);
             seeded = true;
         }
@@ -69,11 +76,22 @@ void AppModel::loadRecentProjects(const fs::path &directory, const std::optional
         const std::optional<std::string> none;
         m_shared->setRecentProjectsIssue(none);
     } catch (...) {
-        m_shared->setRecentProjectsIssue(loadPrefix + failedFile(RecentProjectStore::fileName));
-        reportStartUpProblem("The recent projects list " + store.url().string()
-                             + " could not be read, so it is kept as it is and not updated; fix or remove it and "
-                               "restart Quorl. Cause: "
-                             + errorDescription(std::current_exception()));
+        fs::path failed = RecentProjectStore::fileName;
+        std::string problem = "The recent projects list " + store.url().string()
+                              + " could not be read, so it is kept as it is and not updated; fix or remove it and "
+                                "restart Quorl. Cause: ";
+        if (step == Step::readingEarlier) {
+            failed = *electronConfig;
+            problem = "The earlier Quorl's list of recent projects " + electronConfig->string()
+                      + " could not be read, so none of its projects were brought over; Quorl tries again at the "
+                        "next start. Cause: ";
+        } else if (step == Step::writingList) {
+            problem = "The recent projects list " + store.url().string()
+                      + " could not be written, so no recent projects are kept; Quorl tries again at the next "
+                        "start. Cause: ";
+        }
+        m_shared->setRecentProjectsIssue(loadPrefix + failedFile(failed));
+        reportStartUpProblem(problem + errorDescription(std::current_exception()));
         // The open projects still show their own names and colours, which
         // only the list's entries carry.
         m_shared->setRecentProjects(recentProjectEntries(open));
