@@ -112,6 +112,38 @@ TEST_F(AttachmentStagingTest, StageWritesOneCopyNamedByIdAndLastNameComponent)
     EXPECT_EQ(storedFiles(), 1u);
 }
 
+// A file name may take all 255 bytes a name holds; its copy, with the id in
+// front, must still be one the folder takes, and keep the extension by
+// which a stored image is typed again.
+TEST_F(AttachmentStagingTest, ReadStagesAFileWhoseNameFillsTheFileSystemsLimit)
+{
+    std::string letters;
+    for (int letter = 0; letter < 83; ++letter)
+        letters += "\xE6\x97\xA5";
+    const std::vector<std::string> names{std::string(251, 'a') + ".png", std::string(251, 'b') + ".txt",
+                                         letters + ".gif"};
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_LE(name.size(), 255u);
+        const fs::path source = file(name, "GIF89a");
+        const ConversationAttachment staged = ConversationAttachment::read(source, folder);
+        EXPECT_EQ(staged.name, name);
+        ASSERT_TRUE(staged.path);
+        const std::string copy = staged.path->filename().string();
+        EXPECT_LE(copy.size(), 255u);
+        EXPECT_TRUE(copy.starts_with(staged.id + "-" + name.substr(0, 8)));
+        EXPECT_EQ(staged.path->extension(), fs::path(name).extension());
+        EXPECT_TRUE(QString::fromStdString(copy).toStdString() == copy) << "cut inside a character";
+        std::ifstream stored(*staged.path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), "GIF89a");
+    }
+    const std::string imageName = names.back();
+    const ConversationAttachment image = ConversationAttachment::read(root / imageName, folder);
+    const auto again = ConversationAttachment::storedImage(image.path->string(), folder);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->mediaType, "image/gif");
+}
+
 TEST_F(AttachmentStagingTest, StoredImageReadsOnlyInsideTheAttachmentsFolder)
 {
     fs::create_directories(folder);

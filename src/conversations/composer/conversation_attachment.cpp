@@ -37,6 +37,28 @@ std::string storedName(const std::string &fileName)
     return name.mid(uuidLength + 1).toStdString();
 }
 
+// The copy's name: the id, "-" and the last component of the person's name,
+// within the 255 bytes a file name holds. A name that the id would push past
+// them loses the end of its stem, never its extension, by which a stored
+// image is typed again, nor part of a character.
+std::string copyName(const std::string &id, const std::string &name)
+{
+    constexpr qsizetype longestName = 255;
+    const std::string own = fs::path(name).filename().string();
+    const qsizetype room = longestName - qsizetype(id.size()) - 1;
+    if (qsizetype(own.size()) <= room)
+        return id + "-" + own;
+    const QString whole = QString::fromStdString(own);
+    const qsizetype dot = whole.lastIndexOf(u'.');
+    QString extension = dot > 0 ? whole.mid(dot) : QString();
+    if (extension.toUtf8().size() > room / 2)
+        extension.clear();
+    QString stem = whole.left(whole.size() - extension.size());
+    if (const std::optional<qsizetype> cut = offsetWithinBytes(stem, room - extension.toUtf8().size()))
+        stem.truncate(*cut);
+    return id + "-" + (stem + extension).toStdString();
+}
+
 constexpr const char *notAFileToAttach = "Choose a regular image, PDF or text file smaller than 32 MB.";
 
 // At most one byte past the limit is read, so a file that grew after its
@@ -103,7 +125,7 @@ ConversationAttachment ConversationAttachment::stage(std::string name, std::stri
         throw QuorlError("Attachments must be smaller than 32 MB.");
     std::string id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
     makeFolders(attachmentsDirectory);
-    const fs::path copy = fs::absolute(attachmentsDirectory / (id + "-" + fs::path(name).filename().string()));
+    const fs::path copy = fs::absolute(attachmentsDirectory / copyName(id, name));
     writeFileAtomically(copy, std::string_view(data.constData(), std::size_t(data.size())));
     return ConversationAttachment{std::move(id), std::move(name), std::move(mediaType), std::move(data), copy};
 }

@@ -33,7 +33,9 @@ struct ConversationAttachment {
     static ConversationAttachment read(const std::filesystem::path &file,
                                        const std::filesystem::path &attachmentsDirectory);
     // Writes the bytes atomically into the attachments folder as
-    // "<new id>-<last component of name>" and gives the staged attachment.
+    // "<new id>-<last component of name>", that component's stem cut short
+    // where the whole would pass a file name's 255 bytes, and gives the
+    // staged attachment.
     static ConversationAttachment stage(std::string name, std::string mediaType, QByteArray data,
                                         const std::filesystem::path &attachmentsDirectory);
 
