@@ -28,13 +28,15 @@ void governanceReplaceAll(std::string &text, std::string_view from, std::string_
         text.replace(at, from.size(), to);
 }
 
-// A table cell keeps to its cell: "|" would end it, a line feed the row and
-// brackets the link. "<" is written as an entity (it renders the same), so
-// no cell can ever form one of the marker comments.
+// A table cell keeps to its cell: "|" would end it, a line feed or a
+// carriage return (markdown ends a line at either) the row and brackets the
+// link. "<" is written as an entity (it renders the same), so no cell can
+// ever form one of the marker comments.
 std::string governanceCellText(std::string text)
 {
     governanceReplaceAll(text, "|", "\\|");
     governanceReplaceAll(text, "\n", " ");
+    governanceReplaceAll(text, "\r", " ");
     governanceReplaceAll(text, "[", "\\[");
     governanceReplaceAll(text, "]", "\\]");
     governanceReplaceAll(text, "<", "&lt;");

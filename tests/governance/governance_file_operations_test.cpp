@@ -139,6 +139,17 @@ TEST_F(GovernanceFileOperationsTest, ThePersonsTextAroundTheTableStaysByteForByt
     EXPECT_EQ(fs::last_write_time(project / "README.md"), written - std::chrono::hours(1));
 }
 
+// Markdown ends a line at a carriage return as at a line feed: either one
+// inside a cell would end the table's row there.
+TEST_F(GovernanceFileOperationsTest, EveryLineEndOfANameOrDescriptionStaysInsideItsCell)
+{
+    principle("ends.md", "name: \"Line\\rends\"\ndescription: \"cr\\rcrlf\\r\\nlf\\nend\"");
+    principles.syncReadme();
+    const std::string text = readmeText();
+    EXPECT_NE(text.find("| [Line ends](docs/ends.md) | cr crlf  lf end |\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\r'), std::string::npos) << text;
+}
+
 TEST_F(GovernanceFileOperationsTest, AReadmeThatCannotBeRewrittenIsLeftAsItWas)
 {
     const std::string markers = "The README contains incomplete or duplicated Quorl markers. Repair those markers "
