@@ -9,22 +9,31 @@
 
 namespace quorl {
 
+namespace {
+
+// The used share of a window, 0 to 1. Saved state may hold a window of 0 or
+// counts below 0, whose quotient can be no number at all or below nothing.
+double usedShare(std::int64_t used, std::int64_t window)
+{
+    const double fraction = static_cast<double>(used) / static_cast<double>(window);
+    if (!(fraction >= 0))
+        return 0;
+    return std::min(fraction, 1.0);
+}
+
+} // namespace
+
 std::optional<double> contextFraction(Provider provider, const std::optional<ContextSnapshot> &snapshot,
                                       const std::optional<CodexUsage> &codexUsage)
 {
     if (provider == Provider::claude) {
         if (!snapshot)
             return std::nullopt;
-        double fraction = static_cast<double>(snapshot->total) / static_cast<double>(snapshot->capacity);
-        // A saved snapshot may hold a capacity of 0, whose quotient can be
-        // no number at all.
-        if (!(fraction >= 0))
-            fraction = 0;
-        return std::min(fraction, 1.0);
+        return usedShare(snapshot->total, snapshot->capacity);
     }
     if (!codexUsage || !codexUsage->capacity)
         return std::nullopt;
-    return std::min(static_cast<double>(codexUsage->last.total) / static_cast<double>(*codexUsage->capacity), 1.0);
+    return usedShare(codexUsage->last.total, *codexUsage->capacity);
 }
 
 std::optional<double> cacheHitRate(Provider provider, const std::optional<TokenUsage> &tokenTotals,

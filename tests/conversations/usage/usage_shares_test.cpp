@@ -55,6 +55,11 @@ TEST(UsageShares, ContextFractionComesFromTheProvidersOwnSource)
         {"Codex without a window", Provider::codex, snapshot(1, 2), codexUsage(totals(1), 10, std::nullopt),
          std::nullopt},
         {"Codex without usage ignores the snapshot", Provider::codex, snapshot(1, 2), std::nullopt, std::nullopt},
+        {"saved Codex usage with an empty window", Provider::codex, std::nullopt, codexUsage(totals(1), 0, 0), 0.0},
+        {"saved Codex usage with a window of none", Provider::codex, std::nullopt, codexUsage(totals(1), 7, 0), 1.0},
+        {"saved Codex usage below nothing", Provider::codex, std::nullopt, codexUsage(totals(1), -5, 200'000), 0.0},
+        {"saved Codex usage with a window below nothing", Provider::codex, std::nullopt,
+         codexUsage(totals(1), 5, -200'000), 0.0},
     };
     for (const Case &test : cases)
         EXPECT_EQ(contextFraction(test.provider, test.snapshot, test.usage), test.expected) << test.name;
