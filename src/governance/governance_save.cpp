@@ -162,7 +162,13 @@ GovernanceItem GovernanceStore::save(const GovernanceDraft &draft, const std::op
         if (!fs::is_directory(m_project))
             throw QuorlError("The project folder " + m_project.string() + " no longer exists, so the "
                              + std::string(governanceKindSingular(m_kind)) + " was not created.");
-        fs::create_directories(folder);
+        // A file where the folder belongs is told in words of our own: the
+        // file system library's words are written for its programmers.
+        std::error_code made;
+        fs::create_directories(folder, made);
+        if (made)
+            throw QuorlError("The " + std::string(governanceKindRawValue(m_kind)) + " folder " + folder.string()
+                             + " could not be made: " + made.message() + ".");
         writeNewFile(target, text);
     }
     return written;

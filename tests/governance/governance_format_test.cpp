@@ -317,6 +317,24 @@ TEST_F(GovernanceSaveTest, ANewDocumentIsRefusedOnceTheProjectFolderIsGone)
     EXPECT_EQ(patterns.save(draft, std::nullopt).url.filename(), "ghost.md");
 }
 
+// A file where the library's folder belongs is said in words, not in the
+// file system library's own.
+TEST_F(GovernanceSaveTest, ANewDocumentWhoseLibraryFolderIsAFileSaysSo)
+{
+    writeFileAtomically(project / "docs", "a file, not a folder\n");
+    fs::create_directories(project / ".quorl");
+    writeFileAtomically(project / ".quorl/patterns", "");
+    GovernanceDraft draft;
+    draft.name = "Lost";
+    EXPECT_EQ(failureOf([&] { principles.save(draft, std::nullopt); }),
+              "The principles folder " + (project / "docs").string() +
+                  " could not be made: Not a directory.");
+    EXPECT_EQ(failureOf([&] { patterns.save(draft, std::nullopt); }),
+              "The patterns folder " + (project / ".quorl/patterns").string() +
+                  " could not be made: Not a directory.");
+    EXPECT_EQ(readWholeFile(project / "docs"), "a file, not a folder\n");
+}
+
 TEST_F(GovernanceSaveTest, ANewNameMovesTheFileAndBasedOnMarksOnlyANewPattern)
 {
     const GovernanceItem item = write(patterns, ".quorl/patterns/old.md", "---\nname: Old\n---\nA\n");
