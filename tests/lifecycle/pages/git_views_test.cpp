@@ -11,6 +11,7 @@
 #include "lifecycle/pages/git/project_git_detail.h"
 #include "lifecycle/pages/git/project_git_view.h"
 #include "screens/git_sample.h"
+#include "support/control_character_paths.h"
 #include "support/manual_clock.h"
 #include "support/run_task.h"
 #include "support/views/recording_documents.h"
@@ -723,21 +724,9 @@ TEST(GitPathTextTest, TakesTwoLinesThenShortensTheMiddle)
     EXPECT_EQ(huge.heightForWidth(300), 2 * huge.fontMetrics().lineSpacing());
 }
 
-TEST(GitPathTextTest, ControlCharactersReadAsTheirPictures)
+TEST(GitPathTextTest, ControlCharactersReadAsTheirPicturesAndTheNameStaysItself)
 {
-    const struct {
-        const char *path;
-        const char *shown;
-    } cases[] = {
-        {"new\nline.txt", "new␊line.txt"},
-        {"tab\there\r\n.txt", "tab␉here␍␊.txt"},
-        {"\x1b[31mred.txt", "␛[31mred.txt"},
-        {"\x01start and end\x1f", "␁start and end␟"},
-        {"delete\x7f.txt", "delete␡.txt"},
-        {"naïve/日本 → ok ␊.txt", "naïve/日本 → ok ␊.txt"},
-    };
-    for (const auto &each : cases) {
-        EXPECT_EQ(visiblePath(QString::fromUtf8(each.path)).toStdString(), each.shown) << each.path;
+    for (const auto &each : controlCharacterPaths) {
         const GitPathText text(QString::fromUtf8(each.path), QuorlTheme::ink, QuorlTheme::font(13));
         EXPECT_EQ(text.shown(4000).toStdString(), each.shown);
         EXPECT_EQ(text.path().toStdString(), each.path) << "the name itself stays as git gave it";

@@ -3,6 +3,7 @@
 #include "app/detached_task.h"
 #include "core/processes/background_work.h"
 #include "core/processes/freed_in_background.h"
+#include "core/text/visible_path.h"
 #include "lifecycle/pages/git/git_path_text.h"
 #include "lifecycle/pages/git/git_view_parts.h"
 #include "lifecycle/pages/git/project_git_change.h"

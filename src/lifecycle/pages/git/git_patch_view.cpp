@@ -5,7 +5,7 @@
 #include "conversations/views/transcript/transcript_view.h"
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "core/quorl_error.h"
-#include "lifecycle/pages/git/git_path_text.h"
+#include "core/text/visible_path.h"
 #include "lifecycle/pages/git/git_view_parts.h"
 
 #include <QHBoxLayout>

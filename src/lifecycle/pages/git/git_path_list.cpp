@@ -1,6 +1,6 @@
 #include "lifecycle/pages/git/git_path_list.h"
 
-#include "lifecycle/pages/git/git_path_text.h"
+#include "core/text/visible_path.h"
 #include "widgets/text/themed_label.h"
 
 #include <QEvent>

@@ -1,5 +1,7 @@
 #include "lifecycle/pages/git/git_path_text.h"
 
+#include "core/text/visible_path.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QTextLayout>
@@ -20,19 +22,6 @@ QTextOption anywhere()
 constexpr int narrowestCharacter = 2;
 
 } // namespace
-
-QString visiblePath(const QString &path)
-{
-    QString visible = path;
-    for (QChar &character : visible) {
-        const char16_t code = character.unicode();
-        if (code < 0x20)
-            character = QChar(char16_t(0x2400 + code));
-        else if (code == 0x7f)
-            character = QChar(char16_t(0x2421));
-    }
-    return visible;
-}
 
 GitLinesText::GitLinesText(QString text, int lines, Qt::TextElideMode elide, ThemeColour colour, const QFont &font,
                            QWidget *parent)

@@ -6,12 +6,6 @@
 
 namespace quorl {
 
-// The path as one line to read: each control character, which a font draws
-// as nothing or as a break of the line, reads as its control picture (␊ for
-// a line feed, ␉ for a tab, ␡ for delete), so that "new␊line.txt" is not
-// taken for "newline.txt", nor for two paths.
-QString visiblePath(const QString &path);
-
 // A text in at most a few lines: broken at spaces, or anywhere in a word
 // longer than a line, and shortened where `elide` says when the lines do
 // not hold it. Only as much of a long text as surely fills the lines is
