@@ -1,5 +1,6 @@
 #include "governance/views/treemap_hover_card.h"
 
+#include "core/text/visible_path.h"
 #include "governance/views/coverage_tones.h"
 #include "widgets/style/lifecycle_style.h"
 
@@ -55,7 +56,7 @@ QString TreemapHoverCard::counts(const TreemapCell &cell)
 
 void TreemapHoverCard::describe(const TreemapCell &cell)
 {
-    m_path = path(cell);
+    m_path = visiblePath(path(cell));
     m_counts = counts(cell);
     m_status = cell.status;
     resize(sizeHint());

@@ -20,7 +20,9 @@ public:
 
     void describe(const TreemapCell &cell);
     // What the card says of a cell: its path, a folder's with a slash, and
-    // its counts with a file's status.
+    // its counts with a file's status. The path keeps its own characters,
+    // for a name read out; the card draws its control characters as their
+    // pictures (pathText).
     static QString path(const TreemapCell &cell);
     static QString counts(const TreemapCell &cell);
     // Beside the pointer, flipped to its other side near the right or

@@ -416,6 +416,36 @@ TEST(CoveragePartsTest, TheHoverCardFlipsNearTheEdgesButNeverPastTheCorner)
     EXPECT_EQ(card.countsText(), QStringLiteral("1 lines \u00b7 Patterns and principles"));
 }
 
+TEST(CoveragePartsTest, TheHoverCardShowsControlCharactersInANameAsTheirPictures)
+{
+    // A line feed drawn as nothing would read as another file's name,
+    // "newline.txt"; a tab and delete would read as a space or as nothing.
+    const std::string odd = "new\nline\tname\x7f.txt";
+    auto scan = std::make_shared<CoverageScan>();
+    CoverageFile file;
+    file.path = odd;
+    file.lines = 40;
+    scan->files.push_back(std::move(file));
+
+    MapWindow shown;
+    shown.window.resize(500, 400);
+    shown.window.show();
+    ASSERT_TRUE(testing::waitForWindowExposed(&shown.window));
+    shown.map->setScan(scan);
+    ASSERT_TRUE(testing::waitUntil([&] { return !shown.map->cells().empty(); }));
+    const TreemapCell cell = shown.map->cells().front();
+    ASSERT_EQ(cell.path, odd);
+    testing::mouseMove(shown.map, cell.rect.center().toPoint());
+
+    auto *card = shown.map->findChild<TreemapHoverCard *>(QStringLiteral("treemapHoverCard"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(card->pathText().toStdString(), "new␊line␉name␡.txt");
+    // Read out, the name is the file's own.
+    EXPECT_EQ(TreemapHoverCard::path(cell).toStdString(), odd);
+    EXPECT_TRUE(TreemapCellTargets::name(cell, 40).startsWith(QString::fromStdString(odd + ", ")));
+}
+
 TEST(CoveragePartsTest, ZoomingGoesToTheFolderBelowTheRootThatHoldsTheFile)
 {
     struct Case {
