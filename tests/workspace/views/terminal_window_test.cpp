@@ -12,7 +12,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QPushButton>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace quorl::testing {
@@ -127,6 +129,24 @@ TEST_F(TerminalWindowTest, AWindowShowsTheSessionAndLeavesItRunningWhenClosed)
     // The model closing the window takes the window away.
     root->closeCodeTerminal(session);
     EXPECT_TRUE(waitUntil([] { return terminalWindows().empty(); }));
+}
+
+// A folder whose name reads as markup shows as its own characters in the
+// bar and in its tooltip.
+TEST_F(TerminalWindowTest, AFolderNamedLikeMarkupShowsItsOwnName)
+{
+    const fs::path folder = fixture.home / "<b>bold</b> <img src=x>";
+    fs::create_directories(folder);
+    sessions.push_back(root->newTerminalSession(folder, fixture.environment, std::nullopt));
+    root->reopenCodeTerminal(sessions.back());
+    ASSERT_EQ(terminalWindows().size(), 1u);
+    const auto *label = terminalWindows().front()->content()->findChild<QLabel *>(QStringLiteral("folder"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->text(), QString::fromStdString(folder.string()));
+    QTextDocument tip;
+    tip.setHtml(label->toolTip());
+    EXPECT_EQ(tip.toPlainText(), QString::fromStdString(folder.string()));
 }
 
 TEST_F(TerminalWindowTest, LinksAndTheBellReachTheDesktop)
