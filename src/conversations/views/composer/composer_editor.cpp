@@ -5,6 +5,7 @@
 #include "app/model/app_model.h"
 #include "conversations/views/composer/attachment_text_view.h"
 #include "conversations/views/composer/composer_completion_controller.h"
+#include "conversations/views/composer/pasted_text_staging.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/views/focused_values.h"
 
@@ -87,7 +88,8 @@ void ComposerEditor::update()
     QPointer<AppModel> model = m_model;
     QPointer<ConversationRuntime> runtime = m_runtime;
     m_textView->handleAttachments = [model, runtime](const QMimeData &content) {
-        return model && runtime && pasteAttachments(*model, content, *runtime);
+        return model && runtime
+               && (pasteAttachments(*model, content, *runtime) || stageLongPastedText(*model, content, *runtime));
     };
 
     const QString draft = QString::fromStdString(m_runtime->draft());

@@ -25,9 +25,10 @@ public:
 };
 
 // The message box: a plain-text editor bound both ways to the conversation's
-// draft. Pasted and dropped files and images become staged attachments, and
-// "/" and "@" open completions. It binds no key of its own: sending belongs
-// to the conversation's commands.
+// draft. Pasted and dropped files and images, and texts too long for the
+// editor to lay out at once, become staged attachments, and "/" and "@" open
+// completions. It binds no key of its own: sending belongs to the
+// conversation's commands.
 class ComposerEditor final : public QWidget {
     Q_OBJECT
 

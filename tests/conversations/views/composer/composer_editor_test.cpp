@@ -3,6 +3,7 @@
 #include "conversations/views/composer/composer_completion_controller.h"
 #include "conversations/views/composer/completion_panel.h"
 #include "conversations/views/composer/composer_editor.h"
+#include "conversations/views/composer/pasted_text_staging.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
 #include "support/user_input.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QUrl>
@@ -110,6 +112,77 @@ TEST_F(ComposerEditorTest, PastingAnImageStagesPastedImagePng)
     editor->textView()->paste();
     EXPECT_EQ(runtime->draft(), "plain words");
     EXPECT_EQ(runtime->stagedAttachments().size(), 1u);
+}
+
+// Words without a line break, the one block the editor lays out anew at every
+// repaint; with letters beyond ASCII, so the stored bytes show the encoding.
+QString unbrokenWords(qsizetype length)
+{
+    QString text;
+    text.reserve(length + 16);
+    while (text.size() < length)
+        text += u"café naïve words "_s;
+    text.truncate(length);
+    return text;
+}
+
+void putOnClipboard(const QString &text)
+{
+    auto *content = new QMimeData;
+    content->setText(text);
+    QApplication::clipboard()->setMimeData(content);
+}
+
+TEST_F(ComposerEditorTest, PastingATextTooLongForTheEditorStagesItAsATextAttachment)
+{
+    testing::keyClicks(editor->textView(), u"Before "_s);
+    const QString pasted = unbrokenWords(3'000'000);
+    putOnClipboard(pasted);
+    editor->textView()->paste();
+
+    EXPECT_EQ(runtime->stagingAttachments(), 1);
+    EXPECT_FALSE(runtime->canSubmitDraft());
+    ASSERT_TRUE(waitUntil([&] { return runtime->stagingAttachments() == 0; }));
+    ASSERT_EQ(stagedNames(), std::vector<std::string>{"Pasted text.txt"});
+    const ConversationAttachment &staged = runtime->stagedAttachments().front();
+    EXPECT_EQ(staged.mediaType, "text/plain");
+    EXPECT_TRUE(staged.data == pasted.toUtf8());
+    ASSERT_TRUE(staged.path);
+    QFile stored(QString::fromStdString(staged.path->string()));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(stored.readAll() == pasted.toUtf8());
+    EXPECT_EQ(editor->textView()->toPlainText(), u"Before "_s);
+    EXPECT_EQ(runtime->draft(), "Before ");
+    EXPECT_FALSE(runtime->error());
+}
+
+TEST_F(ComposerEditorTest, TextsTheEditorLaysOutAtOnceArePastedInline)
+{
+    for (const qsizetype length : {qsizetype(11), qsizetype(40'000), longestTextPastedInline}) {
+        SCOPED_TRACE(length);
+        runtime->setDraft("");
+        testing::runPostedEvents();
+        const QString pasted = unbrokenWords(length);
+        putOnClipboard(pasted);
+        editor->textView()->paste();
+        EXPECT_EQ(runtime->stagingAttachments(), 0);
+        EXPECT_TRUE(runtime->stagedAttachments().empty());
+        EXPECT_TRUE(editor->textView()->toPlainText() == pasted);
+        EXPECT_TRUE(runtime->draft() == pasted.toStdString());
+    }
+}
+
+TEST_F(ComposerEditorTest, APastedTextOverTheAttachmentLimitIsRefusedInWordsAndNotInserted)
+{
+    testing::keyClicks(editor->textView(), u"Kept"_s);
+    putOnClipboard(QString(qsizetype(conversationAttachmentLimit) + 1, QLatin1Char('x')));
+    editor->textView()->paste();
+
+    ASSERT_TRUE(waitUntil([&] { return runtime->stagingAttachments() == 0; }));
+    EXPECT_TRUE(runtime->stagedAttachments().empty());
+    EXPECT_EQ(runtime->error(), "Attachments must be smaller than 32 MB.");
+    EXPECT_EQ(editor->textView()->toPlainText(), u"Kept"_s);
+    EXPECT_EQ(runtime->draft(), "Kept");
 }
 
 TEST_F(ComposerEditorTest, DroppingFilesStagesThemInOrderAndNamesTheOneThatFails)
