@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <utility>
 
 namespace quorl {
 
@@ -489,18 +491,38 @@ double LifecycleTable::naturalRowHeight() const
 
 void LifecycleTable::keepHeightsFor(const Rows &rows)
 {
+    const std::vector<double> before = std::exchange(m_heightsBefore, {});
+    if (!m_rows.id || !rows.id)
+        return;
     // Of the rows made and of those that stood at a height kept so: the
-    // person may have scrolled far from either since.
-    std::unordered_map<QString, double> heights;
-    if (m_rows.id && rows.id)
-        for (std::size_t row = 0; row < m_made.size(); ++row)
-            if (m_made[row] || (row < m_heightsBefore.size() && m_heightsBefore[row] > 0))
-                heights.emplace(m_made[row] ? m_made[row]->id() : m_rows.id(int(row)),
-                                m_lines[std::size_t(m_lineOfRow[row])].height);
-    m_heightsBefore.assign(heights.empty() ? 0 : std::size_t(std::max(0, rows.count)), 0);
-    for (std::size_t row = 0; row < m_heightsBefore.size(); ++row)
-        if (const auto found = heights.find(rows.id(int(row))); found != heights.end())
-            m_heightsBefore[row] = found->second;
+    // person may have scrolled far from either since. A list set again
+    // mostly holds the same rows in the same places, so each is looked for
+    // at its own place first and the new list is searched only for those
+    // that moved: a reload of thousands of rows asks for few identities.
+    std::vector<double> kept(std::size_t(std::max(0, rows.count)), 0);
+    std::unordered_map<QString, double> moved;
+    bool any = false;
+    for (std::size_t row = 0; row < m_made.size(); ++row) {
+        if (!m_made[row] && (row >= before.size() || before[row] <= 0))
+            continue;
+        any = true;
+        const QString id = m_made[row] ? m_made[row]->id() : m_rows.id(int(row));
+        const double height = m_lines[std::size_t(m_lineOfRow[row])].height;
+        if (row < kept.size() && rows.id(int(row)) == id)
+            kept[row] = height;
+        else
+            moved.emplace(id, height);
+    }
+    for (std::size_t row = 0; row < kept.size() && !moved.empty(); ++row) {
+        if (kept[row] > 0)
+            continue;
+        if (const auto found = moved.find(rows.id(int(row))); found != moved.end()) {
+            kept[row] = found->second;
+            moved.erase(found);
+        }
+    }
+    if (any)
+        m_heightsBefore = std::move(kept);
 }
 
 void LifecycleTable::rebuildLines()
