@@ -182,6 +182,26 @@ test('a reason longer than a notice shows is cut with an ellipsis', async () => 
   client.close();
 });
 
+test('a reason cut by the notice limit never ends in half of a character', async () => {
+  const emoji = '\u{1F600}';
+  const cases = [
+    { line: `${'x'.repeat(297)}${emoji}${'y'.repeat(50)}`, reason: `${'x'.repeat(297)}${emoji}…` },
+    { line: `${'x'.repeat(298)}${emoji}${'y'.repeat(50)}`, reason: `${'x'.repeat(298)}…` },
+  ];
+  for (const { line, reason } of cases) {
+    const sdk = scriptedSdk(async function* (message, state) {
+      state.options.stderr(line);
+      throw new Error('Claude Code process exited with code 1');
+    });
+    const client = connect(sdk);
+    await client.request('turn/start', turn());
+    const ended = await client.notification('session/ended');
+    assert.equal(ended.params.reason, reason);
+    assert.ok(ended.params.reason.isWellFormed());
+    client.close();
+  }
+});
+
 test('history, context, fork, rollback and account requests answer the members Quorl reads', async () => {
   const client = connect(scriptedSdk(answered));
   const read = await client.request('session/read', { sessionId: 'S1', cwd: '/tmp/p' });

@@ -263,7 +263,15 @@ function lastLine(data) {
   const lines = String(data).split(/\r?\n/).map((line) => line.trim()).filter((line) => line !== '');
   if (lines.length === 0) return null;
   const line = lines[lines.length - 1];
-  return line.length > REASON_LIMIT ? `${line.slice(0, REASON_LIMIT - 1)}…` : line;
+  if (line.length <= REASON_LIMIT) return line;
+  // The limit counts UTF-16 units; a character of two must not be split, or
+  // the reason would carry half of it.
+  const cut = line.slice(0, REASON_LIMIT - 1);
+  return `${isHighSurrogate(cut.charCodeAt(cut.length - 1)) ? cut.slice(0, -1) : cut}…`;
+}
+
+function isHighSurrogate(unit) {
+  return unit >= 0xd800 && unit <= 0xdbff;
 }
 
 function mcpServers(value) {
