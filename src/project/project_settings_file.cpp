@@ -51,11 +51,6 @@ bool writeChanged(const fs::path &project, const std::optional<std::string> &rea
                          "nothing. Fix the file's encoding, then save again.");
     if (settingsBytes(project) != readBytes)
         return false;
-    // Only ".quorl" is made, never the project folder: a window left open on
-    // a project deleted or moved away would leave an empty one behind.
-    std::error_code missing;
-    if (!fs::is_directory(project, missing))
-        throw QuorlError(projectFolderGone(project));
     writeFileAtomically(projectStateFolderForWriting(project) / "project.json", text);
     return true;
 }

@@ -176,6 +176,7 @@ std::filesystem::path AppModelFixture::makeProject(const std::string &name) cons
     const std::filesystem::path folder = makeFolder(name);
     // The record a session would make, copied from one built once: building
     // its schema step by step is most of a sanitized session's opening.
+    std::filesystem::create_directories(folder);
     placeCurrentRecord(ProjectStore::databaseURL(state, ProjectIdentity::ensure(folder)));
     return folder;
 }

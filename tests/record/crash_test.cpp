@@ -17,6 +17,7 @@ TEST(CrashedWriter, LeavesARecordHoldingExactlyTheCommittedRows)
     QTemporaryDir directory;
     const auto root = testing::pathIn(directory, "project");
     const auto state = testing::pathIn(directory, "state");
+    std::filesystem::create_directories(root);
     testing::placeCurrentRecord(ProjectStore::databaseURL(state, ProjectIdentity::ensure(root)));
 
     QProcess child;

@@ -33,6 +33,7 @@ TEST(ProjectStoreOpening, CreatesTheRecordAtTheCurrentVersionAndFindsItAgain)
     QTemporaryDir directory;
     const auto root = testing::pathIn(directory, "project");
     const auto state = testing::pathIn(directory, "state");
+    std::filesystem::create_directories(root);
     NotificationHub hub;
     int notifications = 0;
     const auto subscription = hub.subscribe(std::string(ProjectStore::didChange), [&](QObject *) { ++notifications; });
@@ -75,6 +76,7 @@ TEST(ProjectStoreOpening, RefusesANewerRecordOrAnotherProgramsDatabaseAndLeavesI
         QTemporaryDir directory;
         const auto root = testing::pathIn(directory, "project");
         const auto state = testing::pathIn(directory, "state");
+        std::filesystem::create_directories(root);
         const auto url = ProjectStore::databaseURL(state, ProjectIdentity::ensure(root));
         // Written in the rollback journal mode, which this build's connection
         // would switch.
@@ -102,6 +104,7 @@ TEST(ProjectStoreOpening, KeepsAnEmptiedRecordAsideAndSaysSoBeforeMakingANewOne)
     QTemporaryDir directory;
     const auto root = testing::pathIn(directory, "project");
     const auto state = testing::pathIn(directory, "state");
+    std::filesystem::create_directories(root);
     const auto url = ProjectStore::databaseURL(state, ProjectIdentity::ensure(root));
     NotificationHub hub;
     EXPECT_EQ(ProjectStore::open(root, state, hub)->setAside(), std::nullopt) << "a new record is nothing to say";

@@ -20,6 +20,7 @@ void migrateToCurrent(SQLiteDatabase &database)
 
 std::shared_ptr<ProjectStore> StoreFixture::openStore()
 {
+    std::filesystem::create_directories(projectRoot);
     placeCurrentRecord(ProjectStore::databaseURL(stateDirectory, ProjectIdentity::ensure(projectRoot)));
     return ProjectStore::open(projectRoot, stateDirectory, hub, clock);
 }

@@ -10,6 +10,7 @@ namespace quorl::testing {
 
 AppModel *openSceneSession(AppModel &root, const std::filesystem::path &folder)
 {
+    std::filesystem::create_directories(folder);
     placeCurrentRecord(ProjectStore::databaseURL(root.stateDirectory(), ProjectIdentity::ensure(folder)));
     return root.openSession(folder);
 }

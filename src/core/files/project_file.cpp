@@ -91,12 +91,18 @@ std::optional<std::string> readProjectFile(const fs::path &projectRoot, const fs
 
 fs::path projectStateFolderForWriting(const fs::path &projectRoot)
 {
+    // Only ".quorl" is made, never the project folder: a window left open on
+    // a project deleted or moved away would leave an empty one behind, with
+    // files in it that claim to be the project.
+    std::error_code missing;
+    if (!fs::is_directory(projectRoot, missing))
+        throw QuorlError(projectFolderGone(projectRoot));
     const fs::path folder = projectRoot / ".quorl";
     std::error_code error;
     if (fs::is_symlink(fs::symlink_status(folder, error)))
         throw QuorlError(folder.string() + " is a symbolic link, so nothing is written into it.");
     std::error_code made;
-    fs::create_directories(folder, made);
+    fs::create_directory(folder, made);
     if (made)
         throw unwritableProjectFolder(folder, made);
     return folder;

@@ -38,8 +38,10 @@ std::optional<std::string> readProjectFile(const std::filesystem::path &projectR
 std::string projectFolderGone(const std::filesystem::path &projectRoot);
 
 // The project's ".quorl" folder, created when missing, to write into.
-// Throws QuorlError when ".quorl" is a symbolic link, since writing through it
-// would change files outside the project, and when the folder cannot be made.
+// Throws QuorlError with projectFolderGone's sentence when the project folder
+// itself is no directory, when ".quorl" is a symbolic link, since writing
+// through it would change files outside the project, and when the folder
+// cannot be made.
 std::filesystem::path projectStateFolderForWriting(const std::filesystem::path &projectRoot);
 // The one sentence for a project whose state folder cannot be made or
 // written, as in a read-only checkout: it says what Quorl needs and where.

@@ -12,6 +12,7 @@ namespace quorl::testing {
 
 ConversationToolsTest::ConversationToolsTest()
 {
+    std::filesystem::create_directories(project);
     placeCurrentRecord(ProjectStore::databaseURL(state, ProjectIdentity::ensure(project)));
     lifecycle = &engines;
 }

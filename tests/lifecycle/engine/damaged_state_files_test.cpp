@@ -48,6 +48,7 @@ void replace(const fs::path &file, const std::string &bytes)
 
 const QUuid projectIDOf(const fs::path &project)
 {
+    std::filesystem::create_directories(project);
     return ProjectIdentity::ensure(project);
 }
 

@@ -33,6 +33,7 @@ class EngineBridgeTest : public AgentClientTest {
 protected:
     EngineBridgeTest()
     {
+        std::filesystem::create_directories(project);
         placeCurrentRecord(ProjectStore::databaseURL(state, ProjectIdentity::ensure(project)));
         lifecycle = &engines;
     }

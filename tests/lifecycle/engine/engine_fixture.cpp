@@ -53,6 +53,7 @@ std::shared_ptr<LifecycleEngine> ObservedWiring::build(std::shared_ptr<ProjectSt
 
 EngineTest::EngineTest() : project(makeProject("shop"))
 {
+    std::filesystem::create_directories(project);
     placeCurrentRecord(ProjectStore::databaseURL(state, ProjectIdentity::ensure(project)));
 }
 

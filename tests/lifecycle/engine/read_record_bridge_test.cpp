@@ -17,6 +17,7 @@ class ReadRecordBridgeTest : public AgentClientTest {
 protected:
     ReadRecordBridgeTest()
     {
+        std::filesystem::create_directories(project);
         placeCurrentRecord(ProjectStore::databaseURL(state, ProjectIdentity::ensure(project)));
         lifecycle = &engines;
     }

@@ -113,5 +113,20 @@ TEST_F(Identity, AFolderItCannotMakeIsSaidInOneSentenceThatSaysWhereQuorlWrites)
     EXPECT_TRUE(std::filesystem::is_regular_file(root / ".quorl"));
 }
 
+TEST_F(Identity, AProjectFolderGoneWhileOpenIsNeitherMadeAgainNorGivenANewIdentity)
+{
+    const std::string gone = "The project folder " + root.string()
+                             + " is gone: it was moved or deleted while its window was open. Put it back, or close "
+                               "this window.";
+    std::filesystem::remove_all(root);
+    EXPECT_EQ(testing::failureOf([&] { ProjectIdentity::ensure(root); }), gone);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(root)));
+
+    // A file left where the folder was is no project folder either.
+    std::ofstream(root) << "not a folder";
+    EXPECT_EQ(testing::failureOf([&] { ProjectIdentity::ensure(root); }), gone);
+    EXPECT_TRUE(std::filesystem::is_regular_file(root));
+}
+
 } // namespace
 } // namespace quorl

@@ -35,6 +35,7 @@ class PlanRoadBridgeTest : public AgentClientTest {
 protected:
     PlanRoadBridgeTest()
     {
+        std::filesystem::create_directories(project);
         placeCurrentRecord(ProjectStore::databaseURL(state, ProjectIdentity::ensure(project)));
         lifecycle = &engines;
     }
