@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <sys/statvfs.h>
 
@@ -77,6 +78,17 @@ std::optional<std::string> workspacePath(const fs::path &plist)
     return std::nullopt;
 }
 
+// A floor or an average far out of scale makes the quotient too large for
+// an integer either way; the room is never negative.
+std::int64_t roomCount(double fits)
+{
+    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    // 2^63 exactly: the first whole double past the largest integer.
+    if (fits >= static_cast<double>(largest))
+        return largest;
+    return fits > 0 ? static_cast<std::int64_t>(fits) : 0;
+}
+
 } // namespace
 
 std::optional<std::int64_t> EnvironmentsSnapshot::freeKB(const fs::path &path)
@@ -95,7 +107,7 @@ std::optional<EnvironmentRoom> EnvironmentRoom::compute(std::int64_t freeKB, std
     const double free = static_cast<double>(freeKB) / kilobytesPerGigabyte;
     const double average = static_cast<double>(averageKB) / kilobytesPerGigabyte;
     const double fits = std::floor((free - static_cast<double>(floorGB)) / average);
-    return EnvironmentRoom{std::max<std::int64_t>(static_cast<std::int64_t>(fits), 0),
+    return EnvironmentRoom{roomCount(fits),
                            "(" + rounded(free) + " \u2212 " + std::to_string(floorGB) + ") \u00F7 " + rounded(average)};
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 namespace quorl {
 namespace {
@@ -76,6 +77,31 @@ TEST(EnvironmentRoomTest, WorksOutTheRoomAboveTheFloor)
     EXPECT_EQ(EnvironmentRoom::compute(104'857'600, 20, 0), std::nullopt);
     // The formula rounds; the room uses the exact average.
     EXPECT_EQ(EnvironmentRoom::compute(104'857'600, 20, 300'000), (EnvironmentRoom{279, "(100 \u2212 20) \u00F7 0"}));
+}
+
+TEST(EnvironmentRoomTest, KeepsTheRoomWithinAnIntegerForFiguresFarOutOfScale)
+{
+    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    struct Case {
+        std::int64_t freeKB;
+        std::int64_t floorGB;
+        std::int64_t averageKB;
+        std::int64_t room;
+    };
+    const std::vector<Case> cases{
+        {104'857'600, 1'000'000'000'000'000'000, 1, 0},
+        {104'857'600, largest, 1, 0},
+        {0, largest, largest, 0},
+        {largest, 0, 1, largest},
+        {largest, 1, 1, largest - 1'048'575},
+        {largest, 0, largest, 1},
+    };
+    for (const Case &sample : cases) {
+        const std::optional<EnvironmentRoom> room =
+            EnvironmentRoom::compute(sample.freeKB, sample.floorGB, sample.averageKB);
+        ASSERT_TRUE(room.has_value()) << sample.floorGB;
+        EXPECT_EQ(room->room, sample.room) << sample.freeKB << " " << sample.floorGB << " " << sample.averageKB;
+    }
 }
 
 TEST(EnvironmentDiskTest, ReadsDuOutputIntoTheLargestFoldersAndTheRest)
