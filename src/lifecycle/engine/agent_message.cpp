@@ -1,6 +1,7 @@
 #include "lifecycle/engine/agent_message.h"
 
 #include "conversations/transcript/tag_escape.h"
+#include "core/text/utf8_text.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "record/sql_value.h"
 
@@ -67,8 +68,12 @@ std::string AgentMessage::text() const
 {
     std::string shownTitle = title;
     std::replace(shownTitle.begin(), shownTitle.end(), '"', '\'');
+    // Title and body may quote record text a person wrote by hand, bytes no
+    // UTF-8 holds among it; a turn that cannot be encoded never reaches the
+    // agent, so those bytes go as U+FFFD.
     return "<quorl-agent-message from=\"" + from + "\" kind=\"" + std::string(rawValue(kind)) + "\" title=\""
-           + envelopeEscaped(shownTitle) + "\">\n" + envelopeEscaped(body) + "\n</quorl-agent-message>";
+           + envelopeEscaped(replacingInvalidUTF8(shownTitle)) + "\">\n" + envelopeEscaped(replacingInvalidUTF8(body))
+           + "\n</quorl-agent-message>";
 }
 
 } // namespace quorl

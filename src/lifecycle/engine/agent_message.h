@@ -60,7 +60,8 @@ struct AgentMessage {
     // The exact text sent. A double quote in the title becomes an
     // apostrophe; in title and body the envelope's own tag is escaped (the
     // transcript's parser undoes it), so no text can close the envelope or
-    // forge another. Everything else stays as written.
+    // forge another. Bytes that are no UTF-8 become U+FFFD; everything else
+    // stays as written.
     std::string text() const;
 
     bool operator==(const AgentMessage &) const = default;
