@@ -1,5 +1,6 @@
 #include "governance/views/coverage_file_panel.h"
 
+#include "core/text/visible_path.h"
 #include "governance/views/coverage_page_parts.h"
 #include "governance/views/coverage_tones.h"
 #include "lifecycle/views/cards/lifecycle_chips.h"
@@ -9,6 +10,7 @@
 #include "widgets/buttons/button_looks.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/themed_label.h"
+#include "widgets/text/visible_path_label.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -100,14 +102,18 @@ CoverageFilePanel::CoverageFilePanel(fs::path project, CoverageFile file, std::v
     header->setSpacing(10);
     auto *names = new QVBoxLayout;
     names->setSpacing(3);
-    auto *name = new ThemedLabel(displayName(m_file.path), LifecycleStyle::foreground,
+    // A name from the disk may hold a line feed, which drawn as is reads
+    // as another file's name; it is drawn with its control pictures and
+    // read out as it is.
+    const QString fileName = displayName(m_file.path);
+    auto *name = new ThemedLabel(visiblePath(fileName), LifecycleStyle::foreground,
                                  QuorlTheme::font(16.8, QFont::DemiBold), this);
     name->setObjectName(QStringLiteral("fileName"));
-    auto *path = new ThemedLabel(QString::fromStdString(m_file.path), LifecycleStyle::mutedForeground,
-                                 QuorlTheme::font(11, QFont::Normal, true), this);
+    name->setAccessibleName(fileName);
+    auto *path = new VisiblePathLabel(QString::fromStdString(m_file.path), LifecycleStyle::mutedForeground,
+                                      QuorlTheme::font(11, QFont::Normal, true), this);
     path->setObjectName(QStringLiteral("filePath"));
     path->setWordWrap(true);
-    path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     names->addWidget(name);
     names->addWidget(path);
     header->addLayout(names, 1);

@@ -1,5 +1,6 @@
 #include "governance/views/coverage_page_parts.h"
 
+#include "core/text/visible_path.h"
 #include "governance/coverage/coverage_scan.h"
 #include "governance/views/coverage_tones.h"
 #include "lifecycle/models/lifecycle_clock.h"
@@ -69,8 +70,10 @@ QWidget *CoveragePageParts::breadcrumb(const QString &project, const std::string
     const QStringList pieces = QString::fromStdString(root).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     auto crumb = [&](const QString &title, const QString &path, bool last) {
         if (last) {
-            auto *plain = new ThemedLabel(title, LifecycleStyle::foreground, coverageCrumbFont(QFont::DemiBold), crumbs);
+            auto *plain = new ThemedLabel(visiblePath(title), LifecycleStyle::foreground,
+                                          coverageCrumbFont(QFont::DemiBold), crumbs);
             plain->setObjectName(QStringLiteral("currentCrumb"));
+            plain->setAccessibleName(title);
             row->addWidget(plain);
             return;
         }
@@ -109,7 +112,8 @@ QWidget *CoveragePageParts::legend(QWidget *parent)
 
 CoverageCrumbLink::CoverageCrumbLink(const QString &title, QWidget *parent) : QAbstractButton(parent)
 {
-    setText(title);
+    setText(visiblePath(title));
+    setAccessibleName(title);
     setFont(coverageCrumbFont(QFont::Normal));
     setCursor(Qt::PointingHandCursor);
     setObjectName(QStringLiteral("crumbLink"));

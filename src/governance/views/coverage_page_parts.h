@@ -22,7 +22,9 @@ namespace CoveragePageParts {
 QString scanTime(bool scanning, const CoverageScan *scan, Date now);
 
 // The root's crumbs: the project's, then one per component of `root`
-// (empty pieces dropped); each but the last zooms out to its folder.
+// (empty pieces dropped); each but the last zooms out to its folder. Their
+// titles are drawn with their control characters as pictures and read out
+// as they are.
 QWidget *breadcrumb(const QString &project, const std::string &root, std::function<void(std::string)> zoom,
                     QWidget *parent);
 
@@ -34,7 +36,9 @@ QWidget *statusDot(CoverageStatus status, double size, QWidget *parent);
 
 } // namespace CoveragePageParts
 
-// A crumb that zooms out: its title in the link colour, plain otherwise.
+// A crumb that zooms out: its title in the link colour, plain otherwise,
+// and its control characters as their pictures (visiblePath); read out, it
+// is the title itself.
 class CoverageCrumbLink final : public QAbstractButton {
     Q_OBJECT
 public:

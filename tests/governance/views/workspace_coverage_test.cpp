@@ -5,6 +5,7 @@
 #include "governance/coverage/gated_library.h"
 #include "governance/governance_project_library.h"
 #include "governance/views/coverage_file_panel.h"
+#include "governance/views/coverage_page_parts.h"
 #include "governance/views/coverage_treemap_view.h"
 #include "governance/views/treemap_hover_card.h"
 #include "governance/views/workspace_coverage.h"
@@ -19,8 +20,11 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QLabel>
+#include <QMenu>
 
 #include <cmath>
 #include <fstream>
@@ -440,6 +444,85 @@ TEST_F(WorkspaceCoverageTest, ClosingTheFilePanelGivesTheFocusBackToItsFilesCell
             << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
         ASSERT_TRUE(map.cellTargets().current().has_value());
         EXPECT_EQ(map.cells()[*map.cellTargets().current()].path, each.file);
+    }
+}
+
+TEST_F(WorkspaceCoverageTest, NamesWithControlCharactersShowTheirPicturesAndCopyAsThemselves)
+{
+    // Drawn as they are, a line feed breaks the name into two and a tab and
+    // delete read as a space or as nothing: each name would read as another.
+    const std::string folder = "we\tird\x7f";
+    const std::string file = folder + "/in\nner/new\nline.txt";
+    root = makeRoot(false);
+    const fs::path project = makeProject("shop");
+    writeTestFile(project / file, "one\ntwo\n");
+    AppModel *session = root->openSession(project);
+    runTask(session->refreshProjectSetup());
+    WorkspaceCoverage page(*session, {}, pageServices());
+    page.resize(1200, 700);
+    page.show();
+    ASSERT_TRUE(waitUntil([&page] { return page.mapState() == WorkspaceCoverage::MapState::treemap; }));
+    page.setSelected(file);
+    settle();
+    ASSERT_NE(page.panel(), nullptr);
+
+    auto *name = page.panel()->findChild<QLabel *>(QStringLiteral("fileName"));
+    auto *path = page.panel()->findChild<QLabel *>(QStringLiteral("filePath"));
+    for (QLabel *label : {name, path})
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    EXPECT_EQ(name->text().toStdString(), "new␊line.txt");
+    EXPECT_EQ(name->accessibleName().toStdString(), "new\nline.txt");
+    EXPECT_EQ(path->text().toStdString(), "we␉ird␡/in␊ner/new␊line.txt");
+    EXPECT_EQ(path->accessibleName().toStdString(), file);
+
+    // Copied by the keys or the menu, the whole path or a part of it is the
+    // file's own characters.
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    path->setSelection(0, int(path->text().size()));
+    keyClick(path, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text().toStdString(), file);
+    clipboard->clear();
+    path->setSelection(3, 12);
+    QContextMenuEvent opening(QContextMenuEvent::Mouse, QPoint(2, 2), path->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(path, &opening);
+    auto *menu = path->findChild<QMenu *>(QStringLiteral("pathMenu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_FALSE(menu->actions().isEmpty());
+    menu->actions().front()->trigger();
+    menu->close();
+    EXPECT_EQ(clipboard->text().toStdString(), "ird\x7f/in\nner/");
+
+    struct Case {
+        std::string root;
+        QStringList links;
+        QStringList readLinks;
+        std::string current;
+        std::string readCurrent;
+    };
+    const Case cases[] = {
+        {folder, {QStringLiteral("shop")}, {QStringLiteral("shop")}, "we␉ird␡", folder},
+        {folder + "/in\nner",
+         {QStringLiteral("shop"), QStringLiteral("we␉ird␡")},
+         {QStringLiteral("shop"), QString::fromStdString(folder)},
+         "in␊ner",
+         "in\nner"},
+    };
+    for (const Case &example : cases) {
+        page.setRoot(example.root);
+        settle();
+        QStringList links;
+        QStringList readLinks;
+        for (auto *link : page.breadcrumb().findChildren<CoverageCrumbLink *>()) {
+            links << link->text();
+            readLinks << link->accessibleName();
+        }
+        EXPECT_EQ(links, example.links) << example.root;
+        EXPECT_EQ(readLinks, example.readLinks) << example.root;
+        auto *current = page.breadcrumb().findChild<QLabel *>(QStringLiteral("currentCrumb"));
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current->textFormat(), Qt::PlainText);
+        EXPECT_EQ(current->text().toStdString(), example.current);
+        EXPECT_EQ(current->accessibleName().toStdString(), example.readCurrent);
     }
 }
 
