@@ -36,19 +36,19 @@ void add(ConversationRuntime &runtime, ConversationAttachment attachment)
     runtime.setStagedAttachments(std::move(staged));
 }
 
-QCoro::Task<void> stageInOrder(QPointer<ConversationRuntime> runtime, std::vector<fs::path> files, fs::path folder)
+QCoro::Task<void> stageInOrder(QPointer<ConversationRuntime> runtime, std::vector<AttachmentSource> sources)
 {
-    for (const fs::path &file : files) {
+    for (AttachmentSource &source : sources) {
         auto result = std::make_shared<std::optional<ConversationAttachment>>();
         std::optional<std::string> failure;
         // A named task: g++ 12 destroys the temporaries of a co_await
         // expression twice when they capture the frame's values.
-        std::function<void()> reading = [result, file, folder] { *result = ConversationAttachment::read(file, folder); };
-        QCoro::Task<void> read = runInBackground(std::move(reading));
+        std::function<void()> making = [result, make = std::move(source.make)] { *result = make(); };
+        QCoro::Task<void> made = runInBackground(std::move(making));
         try {
-            co_await std::move(read);
-        } catch (const std::exception &error) {
-            failure = file.filename().string() + ": " + sentenceOf(error);
+            co_await std::move(made);
+        } catch (...) {
+            failure = source.failureLead + errorDescription(std::current_exception());
         }
         if (!runtime)
             co_return;
@@ -78,10 +78,20 @@ std::optional<QByteArray> pngOf(const QMimeData &content)
 
 } // namespace
 
-void stageAttachments(AppModel &model, const std::vector<fs::path> &files, ConversationRuntime &runtime)
+void stageInBackground(std::vector<AttachmentSource> sources, ConversationRuntime &runtime)
 {
     runtime.setStagingAttachments(runtime.stagingAttachments() + 1);
-    startDetached(stageInOrder(QPointer<ConversationRuntime>(&runtime), files, model.attachmentsDirectory()));
+    startDetached(stageInOrder(QPointer<ConversationRuntime>(&runtime), std::move(sources)));
+}
+
+void stageAttachments(AppModel &model, const std::vector<fs::path> &files, ConversationRuntime &runtime)
+{
+    const fs::path folder = model.attachmentsDirectory();
+    std::vector<AttachmentSource> sources;
+    for (const fs::path &file : files)
+        sources.push_back({[file, folder] { return ConversationAttachment::read(file, folder); },
+                           file.filename().string() + ": "});
+    stageInBackground(std::move(sources), runtime);
 }
 
 bool pasteAttachments(AppModel &model, const QMimeData &content, ConversationRuntime &runtime)

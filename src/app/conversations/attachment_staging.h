@@ -1,6 +1,10 @@
 #pragma once
 
+#include "conversations/composer/conversation_attachment.h"
+
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <vector>
 
 class QMimeData;
@@ -9,6 +13,20 @@ namespace quorl {
 
 class AppModel;
 class ConversationRuntime;
+
+// One attachment to stage: how it is made, off the main thread (read from
+// a file, written from pasted content), and what goes before its failure's
+// sentence in the runtime's error ("notes.txt: " for a file).
+struct AttachmentSource {
+    std::function<ConversationAttachment()> make;
+    std::string failureLead;
+};
+
+// Stages the attachments in order, each made off the main thread and added
+// on it. The runtime's staging count is raised at once and lowered when the
+// last is done; one that fails leaves its lead and sentence as the
+// runtime's error and the others still go in.
+void stageInBackground(std::vector<AttachmentSource> sources, ConversationRuntime &runtime);
 
 // Stages the files in order, each read off the main thread and added on it.
 // The runtime's staging count is raised at once and lowered when the last
