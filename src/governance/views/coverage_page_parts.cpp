@@ -8,6 +8,7 @@
 #include "widgets/text/themed_label.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QPainter>
 
 namespace quorl {
@@ -113,6 +114,9 @@ QWidget *CoveragePageParts::legend(QWidget *parent)
 CoverageCrumbLink::CoverageCrumbLink(const QString &title, QWidget *parent) : QAbstractButton(parent)
 {
     setText(visiblePath(title));
+    // A button takes the letter after an ampersand in its text for its
+    // shortcut; in a folder's name it is only a letter.
+    setShortcut(QKeySequence());
     setAccessibleName(title);
     setFont(coverageCrumbFont(QFont::Normal));
     setCursor(Qt::PointingHandCursor);

@@ -369,6 +369,9 @@ TEST(CoveragePartsTest, TheBreadcrumbLinksEveryFolderButTheCurrentOne)
         {"src//app/", {QStringLiteral("shop"), QStringLiteral("src")}, {QString(), QStringLiteral("src")},
          QStringLiteral("app")},
         {"", {}, {}, QStringLiteral("shop")},
+        // An ampersand in a folder's name is a letter of it, not a key.
+        {"R&D/src", {QStringLiteral("shop"), QStringLiteral("R&D")}, {QString(), QStringLiteral("R&D")},
+         QStringLiteral("src")},
     };
     for (const Case &example : cases) {
         std::vector<std::string> zoomed;
@@ -379,6 +382,7 @@ TEST(CoveragePartsTest, TheBreadcrumbLinksEveryFolderButTheCurrentOne)
         for (auto *link : crumbs->findChildren<CoverageCrumbLink *>()) {
             links << link->text();
             paths << link->property("path").toString();
+            EXPECT_TRUE(link->shortcut().isEmpty()) << link->text().toStdString();
             link->click();
         }
         EXPECT_EQ(links, example.links) << example.root;
