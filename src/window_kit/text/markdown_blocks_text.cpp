@@ -3,6 +3,7 @@
 #include "conversations/transcript/transcript_markdown.h"
 #include "platform/desktop/link_opener.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/text/themed_label.h"
 #include "window_kit/text/markdown_blocks.h"
 #include "window_kit/text/themed_rich_label.h"
 
@@ -177,6 +178,8 @@ std::vector<Run> MarkdownBlocksText::inlineRuns(const QString &text)
     return runs;
 }
 
+const char *const MarkdownBlocksText::cutNote = "Only the first 10,000 characters of this text are shown.";
+
 MarkdownBlocksText::MarkdownBlocksText(const QString &markdown, double size, LinkOpener *opener, QWidget *parent)
     : QWidget(parent)
 {
@@ -184,7 +187,12 @@ MarkdownBlocksText::MarkdownBlocksText(const QString &markdown, double size, Lin
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const QFont regular = QuorlTheme::font(size);
-    const std::vector<MarkdownBlock> blocks = MarkdownBlocks::parse(markdown);
+    const bool cut = markdown.size() > shownCharacters;
+    QString shown = cut ? markdown.left(shownCharacters) : markdown;
+    // Never half of a character written as two units.
+    if (cut && shown.back().isHighSurrogate())
+        shown.chop(1);
+    const std::vector<MarkdownBlock> blocks = MarkdownBlocks::parse(shown);
     for (std::size_t index = 0; index < blocks.size(); ++index) {
         const MarkdownBlock &block = blocks[index];
         const double gap = gapAbove(block, index > 0 ? &blocks[index - 1] : nullptr);
@@ -243,6 +251,14 @@ MarkdownBlocksText::MarkdownBlocksText(const QString &markdown, double size, Lin
             grid->setColumnStretch(grid->columnCount(), 1);
             column->addLayout(grid);
         }
+    }
+    if (cut) {
+        column->addSpacing(int(std::lround(size * 0.6)));
+        auto *note = new ThemedLabel(QString::fromUtf8(cutNote), LifecycleStyle::mutedForeground,
+                                     QuorlTheme::font(size - 2), this);
+        note->setObjectName(QStringLiteral("cutNote"));
+        note->setWordWrap(true);
+        column->addWidget(note);
     }
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }

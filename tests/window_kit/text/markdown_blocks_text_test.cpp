@@ -2,6 +2,7 @@
 #include "window_kit/text/markdown_blocks_text.h"
 
 #include <QLabel>
+#include <QTextDocument>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -96,6 +97,47 @@ TEST(MarkdownBlocksTextTest, FollowsOnlyTheLinksTheApplicationAllows)
         // Even a link forced on the label reaches the opener only when allowed.
         Q_EMIT label->linkActivated(test.link);
         EXPECT_EQ(opener.opened.size(), test.opens ? 1u : 0u) << test.link.toStdString();
+    }
+}
+
+// A text far longer than a record text is drawn up to the limit and then
+// says so; one within it is drawn whole, with no such line.
+TEST(MarkdownBlocksTextTest, ATextPastTheLimitIsDrawnUpToItAndSaysSo)
+{
+    struct Case {
+        QString markdown;
+        bool cut;
+    };
+    const QString word = u"word "_s;
+    const Case cases[] = {
+        {word.repeated(40'000), true},
+        {(u"- "_s + word.repeated(20) + u"\n"_s).repeated(2'000), true},
+        // A two-unit character across the limit goes whole or not at all.
+        {u"a"_s.repeated(MarkdownBlocksText::shownCharacters - 1) + u"\U0001F600 after"_s, true},
+        {word.repeated(1'900), false},
+    };
+    for (const Case &test : cases) {
+        const MarkdownBlocksText view(test.markdown, 15.6, nullptr);
+        qsizetype drawn = 0;
+        QLabel *note = nullptr;
+        for (QLabel *label : view.findChildren<QLabel *>()) {
+            if (label->objectName() == u"cutNote"_s) {
+                note = label;
+                continue;
+            }
+            QTextDocument document;
+            document.setHtml(label->text());
+            const QString text = document.toPlainText();
+            drawn += text.size();
+            EXPECT_FALSE(!text.isEmpty() && text.back().isHighSurrogate());
+        }
+        SCOPED_TRACE(test.markdown.left(20).toStdString());
+        EXPECT_EQ(note != nullptr, test.cut);
+        if (note)
+            EXPECT_EQ(note->text().toStdString(), MarkdownBlocksText::cutNote);
+        EXPECT_LE(drawn, MarkdownBlocksText::shownCharacters);
+        if (!test.cut)
+            EXPECT_EQ(drawn, test.markdown.trimmed().size());
     }
 }
 
