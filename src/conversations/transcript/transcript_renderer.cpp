@@ -17,6 +17,8 @@
 
 #include <cmark-gfm.h>
 
+#include <limits>
+
 namespace quorl {
 namespace {
 
@@ -200,12 +202,17 @@ void TranscriptRenderer::prepare(QTextDocument &document)
                      [&document] { TranscriptResponsiveImage::install(document); });
 }
 
+qsizetype TranscriptRenderer::longestParagraph() const
+{
+    return m_wholeParagraphs ? std::numeric_limits<qsizetype>::max() : TranscriptTextWriter::longestShownParagraph;
+}
+
 void TranscriptRenderer::render(QTextDocument &into, const TranscriptEntry &entry, bool expanded) const
 {
     prepare(into);
     into.setProperty(schemeProperty, int(m_scheme));
     const Edit edit(into);
-    TranscriptTextWriter writer(into);
+    TranscriptTextWriter writer(into, longestParagraph());
     TranscriptRenderContext context(*this, writer);
     if (isRoleAmong(entry.role, {"Interrupted", "Interrupted during a tool call"}))
         renderInterruption(context, entry);
@@ -229,7 +236,7 @@ void TranscriptRenderer::renderDocument(QTextDocument &into, const std::string &
     prepare(into);
     into.setProperty(schemeProperty, int(m_scheme));
     const Edit edit(into);
-    TranscriptTextWriter writer(into);
+    TranscriptTextWriter writer(into, longestParagraph());
     TranscriptRenderContext context(*this, writer);
     const RoundedTextBlock outer;
     writer.enterBox(outer);

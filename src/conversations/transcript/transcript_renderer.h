@@ -73,6 +73,10 @@ public:
     ColourScheme scheme() const { return m_scheme; }
     const ImageLookup &imageLookup() const { return m_imageLookup; }
 
+    // Paragraphs are cut at TranscriptTextWriter::longestShownParagraph
+    // characters, for a view to lay out; a copy keeps them whole.
+    void keepWholeParagraphs() { m_wholeParagraphs = true; }
+
     // The folders archives are written to. Once given, an archive notice
     // links its path only when it lies inside one of them, since any text
     // in a conversation can write a pruning mark.
@@ -87,10 +91,13 @@ public:
     static void prepare(QTextDocument &document);
 
 private:
+    qsizetype longestParagraph() const;
+
     QString m_assistantName;
     ImageLookup m_imageLookup;
     bool m_documentMode = false;
     ColourScheme m_scheme = ColourScheme::light;
+    bool m_wholeParagraphs = false;
     std::optional<std::vector<std::filesystem::path>> m_archiveRoots;
 };
 

@@ -16,7 +16,10 @@ bool hashedByTypeAlone(const QVariant &value)
 
 } // namespace
 
-TranscriptTextWriter::TranscriptTextWriter(QTextDocument &document) : m_cursor(&document)
+const char *const TranscriptTextWriter::cutNote = "Only the first 50,000 characters of this paragraph are shown.";
+
+TranscriptTextWriter::TranscriptTextWriter(QTextDocument &document, qsizetype longestParagraph)
+    : m_cursor(&document), m_longestParagraph(longestParagraph)
 {
     m_cursor.movePosition(QTextCursor::End);
     // An earlier pass ended its last paragraph, unless it ended in a frame
@@ -115,6 +118,30 @@ void TranscriptTextWriter::beginParagraph(const QTextBlockFormat &style, const Q
         m_cursor.insertBlock(paragraph, opensBox ? marks : chars);
     }
     m_state = State::open;
+    m_paragraphLength = 0;
+    m_paragraphCut = false;
+}
+
+void TranscriptTextWriter::insertInParagraph(QStringView text, const QTextCharFormat &format)
+{
+    if (m_paragraphCut)
+        return;
+    const qsizetype room = m_longestParagraph - m_paragraphLength;
+    if (text.size() <= room) {
+        m_cursor.insertText(text.toString(), format);
+        m_paragraphLength += text.size();
+        return;
+    }
+    // Qt lays a paragraph out whole each time the text's width changes,
+    // and one of megabytes (a minified file, a log line) held the window
+    // for a minute; past the limit it is cut, and says so.
+    const qsizetype kept = room > 0 && text.at(room - 1).isHighSurrogate() ? room - 1 : room;
+    m_cursor.insertText(text.left(kept).toString(), format);
+    QTextCharFormat note = format;
+    note.setAnchor(false);
+    note.clearProperty(QTextFormat::AnchorHref);
+    m_cursor.insertText(QChar(QChar::LineSeparator) + QString::fromLatin1(cutNote), note);
+    m_paragraphCut = true;
 }
 
 void TranscriptTextWriter::append(const QString &text, const QTextCharFormat &chars, const QTextBlockFormat &paragraph)
@@ -128,7 +155,7 @@ void TranscriptTextWriter::append(const QString &text, const QTextCharFormat &ch
             if (m_state != State::open)
                 beginParagraph(paragraph, format);
             if (stop > start)
-                m_cursor.insertText(text.mid(start, stop - start), format);
+                insertInParagraph(QStringView(text).mid(start, stop - start), format);
         }
         if (end < 0)
             break;
@@ -143,7 +170,8 @@ void TranscriptTextWriter::appendObject(const QTextCharFormat &object, const QTe
     format.setProperty(markKeyProperty, position());
     if (m_state != State::open)
         beginParagraph(paragraph, format);
-    m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
+    const QChar replacement(QChar::ObjectReplacementCharacter);
+    insertInParagraph(QStringView(&replacement, 1), format);
 }
 
 void TranscriptTextWriter::collapseFresh()

@@ -5,6 +5,7 @@
 #include <QTextCursor>
 #include <QVariant>
 
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -24,8 +25,16 @@ namespace quorl {
 // text, after one at the end of a box) is collapsed to no height.
 class TranscriptTextWriter {
 public:
-    // Appends at the end of the cursor's document.
-    explicit TranscriptTextWriter(QTextDocument &document);
+    // Appends at the end of the cursor's document. A paragraph longer than
+    // `longestParagraph` characters is cut there and ends with `cutNote`
+    // on a line of its own; the rest of it is not written.
+    explicit TranscriptTextWriter(QTextDocument &document,
+                                  qsizetype longestParagraph = std::numeric_limits<qsizetype>::max());
+
+    // What the view shows of a paragraph: Qt lays out about this much in
+    // a frame's time.
+    static constexpr qsizetype longestShownParagraph = 50'000;
+    static const char *const cutNote;
 
     // Text whose line feeds end paragraphs; a paragraph takes `paragraph`
     // as its format when its first text is written.
@@ -75,6 +84,9 @@ private:
 
     QTextCharFormat marked(QTextCharFormat format) const;
     void beginParagraph(const QTextBlockFormat &paragraph, const QTextCharFormat &chars);
+    // Text of the open paragraph, as much of it as its limit leaves room
+    // for.
+    void insertInParagraph(QStringView text, const QTextCharFormat &format);
     void collapseFresh();
     void enterBox(TranscriptBox box);
     // A paragraph's format inside the open boxes.
@@ -96,6 +108,10 @@ private:
     // The paragraph the last box closed on.
     int m_closedAt = -1;
     std::vector<std::pair<int, QVariant>> m_marks;
+    qsizetype m_longestParagraph;
+    // The characters the open paragraph holds, and whether it was cut.
+    qsizetype m_paragraphLength = 0;
+    bool m_paragraphCut = false;
 };
 
 } // namespace quorl

@@ -5,6 +5,7 @@
 #include "core/files/file_access.h"
 #include "governance/views/governance_reading.h"
 #include "platform/theme/quorl_theme.h"
+#include "support/long_paragraph.h"
 #include "support/manual_clock.h"
 #include "support/wait_until.h"
 #include "widgets/text/symbol_view.h"
@@ -137,6 +138,19 @@ TEST_F(GovernanceReadingTest, TheBodyIsOneDocumentEntryRenderedFromTheContent)
     EXPECT_TRUE(reading.body().textView().toPlainText().contains(u"Every error says why."_s));
     EXPECT_FALSE(reading.body().textView().toPlainText().contains(u"**"_s));
     EXPECT_EQ(reading.body().viewport(), &viewport);
+}
+
+TEST_F(GovernanceReadingTest, ABodyOfOneHugeParagraphShowsItsStartWithTheNoteAndTheRest)
+{
+    const GovernanceItem document =
+        item(GovernanceKind::patterns, "# Long line\n\n" + wordsParagraph(390'000) + "\n\nThe last words.");
+    reading.showDocument(document, u"Empty"_s, u"Hint"_s);
+    ASSERT_TRUE(reading.showsBody());
+    const QString shown = reading.body().textView().toPlainText();
+    EXPECT_TRUE(shown.contains(u"Only the first 50,000 characters of this paragraph are shown."_s));
+    EXPECT_TRUE(shown.contains(u"Long line"_s));
+    EXPECT_TRUE(shown.contains(u"The last words."_s));
+    EXPECT_LT(shown.size(), 100'000);
 }
 
 TEST_F(GovernanceReadingTest, ImagesAreReadNextToTheDocumentAndNeverFromOutsideTheProject)

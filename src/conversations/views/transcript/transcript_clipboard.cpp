@@ -49,9 +49,11 @@ void TranscriptClipboard::copyFormatted(const TranscriptEntry &entry, QClipboard
     reply.role = "Assistant";
     reply.text = entry.text;
     QTextDocument rendered;
-    const TranscriptRenderer renderer(QStringLiteral("Assistant"),
-                                      [](const std::string &) { return TranscriptImage::unavailable(""); }, false,
-                                      ColourScheme::light);
+    TranscriptRenderer renderer(QStringLiteral("Assistant"),
+                                [](const std::string &) { return TranscriptImage::unavailable(""); }, false,
+                                ColourScheme::light);
+    // Nothing lays this text out: the copy is the whole reply.
+    renderer.keepWholeParagraphs();
     renderer.render(rendered, reply, true);
 
     // Inside the message's box, from the first content character on: the
