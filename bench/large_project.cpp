@@ -5,12 +5,16 @@
 
 #include <QCoro/QCoroTask>
 
+#include <filesystem>
+
 namespace quorl {
 
 LargeProject::LargeProject(const WorkRecordSize &size)
 {
-    store = ProjectStore::open(directory.filePath(QStringLiteral("project")).toStdString(),
-                               directory.filePath(QStringLiteral("state")).toStdString(), hub);
+    // A project's state is written only into a project folder that is there.
+    const std::string project = directory.filePath(QStringLiteral("project")).toStdString();
+    std::filesystem::create_directories(project);
+    store = ProjectStore::open(project, directory.filePath(QStringLiteral("state")).toStdString(), hub);
     auto fill = store->transaction([&size](StoreSession &session) { return generateWorkRecord(session, size); });
     made = QCoro::waitFor(std::move(fill));
 }

@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <random>
 
 namespace quorl {
@@ -63,6 +64,8 @@ BenchNote sampleNote(int index)
 struct OpenStore {
     QTemporaryDir directory;
     NotificationHub hub;
+    // A project's state is written only into a project folder that is there.
+    bool made = std::filesystem::create_directories(directory.filePath(QStringLiteral("project")).toStdString());
     std::shared_ptr<ProjectStore> store = ProjectStore::open(directory.filePath(QStringLiteral("project")).toStdString(),
                                                              directory.filePath(QStringLiteral("state")).toStdString(), hub);
 };

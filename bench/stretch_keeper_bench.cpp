@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <vector>
 
 namespace quorl {
@@ -110,6 +111,7 @@ void keepsUpWithAHundredBusyConversations(benchmark::State &state)
         QTemporaryDir directory;
         NotificationHub hub;
         const std::string project = directory.filePath(QStringLiteral("project")).toStdString();
+        std::filesystem::create_directories(project);
         auto store = ProjectStore::open(project, directory.filePath(QStringLiteral("state")).toStdString(), hub);
         LifecycleEngine engine(store, project, nullptr, WorkspaceWorktrees::shared(), {}, nullptr);
         auto keeper = std::make_unique<LifecycleStretches>(engine);
