@@ -98,6 +98,28 @@ protected:
     GitSample sample;
 
     GitViewServices services() { return {clock, hub, std::make_shared<NoDiffs>(), documents, nullptr}; }
+    // The page shown with its newest commit expanded, as a click on it does.
+    std::unique_ptr<ProjectGitView> pageWithNewestCommitOpen()
+    {
+        auto page = std::make_unique<ProjectGitView>("/home/ada/shop", services(), sample.operations());
+        page->resize(1180, 720);
+        page->show();
+        settle();
+        page->rows()[0]->setExpanded(true);
+        settle();
+        return page;
+    }
+    // The commit's header and file rows that show, top to bottom.
+    static std::vector<QWidget *> shownRows(const GitCommitRow &commit)
+    {
+        std::vector<QWidget *> rows;
+        for (QWidget *child : commit.findChildren<QWidget *>())
+            if (child->isVisible()
+                && (child->objectName() == QStringLiteral("header")
+                    || child->objectName().startsWith(QStringLiteral("file:"))))
+                rows.push_back(child);
+        return rows;
+    }
 };
 
 TEST_F(GitViewsTest, PageShowsTheBranchGroupsAndCountsOfTheSample)
@@ -447,26 +469,14 @@ TEST_F(GitViewsTest, AFileOfALongCommitOpensItsPatchOnTheFirstClick)
     EXPECT_EQ(bar.value(), scrolled);
 }
 
-// A subject of 2,000 characters ran past the card's edge, over the short
-// id, and showed only its first line, as did a path of two lines; a body of a megabyte, all in one label measured again and again,
-// held the window for seconds as the card opened.
 // The ring that shows the keyboard's focus runs along the inner edge of a
 // commit's header and of its file rows: it crossed the chevron, the short
 // id and the first letter of every file name.
 TEST_F(GitViewsTest, TheFocusRingOfACommitsRowsCrossesNothingTheyShow)
 {
-    ProjectGitView page("/home/ada/shop", services(), sample.operations());
-    page.resize(1180, 720);
-    page.show();
-    settle();
-    GitCommitRow &commit = *page.rows()[0];
-    commit.setExpanded(true);
-    settle();
-    std::vector<QWidget *> rows;
-    for (QWidget *child : commit.findChildren<QWidget *>())
-        if (child->isVisible()
-            && (child->objectName() == QStringLiteral("header") || child->objectName().startsWith(QStringLiteral("file:"))))
-            rows.push_back(child);
+    const auto page = pageWithNewestCommitOpen();
+    GitCommitRow &commit = *page->rows()[0];
+    const std::vector<QWidget *> rows = shownRows(commit);
     ASSERT_FALSE(rows.empty());
     ASSERT_EQ(rows.front()->objectName(), QStringLiteral("header"));
     ASSERT_GT(rows.size(), 1u);
@@ -495,18 +505,11 @@ TEST_F(GitViewsTest, ReturnOnACommitsFileOpensItsPatch)
 {
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
         SCOPED_TRACE(key);
-        ProjectGitView page("/home/ada/shop", services(), sample.operations());
-        page.resize(1180, 720);
-        page.show();
-        settle();
-        GitCommitRow &commit = *page.rows()[0];
-        commit.setExpanded(true);
-        settle();
-        QWidget *file = nullptr;
-        for (QWidget *child : commit.findChildren<QWidget *>())
-            if (child->isVisible() && child->objectName().startsWith(QStringLiteral("file:")))
-                file = child;
-        ASSERT_NE(file, nullptr);
+        const auto page = pageWithNewestCommitOpen();
+        GitCommitRow &commit = *page->rows()[0];
+        const std::vector<QWidget *> rows = shownRows(commit);
+        ASSERT_GT(rows.size(), 1u);
+        QWidget *file = rows.back();
         file->setFocus(Qt::TabFocusReason);
         testing::keyClick(file, key);
         settle();
@@ -515,6 +518,10 @@ TEST_F(GitViewsTest, ReturnOnACommitsFileOpensItsPatch)
     }
 }
 
+// A subject of 2,000 characters ran past the card's edge, over the short
+// id, and showed only its first line, as did a path of two lines; a body
+// of a megabyte, all in one label measured again and again, held the
+// window for seconds as the card opened.
 TEST_F(GitViewsTest, AHugeSubjectStaysInTheCardAndAHugeBodyIsCut)
 {
     WorkspaceGit::Commit &huge = sample.history[0];
