@@ -61,11 +61,12 @@ if(QUORL_HAS_MOLD)
   target_link_options(quorl_options INTERFACE -fuse-ld=mold -Wl,-z,separate-loadable-segments)
 endif()
 
-# Sources are compiled in batches of thirty-two: the headers they share are
-# then read, and the templates they share (the record types' containers,
-# coroutines, std::function wrappers) generated, once per batch instead of
-# once per source, which halves the compile time of the larger libraries
-# and test binaries; thirty-two costs an eighth less than sixteen. A batch
+# Sources are compiled in batches of sixty-four: the headers they share are
+# then read, and the templates and inline functions they share (the record
+# types' containers, coroutines, std::function wrappers) generated, once per
+# batch instead of once per source, which halves the compile time of the
+# larger libraries and test binaries; thirty-two cost an eighth less than
+# sixteen, and sixty-four a fifth less again than thirty-two. A batch
 # is one translation unit, so its sources' anonymous namespaces are one:
 # file-local functions of one name would overload each other, and a call
 # could silently take the other source's helper. Every build therefore
@@ -90,8 +91,18 @@ function(quorl_list_header_types)
   add_custom_target(quorl_header_types DEPENDS ${QUORL_HEADER_TYPES})
 endfunction()
 
+# The largest batches take up to about 2 GB to compile under the
+# sanitizers, so no more are compiled at once than the machine's memory
+# holds at 2.5 GB each, however many cores it has.
+cmake_host_system_information(RESULT quorl_memory_mib QUERY TOTAL_PHYSICAL_MEMORY)
+math(EXPR quorl_batches_at_once "${quorl_memory_mib} / 2560")
+if(quorl_batches_at_once LESS 1)
+  set(quorl_batches_at_once 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS quorl_batches=${quorl_batches_at_once})
+
 function(quorl_batch_sources name)
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 32)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 64 JOB_POOL_COMPILE quorl_batches)
   # A batch includes its sources, so GCC takes their file-local types for a
   # header's and warns wherever a coroutine frame holds one.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

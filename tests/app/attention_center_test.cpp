@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using Kind = AttentionItem::Kind;
+using AttentionKind = AttentionItem::Kind;
 
 Approval titledApproval(std::string title, JSONValue detail = JSONValue::makeObject(), std::vector<JSONValue> questions = {},
                   std::optional<std::string> heldBy = std::nullopt)
@@ -92,27 +92,27 @@ TEST_F(Attention, BuildsOneItemPerWaitingConversationByTheQuestionRules)
         Approvals approvals;
         bool needsAttention;
         bool busy;
-        std::optional<Kind> kind;
+        std::optional<AttentionKind> kind;
         std::optional<std::string> detail;
     };
     const std::vector<Case> cases{
         {"held first, free second", {titledApproval("Held", command("rm"), {}, "planner"), titledApproval("Free", command("ls"))},
-         false, false, Kind::question, "Allow: ls"},
+         false, false, AttentionKind::question, "Allow: ls"},
         {"question text first", {titledApproval("Ask", command("ls"), {attentionQuestion("Which one?")})}, false, false,
-         Kind::question, "Which one?"},
+         AttentionKind::question, "Which one?"},
         {"a number is no question text", {titledApproval("Ask", command("make"), {attentionQuestion(7)})}, false, false,
-         Kind::question, "Allow: make"},
+         AttentionKind::question, "Allow: make"},
         {"a number as command", {titledApproval("Run it", JSONValue::makeObject({{"command", 3}}), {attentionQuestion(7)})}, false,
-         false, Kind::question, "Run it"},
-        {"first line only", {titledApproval("Ask", {}, {attentionQuestion("One\nTwo\nThree")})}, false, false, Kind::question, "One"},
-        {"an empty text stays empty", {titledApproval("", {})}, false, false, Kind::question, ""},
-        {"a question wins over a finished reply", {titledApproval("Ask", command("ls"))}, true, false, Kind::question,
+         false, AttentionKind::question, "Run it"},
+        {"first line only", {titledApproval("Ask", {}, {attentionQuestion("One\nTwo\nThree")})}, false, false, AttentionKind::question, "One"},
+        {"an empty text stays empty", {titledApproval("", {})}, false, false, AttentionKind::question, ""},
+        {"a question wins over a finished reply", {titledApproval("Ask", command("ls"))}, true, false, AttentionKind::question,
          "Allow: ls"},
-        {"a question counts while busy", {titledApproval("Ask", command("ls"))}, false, true, Kind::question, "Allow: ls"},
-        {"finished", {}, true, false, Kind::finished, std::nullopt},
+        {"a question counts while busy", {titledApproval("Ask", command("ls"))}, false, true, AttentionKind::question, "Allow: ls"},
+        {"finished", {}, true, false, AttentionKind::finished, std::nullopt},
         {"busy suppresses finished", {}, true, true, std::nullopt, std::nullopt},
         {"every titledApproval held, finished", {titledApproval("Held", command("rm"), {}, "planner")}, true, false,
-         Kind::finished, std::nullopt},
+         AttentionKind::finished, std::nullopt},
         {"every titledApproval held, nothing else", {titledApproval("Held", command("rm"), {}, "planner")}, false, false,
          std::nullopt, std::nullopt},
         {"nothing at all", {}, false, false, std::nullopt, std::nullopt},
@@ -176,25 +176,25 @@ TEST_F(Attention, AnnouncesEachConversationOncePerKind)
 {
     const QUuid a = QUuid::createUuid();
     const QUuid b = QUuid::createUuid();
-    auto item = [](const QUuid &id, Kind kind) { return AttentionItem{id, "T", "/p", kind, std::nullopt}; };
+    auto item = [](const QUuid &id, AttentionKind kind) { return AttentionItem{id, "T", "/p", kind, std::nullopt}; };
     struct Round {
         const char *name;
         std::vector<AttentionItem> items;
-        std::vector<std::pair<QUuid, Kind>> fresh;
+        std::vector<std::pair<QUuid, AttentionKind>> fresh;
     };
     const std::vector<Round> rounds{
-        {"first sight", {item(a, Kind::question), item(b, Kind::finished)},
-         {{a, Kind::question}, {b, Kind::finished}}},
-        {"seen again", {item(a, Kind::question), item(b, Kind::finished)}, {}},
-        {"question turns into finished", {item(b, Kind::finished), item(a, Kind::finished)}, {{a, Kind::finished}}},
-        {"a leaves", {item(b, Kind::finished)}, {}},
-        {"a comes back", {item(a, Kind::finished), item(b, Kind::finished)}, {{a, Kind::finished}}},
+        {"first sight", {item(a, AttentionKind::question), item(b, AttentionKind::finished)},
+         {{a, AttentionKind::question}, {b, AttentionKind::finished}}},
+        {"seen again", {item(a, AttentionKind::question), item(b, AttentionKind::finished)}, {}},
+        {"question turns into finished", {item(b, AttentionKind::finished), item(a, AttentionKind::finished)}, {{a, AttentionKind::finished}}},
+        {"a leaves", {item(b, AttentionKind::finished)}, {}},
+        {"a comes back", {item(a, AttentionKind::finished), item(b, AttentionKind::finished)}, {{a, AttentionKind::finished}}},
         {"both leave", {}, {}},
-        {"b comes back", {item(b, Kind::finished)}, {{b, Kind::finished}}},
+        {"b comes back", {item(b, AttentionKind::finished)}, {{b, AttentionKind::finished}}},
     };
     AttentionAnnouncer announcer;
     for (const Round &round : rounds) {
-        std::vector<std::pair<QUuid, Kind>> fresh;
+        std::vector<std::pair<QUuid, AttentionKind>> fresh;
         for (const AttentionItem &announced : announcer.fresh(round.items))
             fresh.emplace_back(announced.id, announced.kind);
         EXPECT_EQ(fresh, round.fresh) << round.name;

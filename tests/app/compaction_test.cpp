@@ -18,7 +18,7 @@ namespace quorl::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using Kind = CompactionReason::Kind;
+using ReasonKind = CompactionReason::Kind;
 
 // What the application decides about compacting, with every message the
 // model sends kept by the recording client.
@@ -213,7 +213,7 @@ TEST_F(CompactionDecisions, TheAgentsEventsSettleTheCompaction)
         const char *name;
         CompactionReason pending;
         std::function<JSONValue(const std::string &id)> event;
-        std::optional<Kind> stillPending;
+        std::optional<ReasonKind> stillPending;
         bool idCleared;
         std::optional<Date> compactedAt;
     };
@@ -238,14 +238,14 @@ TEST_F(CompactionDecisions, TheAgentsEventsSettleTheCompaction)
     const auto limit = CompactionReason::atLimit(510'000, 500'000);
     const std::vector<Case> cases{
         {"idle boundary", idle, boundary("2027-01-15T12:00:00.250Z"), std::nullopt, true, stamped},
-        {"limit boundary", limit, boundary("2027-01-15T12:00:00.250Z"), Kind::limit, true, stamped},
+        {"limit boundary", limit, boundary("2027-01-15T12:00:00.250Z"), ReasonKind::limit, true, stamped},
         {"untimed boundary", idle, boundary("soon"), std::nullopt, true, clock.now()},
         {"completed without a boundary", idle, command("completed", true), std::nullopt, true, earlier},
         {"cancelled", limit, command("cancelled", true), std::nullopt, true, earlier},
-        {"started", idle, command("started", true), Kind::idle, false, earlier},
-        {"another command completed", idle, command("completed", false), Kind::idle, false, earlier},
+        {"started", idle, command("started", true), ReasonKind::idle, false, earlier},
+        {"another command completed", idle, command("completed", false), ReasonKind::idle, false, earlier},
         {"a failed turn", limit, result(true), std::nullopt, true, earlier},
-        {"a successful turn", idle, result(false), Kind::idle, false, earlier},
+        {"a successful turn", idle, result(false), ReasonKind::idle, false, earlier},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);

@@ -23,12 +23,12 @@ namespace quorl {
 namespace {
 
 using testing::FakeReaction;
+using testing::signedInCodexAccount;
 
 using Fork = std::shared_ptr<ConversationRuntime>;
 
 constexpr const char *identity =
     "Fork not confirmed: The provider did not confirm a new session identity. No automatic retry was made.";
-const JSONValue signedInCodex = JSONValue::decode(R"({"account": {"type": "chatgpt"}})");
 
 TranscriptEntry forkEntry(const std::string &id, const std::string &through, std::optional<std::string> before)
 {
@@ -93,7 +93,7 @@ protected:
     {
         peers.bridge.on("session/fork", FakeReaction::reply(JSONValue::makeObject({{"sessionId", "S2"}})))
             .on("session/read", FakeReaction::reply(claudeMessages()));
-        peers.codex.on("account/read", FakeReaction::reply(signedInCodex))
+        peers.codex.on("account/read", FakeReaction::reply(signedInCodexAccount()))
             .on("thread/fork", FakeReaction::reply(codexThread("T2")))
             .on("thread/read", FakeReaction::reply(codexThread("T2")))
             .on("thread/turns/list", FakeReaction::reply(codexTurns()));
@@ -271,7 +271,7 @@ TEST_F(ConversationForkTest, AForkTheBackEndDidNotConfirmListsNothingAndSaysSoOn
         std::string permissionMode = "default";
     };
     const auto reply = [](const char *text) { return FakeReaction::reply(JSONValue::decode(text)); };
-    const FakeReaction signedIn = FakeReaction::reply(signedInCodex);
+    const FakeReaction signedIn = FakeReaction::reply(signedInCodexAccount());
     const std::vector<Case> cases{
         {"the same session", Provider::claude, {{"session/fork", reply(R"({"sessionId": "S1"})")}}, identity},
         {"an empty session", Provider::claude, {{"session/fork", reply(R"({"sessionId": ""})")}}, identity},
@@ -794,7 +794,7 @@ TEST(ConversationCodexRollbackTest, ACodexRevertIsConfirmedRefusedOrLeftUnknown)
         // The load, the revert's reading and, after a resume, one more
         // show three turns; the reload after a confirmed revert one.
         const int readings = std::string(test.status) == "notLoaded" ? 3 : 2;
-        peers.codex.on("account/read", FakeReaction::reply(signedInCodex));
+        peers.codex.on("account/read", FakeReaction::reply(signedInCodexAccount()));
         for (int reading = 0; reading < readings; ++reading)
             peers.codex.on("thread/read", FakeReaction::reply(codexThreadIn(test.status)))
                 .on("thread/turns/list", FakeReaction::reply(codexTurnsOf({"U1", "U2", "U3"})));

@@ -95,6 +95,11 @@ JSONValue exitStep(int status)
     return JSONValue::makeObject({{"exit", status}});
 }
 
+JSONValue signedInCodexAccount()
+{
+    return JSONValue::decode(R"({"account": {"type": "chatgpt"}})");
+}
+
 JSONValue runStep(std::vector<std::string> command, JSONValue cwd)
 {
     JSONValue arguments = JSONValue::makeArray();

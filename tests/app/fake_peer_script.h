@@ -46,6 +46,8 @@ JSONValue exitStep(int status);
 // Runs a command in the folder (the peer's own when null) and waits for it,
 // as an agent's shell would; "$params.cwd" is the turn's working folder.
 JSONValue runStep(std::vector<std::string> command, JSONValue cwd = nullptr);
+// Codex's answer to "account/read" for an account signed in with ChatGPT.
+JSONValue signedInCodexAccount();
 
 enum class FakePeer { bridge, codex };
 

@@ -13,7 +13,7 @@ namespace quorl {
 
 namespace {
 
-using State = ConversationGalleryState;
+using GalleryState = ConversationGalleryState;
 using namespace GallerySample;
 
 TranscriptEntry checklist(int step)
@@ -86,17 +86,17 @@ void putAll(ConversationRuntime &runtime, TranscriptEntries entries)
     runtime.replace(all);
 }
 
-void stageQuestions(ConversationRuntime &runtime, State state)
+void stageQuestions(ConversationRuntime &runtime, GalleryState state)
 {
     std::vector<JSONValue> three{
         question("Scope", "Which stories go into this release?", {"Basket", "Address", "Totals"}, true),
         question("Total", "Where should the total appear?", {"Above the card form", "In the side bar"}),
         question("Copy", "Which wording should the button use?", {"Pay now", "Place order"})};
     switch (state) {
-    case State::questions:
+    case GalleryState::questions:
         runtime.setApprovals({questionRequest(three)});
         break;
-    case State::questionsAnswered: {
+    case GalleryState::questionsAnswered: {
         Approval answered = questionRequest(three);
         answered.draft.current = 2;
         answered.draft.answers.selections = {{0, {"Basket", "Address"}}, {1, {"Above the card form"}},
@@ -104,7 +104,7 @@ void stageQuestions(ConversationRuntime &runtime, State state)
         runtime.setApprovals({answered});
         break;
     }
-    case State::questionsInFeed: {
+    case GalleryState::questionsInFeed: {
         TranscriptEntry asked = made("g-ask-1", "Assistant", "");
         asked.tool = TranscriptTool{"AskUserQuestion", JSONValue::makeObject({{"questions", JSONValue::makeArray(
                                                                                   {three[1]})}}),
@@ -115,20 +115,20 @@ void stageQuestions(ConversationRuntime &runtime, State state)
         putAll(runtime, {asked});
         break;
     }
-    case State::multipleQuestions:
+    case GalleryState::multipleQuestions:
         runtime.setApprovals({bashPermission(), questionRequest({three[0]})});
         break;
-    case State::heldQuestion: {
+    case GalleryState::heldQuestion: {
         Approval held = questionRequest({three[1]});
         held.heldBy = "coordinator";
         runtime.setApprovals({held});
         break;
     }
-    case State::holdingQuestions:
+    case GalleryState::holdingQuestions:
         runtime.setGalleryHoldingQuestions({"developer", "pattern checker"});
         runtime.setApprovals({questionRequest({three[2]})});
         break;
-    case State::responseRecovery: {
+    case GalleryState::responseRecovery: {
         Approval failed = questionRequest({three[1]});
         failed.responseError = std::string("Response not confirmed: ") + GalleryRPC::sampleFailure
                                + " Your answers are still here.";
@@ -141,11 +141,11 @@ void stageQuestions(ConversationRuntime &runtime, State state)
     }
 }
 
-void stageCodex(ConversationRuntime &runtime, State state)
+void stageCodex(ConversationRuntime &runtime, GalleryState state)
 {
     setProvider(runtime, Provider::codex);
     switch (state) {
-    case State::codexPlan:
+    case GalleryState::codexPlan:
         putAll(runtime, {});
         runtime.setCodexPlan(std::vector<ConversationTask>{
             {"Read the checkout module", ConversationTask::Status::completed, std::nullopt},
@@ -154,7 +154,7 @@ void stageCodex(ConversationRuntime &runtime, State state)
         runtime.setCodexPlanExplanation("The basket is restored before the address step is shown.");
         runtime.setTurnID("preview-turn");
         break;
-    case State::codexTools: {
+    case GalleryState::codexTools: {
         TranscriptEntry command = tool("g-cmd-1", "commandExecution", R"({"command": "npm test -- checkout"})");
         command = withResult(command, "23 passing");
         TranscriptEntry change = tool("g-patch-1", "fileChange", "{}");
@@ -164,30 +164,30 @@ void stageCodex(ConversationRuntime &runtime, State state)
         putAll(runtime, {command, change, reply});
         break;
     }
-    case State::codexQuestion:
+    case GalleryState::codexQuestion:
         runtime.setApprovals({codexQuestionRequest(
             1, {codexQuestion("release", "Release", "Which release should this go into?")}, true)});
         break;
-    case State::codexOptionalQuestion:
+    case GalleryState::codexOptionalQuestion:
         runtime.setApprovals({codexQuestionRequest(
             2, {codexQuestion("note", "Note", "Anything the release notes should mention?")}, false)});
         runtime.setTurnID("preview-turn");
         break;
-    case State::codexPrivateQuestion:
+    case GalleryState::codexPrivateQuestion:
         runtime.setApprovals({codexQuestionRequest(
             3, {codexQuestion("key", "Deploy key", "Which deploy key should the staging shop use?", true)}, true)});
         break;
-    case State::codexOngoingQuestions:
+    case GalleryState::codexOngoingQuestions:
         runtime.setApprovals(
             {codexQuestionRequest(4, {codexQuestion("branch", "Branch", "Which branch should I start from?")}, true),
              codexQuestionRequest(5, {codexQuestion("owner", "Owner", "Who reviews the change?")}, false)});
         runtime.setTurnID("preview-turn");
         break;
-    case State::codexReconnecting:
+    case GalleryState::codexReconnecting:
         putAll(runtime, {});
         runtime.setCodexRetry("Reconnecting… 2/5");
         break;
-    case State::codexCheckpoints: {
+    case GalleryState::codexCheckpoints: {
         TranscriptEntries entries = opening();
         for (std::size_t index = 0; index < entries.size(); ++index)
             entries[index].checkpoint =
@@ -196,7 +196,7 @@ void stageCodex(ConversationRuntime &runtime, State state)
         runtime.replace(entries);
         break;
     }
-    case State::codexMedia: {
+    case GalleryState::codexMedia: {
         TranscriptEntry result = made("g-media-1", "Tool result", "The screenshot tool returned one capture.");
         result.attachments.push_back(picture("codex-capture.png", QColor("#a7f3d0"), QColor("#1e3a8a")));
         putAll(runtime, {tool("g-shot-1", "imageView", R"({"path": "captures/checkout.png"})"), result});
@@ -211,7 +211,7 @@ void stageCodex(ConversationRuntime &runtime, State state)
 
 bool gallerySampleMoves(ConversationGalleryState state)
 {
-    return state == State::tasks || state == State::working;
+    return state == GalleryState::tasks || state == GalleryState::working;
 }
 
 void stageGallerySample(ConversationGalleryModel &gallery, ConversationGalleryState state)
@@ -219,31 +219,31 @@ void stageGallerySample(ConversationGalleryModel &gallery, ConversationGallerySt
     ConversationRuntime &runtime = *gallery.runtime();
     reset(gallery, runtime);
     switch (state) {
-    case State::empty:
+    case GalleryState::empty:
         return;
-    case State::conversation:
-    case State::review:
+    case GalleryState::conversation:
+    case GalleryState::review:
         putAll(runtime, {});
         return;
-    case State::interactions:
+    case GalleryState::interactions:
         putAll(runtime, {withResult(tool("g-grep-1", "Grep", R"({"pattern": "basket"})"), "6 matches"),
                          withResult(tool("g-bash-1", "Bash", R"({"command": "npm run lint"})"), "2 problems", true),
                          made("g-agent-2", "Assistant", "Two lint problems are left in the address form.")});
         return;
-    case State::tasks:
+    case GalleryState::tasks:
         putAll(runtime, {checklist(0)});
         runtime.setTurnID("preview-turn");
         return;
-    case State::working:
+    case GalleryState::working:
         putAll(runtime, {made("g-you-2", "You", "Go ahead.")});
         runtime.setTurnID("preview-turn");
         return;
-    case State::script:
+    case GalleryState::script:
         putAll(runtime, {tool("g-bash-2", "Bash", R"({"command": "npm test -- checkout"})")});
         runtime.setTurnID("preview-turn");
         runtime.setActiveCommands({"g-bash-2"});
         return;
-    case State::background: {
+    case GalleryState::background: {
         putAll(runtime, {});
         ClaudeActivity activity;
         activity.resident = true;
@@ -253,46 +253,46 @@ void stageGallerySample(ConversationGalleryModel &gallery, ConversationGallerySt
         runtime.setClaudeActivity(activity);
         return;
     }
-    case State::awaiting:
+    case GalleryState::awaiting:
         putAll(runtime, {});
         runtime.setDispatching({"preview-message"});
         runtime.setOutgoing({{"preview-message", "Please also check the totals.", OutgoingMessage::State::sending,
                               std::nullopt}});
         return;
-    case State::question:
+    case GalleryState::question:
         putAll(runtime, {});
         runtime.setApprovals({questionRequest(
             {question("Storage", "Where should the basket be kept?", {"Local storage", "The server"})})});
         return;
-    case State::permission:
+    case GalleryState::permission:
         putAll(runtime, {});
         runtime.setApprovals({bashPermission()});
         return;
-    case State::ready:
+    case GalleryState::ready:
         putAll(runtime, {made("g-agent-2", "Assistant", "Done: the basket now survives a session timeout.")});
         runtime.setNeedsAttention(true);
         return;
-    case State::error:
+    case GalleryState::error:
         putAll(runtime, {});
         runtime.setError("Claude stopped with an overloaded error. Send again in a minute.");
         return;
-    case State::interrupted:
+    case GalleryState::interrupted:
         putAll(runtime, {made("g-stop", "Interrupted", "")});
         runtime.setInterrupted(true);
         return;
-    case State::queued:
+    case GalleryState::queued:
         putAll(runtime, {});
         runtime.setTurnID("preview-turn");
         runtime.setOutgoing({{"preview-queued", "Then look at the totals.", OutgoingMessage::State::accepted,
                               std::nullopt}});
         return;
-    case State::files: {
+    case GalleryState::files: {
         TranscriptEntry edit = tool("g-edit-1", "Edit", R"({"file_path": "src/checkout/basket.ts"})");
         TranscriptEntry write = tool("g-write-1", "Write", R"({"file_path": "src/checkout/basket-store.ts"})");
         putAll(runtime, {edit, write});
         return;
     }
-    case State::usage: {
+    case GalleryState::usage: {
         TranscriptEntry reply = made("g-agent-2", "Assistant", "The basket is kept.");
         reply.usage = TranscriptUsage{"g-agent-2", TokenUsage{12, 2'400, 96'000, 4'100}};
         putAll(runtime, {reply});
@@ -305,43 +305,43 @@ void stageGallerySample(ConversationGalleryModel &gallery, ConversationGallerySt
         runtime.setContextSnapshot(snapshot);
         return;
     }
-    case State::attachments: {
+    case GalleryState::attachments: {
         TranscriptEntry person = made("g-you-2", "You", "Here is the sketch of the basket.");
         person.attachments.push_back(picture("basket-sketch.png", QColor("#7dd3fc"), QColor("#fef3c7")));
         person.attachments.push_back({"notes", "notes.txt", "text/plain", QByteArray("Keep the basket."), std::nullopt});
         putAll(runtime, {person});
         return;
     }
-    case State::composer:
+    case GalleryState::composer:
         putAll(runtime, {});
         runtime.setDraft("Please also keep the chosen delivery slot.");
         runtime.setStagedAttachments({picture("slot.png", QColor("#fde68a"), QColor("#b45309"))});
         return;
-    case State::coordination:
+    case GalleryState::coordination:
         putAll(runtime, {made("g-env-1", "You",
                               envelope("coordinator", "message", "Address step",
                                        "The developer on the address story needs the basket API first."))});
         return;
-    case State::questions:
-    case State::questionsAnswered:
-    case State::questionsInFeed:
-    case State::multipleQuestions:
-    case State::heldQuestion:
-    case State::holdingQuestions:
-    case State::responseRecovery:
-        if (state != State::questionsInFeed)
+    case GalleryState::questions:
+    case GalleryState::questionsAnswered:
+    case GalleryState::questionsInFeed:
+    case GalleryState::multipleQuestions:
+    case GalleryState::heldQuestion:
+    case GalleryState::holdingQuestions:
+    case GalleryState::responseRecovery:
+        if (state != GalleryState::questionsInFeed)
             putAll(runtime, {});
         stageQuestions(runtime, state);
-        if (state == State::responseRecovery)
+        if (state == GalleryState::responseRecovery)
             gallery.rpc().failNextResponse = true;
         return;
-    case State::deliveryRecovery:
+    case GalleryState::deliveryRecovery:
         putAll(runtime, {});
         runtime.setOutgoing(
             {{"preview-rejected", "Keep the delivery slot too.", OutgoingMessage::State::rejected, std::nullopt},
              {"preview-unknown", "And the gift note.", OutgoingMessage::State::unknown, std::nullopt}});
         return;
-    case State::scheduling: {
+    case GalleryState::scheduling: {
         putAll(runtime, {});
         const Date now = gallery.sampleNow();
         gallery.model().shared().setScheduledMessages(
@@ -349,7 +349,7 @@ void stageGallerySample(ConversationGalleryModel &gallery, ConversationGallerySt
                                       now + std::chrono::hours(2), now)});
         return;
     }
-    case State::activityGroups: {
+    case GalleryState::activityGroups: {
         TranscriptEntry first = withResult(tool("g-read-2", "Read", R"({"file_path": "src/checkout/address.ts"})"), "88 lines");
         TranscriptEntry second = withResult(tool("g-read-3", "Read", R"({"file_path": "src/checkout/total.ts"})"), "61 lines");
         TranscriptEntry group = made("g-group-1", "Activity", "");
@@ -357,7 +357,7 @@ void stageGallerySample(ConversationGalleryModel &gallery, ConversationGallerySt
         putAll(runtime, {group, first, second});
         return;
     }
-    case State::history: {
+    case GalleryState::history: {
         TranscriptEntry archive = made("g-archive-1", "Assistant", "");
         archive.archive = TranscriptArchive{"image", (gallery.directory() / "archives" / "capture-1.png").string(),
                                             2'418'000, 3'100};
@@ -366,11 +366,11 @@ void stageGallerySample(ConversationGalleryModel &gallery, ConversationGallerySt
         putAll(runtime, {archive, compacted});
         return;
     }
-    case State::markdownImages:
+    case GalleryState::markdownImages:
         putAll(runtime, {made("g-agent-2", "Assistant",
                               "## Basket\n\nThe restored basket looks like this:\n\n![Basket](basket.png)\n")});
         return;
-    case State::forks: {
+    case GalleryState::forks: {
         TranscriptEntries entries = opening();
         for (std::size_t index = 0; index < entries.size(); ++index)
             entries[index].checkpoint = TranscriptCheckpoint{entries[index].id, std::nullopt,
@@ -378,61 +378,61 @@ void stageGallerySample(ConversationGalleryModel &gallery, ConversationGallerySt
         runtime.replace(entries);
         return;
     }
-    case State::completions:
+    case GalleryState::completions:
         putAll(runtime, {});
         runtime.setDraft("Compare @src/checkout/basket.ts with the notes in ");
         return;
-    case State::direction:
+    case GalleryState::direction:
         putAll(runtime, {made("g-env-2", "You",
                               envelope("person", "redirect", "Basket",
                                        "Keep the basket on the server instead; local storage is shared."))});
         return;
-    case State::coordinator: {
+    case GalleryState::coordinator: {
         Conversation record = runtime.record();
         record.role = ConversationRole::coordinator;
         runtime.setRecord(std::move(record));
         putAll(runtime, {});
         return;
     }
-    case State::checkpoints: {
+    case GalleryState::checkpoints: {
         TranscriptEntries entries = opening();
         for (TranscriptEntry &entry : entries)
             entry.checkpoint = TranscriptCheckpoint{entry.id, std::nullopt, TranscriptCheckpoint::Unit::message};
         runtime.replace(entries);
         return;
     }
-    case State::compaction: {
+    case GalleryState::compaction: {
         TranscriptEntry compacted = made("g-compact-1", "Context compacted", "");
         compacted.compaction = TranscriptCompaction{512'000, 96'000};
         putAll(runtime, {compacted, made("g-cache-1", "Quorl", "Resent 156k tokens: the cache had cooled.")});
         return;
     }
-    case State::claudeMedia: {
+    case GalleryState::claudeMedia: {
         TranscriptEntry result = made("g-media-1", "Tool result", "The screenshot tool returned one capture.");
         result.attachments.push_back(picture("claude-capture.png", QColor("#c4b5fd"), QColor("#1e1b4b")));
         putAll(runtime, {tool("g-shot-1", "mcp__browser__screenshot", "{}"), result});
         return;
     }
-    case State::generatedMedia: {
+    case GalleryState::generatedMedia: {
         TranscriptEntry result = made("g-generated-1", "Tool result", "Two images were generated.");
         result.attachments.push_back(picture("hero-1.png", QColor("#fecaca"), QColor("#7f1d1d")));
         result.attachments.push_back(picture("hero-2.png", QColor("#bbf7d0"), QColor("#14532d")));
         putAll(runtime, {tool("g-image-1", "imageGeneration", R"({"prompt": "A basket on a shop counter"})"), result});
         return;
     }
-    case State::codeRuns:
+    case GalleryState::codeRuns:
         putAll(runtime, {made("g-agent-2", "Assistant",
                               "Run the checkout tests yourself with:\n\n```bash\nnpm test -- checkout\n```\n")});
         return;
-    case State::codexPlan:
-    case State::codexTools:
-    case State::codexQuestion:
-    case State::codexOptionalQuestion:
-    case State::codexPrivateQuestion:
-    case State::codexOngoingQuestions:
-    case State::codexReconnecting:
-    case State::codexCheckpoints:
-    case State::codexMedia:
+    case GalleryState::codexPlan:
+    case GalleryState::codexTools:
+    case GalleryState::codexQuestion:
+    case GalleryState::codexOptionalQuestion:
+    case GalleryState::codexPrivateQuestion:
+    case GalleryState::codexOngoingQuestions:
+    case GalleryState::codexReconnecting:
+    case GalleryState::codexCheckpoints:
+    case GalleryState::codexMedia:
         stageCodex(runtime, state);
         return;
     }
@@ -444,7 +444,7 @@ QCoro::Task<void> playGallerySample(QPointer<ConversationGalleryModel> gallery, 
     if (!gallery)
         co_return;
     Clock &clock = gallery->model().services().clock;
-    if (state == State::tasks) {
+    if (state == GalleryState::tasks) {
         // One step of the checklist every second and a half, then the turn ends.
         for (int step = 1; step <= checklistSteps; ++step) {
             CancellableWait wait(clock, std::chrono::milliseconds(1500), stop);
@@ -461,7 +461,7 @@ QCoro::Task<void> playGallerySample(QPointer<ConversationGalleryModel> gallery, 
         gallery->runtime()->setTurnID(std::nullopt);
         co_return;
     }
-    if (state == State::working) {
+    if (state == GalleryState::working) {
         // The reply grows a phrase at a time, as a streaming reply does.
         const std::vector<std::string> phrases{"Keeping the basket ", "in local storage, ", "then restoring it ",
                                                "on the next visit."};

@@ -12,7 +12,7 @@
 namespace quorl::TranscriptGrouping {
 namespace {
 
-constexpr std::string_view questionTool = "AskUserQuestion";
+constexpr std::string_view askQuestionTool = "AskUserQuestion";
 constexpr std::string_view personQualifier = "You · ";
 constexpr qsizetype detailLength = 180;
 
@@ -255,7 +255,7 @@ private:
 
 bool asksQuestion(const TranscriptEntry &entry)
 {
-    return entry.tool && entry.tool->name == questionTool && entry.tool->id;
+    return entry.tool && entry.tool->name == askQuestionTool && entry.tool->id;
 }
 
 namespace {

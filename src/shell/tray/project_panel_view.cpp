@@ -30,7 +30,7 @@ constexpr int rowInsetY = 3;
 constexpr int rowSpacing = 6;
 constexpr double rowRadius = 6;
 constexpr int swatchSide = 9;
-constexpr int markSide = 12;
+constexpr int panelMarkSide = 12;
 constexpr double handSize = 10;
 
 constexpr ThemeColour panelOrange = QuorlTheme::adaptive("#ff9500", "#ff9f0a");
@@ -49,7 +49,7 @@ class PanelSpinner final : public QWidget {
 public:
     explicit PanelSpinner(QWidget *parent) : QWidget(parent)
     {
-        setFixedSize(markSide, markSide);
+        setFixedSize(panelMarkSide, panelMarkSide);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         m_turn.setInterval(100);
         connect(&m_turn, &QTimer::timeout, this, [this] {
@@ -108,7 +108,7 @@ ProjectPanelRowButton::ProjectPanelRowButton(const ProjectPanelState::Row &row, 
 
 QSize ProjectPanelRowButton::sizeHint() const
 {
-    const double line = std::max<double>(QFontMetricsF(panelNameFont()).height(), markSide);
+    const double line = std::max<double>(QFontMetricsF(panelNameFont()).height(), panelMarkSide);
     return {ProjectPanelView::panelWidth - 2 * panelInset, int(std::ceil(line)) + 2 * rowInsetY};
 }
 
@@ -124,13 +124,13 @@ void ProjectPanelRowButton::paintEvent(QPaintEvent *)
     }
     // The hand keeps its place when hidden, so names line up.
     const int markRight = width() - rowInsetX;
-    const int spinnerLeft = markRight - markSide;
-    const int handLeft = spinnerLeft - rowSpacing - markSide;
+    const int spinnerLeft = markRight - panelMarkSide;
+    const int handLeft = spinnerLeft - rowSpacing - panelMarkSide;
     if (auto *spinner = findChild<QWidget *>(QStringLiteral("projectPanelSpinner")))
-        spinner->move(spinnerLeft, (height() - markSide) / 2);
+        spinner->move(spinnerLeft, (height() - panelMarkSide) / 2);
     if (m_row.waiting) {
         const QImage hand = drawSymbol(QStringLiteral("hand.raised.fill"), handSize, orange, devicePixelRatioF());
-        painter.drawImage(QRectF(handLeft + (markSide - handSize) / 2, (height() - handSize) / 2, handSize, handSize),
+        painter.drawImage(QRectF(handLeft + (panelMarkSide - handSize) / 2, (height() - handSize) / 2, handSize, handSize),
                           hand);
     }
     const int nameLeft = rowInsetX + swatchSide + rowSpacing;

@@ -15,6 +15,7 @@ namespace quorl {
 namespace {
 
 using testing::FakeReaction;
+using testing::signedInCodexAccount;
 
 using Efforts = std::map<std::string, std::vector<std::string>>;
 
@@ -23,7 +24,6 @@ const JSONValue claudeAccount = JSONValue::decode(R"({"email": "me@example.com",
                {"value": "haiku"}, {"displayName": "no value"}],
     "commands": [{"name": "review"}]})");
 
-const JSONValue signedInCodex = JSONValue::decode(R"({"account": {"type": "chatgpt"}})");
 
 class ConversationRefreshTest : public ::testing::Test {
 protected:
@@ -85,7 +85,7 @@ TEST_F(ConversationRefreshTest, AConversationWhoseFolderIsGoneOpensAsItsHistoryA
 
 TEST_F(ConversationRefreshTest, ACodexRefreshWithoutSessionListsModelsOnly)
 {
-    peers.codex.on("account/read", FakeReaction::reply(signedInCodex))
+    peers.codex.on("account/read", FakeReaction::reply(signedInCodexAccount()))
         .on("model/list", FakeReaction::reply(JSONValue::decode(R"({"data": [
             {"id": "gpt-a", "displayName": "A", "supportedReasoningEfforts": [{"reasoningEffort": "low"}, {}]},
             {"id": 7, "displayName": "not listed"},

@@ -17,6 +17,7 @@ namespace quorl {
 namespace {
 
 using testing::FakeReaction;
+using testing::signedInCodexAccount;
 
 constexpr const char *changed =
     "The saved conversation changed or is still working. Reload it and choose the message again.";
@@ -43,7 +44,6 @@ JSONValue historyPage(std::vector<JSONValue> turns)
     return JSONValue::makeObject({{"data", JSONValue(JSONValue::Array(std::move(turns)))}, {"nextCursor", nullptr}});
 }
 
-const JSONValue signedInCodexAccount = JSONValue::decode(R"({"account": {"type": "chatgpt"}})");
 const JSONValue confirmed = JSONValue::decode(R"({"thread": {"id": "T1"}})");
 const TranscriptCheckpoint secondTurn{"U2", "U1", TranscriptCheckpoint::Unit::turn};
 
@@ -77,7 +77,7 @@ protected:
     }
     void scriptThread(const std::string &status)
     {
-        peers.codex.on("account/read", FakeReaction::reply(signedInCodexAccount))
+        peers.codex.on("account/read", FakeReaction::reply(signedInCodexAccount()))
             .on("thread/read", FakeReaction::reply(thread(status)))
             .on("thread/turns/list", FakeReaction::reply(historyPage({codexTurnWithStatus("U1"), codexTurnWithStatus("U2"), codexTurnWithStatus("U3")})));
     }
@@ -116,7 +116,7 @@ TEST_F(HistoryRewritingTest, ForksAndRollBacksBelieveOnlyANewSession)
         peers.bridge.on("session/fork", FakeReaction::reply(JSONValue::decode(reply)));
         peers.bridge.on("session/rollback", FakeReaction::reply(JSONValue::decode(reply)));
     }
-    peers.codex.on("account/read", FakeReaction::reply(signedInCodexAccount))
+    peers.codex.on("account/read", FakeReaction::reply(signedInCodexAccount()))
         .on("thread/fork", FakeReaction::reply(confirmed));
     for (int attempt = 0; attempt < 3; ++attempt) {
         EXPECT_EQ(failureOf(HistoryRewriting::fork(peers.model(), claude(), std::nullopt)), noFork);
@@ -141,8 +141,8 @@ TEST_F(HistoryRewritingTest, AClaudeRollBackKeepsTheTitleAndCutsBeforeTheChosenM
 
 TEST_F(HistoryRewritingTest, ACodexForkChecksTheAccountAndThePolicyBeforeItIsSent)
 {
-    peers.codex.on("account/read", FakeReaction::reply(signedInCodexAccount))
-        .on("account/read", FakeReaction::reply(signedInCodexAccount))
+    peers.codex.on("account/read", FakeReaction::reply(signedInCodexAccount()))
+        .on("account/read", FakeReaction::reply(signedInCodexAccount()))
         .on("account/read", FakeReaction::reply(JSONValue::decode(R"({"account": null})")))
         .on("thread/fork", FakeReaction::reply(JSONValue::decode(R"({"thread": {"id": "T2"}})")));
     const auto runtime = peers.conversation(Provider::codex, "T1");
@@ -177,7 +177,7 @@ TEST_F(HistoryRewritingTest, AConfirmedRevertSavesTheMarkerAndRetiresTheRemovedT
 {
     for (const char *status : {"idle", "notLoaded"}) {
         testing::AgentPeerFixture fresh;
-        fresh.codex.on("account/read", FakeReaction::reply(signedInCodexAccount))
+        fresh.codex.on("account/read", FakeReaction::reply(signedInCodexAccount()))
             .on("thread/read", FakeReaction::reply(thread(status)))
             .on("thread/turns/list", FakeReaction::reply(historyPage({codexTurnWithStatus("U1"), codexTurnWithStatus("U2"), codexTurnWithStatus("U3")})))
             .on("thread/resume", FakeReaction::reply(confirmed))
@@ -297,7 +297,7 @@ TEST_F(HistoryRewritingTest, ARevertIsRefusedBeforeItsRequestWhenTheHistoryDoesN
 
 TEST_F(HistoryRewritingTest, ARevertOfAThreadStillWorkingIsRefused)
 {
-    peers.codex.on("account/read", FakeReaction::reply(signedInCodexAccount))
+    peers.codex.on("account/read", FakeReaction::reply(signedInCodexAccount()))
         .on("thread/read", FakeReaction::reply(thread("idle")))
         .on("thread/turns/list", FakeReaction::reply(historyPage({codexTurnWithStatus("U1"), codexTurnWithStatus("U2")})))
         .on("thread/turns/list",

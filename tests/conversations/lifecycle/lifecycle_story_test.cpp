@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using Rows = std::vector<ConversationLifecycle::Row>;
 using LifecycleSubtaskRow = ConversationLifecycle::SubtaskRow;
-using State = ConversationLifecycle::SubtaskRow::State;
+using SubtaskState = ConversationLifecycle::SubtaskRow::State;
 
 // A library with one pattern and one principle, both covering the web
 // app, that fails when told to.
@@ -96,11 +96,11 @@ TEST_F(StoryFactsTest, SubtaskRowsTellWhereEachPartStandsWithThePerson)
 
     const ConversationLifecycle::Story facts = storyOf(story);
     const std::vector<LifecycleSubtaskRow> expected = {
-        {"Cart", State::approved, std::nullopt, "Phone · approved 07:05 · redirected twice · sent back once",
+        {"Cart", SubtaskState::approved, std::nullopt, "Phone · approved 07:05 · redirected twice · sent back once",
          std::nullopt},
-        {"Totals", State::yours, InputKind::look, "shown 07:30 · your look", look.id},
-        {"Receipt", State::toCome, std::nullopt, "to come", std::nullopt},
-        {"Email", State::toCome, std::nullopt, "to come", std::nullopt},
+        {"Totals", SubtaskState::yours, InputKind::look, "shown 07:30 · your look", look.id},
+        {"Receipt", SubtaskState::toCome, std::nullopt, "to come", std::nullopt},
+        {"Email", SubtaskState::toCome, std::nullopt, "to come", std::nullopt},
     };
     EXPECT_EQ(facts.subtasks, expected);
     EXPECT_EQ(facts.approved, 1);
@@ -115,9 +115,9 @@ TEST_F(StoryFactsTest, SubtaskRowsTellWhereEachPartStandsWithThePerson)
     judge(addShow(fresh.id, two.id, phone.id, developer, minutesAgo(2000)), ShowVerdict::directionRight,
           minutesAgo(1990));
     const std::vector<LifecycleSubtaskRow> freshRows = {
-        {"One", State::next, std::nullopt, "next", std::nullopt},
-        {"Two", State::approved, std::nullopt, "Phone · direction's right 13 Jan 22:50", std::nullopt},
-        {"Three", State::toCome, std::nullopt, "to come", std::nullopt},
+        {"One", SubtaskState::next, std::nullopt, "next", std::nullopt},
+        {"Two", SubtaskState::approved, std::nullopt, "Phone · direction's right 13 Jan 22:50", std::nullopt},
+        {"Three", SubtaskState::toCome, std::nullopt, "to come", std::nullopt},
     };
     EXPECT_EQ(storyOf(fresh).subtasks, freshRows);
 }

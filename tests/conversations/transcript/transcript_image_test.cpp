@@ -17,7 +17,7 @@ namespace quorl {
 namespace {
 
 namespace fs = std::filesystem;
-using State = TranscriptImage::State;
+using ImageState = TranscriptImage::State;
 
 void writeFile(const fs::path &path, qint64 size)
 {
@@ -59,31 +59,31 @@ TEST_F(TranscriptImageFolders, ResolvesReferencesOnlyInsideTheRoots)
 {
     struct Case {
         std::string reference;
-        State state;
+        ImageState state;
         std::string reason;
     };
     const std::string inside = "Image is outside this project and attachment storage";
     const std::vector<Case> cases{
-        {"HTTPS://example.com/a.png", State::remote, ""},
-        {"http://example.com/a.png", State::remote, ""},
-        {"file://localhost" + (project / "notes.png").string(), State::available, ""},
-        {"file://" + (project / "notes.png").string(), State::available, ""},
-        {"file://elsewhere" + (project / "notes.png").string(), State::unavailable, "Unsupported image reference"},
-        {"data:image/png;base64,AAAA", State::unavailable, "Unsupported image reference"},
-        {"ftp://example.com/a.png", State::unavailable, "Unsupported image reference"},
-        {"//server/share/a.png", State::unavailable, "Network image paths are not loaded"},
-        {"shots/a%20b.png", State::available, ""},
-        {(storage / "pasted.jpg").string(), State::available, ""},
-        {"to-storage.jpg", State::available, ""},
-        {"shots/../../outside/secret.png", State::unavailable, inside},
-        {"escape/secret.png", State::unavailable, inside},
-        {"linked.png", State::unavailable, inside},
-        {(outside / "secret.png").string(), State::unavailable, inside},
-        {project.string(), State::unavailable, inside},
-        {project.string() + "/", State::unavailable, inside},
-        {"missing.png", State::unavailable, "Image is missing or exceeds 32 MB"},
-        {"shots", State::unavailable, "Image is missing or exceeds 32 MB"},
-        {"readme.quorlnothing", State::unavailable, "Image could not be read"},
+        {"HTTPS://example.com/a.png", ImageState::remote, ""},
+        {"http://example.com/a.png", ImageState::remote, ""},
+        {"file://localhost" + (project / "notes.png").string(), ImageState::available, ""},
+        {"file://" + (project / "notes.png").string(), ImageState::available, ""},
+        {"file://elsewhere" + (project / "notes.png").string(), ImageState::unavailable, "Unsupported image reference"},
+        {"data:image/png;base64,AAAA", ImageState::unavailable, "Unsupported image reference"},
+        {"ftp://example.com/a.png", ImageState::unavailable, "Unsupported image reference"},
+        {"//server/share/a.png", ImageState::unavailable, "Network image paths are not loaded"},
+        {"shots/a%20b.png", ImageState::available, ""},
+        {(storage / "pasted.jpg").string(), ImageState::available, ""},
+        {"to-storage.jpg", ImageState::available, ""},
+        {"shots/../../outside/secret.png", ImageState::unavailable, inside},
+        {"escape/secret.png", ImageState::unavailable, inside},
+        {"linked.png", ImageState::unavailable, inside},
+        {(outside / "secret.png").string(), ImageState::unavailable, inside},
+        {project.string(), ImageState::unavailable, inside},
+        {project.string() + "/", ImageState::unavailable, inside},
+        {"missing.png", ImageState::unavailable, "Image is missing or exceeds 32 MB"},
+        {"shots", ImageState::unavailable, "Image is missing or exceeds 32 MB"},
+        {"readme.quorlnothing", ImageState::unavailable, "Image could not be read"},
     };
     for (const Case &c : cases) {
         const TranscriptImage image = TranscriptImageReader::read(c.reference, roots());
@@ -98,14 +98,14 @@ TEST_F(TranscriptImageFolders, ResolvesReferencesOnlyInsideTheRoots)
 TEST_F(TranscriptImageFolders, GivesTheFileAsAnAttachmentNamedByTheReference)
 {
     const TranscriptImage image = TranscriptImageReader::read("shots/./a%20b.png", roots());
-    ASSERT_EQ(image.state, State::available);
+    ASSERT_EQ(image.state, ImageState::available);
     EXPECT_EQ(image.attachment->id, "shots/./a%20b.png");
     EXPECT_EQ(image.attachment->name, "a b.png");
     EXPECT_EQ(image.attachment->mediaType, "image/png");
     EXPECT_EQ(image.attachment->data.size(), 10);
     EXPECT_EQ(image.attachment->path, project / "shots" / "a b.png");
     // A text file with an image's name is still offered; decoding decides.
-    EXPECT_EQ(TranscriptImageReader::read("notes.png", roots()).state, State::available);
+    EXPECT_EQ(TranscriptImageReader::read("notes.png", roots()).state, ImageState::available);
     // The second root decides when the first one does not hold the file.
     const TranscriptImage second = TranscriptImageReader::read("to-storage.jpg", roots());
     EXPECT_EQ(second.attachment->path, storage / "pasted.jpg");
@@ -133,7 +133,7 @@ TEST_F(TranscriptImageFolders, CacheReadsEachReferenceOnceAndTellsItsOwner)
     const std::uint64_t configured = cache.version();
     EXPECT_EQ(cache.image("notes.png"), TranscriptImage::loading());
     EXPECT_EQ(cache.image("notes.png"), TranscriptImage::loading());
-    EXPECT_EQ(cache.image("https://example.com/x.png").state, State::remote);
+    EXPECT_EQ(cache.image("https://example.com/x.png").state, ImageState::remote);
     EXPECT_EQ(cache.image("missing.png"), TranscriptImage::loading());
     EXPECT_EQ(cache.version(), configured);
     ASSERT_TRUE(testing::waitUntil([&] { return changes == 2; }));
@@ -145,9 +145,9 @@ TEST_F(TranscriptImageFolders, CacheReadsEachReferenceOnceAndTellsItsOwner)
 
     // The file going away changes nothing until the owner resets.
     fs::remove(project / "notes.png");
-    EXPECT_EQ(cache.image("notes.png").state, State::available);
+    EXPECT_EQ(cache.image("notes.png").state, ImageState::available);
     cache.configure(roots(), 1);
-    EXPECT_EQ(cache.image("notes.png").state, State::available);
+    EXPECT_EQ(cache.image("notes.png").state, ImageState::available);
     cache.configure(roots(), 2);
     EXPECT_EQ(cache.version(), configured + 3);
     EXPECT_EQ(cache.bytes(), 0);
@@ -168,12 +168,12 @@ TEST_F(TranscriptImageFolders, CacheDropsReadsOfAnEarlierConfiguration)
     cache.configure({storage}, 1);
     EXPECT_EQ(cache.image("pasted.jpg"), TranscriptImage::loading());
     ASSERT_TRUE(testing::waitUntil([&] { return changes == 1; }));
-    EXPECT_EQ(cache.image("pasted.jpg").state, State::available);
+    EXPECT_EQ(cache.image("pasted.jpg").state, ImageState::available);
     EXPECT_EQ(cache.bytes(), 6);
     // Neither earlier reference left a result in the new configuration.
     EXPECT_EQ(cache.image("notes.png"), TranscriptImage::loading());
     ASSERT_TRUE(testing::waitUntil([&] { return changes == 2; }));
-    EXPECT_EQ(cache.image("notes.png").state, State::unavailable);
+    EXPECT_EQ(cache.image("notes.png").state, ImageState::unavailable);
     EXPECT_EQ(changes, 2);
 }
 
@@ -190,12 +190,12 @@ TEST_F(TranscriptImageFolders, CacheKeepsImageDataWithinItsBudget)
         cache.image(name);
     ASSERT_TRUE(testing::waitUntil([&] { return changes == 5; }));
     const std::string limit = "Image preview memory limit reached; reload to retry";
-    EXPECT_EQ(cache.image("one.png").state, State::available);
-    EXPECT_EQ(cache.image("two.png").state, State::available);
+    EXPECT_EQ(cache.image("one.png").state, ImageState::available);
+    EXPECT_EQ(cache.image("two.png").state, ImageState::available);
     // Would pass the budget: read, then dropped.
     EXPECT_EQ(cache.image("three.png").reason, limit);
     // Fills it exactly.
-    EXPECT_EQ(cache.image("small.png").state, State::available);
+    EXPECT_EQ(cache.image("small.png").state, ImageState::available);
     EXPECT_EQ(cache.bytes(), transcriptImageBudget);
     // A full budget refuses without looking at the file at all.
     EXPECT_EQ(cache.image("missing.png").reason, limit);
@@ -204,7 +204,7 @@ TEST_F(TranscriptImageFolders, CacheKeepsImageDataWithinItsBudget)
     EXPECT_EQ(cache.bytes(), 0);
     cache.image("three.png");
     ASSERT_TRUE(testing::waitUntil([&] { return changes == 6; }));
-    EXPECT_EQ(cache.image("three.png").state, State::available);
+    EXPECT_EQ(cache.image("three.png").state, ImageState::available);
 }
 
 TEST_F(TranscriptImageFolders, CacheGoneBeforeItsReadFinishesIsLeftAlone)

@@ -71,7 +71,7 @@ struct Follower {
 };
 
 // A long conversation: the person, tool calls in runs, replies.
-TranscriptEntries conversation(int turns)
+TranscriptEntries conversationOfTurns(int turns)
 {
     TranscriptEntries entries;
     for (int turn = 0; turn < turns; ++turn) {
@@ -87,7 +87,7 @@ TranscriptEntries conversation(int turns)
 TEST(TranscriptVisibleCache, AStreamedReplyAndAppendsRegroupOnlyTheTail)
 {
     Follower view;
-    TranscriptEntries entries = conversation(50);
+    TranscriptEntries entries = conversationOfTurns(50);
     view.show(entries);
     // Growing the last reply word by word.
     for (int word = 0; word < 5; ++word) {
@@ -127,9 +127,9 @@ TEST(TranscriptVisibleCache, EntriesReachingBackAcrossTheCutRegroupTheWholeList)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Follower view;
-        TranscriptEntries entries = conversation(3);
+        TranscriptEntries entries = conversationOfTurns(3);
         entries.insert(entries.end(), c.early.begin(), c.early.end());
-        const TranscriptEntries more = conversation(20);
+        const TranscriptEntries more = conversationOfTurns(20);
         for (const TranscriptEntry &entry : more) {
             TranscriptEntry renamed = entry;
             renamed.id = "more-" + entry.id;
@@ -181,7 +181,7 @@ TEST(TranscriptVisibleCache, TheLastEntriesOfALongListGroupAsTheyDoInTheWholeLis
         for (const bool working : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (working ? ", working" : ""));
             TranscriptEntries entries = c.early;
-            const TranscriptEntries middle = conversation(20);
+            const TranscriptEntries middle = conversationOfTurns(20);
             entries.insert(entries.end(), middle.begin(), middle.end());
             entries.insert(entries.end(), c.late.begin(), c.late.end());
             const TranscriptEntries whole = TranscriptGrouping::visibleEntries(entries, lastRunOpen, working, false);
@@ -214,7 +214,7 @@ TEST(TranscriptVisibleCache, TheLastEntriesOfALongListGroupAsTheyDoInTheWholeLis
 TEST(TranscriptVisibleCache, ChangedOpenStatesAndEarlierEditsAreGroupedAfresh)
 {
     Follower view;
-    TranscriptEntries entries = conversation(10);
+    TranscriptEntries entries = conversationOfTurns(10);
     view.show(entries);
     // The person opens an early group, then closes it again.
     const OpenState open{{std::string(TranscriptGrouping::groupIDPrefix) + "run2", true}};

@@ -17,9 +17,9 @@ namespace quorl {
 namespace {
 
 namespace fs = std::filesystem;
-using Kind = AttentionItem::Kind;
+using AttentionKind = AttentionItem::Kind;
 
-AttentionItem item(std::string title, Kind kind, std::optional<std::string> detail = std::nullopt,
+AttentionItem item(std::string title, AttentionKind kind, std::optional<std::string> detail = std::nullopt,
                    std::string project = "/p")
 {
     return {QUuid::createUuid(), std::move(title), std::move(project), kind, std::move(detail)};
@@ -35,12 +35,12 @@ TEST(AttentionMenuLabelTable, ShowsTheCountWithTheSymbolOfTheMostPressingKind)
     const std::vector<Case> cases{
         {"none", {}, {"bubble.left.and.bubble.right", std::nullopt}},
         {"all finished",
-         {item("a", Kind::finished), item("b", Kind::finished), item("c", Kind::finished)},
+         {item("a", AttentionKind::finished), item("b", AttentionKind::finished), item("c", AttentionKind::finished)},
          {"bubble.left.and.bubble.right.fill", 3}},
         {"one question among them",
-         {item("a", Kind::question), item("b", Kind::finished), item("c", Kind::finished)},
+         {item("a", AttentionKind::question), item("b", AttentionKind::finished), item("c", AttentionKind::finished)},
          {"hand.raised.fill", 3}},
-        {"one question", {item("a", Kind::question)}, {"hand.raised.fill", 1}},
+        {"one question", {item("a", AttentionKind::question)}, {"hand.raised.fill", 1}},
     };
     for (const Case &testCase : cases)
         EXPECT_EQ(AttentionMenuLabel::of(testCase.items), testCase.label) << testCase.name;

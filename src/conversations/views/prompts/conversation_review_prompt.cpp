@@ -25,7 +25,7 @@ namespace quorl {
 namespace {
 
 constexpr int rowSpacing = 8;
-constexpr int stackSpacing = 6;
+constexpr int reviewStackSpacing = 6;
 
 // A borderless underlined text that acts as a link.
 class UnderlinedLink final : public QAbstractButton {
@@ -212,7 +212,7 @@ void ConversationReviewPrompt::flowActions()
     if (m_actions->direction() == wanted)
         return;
     m_actions->setDirection(wanted);
-    m_actions->setSpacing(fits ? rowSpacing : stackSpacing);
+    m_actions->setSpacing(fits ? rowSpacing : reviewStackSpacing);
     const Qt::Alignment alignment = fits ? Qt::AlignVCenter : Qt::AlignLeft;
     for (int index = 0; index < m_actions->count(); ++index)
         if (QWidget *action = m_actions->itemAt(index)->widget())

@@ -13,11 +13,11 @@ namespace {
 using Warning = LifecycleWarnings::Warning;
 using MainCommit = LifecycleWarnings::MainCommit;
 
-const Date base = Date(std::chrono::seconds(1'800'000'000));
+const Date warningsBase = Date(std::chrono::seconds(1'800'000'000));
 
 Date at(int minute)
 {
-    return base + std::chrono::minutes(minute);
+    return warningsBase + std::chrono::minutes(minute);
 }
 
 Item item(std::optional<Resolution> resolution)
@@ -41,7 +41,7 @@ Show show(const Item &story, std::optional<QUuid> subtaskID, const std::string &
 
 Event warning(const QUuid &subject, std::optional<std::string> detail, std::optional<std::string> commit = {})
 {
-    return Event(base, EventKind::warning, EventSubjectKind::story, subject, std::nullopt, std::move(commit),
+    return Event(warningsBase, EventKind::warning, EventSubjectKind::story, subject, std::nullopt, std::move(commit),
                  std::move(detail));
 }
 
@@ -111,7 +111,7 @@ TEST(LifecycleWarningsTest, OnlyALiveSignedOffLatestShowAwayFromHeadWarns)
     const Item story = item(Resolution::story);
     Subtask part = subtask(story, 0, "Form");
     Subtask gone = subtask(story, 1, "Gone");
-    gone.deletedAt = base;
+    gone.deletedAt = warningsBase;
     Show reopened = show(story, part.id, "aaaaaaa", 5, ShowVerdict::approved);
     reopened.reopenedAt = at(6);
     Show deleted = show(story, part.id, "ccccccc", 9, ShowVerdict::sentBack);

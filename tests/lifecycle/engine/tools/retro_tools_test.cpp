@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = LifecycleEngine::RetroStanding::Kind;
 
-const std::string limitSentence = "Claude\u2019s subscription usage limit was reached.";
+const std::string reachedLimitSentence = "Claude\u2019s subscription usage limit was reached.";
 
 // An epic "e1" whose two retro conversations, an older and a newer one,
 // are live in the session.
@@ -80,13 +80,13 @@ TEST_F(RetroToolsTest, AStandingIsReadFromTheNewestLiveRetroInOrderOfPrecedence)
         {"the newer at work, the older held",
          [&] {
              last->setTurnID("turn-1");
-             first->setError(limitSentence);
+             first->setError(reachedLimitSentence);
          },
          Kind::atWork, last},
         {"the newer held while also quiet",
          [&] {
              last->setTurnID(std::nullopt);
-             last->setError(limitSentence + " Resets at five.");
+             last->setError(reachedLimitSentence + " Resets at five.");
          },
          Kind::heldByLimit, last},
         {"the newer stopped on another error is quiet", [&] { last->setError("The bridge stopped."); }, Kind::quiet,
@@ -154,7 +154,7 @@ TEST_F(RetroToolsTest, StartRetroAnswersEachStandingAndRestartsOnlyAQuietOrMissi
               "The retro is at work on the report card. Nothing to do; Quorl tells you if it stops without one.");
 
     last->setTurnID(std::nullopt);
-    last->setError(limitSentence);
+    last->setError(reachedLimitSentence);
     const std::string rest = "; Quorl resumes it when the limit resets, and a new retro would be held by the same "
                              "limit. Nothing to do. If the person asks, say that in a line.";
     EXPECT_EQ(text(perform("start_retro", coordinator), "note"), "A usage limit holds the retro" + rest);
