@@ -13,6 +13,20 @@ namespace {
 
 constexpr uint32_t continuation = uint32_t(-1);
 
+// The length of `bytes` without a UTF-8 character at the end that has not
+// all of its bytes yet.
+qsizetype completeCharacters(const char *bytes, qsizetype size)
+{
+    for (qsizetype back = 1; back <= std::min<qsizetype>(3, size); ++back) {
+        const auto byte = uchar(bytes[size - back]);
+        if ((byte & 0xc0) == 0x80)
+            continue;
+        const qsizetype length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
+        return length > back ? size - back : size;
+    }
+    return size;
+}
+
 VTermColor rgb(const QColor &colour)
 {
     VTermColor result;
@@ -282,8 +296,15 @@ TerminalScreen::~TerminalScreen() = default;
 
 void TerminalScreen::feed(const QByteArray &bytes)
 {
-    if (!bytes.isEmpty())
-        vterm_input_write(m_state->terminal, bytes.constData(), size_t(bytes.size()));
+    // A read from the terminal may end inside a character. libvterm
+    // carries such a start over to the next write only when it comes in a
+    // write of its own; after other text in the same write it draws it as
+    // replacement marks.
+    const qsizetype whole = completeCharacters(bytes.constData(), bytes.size());
+    if (whole > 0)
+        vterm_input_write(m_state->terminal, bytes.constData(), size_t(whole));
+    if (whole < bytes.size())
+        vterm_input_write(m_state->terminal, bytes.constData() + whole, size_t(bytes.size() - whole));
 }
 
 void TerminalScreen::resize(int rows, int columns)

@@ -134,6 +134,21 @@ TEST(TerminalScreenTest, KeepsScrolledOffLinesByNumberAndFollowsResizes)
     EXPECT_EQ(longRun->lineText(longRun->firstLine()), QStringLiteral("line 50"));
 }
 
+TEST(TerminalScreenTest, DrawsACharacterSplitBetweenTwoReads)
+{
+    for (const char *character : {"\xc3\xa9", "\xe4\xb8\xad", "\xf0\x9f\x98\x80"}) {
+        const QByteArray bytes(character);
+        for (qsizetype cut = 1; cut < bytes.size(); ++cut) {
+            SCOPED_TRACE(::testing::Message() << character << " cut after " << cut);
+            Reported reported;
+            const auto grid = screen(reported);
+            grid->feed("ab" + bytes.left(cut));
+            grid->feed(bytes.mid(cut) + "z");
+            EXPECT_EQ(grid->lineText(grid->screenTop()), QStringLiteral("ab") + QString::fromUtf8(character) + u'z');
+        }
+    }
+}
+
 TEST(TerminalScreenTest, EncodesKeysAsATerminalSendsThem)
 {
     struct Case {
