@@ -13,6 +13,9 @@ namespace {
 
 constexpr uint32_t continuation = uint32_t(-1);
 
+// As much as one read from the pseudo-terminal brings.
+constexpr qsizetype feedPiece = 8192;
+
 // The length of `bytes` without a UTF-8 character at the end that has not
 // all of its bytes yet.
 qsizetype completeCharacters(const char *bytes, qsizetype size)
@@ -267,6 +270,19 @@ struct TerminalScreen::State {
         return result;
     }
 
+    void write(const char *bytes, qsizetype size) const
+    {
+        // A read from the terminal may end inside a character. libvterm
+        // carries such a start over to the next write only when it comes in
+        // a write of its own; after other text in the same write it draws
+        // it as replacement marks.
+        const qsizetype whole = completeCharacters(bytes, size);
+        if (whole > 0)
+            vterm_input_write(terminal, bytes, size_t(whole));
+        if (whole < size)
+            vterm_input_write(terminal, bytes + whole, size_t(size - whole));
+    }
+
     void send(const QByteArray &bytes) const
     {
         if (reports.output && !bytes.isEmpty())
@@ -296,15 +312,12 @@ TerminalScreen::~TerminalScreen() = default;
 
 void TerminalScreen::feed(const QByteArray &bytes)
 {
-    // A read from the terminal may end inside a character. libvterm
-    // carries such a start over to the next write only when it comes in a
-    // write of its own; after other text in the same write it draws it as
-    // replacement marks.
-    const qsizetype whole = completeCharacters(bytes.constData(), bytes.size());
-    if (whole > 0)
-        vterm_input_write(m_state->terminal, bytes.constData(), size_t(whole));
-    if (whole < bytes.size())
-        vterm_input_write(m_state->terminal, bytes.constData() + whole, size_t(bytes.size() - whole));
+    // libvterm decodes a run of text onto its stack, four bytes for each
+    // byte, so a run of megabytes (a view joining a session is replayed
+    // megabytes at once) overflowed it: it is given pieces no longer than
+    // one read from the terminal.
+    for (qsizetype at = 0; at < bytes.size(); at += feedPiece)
+        m_state->write(bytes.constData() + at, std::min(feedPiece, bytes.size() - at));
 }
 
 void TerminalScreen::resize(int rows, int columns)

@@ -134,6 +134,39 @@ TEST(TerminalScreenTest, KeepsScrolledOffLinesByNumberAndFollowsResizes)
     EXPECT_EQ(longRun->lineText(longRun->firstLine()), QStringLiteral("line 50"));
 }
 
+// Output no program should write, but one may: each case must leave the
+// screen alive and still drawing what comes next.
+TEST(TerminalScreenTest, OutlivesHostileOutputAndDrawsWhatFollows)
+{
+    QByteArray longRun(4 * 1024 * 1024, 'a');
+    struct Case {
+        const char *name;
+        int columns;
+        QByteArray bytes;
+    };
+    const std::vector<Case> cases{
+        // As much as a joining view is replayed at once, on one line.
+        {"a run of text without a line feed", 80, longRun},
+    };
+    for (const Case &hostile : cases) {
+        SCOPED_TRACE(hostile.name);
+        Reported reported;
+        const auto grid = screen(reported, 5, 80);
+        grid->resize(5, hostile.columns);
+        grid->feed(hostile.bytes);
+        grid->resize(5, 20);
+        grid->feed("\x1b[0m\x1b[H\x1b[2Jok");
+        EXPECT_EQ(grid->lineText(grid->screenTop()), QStringLiteral("ok"));
+        EXPECT_LE(grid->screenTop() - grid->firstLine(), TerminalScreen::scrollbackLimit);
+    }
+
+    // A character split where a long feed is cut still makes the character.
+    Reported reported;
+    const auto grid = screen(reported, 5, 20);
+    grid->feed(QByteArray(8191, 'a') + "\xe4\xb8\xad\r\n");
+    EXPECT_EQ(grid->lineText(409), QStringLiteral("aaaaaaaaaaa") + QString::fromUtf8("\xe4\xb8\xad"));
+}
+
 TEST(TerminalScreenTest, DrawsACharacterSplitBetweenTwoReads)
 {
     for (const char *character : {"\xc3\xa9", "\xe4\xb8\xad", "\xf0\x9f\x98\x80"}) {
