@@ -13,6 +13,10 @@ namespace {
 
 constexpr uint32_t continuation = uint32_t(-1);
 
+// libvterm writes the second half of a wide character into the cell after
+// the first, which a screen one column wide does not have.
+constexpr int minimumColumns = 2;
+
 // As much as one read from the pseudo-terminal brings.
 constexpr qsizetype feedPiece = 8192;
 
@@ -117,8 +121,9 @@ QColor xtermColour(int index)
 
 struct TerminalScreen::State {
     State(int rows, int columns, QColor foreground, QColor background, Reports reports)
-        : terminal(vterm_new(std::max(rows, 1), std::max(columns, 1))), screen(vterm_obtain_screen(terminal)),
-          foreground(std::move(foreground)), background(std::move(background)), reports(std::move(reports))
+        : terminal(vterm_new(std::max(rows, 1), std::max(columns, minimumColumns))),
+          screen(vterm_obtain_screen(terminal)), foreground(std::move(foreground)),
+          background(std::move(background)), reports(std::move(reports))
     {
         vterm_set_utf8(terminal, 1);
         vterm_output_set_callback(terminal, &State::output, this);
@@ -323,7 +328,7 @@ void TerminalScreen::feed(const QByteArray &bytes)
 void TerminalScreen::resize(int rows, int columns)
 {
     rows = std::clamp(rows, 1, 65535);
-    columns = std::clamp(columns, 1, 65535);
+    columns = std::clamp(columns, minimumColumns, 65535);
     if (rows != this->rows() || columns != this->columns())
         vterm_set_size(m_state->terminal, rows, columns);
 }

@@ -52,7 +52,7 @@ public:
     TerminalScreen &operator=(const TerminalScreen &) = delete;
 
     void feed(const QByteArray &bytes);
-    // Both at least 1.
+    // At least 1 row and 2 columns, so a wide character fits.
     void resize(int rows, int columns);
     int rows() const;
     int columns() const;

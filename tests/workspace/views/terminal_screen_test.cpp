@@ -125,7 +125,7 @@ TEST(TerminalScreenTest, KeepsScrolledOffLinesByNumberAndFollowsResizes)
     EXPECT_EQ(grid->lineText(grid->screenTop() + grid->rows() - 1), QString());
     grid->resize(0, -4);
     EXPECT_EQ(grid->rows(), 1);
-    EXPECT_EQ(grid->columns(), 1);
+    EXPECT_EQ(grid->columns(), 2);
 
     Reported more;
     const auto longRun = screen(more, 2, 10);
@@ -147,6 +147,8 @@ TEST(TerminalScreenTest, OutlivesHostileOutputAndDrawsWhatFollows)
     const std::vector<Case> cases{
         // As much as a joining view is replayed at once, on one line.
         {"a run of text without a line feed", 80, longRun},
+        {"wide characters on a screen one column wide", 1, "\xe4\xb8\xad\xe4\xb8\xad"},
+        {"a wide character in the last column with wrapping off", 1, "\x1b[?7l\xe4\xb8\xad"},
     };
     for (const Case &hostile : cases) {
         SCOPED_TRACE(hostile.name);
