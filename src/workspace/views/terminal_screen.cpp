@@ -1,5 +1,7 @@
 #include "workspace/views/terminal_screen.h"
 
+#include "workspace/views/control_sequence_guard.h"
+
 #include <vterm.h>
 
 #include <algorithm>
@@ -302,6 +304,7 @@ struct TerminalScreen::State {
     QColor foreground;
     QColor background;
     Reports reports;
+    ControlSequenceGuard guard;
     std::deque<std::vector<VTermScreenCell>> scrollback;
     qint64 screenTop = 0;
     VTermPos cursor{0, 0};
@@ -321,8 +324,9 @@ void TerminalScreen::feed(const QByteArray &bytes)
     // byte, so a run of megabytes (a view joining a session is replayed
     // megabytes at once) overflowed it: it is given pieces no longer than
     // one read from the terminal.
-    for (qsizetype at = 0; at < bytes.size(); at += feedPiece)
-        m_state->write(bytes.constData() + at, std::min(feedPiece, bytes.size() - at));
+    const QByteArray passed = m_state->guard.pass(bytes);
+    for (qsizetype at = 0; at < passed.size(); at += feedPiece)
+        m_state->write(passed.constData() + at, std::min(feedPiece, passed.size() - at));
 }
 
 void TerminalScreen::resize(int rows, int columns)

@@ -139,6 +139,10 @@ TEST(TerminalScreenTest, KeepsScrolledOffLinesByNumberAndFollowsResizes)
 TEST(TerminalScreenTest, OutlivesHostileOutputAndDrawsWhatFollows)
 {
     QByteArray longRun(4 * 1024 * 1024, 'a');
+    QByteArray manyParameters = "\x1b[";
+    for (int n = 0; n < 10000; ++n)
+        manyParameters += "1;";
+    manyParameters += "31mR";
     struct Case {
         const char *name;
         int columns;
@@ -149,6 +153,8 @@ TEST(TerminalScreenTest, OutlivesHostileOutputAndDrawsWhatFollows)
         {"a run of text without a line feed", 80, longRun},
         {"wide characters on a screen one column wide", 1, "\xe4\xb8\xad\xe4\xb8\xad"},
         {"a wide character in the last column with wrapping off", 1, "\x1b[?7l\xe4\xb8\xad"},
+        {"SGR with ten thousand parameters", 80, manyParameters},
+        {"colon-separated subparameters past any count", 80, "\x1b[" + QByteArray(30000, ':') + "mR"},
     };
     for (const Case &hostile : cases) {
         SCOPED_TRACE(hostile.name);
@@ -162,11 +168,23 @@ TEST(TerminalScreenTest, OutlivesHostileOutputAndDrawsWhatFollows)
         EXPECT_LE(grid->screenTop() - grid->firstLine(), TerminalScreen::scrollbackLimit);
     }
 
-    // A character split where a long feed is cut still makes the character.
+    // A character split where a long feed is cut still makes the character,
+    // and a sequence with more parameters than are kept, split over two
+    // feeds, still takes its first ones and ends where its final byte says.
     Reported reported;
     const auto grid = screen(reported, 5, 20);
     grid->feed(QByteArray(8191, 'a') + "\xe4\xb8\xad\r\n");
     EXPECT_EQ(grid->lineText(409), QStringLiteral("aaaaaaaaaaa") + QString::fromUtf8("\xe4\xb8\xad"));
+    QByteArray redFirst = "\x1b[31";
+    for (int n = 0; n < 10000; ++n)
+        redFirst += ";1";
+    redFirst += "mR";
+    grid->feed(redFirst.left(9000));
+    grid->feed(redFirst.mid(9000));
+    const qint64 last = grid->screenTop() + grid->cursor().y();
+    EXPECT_EQ(grid->lineText(last), QStringLiteral("R"));
+    EXPECT_EQ(grid->cell(last, 0).foreground, QColor(0xcd, 0x31, 0x31));
+    EXPECT_TRUE(grid->cell(last, 0).bold);
 }
 
 TEST(TerminalScreenTest, DrawsACharacterSplitBetweenTwoReads)
