@@ -333,8 +333,17 @@ void TerminalScreen::resize(int rows, int columns)
 {
     rows = std::clamp(rows, 1, 65535);
     columns = std::clamp(columns, minimumColumns, 65535);
-    if (rows != this->rows() || columns != this->columns())
-        vterm_set_size(m_state->terminal, rows, columns);
+    if (rows == this->rows() && columns == this->columns())
+        return;
+    vterm_set_size(m_state->terminal, rows, columns);
+    // A shorter screen pushes its top lines into the scroll-back, and
+    // libvterm moves the cursor up with them even when that takes it above
+    // the screen, where the next character was written outside the grid.
+    // It goes to the top row instead: its line is in the scroll-back now.
+    VTermPos cursor;
+    vterm_state_get_cursorpos(vterm_obtain_state(m_state->terminal), &cursor);
+    if (cursor.row < 0)
+        feed("\x1b[" + QByteArray::number(-cursor.row) + 'B');
 }
 
 int TerminalScreen::rows() const

@@ -187,6 +187,23 @@ TEST(TerminalScreenTest, OutlivesHostileOutputAndDrawsWhatFollows)
     EXPECT_TRUE(grid->cell(last, 0).bold);
 }
 
+TEST(TerminalScreenTest, KeepsTheCursorOnAScreenThatShrinksUnderIt)
+{
+    // A full screen with the cursor near the top: shrinking it pushes the
+    // top lines into the scroll-back.
+    for (const int shrunk : {23, 12, 1}) {
+        SCOPED_TRACE(shrunk);
+        Reported reported;
+        const auto grid = screen(reported, 24, 80);
+        grid->feed(QByteArray(24 * 80 - 1, 'E') + "\x1b[1;6H");
+        grid->resize(shrunk, 80);
+        EXPECT_EQ(grid->cursor(), QPoint(5, 0));
+        grid->feed("x");
+        EXPECT_EQ(grid->cell(grid->screenTop(), 5).text, QStringLiteral("x"));
+        EXPECT_EQ(grid->screenTop() - grid->firstLine(), 24 - shrunk);
+    }
+}
+
 TEST(TerminalScreenTest, DrawsACharacterSplitBetweenTwoReads)
 {
     for (const char *character : {"\xc3\xa9", "\xe4\xb8\xad", "\xf0\x9f\x98\x80"}) {
