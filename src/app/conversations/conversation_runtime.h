@@ -223,6 +223,16 @@ public:
     bool localStateUnreadable = false;
     bool localStateDirty = false;
     bool changingLocalState = false;
+    // The local state's writes run in the background: the number of the
+    // last one queued and of the last one whose outcome was taken in, and
+    // the count of changes reported, so that a write clears the dirty mark
+    // only when it holds the newest state.
+    struct LocalStateWriteCounts {
+        std::uint64_t queued = 0;
+        std::uint64_t settled = 0;
+        std::uint64_t changes = 0;
+    };
+    LocalStateWriteCounts localStateWrites;
     LocalStateReport localStateChanged;
     std::set<QUuid> readingSurfaces;
     std::set<std::string> seenReplyCompletions;

@@ -5,6 +5,7 @@
 #include "app/attention_center.h"
 #include "app/browser_routes.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/conversations/local_state_writes.h"
 #include "app/lifecycle_hooks.h"
 #include "app/model/app_shared.h"
 #include "conversations/conversation_local_store.h"
@@ -163,6 +164,7 @@ void AppModel::startUp(std::optional<fs::path> stateDirectory, bool restoreProje
 
     if (persistLocalState) {
         m_shared->localStore = std::make_unique<ConversationLocalStore>(m_stateDirectory);
+        m_shared->localStateWrites = std::make_unique<LocalStateWrites>();
         for (const auto &runtime : m_shared->conversations())
             if (!runtime->localStateChanged)
                 loadLocalState(runtime);

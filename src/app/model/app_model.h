@@ -2,6 +2,7 @@
 
 #include "app/add_on.h"
 #include "app/conversations/conversation_navigation.h"
+#include "app/conversations/local_state_writes.h"
 #include "app/conversations/runtime_list.h"
 #include "app/model/app_services.h"
 #include "app/model/observable_model.h"
@@ -225,7 +226,14 @@ public:
 
     // Local state and the workspace.
     void attachLocalState(const std::shared_ptr<ConversationRuntime> &runtime);
+    // Writes the conversation's local state and waits for the write, for
+    // the callers that must know it is on disk before they go on (a message
+    // is sent only once its recovery copy is saved, quitting keeps every
+    // draft).
     bool flushLocalState(ConversationRuntime &runtime);
+    // The same without waiting: the write runs in the background and its
+    // outcome reaches the runtime when it ends.
+    void saveLocalState(ConversationRuntime &runtime);
     bool saveConversationDrafts();
     void retryLocalState(ConversationRuntime &runtime);
     void saveWorkspace();
@@ -514,6 +522,10 @@ Q_SIGNALS:
     void projectKnowledgeWritten(const QString &project);
 
 private:
+    // Builds the conversation's local state and queues its write; none when
+    // nothing is to be written (no store, an unreadable saved file) or the
+    // state could not be built, whose error the runtime then shows.
+    std::optional<LocalStateWrites::Queued> queueLocalState(ConversationRuntime &runtime);
     // Sends a turn that sets the conversation's agent to work, in its own
     // permission mode, without waiting for the agent; the runtime keeps it
     // until a turn of the agent completes, for startAgain, and knows

@@ -1,4 +1,5 @@
 #include "app/conversations/conversation_runtime.h"
+#include "app/conversations/local_state_writes.h"
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "conversations/conversation_local_store.h"
@@ -59,14 +60,15 @@ void AppModel::attachLocalState(const std::shared_ptr<ConversationRuntime> &runt
         if (!self || !runtime || runtime->changingLocalState)
             return;
         runtime->localStateDirty = true;
+        ++runtime->localStateWrites.changes;
         if (immediate) {
-            self->flushLocalState(*runtime);
+            self->saveLocalState(*runtime);
             return;
         }
         self->m_shared->composerSaves[runtime->id()] =
             self->m_services->clock.schedule(composerSaveDelay, [self, weak] {
                 if (const auto runtime = weak.lock(); self && runtime)
-                    self->flushLocalState(*runtime);
+                    self->saveLocalState(*runtime);
             });
     };
 }
@@ -75,17 +77,31 @@ bool AppModel::flushLocalState(ConversationRuntime &runtime)
 {
     if (!m_shared->localStore)
         return true;
+    const auto queued = queueLocalState(runtime);
+    return queued && LocalStateWrites::waitFor(runtime, *queued);
+}
+
+void AppModel::saveLocalState(ConversationRuntime &runtime)
+{
+    // The outcome reaches the runtime once the write has ended.
+    [[maybe_unused]] const auto queued = queueLocalState(runtime);
+}
+
+std::optional<LocalStateWrites::Queued> AppModel::queueLocalState(ConversationRuntime &runtime)
+{
+    if (!m_shared->localStore)
+        return std::nullopt;
     if (const auto pending = m_shared->composerSaves.find(runtime.id()); pending != m_shared->composerSaves.end()) {
         // The handle is taken out first: cancelling may run while the timer
-        // itself is flushing.
+        // itself is saving.
         TimerHandle handle = std::move(pending->second);
         m_shared->composerSaves.erase(pending);
         handle.cancel();
     }
     if (runtime.localStateUnreadable)
-        return false;
+        return std::nullopt;
+    ConversationLocalState state;
     try {
-        ConversationLocalState state;
         state.draft = runtime.draft();
         for (const auto &attachment : runtime.stagedAttachments())
             state.attachments.push_back(storedAttachment(attachment, m_attachmentsDirectory));
@@ -111,15 +127,11 @@ bool AppModel::flushLocalState(ConversationRuntime &runtime)
         state.contextSnapshot = runtime.contextSnapshot();
         state.codexUsage = runtime.codexUsage();
         state.promptCache = runtime.promptCache();
-        m_shared->localStore->write(runtime.id(), state);
     } catch (...) {
-        runtime.setLocalStateError("Draft and delivery recovery could not be saved. "
-                                   + errorDescription(std::current_exception()));
-        return false;
+        LocalStateWrites::refuse(runtime, std::current_exception());
+        return std::nullopt;
     }
-    runtime.localStateDirty = false;
-    runtime.setLocalStateError(std::nullopt);
-    return true;
+    return m_shared->localStateWrites->write(runtime, *m_shared->localStore, std::move(state));
 }
 
 bool AppModel::saveConversationDrafts()
@@ -192,7 +204,7 @@ void AppModel::retryLocalState(ConversationRuntime &runtime)
     if (!m_shared->localStore)
         return;
     if (!runtime.localStateUnreadable) {
-        flushLocalState(runtime);
+        saveLocalState(runtime);
         return;
     }
     if (!runtime.draft().empty() || !runtime.stagedAttachments().empty()) {
@@ -207,7 +219,7 @@ void AppModel::retryLocalState(ConversationRuntime &runtime)
         return;
     }
     runtime.localStateUnreadable = false;
-    flushLocalState(runtime);
+    saveLocalState(runtime);
 }
 
 void AppModel::saveWorkspace()

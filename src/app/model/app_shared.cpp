@@ -3,6 +3,7 @@
 #include "app/agents/connection_start.h"
 #include "app/agents/sign_in_file_watch.h"
 #include "app/attention_center.h"
+#include "app/conversations/local_state_writes.h"
 #include "app/browser_routes.h"
 #include "app/model/app_model.h"
 #include "conversations/conversation_local_store.h"

@@ -45,6 +45,7 @@ class BrowserOpener;
 class BrowserRoutes;
 class ConnectionStart;
 class ConversationLocalStore;
+class LocalStateWrites;
 class ProjectWindowRegistry;
 class ScheduledMessageStore;
 class SharedTerminalWindow;
@@ -156,6 +157,8 @@ public:
     std::map<QUuid, TimerHandle> activitySaves;
     std::map<QUuid, TimerHandle> composerSaves;
     std::unique_ptr<ConversationLocalStore> localStore;
+    // Writes the drafts' files off the main thread; made with the store.
+    std::unique_ptr<LocalStateWrites> localStateWrites;
 
     const ContextLimits &contextLimits() const { return m_contextLimits; }
     void setContextLimits(ContextLimits value);

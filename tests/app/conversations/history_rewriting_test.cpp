@@ -8,6 +8,7 @@
 #include "core/json/state_json.h"
 #include "core/quorl_error.h"
 #include "support/json_value_printer.h"
+#include "support/wait_until.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 
@@ -220,7 +221,8 @@ TEST_F(HistoryRewritingTest, ARefusedRevertTakesItsMarksBackAndAnUnknownOneEmpti
     EXPECT_EQ(peers.failureOf(HistoryRewriting::revert(peers.model(), refused, secondTurn)),
               "Turn cannot be reverted.");
     EXPECT_FALSE(refused->historyReloadRequired());
-    EXPECT_FALSE(saved(*refused)->historyReloadRequired);
+    // The marker taken back is saved in the background.
+    EXPECT_TRUE(testing::waitUntil([&] { return !saved(*refused)->historyReloadRequired; }));
     EXPECT_EQ(refused->retiredCodexTurnIDs, (std::set<std::string>{"U3"}));
     EXPECT_EQ(refused->pendingEntries().size(), 3u);
     EXPECT_TRUE(refused->codexHistory);

@@ -10,6 +10,7 @@
 #include "core/json/state_json.h"
 #include "record/database/project_identity.h"
 #include "record/project_store.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -280,7 +281,8 @@ TEST_F(AppModelStartUp, MakesOneRuntimePerSavedConversationAndRestoresItsDraft)
     clock.advance(299ms);
     EXPECT_EQ(store.read(first.id)->draft, "half a thought");
     clock.advance(1ms);
-    EXPECT_EQ(store.read(first.id)->draft, "whole thought");
+    // The write runs in the background.
+    EXPECT_TRUE(testing::waitUntil([&] { return store.read(first.id)->draft == "whole thought"; }));
 }
 
 // A first turn that failed left only the person's message: after a restart
