@@ -5,6 +5,7 @@
 #include "conversations/transcript/transcript_entry.h"
 #include "conversations/usage/usage_shares.h"
 #include "core/json/state_json.h"
+#include "core/text/blank_trimming.h"
 
 #include <algorithm>
 
@@ -326,7 +327,7 @@ bool ConversationRuntime::canSubmitDraft() const
     if (m_forking || m_historyReloadRequired || localStateUnreadable || !m_missingDraftAttachments.empty()
         || m_stagingAttachments != 0)
         return false;
-    if (!QString::fromStdString(m_draft).trimmed().isEmpty())
+    if (!isBlankText(m_draft))
         return true;
     return !m_stagedAttachments.empty();
 }
@@ -334,7 +335,7 @@ bool ConversationRuntime::canSubmitDraft() const
 bool ConversationRuntime::canScheduleDraft() const
 {
     return canSubmitDraft() && !m_needsRecordSave && m_stagedAttachments.empty()
-           && !QString::fromStdString(m_draft).trimmed().isEmpty();
+           && !isBlankText(m_draft);
 }
 
 namespace {
@@ -418,6 +419,7 @@ std::vector<std::string> ConversationRuntime::touchedFiles() const
 void ConversationRuntime::setDraft(std::string value)
 {
     assign(m_draft, std::move(value));
+    ++m_draftRevision;
     report(false);
 }
 

@@ -146,6 +146,9 @@ public:
     void setCodexPlanExplanation(std::optional<std::string> value);
     const std::string &draft() const { return m_draft; }
     void setDraft(std::string value);
+    // Counts the draft's assignments, so a view can tell the draft it set
+    // itself from a newer one without comparing the whole text.
+    std::uint64_t draftRevision() const { return m_draftRevision; }
     const std::vector<ConversationAttachment> &stagedAttachments() const { return m_stagedAttachments; }
     void setStagedAttachments(std::vector<ConversationAttachment> value);
     const std::vector<StoredComposerAttachment> &missingDraftAttachments() const { return m_missingDraftAttachments; }
@@ -323,6 +326,7 @@ private:
     std::optional<std::vector<ConversationTask>> m_codexPlan;
     std::optional<std::string> m_codexPlanExplanation;
     std::string m_draft;
+    std::uint64_t m_draftRevision = 0;
     std::vector<ConversationAttachment> m_stagedAttachments;
     std::vector<StoredComposerAttachment> m_missingDraftAttachments;
     std::optional<std::string> m_localStateError;

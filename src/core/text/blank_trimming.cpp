@@ -28,7 +28,17 @@ std::string trimmedOfWhiteSpace(const std::string &text)
 
 bool isBlankText(const std::string &text)
 {
-    return QString::fromStdString(text).trimmed().isEmpty();
+    // Asked of the composer's draft on every keystroke: a character that is
+    // plainly not white space mostly comes early, so only from the first
+    // byte outside ASCII on is the rest decoded, as QString would read it.
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte >= 0x80)
+            return QString::fromUtf8(text.data() + at, qsizetype(text.size() - at)).trimmed().isEmpty();
+        if (byte != ' ' && (byte < '\t' || byte > '\r'))
+            return false;
+    }
+    return true;
 }
 
 } // namespace quorl

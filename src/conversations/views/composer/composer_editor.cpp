@@ -92,15 +92,21 @@ void ComposerEditor::update()
                && (pasteAttachments(*model, content, *runtime) || stageLongPastedText(*model, content, *runtime));
     };
 
-    const QString draft = QString::fromStdString(m_runtime->draft());
-    if (m_textView->toPlainText() != draft) {
-        m_completion->dismiss();
-        const int position = m_textView->textCursor().position();
-        const QSignalBlocker quiet(m_textView);
-        m_textView->setPlainText(draft);
-        QTextCursor caret = m_textView->textCursor();
-        caret.setPosition(std::min(position, int(draft.size())));
-        m_textView->setTextCursor(caret);
+    // A draft the editor set itself is what the text view shows: only a
+    // draft set elsewhere is converted and compared, so a keystroke does not
+    // copy a long draft once more.
+    if (m_shownDraft != m_runtime->draftRevision()) {
+        m_shownDraft = m_runtime->draftRevision();
+        const QString draft = QString::fromStdString(m_runtime->draft());
+        if (m_textView->toPlainText() != draft) {
+            m_completion->dismiss();
+            const int position = m_textView->textCursor().position();
+            const QSignalBlocker quiet(m_textView);
+            m_textView->setPlainText(draft);
+            QTextCursor caret = m_textView->textCursor();
+            caret.setPosition(std::min(position, int(draft.size())));
+            m_textView->setTextCursor(caret);
+        }
     }
 
     const std::filesystem::path project = m_runtime->record().project;
@@ -125,6 +131,7 @@ void ComposerEditor::textChanged()
     if (!m_runtime)
         return;
     m_runtime->setDraft(m_textView->toPlainText().toStdString());
+    m_shownDraft = m_runtime->draftRevision();
     if (!m_completion->applying())
         m_completion->refresh(true);
 }

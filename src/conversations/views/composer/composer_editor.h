@@ -3,7 +3,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 class QPlainTextEdit;
 
@@ -57,6 +59,9 @@ private:
     AttachmentTextView *m_textView;
     ComposerCompletionController *m_completion;
     bool m_updateQueued = false;
+    // The runtime's draft revision the text view was last brought in step
+    // with; none before the first time.
+    std::optional<std::uint64_t> m_shownDraft;
 };
 
 } // namespace quorl
