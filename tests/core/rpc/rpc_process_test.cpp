@@ -161,16 +161,21 @@ TEST_F(RPCProcessTest, ClosingEndsTheChildsWholeProcessGroup)
 
 // At the program's end no timer fires any more and no reaper thread
 // outlives it: what close() left ending is waited for and killed at once.
+// endClosed blocks until the child is gone, so a wait past the end of a
+// child, or one that never kills, keeps the test from ending.
 TEST_F(RPCProcessTest, EndingAClosedConnectionLeavesNothingOfItsChildRunning)
 {
     struct Case {
         const char *name;
         std::vector<std::string> flags;
-        std::chrono::milliseconds wait;
+        // Whether the child is still there when endClosed is called.
+        bool outlivesClose;
+        std::chrono::steady_clock::time_point deadline;
     };
+    // One deadline no run of the test reaches, and one already passed.
     const std::vector<Case> cases{
-        {"a child that ends on termination", {}, std::chrono::milliseconds(2000)},
-        {"a child that ignores termination", {"--ignore-term"}, std::chrono::milliseconds(200)},
+        {"a child that ends on termination", {}, false, std::chrono::steady_clock::now() + std::chrono::hours(1)},
+        {"a child that ignores termination", {"--ignore-term"}, true, std::chrono::steady_clock::time_point{}},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
@@ -178,9 +183,9 @@ TEST_F(RPCProcessTest, EndingAClosedConnectionLeavesNothingOfItsChildRunning)
         const pid_t pid = static_cast<pid_t>(*call("pid").integer());
         const pid_t helper = static_cast<pid_t>(*call("helper").integer());
         connection->close();
-        const auto started = std::chrono::steady_clock::now();
-        connection->endClosed(started + test.wait);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, test.wait + std::chrono::seconds(1));
+        if (test.outlivesClose)
+            EXPECT_FALSE(processGone(pid));
+        connection->endClosed(test.deadline);
         // Reaped, so its pid is free: nothing waits for it any more.
         errno = 0;
         EXPECT_EQ(::kill(pid, 0), -1);
