@@ -6,10 +6,12 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -208,30 +210,56 @@ TEST_F(WorkspaceGitRun, KeepsGitsErrorsInAFileOnlyTheUserCanRead)
     EXPECT_EQ(git({"error-file-mode"}).output, "600\n");
 }
 
+// A pre-commit hook leaves a helper behind that holds git's standard
+// output, so the run's read ends only when the helper does. What the
+// helper writes to its record tells how it ended: a helper that is killed
+// writes nothing, one the run waited out would write that it slept out.
 TEST_F(WorkspaceGitRun, StopsAHookAndTheHelpersThatHoldItsOutputAtTheTimeout)
 {
+    struct Case {
+        const char *name;
+        // The helper's shell commands.
+        std::string helper;
+        std::chrono::milliseconds grace;
+        std::vector<int> statuses;
+        std::string recorded;
+    };
+    const fs::path record = fs::path(dir.path().toStdString()) / "record";
+    const std::string recordFile = "'" + record.string() + "'";
+    const std::vector<Case> cases{
+        // Only the kill of the whole group at the grace's end ends the read.
+        {"a helper that ignores the terminate signal", "trap '' TERM; sleep 300; echo slept out > " + recordFile,
+         500ms, {SIGTERM, SIGKILL}, ""},
+        // The grace outlasts the helper, which ends on the terminate signal
+        // only once it has written so: the kill was not sent with it.
+        {"a helper that ends when it is terminated",
+         "trap 'echo terminated > " + recordFile + "; exit' TERM; sleep 300 & wait", 10min, {SIGTERM},
+         "terminated\n"},
+    };
     const fs::path groupFile = fs::path(dir.path().toStdString()) / "group";
     const fs::path hook = repository / ".git" / "hooks" / "pre-commit";
-    // The helper ignores the terminate signal and holds git's standard
-    // output, so only the kill of the whole group ends the read.
-    write(hook, "#!/bin/sh\ncut -d' ' -f5 /proc/$$/stat > '" + groupFile.string()
-                    + "'\n(trap '' TERM; exec sleep 300) > /proc/$PPID/fd/1 &\nexec sleep 300\n");
-    fs::permissions(hook, fs::perms::owner_all);
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        fs::remove(record);
+        fs::remove(groupFile);
+        write(hook, "#!/bin/sh\ncut -d' ' -f5 /proc/$$/stat > '" + groupFile.string() + "'\n(" + test.helper
+                        + ") > /proc/$PPID/fd/1 &\nexec sleep 300\n");
+        fs::permissions(hook, fs::perms::owner_all);
 
-    const auto started = std::chrono::steady_clock::now();
-    const WorkspaceGit::Result result =
-        WorkspaceGit::run(repository, {"commit", "--allow-empty", "-m", "x"}, true, 1s, 500ms);
-    const auto took = std::chrono::steady_clock::now() - started;
-    EXPECT_TRUE(result.status == SIGTERM || result.status == SIGKILL) << result.status;
-    EXPECT_GE(took, 1500ms);
-    EXPECT_LT(took, 20s);
+        const WorkspaceGit::Result result =
+            WorkspaceGit::run(repository, {"commit", "--allow-empty", "-m", "x"}, true, 1s, test.grace);
+        EXPECT_NE(std::find(test.statuses.begin(), test.statuses.end(), result.status), test.statuses.end())
+            << result.status;
+        std::ifstream recorded(record);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(recorded), {}), test.recorded);
 
-    std::ifstream group(groupFile);
-    pid_t pgid = 0;
-    ASSERT_TRUE(group >> pgid);
-    EXPECT_EQ(livingMembers(pgid), std::vector<pid_t>{});
-    // What is left are the dead helpers until the system reaps them.
-    EXPECT_TRUE(testing::waitUntil([&] { return ::kill(-pgid, 0) == -1 && errno == ESRCH; }));
+        std::ifstream group(groupFile);
+        pid_t pgid = 0;
+        ASSERT_TRUE(group >> pgid);
+        EXPECT_EQ(livingMembers(pgid), std::vector<pid_t>{});
+        // What is left are the dead helpers until the system reaps them.
+        EXPECT_TRUE(testing::waitUntil([&] { return ::kill(-pgid, 0) == -1 && errno == ESRCH; }));
+    }
 }
 
 TEST_F(WorkspaceGitRun, AStoppedGitFailsWithTheSignalsNumber)
