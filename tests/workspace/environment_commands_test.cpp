@@ -126,27 +126,30 @@ TEST_F(EnvironmentCommands, MeasuresDiskUseAndSaysWhenItCannot)
 }
 
 // Environment commands only wait on their child, so git work queued on
-// the runner meanwhile goes ahead.
+// the runner meanwhile goes ahead. The command ends only once the git work
+// has; a runner that held the git work up behind it would stop the
+// command at its limit first.
 TEST_F(EnvironmentCommands, ALongCommandDoesNotHoldUpGitWork)
 {
     WorkspaceWorktrees worktrees;
     std::map<std::string, std::string> agents{{"PATH", "/usr/bin:/bin"}, {"SHELL", "/bin/sh"}};
-    std::optional<std::chrono::steady_clock::time_point> gitDone;
-    std::optional<std::chrono::steady_clock::time_point> commandDone;
+    const fs::path gitDone = root / "git-done";
+    std::vector<std::string> ended;
     auto listing = [&]() -> QCoro::Task<void> {
         co_await worktrees.listWorktrees(project);
-        gitDone = std::chrono::steady_clock::now();
+        ended.push_back("git");
+        std::ofstream{gitDone};
     };
     auto both = [&]() -> QCoro::Task<void> {
-        auto command = WorkspaceWorktrees::runEnvironmentCommand("sleep 3", environment, agents, log, 30, 1, 30);
+        auto command = WorkspaceWorktrees::runEnvironmentCommand(
+            "until [ -e '" + gitDone.string() + "' ]; do sleep 0.1; done", environment, agents, log, 30, 1, 30);
         auto git = listing();
-        co_await std::move(command);
-        commandDone = std::chrono::steady_clock::now();
+        const WorkspaceProcess::Run run = co_await std::move(command);
+        ended.push_back("command, status " + std::to_string(run.status));
         co_await std::move(git);
     };
     runTask(both());
-    ASSERT_TRUE(gitDone && commandDone);
-    EXPECT_LT(*gitDone + std::chrono::seconds(1), *commandDone);
+    EXPECT_EQ(ended, (std::vector<std::string>{"git", "command, status 0"}));
 }
 
 } // namespace
