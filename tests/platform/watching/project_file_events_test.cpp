@@ -8,7 +8,6 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
-#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -159,21 +158,17 @@ TEST_F(ProjectFileEventsTest, AReleasedWatcherReportsNothingMore)
     EXPECT_TRUE(heard.empty());
 }
 
-TEST_F(ProjectFileEventsTest, WatchesALargeTreeQuickly)
+// How long the walk takes is measured by bench_project_watch.
+TEST_F(ProjectFileEventsTest, WatchesEveryFolderOfALargeTree)
 {
     constexpr int outer = 200;
     constexpr int inner = 100;
     for (int i = 0; i < outer; ++i)
         for (int j = 0; j < inner; ++j)
             fs::create_directories(project / std::to_string(i) / std::to_string(j));
-    const auto started = std::chrono::steady_clock::now();
     ProjectFileEvents events(project, hub, clock);
     waitForWalk(events);
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    RecordProperty("watch_milliseconds", static_cast<int>(took.count()));
-    std::cout << "Watching " << events.watchedFolderCount() << " folders took " << took.count() << " ms\n";
     EXPECT_EQ(events.watchedFolderCount(), std::size_t(outer * inner + outer + 1));
-    EXPECT_LT(took, 10s); // generous for a sanitized build on a loaded machine
 }
 
 } // namespace
