@@ -38,9 +38,11 @@ switch (mode) {
     break;
   case 'grandchild':
     // A helper that inherits the output pipe and outlives the script's
-    // own death.
+    // own death. One that is not killed writes to FAKE_MATCHER_RECORD, when
+    // set, that it slept out.
     {
-      const helper = spawn('sleep', ['60'], { stdio: ['ignore', 'inherit', 'inherit'] });
+      const script = 'sleep 60; [ -z "$FAKE_MATCHER_RECORD" ] || echo slept out > "$FAKE_MATCHER_RECORD"';
+      const helper = spawn('/bin/sh', ['-c', script], { stdio: ['ignore', 'inherit', 'inherit'] });
       writeFileSync(process.env.FAKE_MATCHER_PIDFILE, String(helper.pid));
     }
     setInterval(() => {}, 1000);

@@ -274,16 +274,18 @@ TEST_F(GovernanceMatcherTest, ATimedOutScriptIsStoppedWithItsHelpers)
     // run below the window's priority, may take longer than a second to
     // start, so a limit that came first is asked again, longer.
     const fs::path pidFile = root / "helper.pid";
+    const fs::path record = root / "helper.record";
     pid_t helper = 0;
     for (const auto &[limit, said] : {std::pair{1, "1 second"}, std::pair{4, "4 seconds"}, std::pair{16, "16 seconds"}}) {
         GovernanceMatcherSetup hanging = mode("grandchild");
         hanging.scanTimeout = std::chrono::seconds(limit);
         hanging.environment["FAKE_MATCHER_PIDFILE"] = pidFile.string();
-        const auto started = std::chrono::steady_clock::now();
+        hanging.environment["FAKE_MATCHER_RECORD"] = record.string();
         EXPECT_EQ(matcherFailure(GovernanceMatcher::scan(hanging, root, {})),
                   std::string("The project matcher did not answer within ") + said + ", so it was stopped.");
-        // The grandchild held the pipe: only killing the whole group ends the read.
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(limit + 20));
+        // The grandchild held the pipe: only killing the whole group ends
+        // the read before the grandchild has slept out.
+        EXPECT_FALSE(fs::exists(record)) << "the read waited for the helper to end by itself";
         std::ifstream(pidFile) >> helper;
         if (helper > 0)
             break;
@@ -301,28 +303,33 @@ TEST_F(GovernanceMatcherTest, TheProgramsEndStopsARunningScriptAndRefusesLaterOn
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto stopAndAskAgain = [this] {
         const fs::path pidFile = root / "helper.pid";
+        const fs::path record = root / "helper.record";
         GovernanceMatcherSetup hanging = mode("grandchild");
         hanging.scanTimeout = std::chrono::minutes(1);
         hanging.environment["FAKE_MATCHER_PIDFILE"] = pidFile.string();
+        hanging.environment["FAKE_MATCHER_RECORD"] = record.string();
         auto scanning = GovernanceMatcher::scan(hanging, root, {});
         pid_t helper = 0;
         const bool helperStarted = testing::waitUntil([&] {
             std::ifstream(pidFile) >> helper;
             return helper > 0;
         }, std::chrono::minutes(2));
-        const auto stopped = std::chrono::steady_clock::now();
         GovernanceMatcher::stopForTheProgramsEnd();
         const std::string failure = matcherFailure(std::move(scanning));
-        const bool quick = std::chrono::steady_clock::now() - stopped < std::chrono::seconds(30);
+        // The call did not wait for the helper to end by itself.
+        const bool helperCutShort = !fs::exists(record);
         const bool helperGone = testing::waitUntil([&] { return ::kill(helper, 0) != 0; });
         const std::vector<testing::ChildProcess> before = testing::childProcesses();
         const std::string later = matcherFailure(GovernanceMatcher::scan(fake, root, {}));
         const bool noneStarted = testing::childrenStartedSince(before).empty();
         const std::string sentence = "The project matcher was stopped as Quorl quit.";
-        std::fprintf(stderr, "started %d, failure \"%s\", quick %d, helper gone %d, later \"%s\", none started %d\n",
-                     helperStarted, failure.c_str(), quick, helperGone, later.c_str(), noneStarted);
+        std::fprintf(stderr,
+                     "started %d, failure \"%s\", helper cut short %d, helper gone %d, later \"%s\", none started %d\n",
+                     helperStarted, failure.c_str(), helperCutShort, helperGone, later.c_str(), noneStarted);
         std::fflush(stderr);
-        ::_exit(helperStarted && failure == sentence && quick && helperGone && later == sentence && noneStarted ? 0 : 1);
+        ::_exit(helperStarted && failure == sentence && helperCutShort && helperGone && later == sentence && noneStarted
+                    ? 0
+                    : 1);
     };
     EXPECT_EXIT(stopAndAskAgain(), ::testing::ExitedWithCode(0), "");
 }
