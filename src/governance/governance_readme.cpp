@@ -22,10 +22,19 @@ std::size_t governanceOccurrences(const std::string &text, std::string_view mark
     return count;
 }
 
+// Built anew rather than replaced in place: g++ 12 at -O3 takes the
+// in-place replace for a copy past any object's size and fails the
+// release build, which treats warnings as errors.
 void governanceReplaceAll(std::string &text, std::string_view from, std::string_view to)
 {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
+    std::string replaced;
+    std::size_t start = 0;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, start)) {
+        replaced.append(text, start, at - start).append(to);
+        start = at + from.size();
+    }
+    replaced.append(text, start);
+    text = std::move(replaced);
 }
 
 // A table cell keeps to its cell: "|" would end it, a line feed or a
