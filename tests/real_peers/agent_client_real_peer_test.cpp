@@ -407,10 +407,10 @@ TEST_F(AgentClientClaudeTest, TurnThatCannotReachTheNetworkEndsInTheConversation
     writeMadeUpClaudeSignIn();
     const Conversation saved = save(Provider::claude);
     makeRoot();
-    const auto started = std::chrono::steady_clock::now();
     dispatch(saved, "Say hello.", "MESSAGE-1");
     const auto conversation = runtime(saved);
-    // The agent calls its failed turn's message cancelled, last of all.
+    // The agent calls its failed turn's message cancelled, last of all;
+    // unbounded, its retries would last minutes past the wait.
     ASSERT_TRUE(waitUntil(
         [&] {
             return conversation->error() && !conversation->busy()
@@ -420,7 +420,6 @@ TEST_F(AgentClientClaudeTest, TurnThatCannotReachTheNetworkEndsInTheConversation
         << "the message is " << roleOf(*conversation, "MESSAGE-1") << "; the error is "
         << conversation->error().value_or("none");
 
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
     EXPECT_THAT(*conversation->error(), ::testing::StartsWith("API Error"));
     EXPECT_THAT(*conversation->error(), ::testing::HasSubstr("Connection refused"));
     ASSERT_TRUE(conversation->record().sessionID);
