@@ -1,6 +1,7 @@
 #include "app/conversations/conversation_runtime.h"
 #include "conversations/views/prompts/conversation_draft_recovery.h"
 #include "conversations/views/conversation_read_presence.h"
+#include "platform/theme/quorl_theme.h"
 #include "support/manual_clock.h"
 #include "support/wait_until.h"
 #include "support/user_input.h"
@@ -83,7 +84,8 @@ TEST_F(DraftRecoveryViewTest, UnreadableDraftOffersAReloadThatKeepsTheButtonOnRe
     EXPECT_TRUE(texts(*view).contains(QStringLiteral("Saved draft could not be read. It has been left untouched. Bad JSON.")));
     QPushButton *reload = titledButton(*view, QStringLiteral("Reload saved draft"));
     ASSERT_TRUE(reload);
-    EXPECT_EQ(reload->font().pointSizeF(), 13);
+    // The block's 13 is in the theme's pixels, as every size of the window.
+    EXPECT_EQ(reload->font().toString(), QuorlTheme::font(13).toString());
 
     retry.effect = [](ConversationRuntime &runtime) {
         runtime.setLocalStateError("Copy or clear the current draft before loading its saved copy.");

@@ -2,9 +2,9 @@
 
 #include "app/conversations/conversation_runtime.h"
 #include "conversations/views/transcript/after_change.h"
+#include "platform/theme/quorl_theme.h"
 #include "widgets/layout/layout_emptying.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -18,10 +18,7 @@ namespace {
 
 QFont regularFont()
 {
-    QFont font = QApplication::font();
-    font.setPointSizeF(13);
-    font.setWeight(QFont::Normal);
-    return font;
+    return QuorlTheme::font(13);
 }
 
 QWidget *block(const QColor &colour)

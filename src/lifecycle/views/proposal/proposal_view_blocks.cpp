@@ -6,6 +6,7 @@
 #include "lifecycle/views/proposal/proposal_tag.h"
 #include "lifecycle/views/proposal/proposal_view.h"
 #include "lifecycle/views/proposal/proposal_view_parts.h"
+#include "platform/theme/sizes.h"
 #include "widgets/text/symbol_view.h"
 
 #include <QHBoxLayout>
@@ -45,7 +46,7 @@ protected:
             painter.drawEllipse(ring);
             QFont mark = font();
             mark.setBold(true);
-            mark.setPointSizeF(9);
+            mark.setPointSizeF(fontPointSize(9));
             painter.setFont(mark);
             painter.setPen(Qt::white);
             painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("\u2713"));
