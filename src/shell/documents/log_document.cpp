@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -133,10 +134,19 @@ void LogDocument::showSlice()
     spent.start();
     while (!m_waiting.isEmpty() && spent.elapsed() < turnBudgetMilliseconds) {
         qsizetype length = std::min(m_waiting.size(), pieceLength);
+        // The piece ends where the last line shown reaches its longest and
+        // goes on past it.
+        const qsizetype room = longestShownLine - (end.block().length() - 1);
+        const bool breaksLine = room <= length && room < m_waiting.size() && m_waiting.at(room) != u'\n'
+                                && QStringView(m_waiting).left(room).indexOf(u'\n') < 0;
+        if (breaksLine)
+            length = room;
         // A piece never ends between the two halves of a surrogate pair.
-        if (length < m_waiting.size() && m_waiting.at(length - 1).isHighSurrogate())
+        if (length > 0 && length < m_waiting.size() && m_waiting.at(length - 1).isHighSurrogate())
             --length;
         end.insertText(m_waiting.left(length));
+        if (breaksLine)
+            end.insertText(QStringLiteral("\n"));
         m_waiting.remove(0, length);
     }
     if (following)

@@ -35,6 +35,11 @@ public:
     // however slow the machine is.
     static constexpr qsizetype pieceLength = 2 * 1024;
     static constexpr int turnBudgetMilliseconds = 4;
+    // A line longer than this is shown broken over several. The view lays
+    // a line out whole each time a piece joins it, so one endless line, a
+    // dump without line ends, would hold the window for minutes.
+    static constexpr qsizetype longestShownLine = 8 * 1024;
+    static_assert(pieceLength <= longestShownLine);
 
     const std::filesystem::path &file() const { return m_file; }
     PlainTextView *textView() const { return m_text; }

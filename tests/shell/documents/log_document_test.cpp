@@ -96,6 +96,44 @@ TEST_F(LogDocumentTest, AHugeLogOpensAtItsEndWithoutHoldingTheMainThread)
     EXPECT_EQ(documents.openLog(root / "." / "server.log"), window);
 }
 
+TEST_F(LogDocumentTest, ALineWithoutEndIsShownBrokenWithoutHoldingTheMainThread)
+{
+    LogDocument *warm = documents.openLog(log("warm.log", "ready\n"));
+    ASSERT_TRUE(warm && settles(warm));
+
+    // A dump without line ends, as a program writes a blob on one line, then
+    // a line end right where a shown line is at its longest.
+    const std::string dump(200'000, 'x');
+    const std::string exact(std::size_t(LogDocument::longestShownLine), 'y');
+    const fs::path path = log("dump.log", dump + "\n" + exact + "\nend\n");
+    testing::MainThreadStretchWatch watch;
+    LogDocument *window = documents.openLog(path);
+    ASSERT_TRUE(window && settles(window));
+    EXPECT_LE(watch.stop().count(), testing::longestMainThreadStretchAllowed().count())
+        << "the longest stretch of the main thread, in microseconds of its own time";
+
+    const QStringList lines = textOf(window).split(u'\n');
+    for (const QString &line : lines)
+        EXPECT_LE(line.size(), LogDocument::longestShownLine);
+    const qsizetype longest = LogDocument::longestShownLine;
+    const qsizetype dumpLines = (qsizetype(dump.size()) + longest - 1) / longest;
+    ASSERT_EQ(lines.size(), dumpLines + 3);
+    EXPECT_EQ(lines.mid(0, dumpLines).join(QString()), QString::fromStdString(dump));
+    EXPECT_EQ(lines.at(dumpLines), QString::fromStdString(exact));
+    EXPECT_EQ(lines.at(dumpLines + 1), u"end"_s);
+
+    // A line that goes on in what is appended later is broken where it
+    // reaches its longest as well.
+    append(path, std::string(std::size_t(LogDocument::longestShownLine) - 10, 'a'));
+    reread(window);
+    append(path, std::string(20, 'b') + "\n");
+    reread(window);
+    const QStringList grown = textOf(window).split(u'\n');
+    ASSERT_EQ(grown.size(), lines.size() + 2);
+    EXPECT_EQ(grown.at(grown.size() - 3), QString(LogDocument::longestShownLine - 10, u'a') + QString(10, u'b'));
+    EXPECT_EQ(grown.at(grown.size() - 2), QString(10, u'b'));
+}
+
 TEST_F(LogDocumentTest, AChangeReadsOnlyWhatWasAppended)
 {
     const fs::path path = log("setup.log", "npm install\n");
