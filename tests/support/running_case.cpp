@@ -25,9 +25,12 @@
 // between cases the leak checker takes them for lost; Qt hands them back as
 // the application ends. Only fontconfig's own blocks are meant: a font of
 // ours that leaks was allocated by Qt, and is still found.
+// The PDF module keeps its library's state, and the PDF view the scroller
+// it grabs the touch gesture with, for the life of the process: Qt's own
+// blocks, as the screens' suppressions say too.
 extern "C" const char *__lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libQt6Pdf.so\nleak:QScroller::grabGesture\n";
 }
 
 // Else each case's check lists the suppressions it used. The run ends with

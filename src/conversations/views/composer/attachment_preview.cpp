@@ -69,20 +69,36 @@ public:
     ~OwningPdfView() override { setDocument(nullptr); }
 };
 
-QWidget *pdfView(const QByteArray &bytes)
+// The view lays every page out, on the main thread, each time it is shown
+// or resized, and its first layout reads the size of each page from the
+// document: a PDF of 100,000 tiny pages held the window for over ten
+// seconds. Longer documents than this are not shown.
+constexpr int mostPdfPages = 2'000;
+
+// The view of a PDF, or the sentence that says why there is none.
+struct PdfPreview {
+    QWidget *view = nullptr;
+    QString sentence;
+};
+
+PdfPreview pdfView(const QByteArray &bytes)
 {
-    auto view = std::make_unique<OwningPdfView>();
-    auto *buffer = new QBuffer(view.get());
+    auto document = std::make_unique<QPdfDocument>();
+    auto *buffer = new QBuffer(document.get());
     buffer->setData(bytes);
     buffer->open(QIODevice::ReadOnly);
-    auto *document = new QPdfDocument(view.get());
     document->load(buffer);
     if (document->status() != QPdfDocument::Status::Ready || document->pageCount() == 0)
-        return nullptr;
-    view->setDocument(document);
+        return {nullptr, QStringLiteral("This PDF could not be decoded.")};
+    if (document->pageCount() > mostPdfPages)
+        return {nullptr, QStringLiteral("This PDF has too many pages to preview; save a copy to open it elsewhere.")};
+    // Given to the view after its renderer was made, so deleted after it.
+    auto view = std::make_unique<OwningPdfView>();
+    document->setParent(view.get());
+    view->setDocument(document.release());
     view->setPageMode(QPdfView::PageMode::MultiPage);
     view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    return view.release();
+    return {view.release(), QString()};
 }
 
 } // namespace
@@ -162,11 +178,12 @@ QWidget *AttachmentPreview::content()
     if (m_attachment.isImage())
         return centred(QStringLiteral("This image could not be decoded."));
     if (m_attachment.isPDF()) {
-        if (QWidget *view = pdfView(m_attachment.data)) {
-            announceAsPane(*view, QString::fromStdString(m_attachment.name));
-            return view;
+        const PdfPreview pdf = pdfView(m_attachment.data);
+        if (pdf.view) {
+            announceAsPane(*pdf.view, QString::fromStdString(m_attachment.name));
+            return pdf.view;
         }
-        return centred(QStringLiteral("This PDF could not be decoded."));
+        return centred(pdf.sentence);
     }
     auto *text = new QPlainTextEdit(textOf(m_attachment));
     text->setReadOnly(true);
