@@ -19,6 +19,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace quorl {
@@ -44,24 +45,31 @@ std::vector<GatheredLink> gatheredLinks(StoreSession &session, const std::vector
     return links;
 }
 
+// How many parts of their rowids the largest tables are read in, each part
+// on a connection of its own: the stretches, the largest table, in as many
+// as the events and the items together, so that the parts of them all
+// take about alike and the connections end about together.
+constexpr std::size_t itemParts = 2;
+constexpr std::size_t subtaskParts = 2;
+constexpr std::size_t stretchParts = 4;
+constexpr std::size_t eventParts = 2;
+
 // The tables in the order of reading one table after the other, which is
 // also the order in which their failures count: the last three as the load
-// reads them once the others are in.
+// reads them once the others are in. A table read in parts stands with all
+// its parts, in the order of their rowids.
 namespace table {
 enum : std::size_t {
     items,
-    laterItems,
-    phases,
+    phases = items + itemParts,
     subtasks,
-    laterSubtasks,
-    shows,
+    shows = subtasks + subtaskParts,
     completions,
     conversations,
     stretches,
-    laterStretches,
-    openInputs,
+    openInputs = stretches + stretchParts,
     events,
-    tests,
+    tests = events + eventParts,
     scopes,
     selected,
     linkedScopes,
@@ -80,38 +88,43 @@ enum : std::size_t {
 // the next: the longest reads first, so that they end about together
 // however the record's tables weigh against each other. A link's read
 // comes in one turn after the read of the table it leads into.
-const std::vector<std::size_t> readingTurns[] = {
-    {table::items}, {table::laterItems}, {table::stretches}, {table::laterStretches}, {table::events},
-    {table::subtasks}, {table::laterSubtasks},
-    {table::completions}, {table::shows}, {table::openInputs}, {table::conversations}, {table::tests, table::selected},
-    {table::findings}, {table::phases}, {table::runs}, {table::epics}, {table::scopes, table::linkedScopes},
-    {table::released}, {table::pieces}, {table::surfaces}, {table::questions},
-};
+std::vector<std::vector<std::size_t>> readingTurns()
+{
+    std::vector<std::vector<std::size_t>> turns;
+    for (const auto &[first, parts] : {std::pair(table::items, itemParts), std::pair(table::stretches, stretchParts),
+                                       std::pair(table::events, eventParts), std::pair(table::subtasks, subtaskParts)})
+        for (std::size_t part = 0; part < parts; ++part)
+            turns.push_back({first + part});
+    turns.insert(turns.end(), {{table::completions}, {table::shows}, {table::openInputs}, {table::conversations},
+                               {table::tests, table::selected}, {table::findings}, {table::phases}, {table::runs},
+                               {table::epics}, {table::scopes, table::linkedScopes}, {table::released},
+                               {table::pieces}, {table::surfaces}, {table::questions}});
+    return turns;
+}
 
-// A table read in two halves of its rowids: the reads of the first and the
-// second half, each on a connection of its own, and the joining of the two,
-// by whichever read ends last. Lives as long as the reads it makes.
-template<typename Half>
-class InHalves {
+// A table read in parts of its rowids: the read of each part, on a
+// connection of its own, and the joining of them all, in the order of their
+// rowids, by whichever read ends last. Lives as long as the reads it makes.
+template<typename Part>
+class InParts {
 public:
+    // Sets the reads of the `count` parts from `first` on.
     template<typename Read, typename Join>
-    InHalves(std::function<void(StoreSession &)> &first, std::function<void(StoreSession &)> &second, Read read,
-             Join join)
+    InParts(std::function<void(StoreSession &)> *first, std::size_t count, Read read, Join join) : m_parts(count)
     {
-        const auto take = [this, read, join](StoreSession &reading, bool later) {
-            m_halves[std::size_t(later)] = read(reading, later);
-            if (++m_in == 2)
-                join(std::move(m_halves[0]), std::move(m_halves[1]));
-        };
-        first = [take](StoreSession &reading) { take(reading, false); };
-        second = [take](StoreSession &reading) { take(reading, true); };
+        for (std::size_t index = 0; index < count; ++index)
+            first[index] = [this, read, join, index](StoreSession &reading) {
+                m_parts[index] = read(reading, RowidPart{index, m_parts.size()});
+                if (++m_in == m_parts.size())
+                    join(std::move(m_parts));
+            };
     }
-    InHalves(const InHalves &) = delete;
-    InHalves &operator=(const InHalves &) = delete;
+    InParts(const InParts &) = delete;
+    InParts &operator=(const InParts &) = delete;
 
 private:
-    Half m_halves[2];
-    std::atomic<int> m_in{0};
+    std::vector<Part> m_parts;
+    std::atomic<std::size_t> m_in{0};
 };
 
 } // namespace
@@ -121,23 +134,22 @@ GatheredTables gatheredTables(StoreSession &session,
 {
     GatheredTables tables;
     std::function<void(StoreSession &)> reads[table::count];
-    // The items, the subtasks and the stretches are each read in halves of
-    // their rowids on two connections.
-    InHalves<ItemsOfHalf> itemHalves(reads[table::items], reads[table::laterItems], itemsOfHalf,
-                                     [&tables](ItemsOfHalf first, ItemsOfHalf second) {
-                                         tables.items = joinedItems(std::move(first), std::move(second));
-                                     });
+    // The items, the subtasks, the stretches and the events are each read
+    // in parts of their rowids on several connections.
+    InParts<ItemsOfPart> itemReads(&reads[table::items], itemParts, itemsOfPart,
+                                   [&tables](std::vector<ItemsOfPart> parts) {
+                                       tables.items = joinedItems(std::move(parts));
+                                   });
     // Live positions are unique within an epic and a story, and only the rows
     // of one epic or story are ever taken together.
     reads[table::phases] = [&tables](StoreSession &reading) {
         tables.phases
             = selectLiveInOrder<Phase>(reading, "1", "position", [](const Phase &phase) { return phase.position; });
     };
-    InHalves<RowsOfHalf<Subtask>> subtaskHalves(
-        reads[table::subtasks], reads[table::laterSubtasks], liveSubtasksOfHalf,
-        [&tables](RowsOfHalf<Subtask> first, RowsOfHalf<Subtask> second) {
-            tables.subtasks = joinedSubtasks(std::move(first), std::move(second));
-        });
+    InParts<RowsOfPart<Subtask>> subtaskReads(&reads[table::subtasks], subtaskParts,
+                                              liveSubtasksOfPart, [&tables](std::vector<RowsOfPart<Subtask>> parts) {
+                                                  tables.subtasks = joinedSubtasks(std::move(parts));
+                                              });
     reads[table::shows] = [&tables](StoreSession &reading) { tables.shows = liveShows(reading); };
     reads[table::completions] = [&tables](StoreSession &reading) { tables.completions = unvoidedCompletions(reading); };
     reads[table::conversations] = [&tables](StoreSession &reading) {
@@ -145,16 +157,19 @@ GatheredTables gatheredTables(StoreSession &session,
             reading, "1", "opened_at, rowid",
             [](const RoleConversation &conversation) { return conversation.openedAt; });
     };
-    InHalves<RowsOfHalf<StretchSpan>> stretchHalves(
-        reads[table::stretches], reads[table::laterStretches], stretchSpansOfHalf,
-        [&takeStretches](RowsOfHalf<StretchSpan> first, RowsOfHalf<StretchSpan> second) {
-            takeStretches(joinedStretchSpans(std::move(first), std::move(second)));
-        });
+    InParts<RowsOfPart<StretchSpan>> stretchReads(&reads[table::stretches], stretchParts,
+                                                  stretchSpansOfPart,
+                                                  [&takeStretches](std::vector<RowsOfPart<StretchSpan>> parts) {
+                                                      takeStretches(joinedStretchSpans(std::move(parts)));
+                                                  });
     reads[table::openInputs] = [&tables](StoreSession &reading) {
         tables.openInputs = selectLiveInOrder<Input>(reading, "answered_at IS NULL", "opened_at, rowid",
                                                      [](const Input &input) { return input.openedAt; });
     };
-    reads[table::events] = [&tables](StoreSession &reading) { tables.events = warningsAndVerdicts(reading); };
+    InParts<RowsOfPart<Event>> eventReads(&reads[table::events], eventParts,
+                                          warningsAndVerdictsOfPart, [&tables](std::vector<RowsOfPart<Event>> parts) {
+                                              tables.events = joinedWarningsAndVerdicts(std::move(parts));
+                                          });
     reads[table::tests] = [&tables](StoreSession &reading) {
         tables.tests = selectLive<ProjectTest>(reading, "1", "name, rowid");
     };
@@ -222,11 +237,12 @@ GatheredTables gatheredTables(StoreSession &session,
     // after the other meets first.
     std::vector<std::exception_ptr> errors(table::count);
     std::atomic<std::size_t> firstFailure{table::count};
+    static const std::vector<std::vector<std::size_t>> turns = readingTurns();
     std::atomic<std::size_t> nextTurn{0};
     runSharedWithPool(beside->count() + 1, 1, [&](std::size_t side) {
         StoreSession &reading = side == 0 ? session : beside->session(side - 1);
-        for (std::size_t turn = nextTurn++; turn < std::size(readingTurns); turn = nextTurn++) {
-            for (const std::size_t read : readingTurns[turn]) {
+        for (std::size_t turn = nextTurn++; turn < turns.size(); turn = nextTurn++) {
+            for (const std::size_t read : turns[turn]) {
                 if (read > firstFailure)
                     break;
                 try {

@@ -71,11 +71,12 @@ struct GatheredTables {
 // the next table's read as soon as they are free. A read that fails
 // fails the whole as reading one table after the other fails: with the
 // error of the first failing table in the order above. The items, the
-// widest rows, and the stretches, the largest table, are each read in
-// halves on two connections; the stretches are handed joined, in the
-// store's order, to `takeStretches` on the thread that read its half
-// last, while the others still read: what the caller makes of them is
-// made off the path of the last read.
+// widest rows, the subtasks, the events and the stretches, the largest
+// table, are each read in parts of their rowids on several connections;
+// the stretches are handed joined, in the store's order, to
+// `takeStretches` on the thread that read their part last, while the
+// others still read: what the caller makes of them is made off the path of
+// the last read.
 GatheredTables gatheredTables(StoreSession &session,
                               const std::function<void(std::vector<StretchSpan>)> &takeStretches);
 

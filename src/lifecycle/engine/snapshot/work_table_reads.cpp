@@ -55,11 +55,11 @@ Date stretchStart(const StretchSpan &stretch)
     return stretch.startedAt;
 }
 
-// Two halves of a table's rows, each in the order of `keyOf` with ties in
+// Two runs of a table's rows, each in the order of `keyOf` with ties in
 // rowid order, every rowid of `earlier` before those of `later`, as one
-// list in that order: a stable merge, which takes the earlier half's row of
+// list in that order: a stable merge, which takes the earlier run's row of
 // two alike. `later` is appended to `earlier` in place, so room made in it
-// from the start is used, and halves that stand in order already, as rows
+// from the start is used, and runs that stand in order already, as rows
 // written in the order of their times mostly do, are only joined.
 template<typename T, typename KeyOf>
 std::vector<T> mergedInOrder(std::vector<T> earlier, std::vector<T> later, KeyOf keyOf)
@@ -99,18 +99,19 @@ std::vector<Event> eventsForTheLoad(StoreSession &session, std::string_view orde
     return events;
 }
 
-// The same events in rowid order, the warnings and the verdicts read apart:
-// in one statement every verdict, most of them about stories, looked up its
-// subject among the epics and the phases, while the verdicts' own statement
-// finds those about epics and phases through the events' subject index.
-std::vector<Event> eventsForTheLoadInRowidOrder(StoreSession &session)
+// The same events among the rowids that `rowids` takes, in rowid order, the
+// warnings and the verdicts read apart: in one statement every verdict,
+// most of them about stories, looked up its subject among the epics and
+// the phases, while the verdicts' own statement finds those about epics
+// and phases through the events' subject index.
+std::vector<Event> eventsForTheLoadInRowidOrder(StoreSession &session, std::string_view rowids)
 {
     const RecordDecoding decoding;
-    const auto read = [&session](std::string_view condition) {
+    const auto read = [&session, rowids](std::string_view condition) {
         std::vector<std::pair<std::int64_t, Event>> events;
         session.database().forEachCells("SELECT rowid, " + std::string(loadColumns)
                                             + " FROM events WHERE deleted_at IS NULL AND " + std::string(condition)
-                                            + " ORDER BY rowid",
+                                            + " AND (" + std::string(rowids) + ") ORDER BY rowid",
                                         {}, "events", [&events](const RowCells &row) {
                                             events.emplace_back(row.integerAt(0), eventByPlace(row, 1));
                                         });
@@ -183,50 +184,63 @@ std::vector<T> wholeRowsInOrder(StoreSession &session, std::string_view table, s
     }
 }
 
-// The condition that takes the first or the second half of the table's
-// rowids: every connection reads the same state, so they split them alike.
-std::string halfOfRowids(std::string_view table, bool second)
+// The condition that takes the part of the table's rowids: the part below
+// a bound and the next one above it share the very bound, so every rowid
+// lies in one part. The largest rowid, where below zero, counts as zero, so
+// that the bounds rise with the parts however the rowids lie.
+std::string partOfRowids(std::string_view table, RowidPart part)
 {
-    return "rowid " + std::string(second ? ">" : "<=") + " (SELECT max(rowid) FROM " + std::string(table) + ") / 2";
+    const auto bound = [&table, &part](std::size_t parts) {
+        return "max(0, (SELECT max(rowid) FROM " + std::string(table) + ")) * " + std::to_string(parts) + " / "
+             + std::to_string(part.count);
+    };
+    std::string condition = "1";
+    if (part.index > 0)
+        condition += " AND rowid > " + bound(part.index);
+    if (part.index + 1 < part.count)
+        condition += " AND rowid <= " + bound(part.index + 1);
+    return condition;
 }
 
-// As wholeRowsInOrder, of the half of the rowids; where a row of the half
+// As wholeRowsInOrder, of the part of the rowids; where a row of the part
 // cannot be read, the whole table is read in `order` and marked so, failing
 // as the read in the store's order fails, on the first such row in that
 // order.
 template<typename T, typename Decode, typename KeyOf>
-RowsOfHalf<T> wholeRowsOfHalf(StoreSession &session, std::string_view table, std::string_view columns,
-                              std::string_view order, Decode decode, KeyOf keyOf, bool second)
+RowsOfPart<T> wholeRowsOfPart(StoreSession &session, std::string_view table, std::string_view columns,
+                              std::string_view order, Decode decode, KeyOf keyOf, RowidPart part)
 {
     try {
-        RowsOfHalf<T> half{wholeRowsRead<T>(session, table, columns, halfOfRowids(table, second), "rowid", decode)};
-        // Put in order here, on the half's own connection; the join only
+        RowsOfPart<T> rows{wholeRowsRead<T>(session, table, columns, partOfRowids(table, part), "rowid", decode)};
+        // Put in order here, on the part's own connection; the join only
         // merges.
-        putInKeyOrder(half.rows, keyOf);
-        return half;
+        putInKeyOrder(rows.rows, keyOf);
+        return rows;
     } catch (const QuorlError &) {
         return {wholeRowsRead<T>(session, table, columns, "1", order, decode), true};
     }
 }
 
-// What two halves give together: a half read whole as it is, else the two
-// merged by `merge`.
+// What the parts give together: a part read whole as it is, else each
+// merged by `merge` into the parts before it, in the order of their rowids.
 template<typename Rows, typename Merge>
-Rows joinedHalves(OfHalf<Rows> first, OfHalf<Rows> second, Merge merge)
+Rows joinedRowParts(std::vector<OfPart<Rows>> parts, Merge merge)
 {
-    if (first.whole)
-        return std::move(first.rows);
-    if (second.whole)
-        return std::move(second.rows);
-    return merge(std::move(first.rows), std::move(second.rows));
+    for (OfPart<Rows> &part : parts)
+        if (part.whole)
+            return std::move(part.rows);
+    Rows joined = std::move(parts.front().rows);
+    for (auto later = std::next(parts.begin()); later != parts.end(); ++later)
+        joined = merge(std::move(joined), std::move(later->rows));
+    return joined;
 }
 
-// The rows of two halves in the order of `keyOf`, the earlier half's first
+// The rows of the parts in the order of `keyOf`, an earlier part's first
 // among equals.
 template<typename T, typename KeyOf>
-std::vector<T> joinedInOrder(RowsOfHalf<T> first, RowsOfHalf<T> second, KeyOf keyOf)
+std::vector<T> joinedInOrder(std::vector<RowsOfPart<T>> parts, KeyOf keyOf)
 {
-    return joinedHalves(std::move(first), std::move(second), [&keyOf](std::vector<T> earlier, std::vector<T> later) {
+    return joinedRowParts(std::move(parts), [&keyOf](std::vector<T> earlier, std::vector<T> later) {
         return mergedInOrder(std::move(earlier), std::move(later), keyOf);
     });
 }
@@ -291,15 +305,15 @@ std::int64_t subtaskPosition(const Subtask &subtask)
 
 } // namespace
 
-RowsOfHalf<Subtask> liveSubtasksOfHalf(StoreSession &session, bool second)
+RowsOfPart<Subtask> liveSubtasksOfPart(StoreSession &session, RowidPart part)
 {
-    return wholeRowsOfHalf<Subtask>(session, "subtasks", subtaskColumns, "position", subtaskByPlace, subtaskPosition,
-                                    second);
+    return wholeRowsOfPart<Subtask>(session, "subtasks", subtaskColumns, "position", subtaskByPlace, subtaskPosition,
+                                    part);
 }
 
-std::vector<Subtask> joinedSubtasks(RowsOfHalf<Subtask> first, RowsOfHalf<Subtask> second)
+std::vector<Subtask> joinedSubtasks(std::vector<RowsOfPart<Subtask>> parts)
 {
-    return joinedInOrder(std::move(first), std::move(second), subtaskPosition);
+    return joinedInOrder(std::move(parts), subtaskPosition);
 }
 
 std::vector<Show> liveShows(StoreSession &session)
@@ -320,21 +334,23 @@ std::vector<StageCompletion> unvoidedCompletions(StoreSession &session)
         [](const StageCompletion &completion) { return std::pair(completion.completedAt, completion.createdAt); });
 }
 
-RowsOfHalf<StretchSpan> stretchSpansOfHalf(StoreSession &session, bool second)
+RowsOfPart<StretchSpan> stretchSpansOfPart(StoreSession &session, RowidPart part)
 {
     try {
-        // The rowids bound how many rows a half holds. A list with room for
+        // The rowids bound how many rows a part holds. A list with room for
         // them from the start is never moved as it grows, and the first
-        // half's has room for the second's as well, which the join appends
-        // in place: at two hundred thousand rows the growing and the join's
-        // copies, each page of them new, took a good part of the reading.
-        const std::int64_t last = session.database().queryInt("SELECT max(rowid) FROM stretches").value_or(0);
-        RowsOfHalf<StretchSpan> half{stretchSpans(session, "rowid", halfOfRowids("stretches", second),
-                                                  std::size_t(second ? last - last / 2 : last))};
-        // Put in order here, on the half's own connection; the join only
+        // part's has room for all the others' as well, which the join
+        // appends in place: at two hundred thousand rows the growing and the
+        // join's copies, each page of them new, took a good part of the
+        // reading.
+        const std::int64_t last
+            = std::max<std::int64_t>(session.database().queryInt("SELECT max(rowid) FROM stretches").value_or(0), 0);
+        const auto room = std::size_t(part.index == 0 ? last : last / std::int64_t(part.count) + 1);
+        RowsOfPart<StretchSpan> rows{stretchSpans(session, "rowid", partOfRowids("stretches", part), room)};
+        // Put in order here, on the part's own connection; the join only
         // merges.
-        putInKeyOrder(half.rows, stretchStart);
-        return half;
+        putInKeyOrder(rows.rows, stretchStart);
+        return rows;
     } catch (const QuorlError &) {
         // A row that cannot be read fails this read as the read in the
         // store's order fails, on the first such row in that order.
@@ -342,22 +358,37 @@ RowsOfHalf<StretchSpan> stretchSpansOfHalf(StoreSession &session, bool second)
     }
 }
 
-std::vector<StretchSpan> joinedStretchSpans(RowsOfHalf<StretchSpan> first, RowsOfHalf<StretchSpan> second)
+std::vector<StretchSpan> joinedStretchSpans(std::vector<RowsOfPart<StretchSpan>> parts)
 {
-    // Stretches are written as they start, so the halves mostly stand in
+    // Stretches are written as they start, so the parts mostly stand in
     // order as they are joined.
-    return joinedInOrder(std::move(first), std::move(second), stretchStart);
+    return joinedInOrder(std::move(parts), stretchStart);
 }
 
-std::vector<Event> warningsAndVerdicts(StoreSession &session)
+namespace {
+
+// The events' order bar the last rowid.
+std::pair<Date, Date> eventTimes(const Event &event)
+{
+    return {event.at, event.createdAt};
+}
+
+} // namespace
+
+RowsOfPart<Event> warningsAndVerdictsOfPart(StoreSession &session, RowidPart part)
 {
     try {
-        std::vector<Event> events = eventsForTheLoadInRowidOrder(session);
-        putInKeyOrder(events, [](const Event &event) { return std::pair(event.at, event.createdAt); });
-        return events;
+        RowsOfPart<Event> rows{eventsForTheLoadInRowidOrder(session, partOfRowids("events", part))};
+        putInKeyOrder(rows.rows, eventTimes);
+        return rows;
     } catch (const QuorlError &) {
-        return eventsForTheLoad(session, "at, created_at, rowid");
+        return {eventsForTheLoad(session, "at, created_at, rowid"), true};
     }
+}
+
+std::vector<Event> joinedWarningsAndVerdicts(std::vector<RowsOfPart<Event>> parts)
+{
+    return joinedInOrder(std::move(parts), eventTimes);
 }
 
 namespace {
@@ -492,10 +523,10 @@ PlannedItem::PlannedItem(const Item &item)
 {
 }
 
-ItemsOfHalf itemsOfHalf(StoreSession &session, bool second)
+ItemsOfPart itemsOfPart(StoreSession &session, RowidPart part)
 {
     try {
-        GatheredItems items = itemsInRowidOrder(session, halfOfRowids("items", second));
+        GatheredItems items = itemsInRowidOrder(session, partOfRowids("items", part));
         // Deleted phases too, as the order's lookup finds them.
         IdMap<std::int64_t> positions;
         session.database().forEachCells("SELECT id, position FROM phases", {}, "phases",
@@ -506,7 +537,7 @@ ItemsOfHalf itemsOfHalf(StoreSession &session, bool second)
             if (item.phaseID)
                 if (const auto found = positions.find(*item.phaseID); found != positions.end())
                     item.phasePosition = found->second;
-        // Both put in order here, on the half's own connection; the join
+        // Both put in order here, on the part's own connection; the join
         // only merges.
         putInKeyOrder(items.planned, planKey);
         putInKeyOrder(*items.stories, backlogKey);
@@ -516,9 +547,9 @@ ItemsOfHalf itemsOfHalf(StoreSession &session, bool second)
     }
 }
 
-GatheredItems joinedItems(ItemsOfHalf first, ItemsOfHalf second)
+GatheredItems joinedItems(std::vector<ItemsOfPart> parts)
 {
-    return joinedHalves(std::move(first), std::move(second), [](GatheredItems earlier, GatheredItems later) {
+    return joinedRowParts(std::move(parts), [](GatheredItems earlier, GatheredItems later) {
         GatheredItems items;
         items.planned = mergedInOrder(std::move(earlier.planned), std::move(later.planned), planKey);
         items.stories = mergedInOrder(std::move(*earlier.stories), std::move(*later.stories), backlogKey);

@@ -7,6 +7,7 @@
 #include "record/types/stretch.h"
 #include "record/types/subtask.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -36,36 +37,46 @@ struct StretchSpan {
     bool isOpen() const { return !endedAt; }
 };
 
-// The live rows of the first or the second half of a table's rowids, in
-// the order of their store operation, so that two connections read and
-// sort them at once. Where a row of the half cannot be read, the whole
-// table is read in that order and marked so.
+// One of `count` parts of a table's rowids, each about as many as the
+// others, so that as many connections read and sort them at once: every
+// connection reads the same state, so they split the rowids alike. One
+// part of one is the whole table.
+struct RowidPart {
+    std::size_t index = 0;
+    std::size_t count = 1;
+};
+
+// The live rows of a part of a table's rowids, in the order of their store
+// operation. Where a row of the part cannot be read, the whole table is
+// read in that order and marked so.
 template<typename Rows>
-struct OfHalf {
+struct OfPart {
     Rows rows;
     bool whole = false;
 };
 template<typename T>
-using RowsOfHalf = OfHalf<std::vector<T>>;
+using RowsOfPart = OfPart<std::vector<T>>;
 
-// The live stretches of a half, and of the two halves joined, in the order
-// of "started_at, rowid".
-RowsOfHalf<StretchSpan> stretchSpansOfHalf(StoreSession &session, bool second);
-std::vector<StretchSpan> joinedStretchSpans(RowsOfHalf<StretchSpan> first, RowsOfHalf<StretchSpan> second);
+// The live stretches of a part, and of the parts joined, in the order of
+// "started_at, rowid".
+RowsOfPart<StretchSpan> stretchSpansOfPart(StoreSession &session, RowidPart part);
+std::vector<StretchSpan> joinedStretchSpans(std::vector<RowsOfPart<StretchSpan>> parts);
 
-// Every live warning, and the verdicts on epics' plans (about the epic or
-// one of its phases), in the order of "at, created_at, rowid", with only
-// their times, kinds, subjects and details.
-std::vector<Event> warningsAndVerdicts(StoreSession &session);
+// The live warnings, and the verdicts on epics' plans (about the epic or
+// one of its phases), of a part and of the parts joined, in the order of
+// "at, created_at, rowid", with only their times, kinds, subjects and
+// details.
+RowsOfPart<Event> warningsAndVerdictsOfPart(StoreSession &session, RowidPart part);
+std::vector<Event> joinedWarningsAndVerdicts(std::vector<RowsOfPart<Event>> parts);
 
 // Whole rows, each field read from its place in the statement: the live
-// subtasks of a half and of the two halves joined in the order of
+// subtasks of a part and of the parts joined in the order of
 // "position" (a large record holds several for each story, with their
 // texts), the live shows in the order of "shown_at, created_at, rowid" and
 // the unvoided live stage completions in the order of "completed_at,
 // created_at, rowid".
-RowsOfHalf<Subtask> liveSubtasksOfHalf(StoreSession &session, bool second);
-std::vector<Subtask> joinedSubtasks(RowsOfHalf<Subtask> first, RowsOfHalf<Subtask> second);
+RowsOfPart<Subtask> liveSubtasksOfPart(StoreSession &session, RowidPart part);
+std::vector<Subtask> joinedSubtasks(std::vector<RowsOfPart<Subtask>> parts);
 std::vector<Show> liveShows(StoreSession &session);
 std::vector<StageCompletion> unvoidedCompletions(StoreSession &session);
 
@@ -98,14 +109,14 @@ struct GatheredItems {
     std::optional<std::vector<Item>> stories;
 };
 
-// The same items of the first or the second half of the table's rowids, so
-// that two connections read them at once, each set already in its order.
-// Where a row of the half cannot be read, the first set is read whole in
-// its order, as above, and marked so.
-using ItemsOfHalf = OfHalf<GatheredItems>;
-ItemsOfHalf itemsOfHalf(StoreSession &session, bool second);
-// The items of the two halves in their orders.
-GatheredItems joinedItems(ItemsOfHalf first, ItemsOfHalf second);
+// The same items of a part of the table's rowids, so that several
+// connections read them at once, each set already in its order. Where a
+// row of the part cannot be read, the first set is read whole in its
+// order, as above, and marked so.
+using ItemsOfPart = OfPart<GatheredItems>;
+ItemsOfPart itemsOfPart(StoreSession &session, RowidPart part);
+// The items of the parts in their orders.
+GatheredItems joinedItems(std::vector<ItemsOfPart> parts);
 
 // The live items without a resolution in the backlog's order, whole, as
 // the store's listing of the unresolved items gives them: the Planning

@@ -5,6 +5,7 @@
 #include "lifecycle/engine/snapshot/work_reads.h"
 #include "record/database/live_select.h"
 #include "record/database/sqlite_database.h"
+#include "record/sql_value.h"
 #include "record/store_session.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace quorl::testing {
@@ -164,23 +166,44 @@ TEST_F(GatheredTablesTest, ItemsReadInHalvesAnswerAsTheStoreReads)
     });
 }
 
-// The stretches are read in two halves of their rowids, each put in order
-// on its own connection, and joined. Each case lists the start minutes of
-// its stretches in rowid order, the first half's then the second's, each
-// stretch of a subject of its own so that a tie shows which came first.
-TEST_F(GatheredTablesTest, StretchesReadInHalvesComeInTheStoresOrder)
+// The parts of the rowids that the reads of a table are tried in: one part
+// is the whole table, and with more the rows of each case cross the parts'
+// bounds every way.
+constexpr std::size_t partCounts[] = {1, 2, 3, 4};
+
+// Reads the `count` parts of a table by `read`, none of them read whole,
+// and joins them by `join`.
+template<typename Read, typename Join>
+auto joinedOfParts(StoreSession &session, std::size_t count, Read read, Join join)
+{
+    std::vector<decltype(read(session, RowidPart{}))> parts;
+    for (std::size_t index = 0; index < count; ++index) {
+        parts.push_back(read(session, RowidPart{index, count}));
+        EXPECT_FALSE(parts.back().whole);
+    }
+    return join(std::move(parts));
+}
+
+// The stretches are read in parts of their rowids, each put in order on its
+// own connection, and joined. Each case lists the start minutes of its
+// stretches in rowid order. Every other stretch is of one subject, which so
+// has rows in every part, the others each of a subject of its own, and
+// each ends at a time of its own, so that a tie shows which came first.
+TEST_F(GatheredTablesTest, StretchesReadInPartsComeInTheStoresOrder)
 {
     struct Case {
         const char *name;
         std::vector<int> minutes;
     };
     const Case cases[] = {
-        {"each half in order, the halves too", {1, 2, 2, 3, 3, 4, 5, 5}},
+        {"in order, ties across the bounds", {1, 2, 2, 3, 3, 4, 5, 5}},
         {"each half in order, the halves interleaved", {1, 3, 5, 7, 2, 3, 5, 8}},
-        {"the later half wholly earlier", {6, 7, 8, 9, 1, 2, 3, 4}},
-        {"out of order within the halves, ties across them", {4, 2, 4, 1, 2, 4, 1, 3}},
+        {"the later rows wholly earlier", {7, 8, 5, 6, 3, 4, 1, 2}},
+        {"out of order within the parts, ties across them", {4, 2, 4, 1, 2, 4, 1, 3}},
         {"all at one instant", {2, 2, 2, 2, 2, 2, 2, 2}},
+        {"odd rows over", {3, 1, 2, 3, 1, 2, 3, 1, 2, 2, 1}},
     };
+    const QUuid shared = QUuid::createUuid();
     using Loaded = std::tuple<QUuid, StretchKind, Date, std::optional<Date>>;
     for (const Case &each : cases) {
         SCOPED_TRACE(each.name);
@@ -191,44 +214,130 @@ TEST_F(GatheredTablesTest, StretchesReadInHalvesComeInTheStoresOrder)
         });
         for (std::size_t index = 0; index < each.minutes.size(); ++index) {
             const Date startedAt = clock.now() - std::chrono::minutes(60 - each.minutes[index]);
-            const std::optional<Date> endedAt
-                = index % 3 == 0 ? std::nullopt : std::optional(startedAt + std::chrono::minutes(1));
-            addStretch(QUuid::createUuid(), index % 2 == 0 ? StretchKind::working : StretchKind::waitingForInput,
-                       startedAt, endedAt);
+            // Only a subject of its own may hold an open stretch of a kind.
+            const bool own = index % 2 == 1;
+            const std::optional<Date> endedAt = own && index % 4 == 1
+                                                    ? std::nullopt
+                                                    : std::optional(startedAt + std::chrono::seconds(index + 1));
+            addStretch(own ? QUuid::createUuid() : shared,
+                       index % 3 == 0 ? StretchKind::working : StretchKind::waitingForInput, startedAt, endedAt);
         }
         perform([&](StoreSession &session) {
             EXPECT_EQ(session.database().queryInt("SELECT max(rowid) FROM stretches"), std::ssize(each.minutes));
-            RowsOfHalf<StretchSpan> first = stretchSpansOfHalf(session, false);
-            RowsOfHalf<StretchSpan> second = stretchSpansOfHalf(session, true);
-            EXPECT_EQ(first.rows.size(), each.minutes.size() / 2);
-            EXPECT_FALSE(first.whole || second.whole);
-            std::vector<Loaded> joined;
-            for (const StretchSpan &stretch : joinedStretchSpans(std::move(first), std::move(second)))
-                joined.emplace_back(stretch.subjectID, stretch.kind, stretch.startedAt, stretch.endedAt);
-            std::vector<Loaded> own;
-            for (const Stretch &stretch : selectLive<Stretch>(session, "1", "started_at, rowid"))
-                own.emplace_back(stretch.subjectID, stretch.kind, stretch.startedAt, stretch.endedAt);
-            EXPECT_EQ(joined, own);
+            const auto loaded = [](const std::vector<Stretch> &stretches) {
+                std::vector<Loaded> rows;
+                for (const Stretch &stretch : stretches)
+                    rows.emplace_back(stretch.subjectID, stretch.kind, stretch.startedAt, stretch.endedAt);
+                return rows;
+            };
+            const std::vector<Loaded> own = loaded(selectLive<Stretch>(session, "1", "started_at, rowid"));
+            for (const std::size_t count : partCounts) {
+                SCOPED_TRACE(count);
+                std::vector<Loaded> joined;
+                for (const StretchSpan &stretch :
+                     joinedOfParts(session, count, stretchSpansOfPart, [](auto parts) {
+                         return joinedStretchSpans(std::move(parts));
+                     }))
+                    joined.emplace_back(stretch.subjectID, stretch.kind, stretch.startedAt, stretch.endedAt);
+                EXPECT_EQ(joined, own);
+            }
+            // And the load, in its own parts, gives the shared subject's
+            // stretches as the store's read of them does.
+            EXPECT_EQ(loaded(gatheredWorkReads(session)->stretchesFor(shared)),
+                      loaded(storeWorkReads(session)->stretchesFor(shared)));
             return 0;
         });
     }
 }
 
-// The subtasks too are read in halves of their rowids and joined, in the
+// The events too are read in parts of their rowids and joined: the warnings
+// and the verdicts about epics and phases, in the order of "at, created_at,
+// rowid". Each case lists the minutes of each event's time and its
+// creation in rowid order; the kinds and subjects go round, verdicts about
+// stories among them, which the load leaves out.
+TEST_F(GatheredTablesTest, EventsReadInPartsComeInTheStoresOrder)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::pair<int, int>> minutes;
+    };
+    const Case cases[] = {
+        {"in order, ties across the bounds", {{1, 1}, {2, 1}, {2, 1}, {3, 2}, {3, 2}, {4, 1}, {5, 3}, {5, 3}}},
+        {"one time, the creations out of order", {{2, 4}, {2, 3}, {2, 2}, {2, 1}, {2, 4}, {2, 3}, {2, 2}, {2, 1}}},
+        {"the later rows wholly earlier", {{7, 1}, {8, 1}, {5, 1}, {6, 1}, {3, 1}, {4, 1}, {1, 1}, {2, 1}}},
+        {"all alike", {{2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}}},
+    };
+    const Epic epic = addEpic("Epic");
+    const Phase phase = addPhase(epic.id, 0);
+    const Item story = addStory("Story", epic.id);
+    struct Made {
+        EventKind kind;
+        EventSubjectKind subjectKind;
+        QUuid subject;
+    };
+    const Made made[] = {
+        {EventKind::warning, EventSubjectKind::story, story.id},
+        {EventKind::verdict, EventSubjectKind::epic, epic.id},
+        {EventKind::verdict, EventSubjectKind::story, story.id},
+        {EventKind::warning, EventSubjectKind::epic, epic.id},
+        {EventKind::verdict, EventSubjectKind::phase, phase.id},
+    };
+    using Loaded = std::tuple<Date, EventKind, QUuid, std::optional<std::string>, Date>;
+    const auto loaded = [](const std::vector<Event> &events) {
+        std::vector<Loaded> rows;
+        for (const Event &event : events)
+            rows.emplace_back(event.at, event.kind, event.subjectID, event.detail, event.createdAt);
+        return rows;
+    };
+    const Date base = clock.now() - std::chrono::hours(1);
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        perform([&](StoreSession &session) {
+            // With no row left, the rowids start again from one.
+            session.database().run("DELETE FROM events");
+            for (std::size_t index = 0; index < each.minutes.size(); ++index) {
+                const Made &what = made[index % std::size(made)];
+                Event event(base + std::chrono::minutes(each.minutes[index].first), what.kind, what.subjectKind,
+                            what.subject, std::nullopt, std::nullopt, std::to_string(index));
+                session.insertRow(event);
+                session.database().run("UPDATE events SET created_at = ? WHERE rowid = ?",
+                                       {sqlDate(base + std::chrono::minutes(each.minutes[index].second)),
+                                        SQLValue(std::int64_t(index + 1))});
+            }
+            return 0;
+        });
+        perform([&](StoreSession &session) {
+            EXPECT_EQ(session.database().queryInt("SELECT max(rowid) FROM events"), std::ssize(each.minutes));
+            const std::vector<Loaded> own = loaded(selectLive<Event>(
+                session, "kind = 'warning' OR (kind = 'verdict' AND subject_kind IN ('epic', 'phase'))",
+                "at, created_at, rowid"));
+            EXPECT_GT(own.size(), each.minutes.size() / 2);
+            for (const std::size_t count : partCounts) {
+                SCOPED_TRACE(count);
+                EXPECT_EQ(loaded(joinedOfParts(session, count, warningsAndVerdictsOfPart,
+                                               [](auto parts) { return joinedWarningsAndVerdicts(std::move(parts)); })),
+                          own);
+            }
+            return 0;
+        });
+    }
+}
+
+// The subtasks too are read in parts of their rowids and joined, in the
 // order of their positions with ties in rowid order. Each case lists the
-// positions in rowid order, the first half's then the second's, each
-// subtask of a story of its own, as a story holds one at each position.
-TEST_F(GatheredTablesTest, SubtasksReadInHalvesComeInTheStoresOrder)
+// positions in rowid order, each subtask of a story of its own, as a story
+// holds one at each position.
+TEST_F(GatheredTablesTest, SubtasksReadInPartsComeInTheStoresOrder)
 {
     struct Case {
         const char *name;
         std::vector<int> positions;
     };
     const Case cases[] = {
-        {"each half in order, the halves too", {0, 1, 1, 2, 3, 3, 4, 5}},
+        {"in order, ties across the bounds", {0, 1, 1, 2, 3, 3, 4, 5}},
         {"the halves interleaved", {0, 2, 4, 6, 1, 2, 4, 7}},
-        {"the later half wholly before", {5, 6, 7, 8, 0, 1, 2, 3}},
-        {"out of order within the halves, ties across them", {3, 1, 3, 0, 1, 3, 0, 2}},
+        {"the later rows wholly before", {6, 7, 4, 5, 2, 3, 0, 1}},
+        {"out of order within the parts, ties across them", {3, 1, 3, 0, 1, 3, 0, 2}},
         {"one odd row over", {2, 0, 1, 2, 0, 1, 2}},
     };
     std::vector<QUuid> stories;
@@ -245,17 +354,18 @@ TEST_F(GatheredTablesTest, SubtasksReadInHalvesComeInTheStoresOrder)
         for (std::size_t index = 0; index < each.positions.size(); ++index)
             addSubtask(stories[index], each.positions[index], "part made " + std::to_string(index));
         perform([&](StoreSession &session) {
-            RowsOfHalf<Subtask> first = liveSubtasksOfHalf(session, false);
-            RowsOfHalf<Subtask> second = liveSubtasksOfHalf(session, true);
-            EXPECT_EQ(first.rows.size(), each.positions.size() / 2);
-            EXPECT_FALSE(first.whole || second.whole);
-            std::vector<Loaded> joined;
-            for (const Subtask &subtask : joinedSubtasks(std::move(first), std::move(second)))
-                joined.emplace_back(subtask.id, subtask.position, subtask.what);
             std::vector<Loaded> own;
             for (const Subtask &subtask : selectLive<Subtask>(session, "1", "position, rowid"))
                 own.emplace_back(subtask.id, subtask.position, subtask.what);
-            EXPECT_EQ(joined, own);
+            for (const std::size_t count : partCounts) {
+                SCOPED_TRACE(count);
+                std::vector<Loaded> joined;
+                for (const Subtask &subtask : joinedOfParts(session, count, liveSubtasksOfPart, [](auto parts) {
+                         return joinedSubtasks(std::move(parts));
+                     }))
+                    joined.emplace_back(subtask.id, subtask.position, subtask.what);
+                EXPECT_EQ(joined, own);
+            }
             return 0;
         });
     }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace quorl::testing {
@@ -147,28 +148,70 @@ TEST_F(LoadRefusal, BadRowsOnBothConnectionsFailAsOneConnectionFails)
     }
 }
 
-// The stretches are read in two halves of their rowids on two connections;
-// with a bad row in each half the load still fails on the bad row that
-// comes first in the order of "started_at, rowid", as reading the whole
-// table fails, though that row lies in the second half.
-TEST_F(LoadRefusal, BadStretchesInBothHalvesFailAsReadingTheWholeTableFails)
+// The stretches are read in parts of their rowids on several connections;
+// with bad rows in several parts, or one in a later part only, the load
+// still fails on the bad row that comes first in the order of "started_at,
+// rowid", as reading the whole table fails, though that row lies in a
+// later part than the other.
+TEST_F(LoadRefusal, BadStretchesInSeveralPartsFailAsReadingTheWholeTableFails)
 {
-    const Item story = addStory("Story with spoilt stretches");
-    // Open, so that a spoilt start breaks no check of the table; one of
-    // each kind, as only one of a kind may be open.
-    for (const StretchKind kind :
-         {StretchKind::working, StretchKind::waitingForInput, StretchKind::backgroundTask, StretchKind::heldByLimit})
-        addStretch(story.id, kind, clock.now() - std::chrono::minutes(5), std::nullopt);
-    perform([](StoreSession &session) {
-        session.database().run("UPDATE stretches SET started_at = 'second' WHERE rowid = (SELECT min(rowid) FROM "
-                               "stretches)");
-        session.database().run("UPDATE stretches SET started_at = 'first' WHERE rowid = (SELECT max(rowid) FROM "
-                               "stretches)");
+    struct Case {
+        const char *name;
+        // The rowids, of eight, of the row spoilt to stand second and of the
+        // one spoilt to stand first, where there is one.
+        std::int64_t second;
+        std::optional<std::int64_t> first;
+    };
+    const Case cases[] = {
+        {"in the first and the last part", 1, 8},
+        {"in two parts between", 3, 6},
+        {"in one part", 5, 6},
+        {"one in the last part only", 8, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Open, so that a spoilt start breaks no check of the table; each of
+        // a story of its own, as only one of a kind may be open.
+        for (int index = 0; index < 8; ++index)
+            addStretch(addStory("Story " + std::to_string(index)).id, StretchKind::working,
+                       clock.now() - std::chrono::minutes(5), std::nullopt);
+        perform([&c](StoreSession &session) {
+            EXPECT_EQ(session.database().queryInt("SELECT max(rowid) FROM stretches"), 8);
+            session.database().run("UPDATE stretches SET started_at = 'second' WHERE rowid = ?", {c.second});
+            if (c.first)
+                session.database().run("UPDATE stretches SET started_at = 'first' WHERE rowid = ?", {*c.first});
+        });
+
+        const std::string failure = loadFailure();
+        EXPECT_EQ(failure, std::string("Malformed timestamp '") + (c.first ? "first" : "second") + "' in the record.");
+        EXPECT_EQ(failure, oneConnectionFailure());
+
+        perform([](StoreSession &session) {
+            for (const char *table : {"stretches", "items"})
+                session.database().run(std::string("DELETE FROM ") + table);
+        });
+    }
+}
+
+// The events too are read in parts of their rowids: with a bad row in an
+// earlier part and one standing before it in the order of "at, created_at,
+// rowid" in a later part, the load fails on the later part's, as reading
+// the whole table and the store's reads of the story's events fail.
+TEST_F(LoadRefusal, BadEventsInSeveralPartsFailAsReadingTheWholeTableFails)
+{
+    const Item story = addStory("Story with spoilt warnings");
+    perform([&](StoreSession &session) {
+        for (int index = 0; index < 4; ++index)
+            session.insertRow(Event(clock.now(), EventKind::warning, EventSubjectKind::story, story.id, std::nullopt,
+                                    std::nullopt, "Warning " + std::to_string(index)));
+        session.database().run("UPDATE events SET at = 'second' WHERE rowid = (SELECT min(rowid) FROM events)");
+        session.database().run("UPDATE events SET at = 'first' WHERE rowid = (SELECT max(rowid) FROM events)");
     });
 
     const std::string failure = loadFailure();
     EXPECT_EQ(failure, "Malformed timestamp 'first' in the record.");
     EXPECT_EQ(failure, oneConnectionFailure());
+    EXPECT_EQ(failure, storeReadsFailure());
 }
 
 // So are the subtasks: with a bad row in each half, the one in the second
