@@ -170,7 +170,11 @@ TEST_F(WorkspaceProjectSettingsTest, TheReadPassShowsSettingsReadmeFoundationAnd
     testing::setUpGit(project, {QStringLiteral("add"), QStringLiteral(".")});
     testing::setUpGit(project, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"),
                                 QStringLiteral("start")});
-    openProject();
+    AppModel &session = *root->openSession(project);
+    open(session);
+    // The opening writes the agent knowledge into CLAUDE.md on the pool; it
+    // ends before the file is removed below, or it would write it back.
+    testing::runTask(session.refreshProjectSetup());
     EXPECT_EQ(page->issue(), nullptr);
     EXPECT_EQ(page->readme(), QStringLiteral("6 words"));
     EXPECT_EQ(page->foundation(), QStringLiteral("present"));
