@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/time/clock.h"
+#include "window_kit/text/long_lines.h"
 
 #include <QWidget>
 
@@ -37,8 +38,9 @@ public:
     static constexpr int turnBudgetMilliseconds = 4;
     // A line longer than this is shown broken over several. The view lays
     // a line out whole each time a piece joins it, so one endless line, a
-    // dump without line ends, would hold the window for minutes.
-    static constexpr qsizetype longestShownLine = 8 * 1024;
+    // dump without line ends, would hold the window for minutes; and it
+    // wraps at word boundaries, which stays fast only to this length.
+    static constexpr qsizetype longestShownLine = longestWordWrappedLine;
     static_assert(pieceLength <= longestShownLine);
 
     const std::filesystem::path &file() const { return m_file; }

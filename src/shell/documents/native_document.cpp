@@ -168,7 +168,7 @@ void NativeDocument::load(const QByteArray &bytes, const QString &text)
 {
     m_diskData = bytes;
     m_crlf = text.contains(QStringLiteral("\r\n"));
-    m_text->replaceText(text, true);
+    m_text->replaceTextWrappingToSuit(text, true);
     m_text->document()->setModified(false);
     setStateLine(QString());
 }

@@ -1,6 +1,7 @@
 #include "window_kit/text/plain_text_view.h"
 
 #include "platform/theme/sizes.h"
+#include "window_kit/text/long_lines.h"
 
 #include <QFontDatabase>
 #include <QInputMethodEvent>
@@ -49,6 +50,20 @@ void PlainTextView::replaceText(const QString &text, bool keepSelection)
         cursor.setPosition(std::min(start, length));
     }
     setTextCursor(cursor);
+}
+
+void PlainTextView::replaceTextWrappingToSuit(const QString &text, bool keepSelection)
+{
+    const QTextOption::WrapMode mode = holdsLineLongerThan(text, longestWordWrappedLine)
+                                           ? QTextOption::WrapAnywhere
+                                           : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    // A change of mode lays the text in the view out again. It changes
+    // while the text without the long line is in, so that neither text is
+    // laid out at word boundaries with one.
+    if (mode == QTextOption::WrapAnywhere)
+        setWordWrapMode(mode);
+    replaceText(text, keepSelection);
+    setWordWrapMode(mode);
 }
 
 void PlainTextView::inputMethodEvent(QInputMethodEvent *event)

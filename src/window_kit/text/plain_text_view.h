@@ -24,6 +24,10 @@ public:
     // selection is kept when asked and it still fits, else the caret goes
     // to the smaller of the selection's start and the new end.
     void replaceText(const QString &text, bool keepSelection);
+    // As replaceText, and wraps anywhere when the text holds a line longer
+    // than longestWordWrappedLine, which word wrapping would take seconds
+    // to lay out at every keystroke; at word boundaries otherwise.
+    void replaceTextWrappingToSuit(const QString &text, bool keepSelection);
     // Draws the text as if seen through the given opacity over the view's
     // own background (1 is the plain text). A graphics effect would fade
     // the whole view through an off-screen copy, which came out as a light

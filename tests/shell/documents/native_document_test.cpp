@@ -8,6 +8,7 @@
 #include "support/run_task.h"
 #include "support/user_input.h"
 #include "support/wait_until.h"
+#include "window_kit/text/long_lines.h"
 
 #include <QPointer>
 #include <QTemporaryDir>
@@ -360,6 +361,79 @@ TEST_F(NativeDocumentTest, ALargeFileShowsItsBeginningReadOnlyAndIsNeverSaved)
         EXPECT_EQ(error.message(), "Only the beginning of “big.log” is open, so it cannot be saved.");
     }
     EXPECT_EQ(contents(path), lines);
+}
+
+// A line of base64, `length` characters without a break opportunity.
+std::string spacelessLine(std::size_t length)
+{
+    std::string line;
+    while (line.size() < length)
+        line += "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo0123456789";
+    line.resize(length);
+    return line;
+}
+
+// Word wrapping lays out a line without a break in time growing with the
+// square of its length, at opening and at every keystroke after.
+TEST_F(NativeDocumentTest, WrapsAnywhereOnlyWhenALineIsTooLongToWrapAtWords)
+{
+    const auto bound = std::size_t(longestWordWrappedLine);
+    const struct {
+        const char *name;
+        std::string contents;
+        QTextOption::WrapMode wrap;
+    } cases[] = {
+        {"one line past the bound", spacelessLine(bound + 1), QTextOption::WrapAnywhere},
+        {"a long line among short ones, CR LF",
+         "{\r\n" + spacelessLine(300'000) + "\r\n}\r\n", QTextOption::WrapAnywhere},
+        {"a long last line after ü", "ü\n" + spacelessLine(bound + 1), QTextOption::WrapAnywhere},
+        {"a line of exactly the bound", spacelessLine(bound) + "\n" + spacelessLine(bound),
+         QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {"ordinary lines", "int main()\n{\n    return 0;\n}\n", QTextOption::WrapAtWordBoundaryOrAnywhere},
+    };
+    int index = 0;
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        const fs::path path = file("case" + std::to_string(index++) + ".json", row.contents);
+        NativeDocument *document = runTask(documents.open(path));
+        ASSERT_TRUE(document);
+        document->show();
+        EXPECT_EQ(document->textView()->wordWrapMode(), row.wrap);
+        EXPECT_EQ(document->textView()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QString expected = QString::fromStdString(row.contents);
+        expected.replace(u"\r\n"_s, u"\n"_s);
+        EXPECT_TRUE(textOf(document) == expected);
+        runTask(document->save());
+        EXPECT_EQ(contents(path), row.contents);
+    }
+}
+
+TEST_F(NativeDocumentTest, TheWrapFollowsTheLinesOfEachReload)
+{
+    const std::string longLine = spacelessLine(std::size_t(longestWordWrappedLine) * 4);
+    const fs::path path = file("data.json", longLine);
+    NativeDocument *document = runTask(documents.open(path));
+    ASSERT_TRUE(document);
+    document->show();
+    EXPECT_EQ(document->textView()->wordWrapMode(), QTextOption::WrapAnywhere);
+
+    change([&] { std::ofstream(path) << "{\n  \"short\": true\n}\n"; });
+    react(document);
+    EXPECT_EQ(textOf(document), u"{\n  \"short\": true\n}\n"_s);
+    EXPECT_EQ(document->textView()->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+
+    change([&] { std::ofstream(path) << longLine; });
+    react(document);
+    EXPECT_TRUE(textOf(document) == QString::fromStdString(longLine));
+    EXPECT_EQ(document->textView()->wordWrapMode(), QTextOption::WrapAnywhere);
+
+    // Reverting brings the file's lines back, and their wrap with them.
+    document->textView()->selectAll();
+    testing::keyClicks(document->textView(), u"typed over"_s);
+    EXPECT_EQ(document->textView()->wordWrapMode(), QTextOption::WrapAnywhere);
+    runTask(document->revert());
+    EXPECT_TRUE(textOf(document) == QString::fromStdString(longLine));
+    EXPECT_EQ(document->textView()->wordWrapMode(), QTextOption::WrapAnywhere);
 }
 
 TEST_F(NativeDocumentTest, AsksBeforeClosingUnsavedEdits)
