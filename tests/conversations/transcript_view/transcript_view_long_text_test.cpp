@@ -15,6 +15,7 @@ namespace quorl {
 namespace {
 
 using namespace transcript_test;
+using namespace Qt::StringLiterals;
 using testing::wordsParagraph;
 
 // An agent's reply of one paragraph of two megabytes, a minified output or
@@ -39,6 +40,35 @@ TEST(TranscriptViewLongText, AHugeParagraphShowsCutWithTheNoteAndEveryOtherTextW
                                   "The next reply stays as it was."})
             EXPECT_TRUE(shown.contains(QString::fromLatin1(whole))) << whole;
         EXPECT_EQ(pane.text().records().size(), 3u);
+    }
+}
+
+// Qt wraps a line without a break opportunity, such as base64, by searching
+// all the rest of it for a break, so it costs far more than words of its
+// length.
+TEST(TranscriptViewLongText, ASpacelessLineOfMegabytesShowsCutInProseAndInCode)
+{
+    std::string line;
+    while (line.size() < 2'000'000)
+        line += "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo0123456789";
+    const struct {
+        const char *name;
+        std::string reply;
+    } cases[] = {
+        {"prose", "It says:\n\n" + line + "\n\nThat is all of it."},
+        {"code block", "It says:\n\n```text\n" + line + "\n```\n\nThat is all of it."},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        Pane pane({made("q", "You", "What does the file hold?"), made("huge", "Assistant", row.reply)});
+        pane.view->resize(600, 500);
+        settle();
+        const QString shown = pane.text().document()->toPlainText();
+        EXPECT_EQ(shown.count(QString::fromLatin1(TranscriptTextWriter::cutNote)), 1);
+        EXPECT_LT(shown.size(), 2 * TranscriptTextWriter::longestShownParagraph);
+        EXPECT_TRUE(shown.contains(QString::fromStdString(line.substr(0, 40'000))));
+        EXPECT_TRUE(shown.contains(u"That is all of it."_s));
+        EXPECT_GT(pane.text().document()->size().height(), 0);
     }
 }
 
