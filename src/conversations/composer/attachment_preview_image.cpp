@@ -9,6 +9,11 @@ namespace quorl {
 
 std::optional<QImage> previewImage(const ConversationAttachment &attachment)
 {
+    return previewImage(attachment, [](QSize size) { return size; });
+}
+
+std::optional<QImage> previewImage(const ConversationAttachment &attachment, const PreviewFit &fit)
+{
     constexpr int longestSide = 1'600;
     if (!attachment.isImage())
         return std::nullopt;
@@ -18,13 +23,18 @@ std::optional<QImage> previewImage(const ConversationAttachment &attachment)
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     QSize size = reader.size();
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+    // The reader scales the image as stored, before it turns it upright.
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    if (turned)
         size.transpose();
-    if (size.isValid() && std::max(size.width(), size.height()) > longestSide) {
-        QSize scaled = size.scaled(longestSide, longestSide, Qt::KeepAspectRatio);
-        if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+    if (size.isValid()) {
+        if (std::max(size.width(), size.height()) > longestSide)
+            size = size.scaled(longestSide, longestSide, Qt::KeepAspectRatio);
+        QSize scaled = fit(size);
+        if (turned)
             scaled.transpose();
-        reader.setScaledSize(scaled);
+        if (scaled != reader.size() && !scaled.isEmpty())
+            reader.setScaledSize(scaled);
     }
     QImage image = reader.read();
     if (image.isNull())

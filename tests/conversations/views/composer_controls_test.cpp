@@ -127,6 +127,9 @@ TEST_F(ComposerControlsTest, PreviewShowsWhatTheAttachmentHolds)
     for (const Case &test : cases) {
         AttachmentPreview preview(test.attachment);
         EXPECT_EQ(preview.size(), QSize(720, 560));
+        // An image's sentence comes once its decode has answered.
+        QThreadPool::globalInstance()->waitForDone();
+        testing::runPostedEvents();
         QStringList labels;
         for (QLabel *label : preview.findChildren<QLabel *>())
             labels << label->text();

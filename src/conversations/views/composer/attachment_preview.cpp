@@ -1,6 +1,6 @@
 #include "conversations/views/composer/attachment_preview.h"
 
-#include "conversations/composer/attachment_preview_image.h"
+#include "conversations/views/composer/preview_decoding.h"
 #include "core/files/file_access.h"
 #include "core/text/utf8_text.h"
 #include "platform/theme/quorl_theme.h"
@@ -26,17 +26,23 @@
 namespace quorl {
 namespace {
 
-// The image fit inside the space offered, aspect kept.
+// The image fit inside the space offered, aspect kept; nothing until it is
+// given one.
 class FittedImage final : public QWidget {
 public:
-    explicit FittedImage(QImage image) : m_image(std::move(image))
+    FittedImage() { setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding); }
+
+    void show(QImage image)
     {
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        m_image = std::move(image);
+        update();
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        if (m_image.isNull())
+            return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QSize fitted = m_image.size().scaled(size(), Qt::KeepAspectRatio);
@@ -56,6 +62,13 @@ QLabel *mutedLabel(const QString &text, const QPalette &palette)
     QPalette colours = label->palette();
     colours.setColor(QPalette::WindowText, QuorlTheme::muted.in(palette));
     label->setPalette(colours);
+    return label;
+}
+
+QLabel *centredLabel(const QString &text, const QPalette &palette)
+{
+    QLabel *label = mutedLabel(text, palette);
+    label->setAlignment(Qt::AlignCenter);
     return label;
 }
 
@@ -168,22 +181,33 @@ QString AttachmentPreview::textOf(const ConversationAttachment &attachment)
 
 QWidget *AttachmentPreview::content()
 {
-    if (auto image = previewImage(m_attachment))
-        return new FittedImage(std::move(*image));
-    auto centred = [this](const QString &text) {
-        QLabel *label = mutedLabel(text, palette());
-        label->setAlignment(Qt::AlignCenter);
-        return label;
-    };
-    if (m_attachment.isImage())
-        return centred(QStringLiteral("This image could not be decoded."));
+    if (m_attachment.isImage()) {
+        // The space stays empty while the image is decoded; bytes that do
+        // not decode put the sentence in the image's place.
+        auto *space = new QWidget;
+        auto *layout = new QVBoxLayout(space);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *image = new FittedImage;
+        layout->addWidget(image);
+        decodePreviewInBackground(*space, m_attachment, [](QSize size) { return size; },
+                                  [space, layout, image](std::optional<QImage> decoded) {
+                                      if (decoded) {
+                                          image->show(std::move(*decoded));
+                                          return;
+                                      }
+                                      delete image;
+                                      layout->addWidget(centredLabel(
+                                          QStringLiteral("This image could not be decoded."), space->palette()));
+                                  });
+        return space;
+    }
     if (m_attachment.isPDF()) {
         const PdfPreview pdf = pdfView(m_attachment.data);
         if (pdf.view) {
             announceAsPane(*pdf.view, QString::fromStdString(m_attachment.name));
             return pdf.view;
         }
-        return centred(pdf.sentence);
+        return centredLabel(pdf.sentence, palette());
     }
     auto *text = new QPlainTextEdit(textOf(m_attachment));
     text->setReadOnly(true);

@@ -1,8 +1,8 @@
 #include "conversations/views/composer/staged_attachment_strip.h"
 
 #include "app/conversations/conversation_runtime.h"
-#include "conversations/composer/attachment_preview_image.h"
 #include "conversations/views/composer/attachment_preview.h"
+#include "conversations/views/composer/preview_decoding.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 #include "widgets/layout/layout_emptying.h"
@@ -52,13 +52,45 @@ QLabel *label(const QString &text, double size, QFont::Weight weight, ThemeColou
     return made;
 }
 
-QPixmap thumbnail(const ConversationAttachment &attachment, const QPalette &palette)
+// The symbol stands until the image is decoded, and stays for an image
+// whose bytes do not decode.
+QLabel *thumbnail(const ConversationAttachment &attachment, const QPalette &palette)
 {
-    if (const auto image = previewImage(attachment))
-        return QPixmap::fromImage(image->scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    return QPixmap::fromImage(
-        drawSymbol(attachment.isPDF() ? QStringLiteral("doc.richtext") : QStringLiteral("doc.text"), 32,
-                   QuorlTheme::muted.in(palette)));
+    constexpr int side = 32;
+    auto *picture = new QLabel;
+    picture->setFixedSize(side, side);
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setPixmap(QPixmap::fromImage(
+        drawSymbol(attachment.isPDF() ? QStringLiteral("doc.richtext") : QStringLiteral("doc.text"), side,
+                   QuorlTheme::muted.in(palette))));
+    if (attachment.isImage())
+        decodePreviewInBackground(
+            *picture, attachment, [](QSize size) { return size.scaled(side, side, Qt::KeepAspectRatio); },
+            [picture](std::optional<QImage> image) {
+                if (image)
+                    picture->setPixmap(QPixmap::fromImage(*image));
+            });
+    return picture;
+}
+
+// The picture at the top of a card in the list, put there once its image is
+// decoded; a card whose image does not decode has none.
+void addPicture(QVBoxLayout &column, QWidget &card, const ConversationAttachment &attachment)
+{
+    constexpr int tallest = 120;
+    if (!attachment.isImage())
+        return;
+    const auto fit = [](QSize size) {
+        return size.height() > tallest ? size.scaled(size.width(), tallest, Qt::KeepAspectRatio) : size;
+    };
+    // The card owns the column, so the column is there while the card is.
+    decodePreviewInBackground(card, attachment, fit, [column = &column](std::optional<QImage> image) {
+        if (!image)
+            return;
+        auto *picture = new QLabel;
+        picture->setPixmap(QPixmap::fromImage(*image));
+        column->insertWidget(0, picture);
+    });
 }
 
 // A flat button whose face is the given widget.
@@ -149,10 +181,7 @@ void StagedAttachmentStrip::rebuild()
         auto *face = new QWidget;
         auto *faceRow = new QHBoxLayout(face);
         faceRow->setContentsMargins(0, 0, 0, 0);
-        auto *picture = new QLabel;
-        picture->setFixedSize(32, 32);
-        picture->setAlignment(Qt::AlignCenter);
-        picture->setPixmap(thumbnail(attachment, palette));
+        QLabel *picture = thumbnail(attachment, palette);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(label(QString::fromStdString(attachment.name), 13, QFont::Normal, QuorlTheme::ink, palette));
@@ -216,12 +245,7 @@ void ConversationAttachments::rebuild()
         auto *column = new QVBoxLayout(card);
         column->setContentsMargins(10, 10, 10, 10);
         column->setSpacing(6);
-        if (const auto image = previewImage(attachment)) {
-            auto *picture = new QLabel;
-            picture->setPixmap(QPixmap::fromImage(image->scaledToHeight(std::min(120, image->height()),
-                                                                        Qt::SmoothTransformation)));
-            column->addWidget(picture);
-        }
+        addPicture(*column, *card, attachment);
         auto *title = new QWidget;
         auto *titleRow = new QHBoxLayout(title);
         titleRow->setContentsMargins(0, 0, 0, 0);
