@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/time/clock.h"
-#include "window_kit/text/long_lines.h"
+#include "widgets/text/long_lines.h"
 
 #include <QWidget>
 

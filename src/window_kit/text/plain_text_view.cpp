@@ -1,7 +1,7 @@
 #include "window_kit/text/plain_text_view.h"
 
 #include "platform/theme/sizes.h"
-#include "window_kit/text/long_lines.h"
+#include "widgets/text/long_lines.h"
 
 #include <QFontDatabase>
 #include <QInputMethodEvent>

@@ -8,7 +8,7 @@
 #include "support/run_task.h"
 #include "support/user_input.h"
 #include "support/wait_until.h"
-#include "window_kit/text/long_lines.h"
+#include "widgets/text/long_lines.h"
 
 #include <QPointer>
 #include <QTemporaryDir>

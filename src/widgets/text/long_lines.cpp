@@ -1,4 +1,4 @@
-#include "window_kit/text/long_lines.h"
+#include "widgets/text/long_lines.h"
 
 namespace quorl {
 
