@@ -8,6 +8,7 @@
 #include "platform/theme/system_colours.h"
 #include "registry/registry_library.h"
 #include "registry/views/registry_sync_badge.h"
+#include "widgets/text/long_lines.h"
 
 #include <QFocusEvent>
 #include <QFontMetricsF>
@@ -57,14 +58,31 @@ QString paperText(const std::string &text)
     return QString::fromStdString(text);
 }
 
+// `text` cut with an ellipsis to `width`. Eliding measures all it is given,
+// and a pattern's texts may be megabytes on one line, so it is given only
+// a prefix that overflows the width well: the cut falls inside it, just
+// where it falls in the whole text.
+QString paperElided(QStringView text, const QFontMetricsF &metrics, double width)
+{
+    qsizetype count = 128;
+    while (count < text.size() && metrics.horizontalAdvance(text.first(count).toString()) <= 2 * width)
+        count *= 2;
+    // The cut never splits a surrogate pair, which would shape apart.
+    if (count < text.size() && text[count - 1].isHighSurrogate())
+        ++count;
+    return metrics.elidedText(text.first(std::min(count, text.size())).toString(), Qt::ElideRight, width);
+}
+
 // The text wrapped to `width`; with a limit, the last line allowed takes
-// the rest of the text, cut with an ellipsis when it does not fit.
+// the rest of the text, cut with an ellipsis when it does not fit. A line
+// too long to wrap at words is wrapped anywhere.
 QStringList paperLines(QString text, const QFont &font, double width, int limit)
 {
+    const bool anywhere = holdsLineLongerThan(text, longestWordWrappedLine);
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(text, font);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     QStringList lines;
     layout.beginLayout();
@@ -73,7 +91,7 @@ QStringList paperLines(QString text, const QFont &font, double width, int limit)
         if (limit > 0 && lines.size() == limit - 1) {
             QString rest = text.mid(line.textStart());
             rest.replace(QChar::LineSeparator, QLatin1Char(' '));
-            lines << QFontMetricsF(font).elidedText(rest.trimmed(), Qt::ElideRight, width);
+            lines << paperElided(QStringView(rest).trimmed(), QFontMetricsF(font), width);
             break;
         }
         QString shown = text.mid(line.textStart(), line.textLength());
@@ -299,7 +317,7 @@ GovernancePaperCard::Arrangement GovernancePaperCard::arrange(int width) const
         }
         const double matchWidth = std::max(0.0, matchEnd - x);
         arranged.match = QRectF(x, y, matchWidth, row);
-        arranged.matchShown = small.elidedText(matchText(m_item), Qt::ElideRight, matchWidth);
+        arranged.matchShown = paperElided(matchText(m_item), small, matchWidth);
         y = arranged.meta.bottom();
         if (!m_item.categories.empty()) {
             arranged.categories = QRectF(left, y + spacing, contentWidth, small.height());

@@ -3,6 +3,7 @@
 #include "governance/views/governance_paper_shape.h"
 #include "platform/theme/appearance.h"
 #include "platform/theme/colour_scheme.h"
+#include "platform/theme/quorl_theme.h"
 #include "registry/registry_library.h"
 #include "registry/registry_library_fixture.h"
 #include "registry/views/registry_sync_badge.h"
@@ -10,8 +11,10 @@
 #include "support/user_input.h"
 
 #include <QEnterEvent>
+#include <QFontMetricsF>
 #include <QImage>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -181,6 +184,75 @@ TEST(GovernancePaperCardTest, LongTextsWrapOrStopWhereTheirPartsSay)
     EXPECT_LE(arranged.match.right(), arranged.warning.left());
     EXPECT_LE(arranged.warning.right(), arranged.paper.right() - 22 + 0.01);
     EXPECT_GE(arranged.warning.left(), arranged.paper.left());
+}
+
+// A name or description from someone else's file may be one line of
+// megabytes: wrapping it at words would freeze the page, so it is wrapped
+// anywhere, each line filled to the width, and no character is lost.
+TEST(GovernancePaperCardTest, ALineTooLongForWordsWrapsAnywhereAndKeepsEveryCharacter)
+{
+    // Words of ten letters: wrapped at words, every line would end on a space.
+    std::string words;
+    while (words.size() <= 300 * 1024)
+        words += "abcdefghij ";
+    const std::string spaceless(300 * 1024, 'x');
+    GovernanceItem item = paperItem();
+    item.name = words;
+    item.summary = spaceless;
+    item.match = spaceless;
+    const GovernancePaperCard::Arrangement arranged = paperCard(item)->arrange(paperCardWidth);
+
+    ASSERT_GT(arranged.titleLines.size(), 1);
+    EXPECT_TRUE(std::any_of(arranged.titleLines.begin(), arranged.titleLines.end() - 1, [](const QString &line) {
+        return !line.endsWith(QStringLiteral("abcdefghij"));
+    })) << "every line ended at a word: the long line was wrapped at words";
+    // Lines lose only the spaces they begin or end on.
+    EXPECT_EQ(arranged.titleLines.join(QString()).remove(QLatin1Char(' ')),
+              QString::fromStdString(words).remove(QLatin1Char(' ')));
+
+    ASSERT_EQ(arranged.summaryLines.size(), 2);
+    const QString shownSummary = arranged.summaryLines.join(QString());
+    EXPECT_TRUE(shownSummary.endsWith(QChar(0x2026)));
+    EXPECT_TRUE(QString::fromStdString(spaceless).startsWith(shownSummary.chopped(1)));
+    EXPECT_TRUE(arranged.matchShown.endsWith(QChar(0x2026)));
+    EXPECT_TRUE(QString::fromStdString(spaceless).startsWith(arranged.matchShown.chopped(1)));
+}
+
+// Ordinary texts show just what eliding the whole rest showed: the cut of a
+// bounded prefix falls at the same character.
+TEST(GovernancePaperCardTest, AnOrdinarySummaryIsCutWhereTheWholeTextWouldBe)
+{
+    struct Case {
+        const char *name;
+        std::string summary;
+    };
+    const std::vector<Case> cases = {
+        {"fits on two lines", "Every failure says what went wrong."},
+        {"runs past two lines", "Every failure that reaches the person says what went wrong, why it went wrong, "
+                                "what to do next, where to read more about it and whom to ask when all else fails."},
+        {"a spaceless run past the line", std::string(700, 'w')},
+        {"ends in spaces past the cut", std::string(40, 'y') + " " + std::string(30, 'z') + std::string(400, ' ') + "q"},
+        {"a line feed inside", "First line of the summary\nand the second line that runs on for a good while longer "
+                               "than the card is wide, and more."},
+    };
+    for (const Case &test : cases) {
+        GovernanceItem item = paperItem();
+        item.summary = test.summary;
+        const GovernancePaperCard::Arrangement arranged = paperCard(item)->arrange(paperCardWidth);
+        ASSERT_FALSE(arranged.summaryLines.isEmpty()) << test.name;
+        // The first line as laid; the last is the rest of the text, elided whole.
+        QString rest = QString::fromStdString(test.summary);
+        rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (arranged.summaryLines.size() == 2) {
+            rest = rest.trimmed().mid(arranged.summaryLines.front().size()).trimmed();
+            const QFontMetricsF metrics(QuorlTheme::font(15));
+            EXPECT_EQ(arranged.summaryLines.back(),
+                      metrics.elidedText(rest, Qt::ElideRight, arranged.summary.width()))
+                << test.name;
+        } else {
+            EXPECT_EQ(arranged.summaryLines.front(), rest.trimmed()) << test.name;
+        }
+    }
 }
 
 TEST(GovernancePaperCardTest, TheCompactFormKeepsTitleAndSummaryInSmallerSizes)
