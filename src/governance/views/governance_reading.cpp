@@ -5,6 +5,7 @@
 #include "governance/governance_category.h"
 #include "platform/theme/quorl_theme.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/text/long_text_label.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
 
@@ -56,18 +57,17 @@ GovernanceReading::GovernanceReading(std::filesystem::path project, TranscriptVi
     auto *lines = new QVBoxLayout(heading);
     lines->setContentsMargins(20, 20, 20, 20);
     lines->setSpacing(6);
-    m_name = new ThemedLabel(QString(), QuorlTheme::ink, QuorlTheme::font(28, QFont::DemiBold));
+    // The name and summary come from the file, from whoever wrote it.
+    m_name = new LongTextLabel(QuorlTheme::ink, QuorlTheme::font(28, QFont::DemiBold));
     m_name->setObjectName(QStringLiteral("readingName"));
-    m_name->setWordWrap(true);
     m_name->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lines->addWidget(m_name);
     // The summary takes the surrounding font; only its colour is its own.
-    m_summary = new ThemedLabel(QString(), LifecycleStyle::mutedForeground, QFont());
+    m_summary = new LongTextLabel(LifecycleStyle::mutedForeground, QFont());
     // A font with nothing set of its own: the label inherits its host's.
     m_summary->setFont(QFont());
     m_summary->setAttribute(Qt::WA_SetFont, false);
     m_summary->setObjectName(QStringLiteral("readingSummary"));
-    m_summary->setWordWrap(true);
     m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lines->addWidget(m_summary);
     m_details = new ThemedLabel(QString(), LifecycleStyle::mutedForeground, QuorlTheme::font(13));
@@ -110,8 +110,8 @@ GovernanceReading::GovernanceReading(std::filesystem::path project, TranscriptVi
 
 void GovernanceReading::showDocument(const GovernanceItem &item, const QString &empty, const QString &hint)
 {
-    m_name->setText(readingText(item.name));
-    m_summary->setText(readingText(item.summary));
+    m_name->setWrappedText(readingText(item.name));
+    m_summary->setWrappedText(readingText(item.summary));
     m_summary->setVisible(!item.summary.empty());
     m_details->setText(details(item));
     m_emptyTitle->setText(empty);

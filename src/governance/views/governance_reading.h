@@ -15,6 +15,7 @@ namespace quorl {
 
 class Clock;
 class SymbolView;
+class LongTextLabel;
 class ThemedLabel;
 class TranscriptView;
 class TranscriptViewport;
@@ -55,8 +56,8 @@ public:
 
 private:
     std::filesystem::path m_project;
-    ThemedLabel *m_name;
-    ThemedLabel *m_summary;
+    LongTextLabel *m_name;
+    LongTextLabel *m_summary;
     ThemedLabel *m_details;
     QStackedLayout *m_content;
     QWidget *m_empty;

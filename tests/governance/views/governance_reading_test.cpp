@@ -8,6 +8,7 @@
 #include "support/long_paragraph.h"
 #include "support/manual_clock.h"
 #include "support/wait_until.h"
+#include "widgets/text/long_text_label.h"
 #include "widgets/text/symbol_view.h"
 
 #include <QFile>
@@ -86,6 +87,41 @@ TEST_F(GovernanceReadingTest, AnEmptySummaryLeavesNoLineOfItsOwn)
     EXPECT_FALSE(reading.summaryLabel().isVisible());
     EXPECT_EQ(reading.nameLabel().text(), u"Errors carry a reason"_s);
     EXPECT_EQ(reading.detailsLabel().geometry().top() - reading.nameLabel().geometry().bottom() - 1, 6);
+}
+
+// A name or description of one line of megabytes, from someone else's
+// file, is wrapped anywhere in the heading's width: the window keeps its
+// size and the labels keep every character.
+TEST_F(GovernanceReadingTest, ANameOrSummaryTooLongForWordsWrapsAnywhereInTheHeading)
+{
+    reading.resize(700, 500);
+    reading.show();
+    GovernanceItem document = item(GovernanceKind::patterns, "Body");
+    document.name = std::string(300 * 1024, 'n');
+    document.summary = wordsParagraph(60 * 1024);
+    reading.showDocument(document, u"Empty"_s, u"Hint"_s);
+    QCoreApplication::processEvents();
+    for (const QLabel *label : {&reading.nameLabel(), &reading.summaryLabel()}) {
+        const auto *wrapped = qobject_cast<const LongTextLabel *>(label);
+        ASSERT_NE(wrapped, nullptr) << label->objectName().toStdString();
+        EXPECT_TRUE(wrapped->wrapsAnywhere()) << label->objectName().toStdString();
+        EXPECT_LE(label->width(), 700) << label->objectName().toStdString();
+        EXPECT_GT(label->heightForWidth(label->width()), 100 * label->fontMetrics().lineSpacing())
+            << label->objectName().toStdString();
+    }
+    EXPECT_EQ(reading.nameLabel().text(), QString::fromStdString(document.name));
+    EXPECT_EQ(reading.summaryLabel().text(), QString::fromStdString(document.summary));
+    EXPECT_EQ(reading.width(), 700);
+
+    document.name = "Errors carry a reason";
+    document.summary = "How failures reach the person";
+    reading.showDocument(document, u"Empty"_s, u"Hint"_s);
+    QCoreApplication::processEvents();
+    for (const QLabel *label : {&reading.nameLabel(), &reading.summaryLabel()}) {
+        EXPECT_FALSE(qobject_cast<const LongTextLabel *>(label)->wrapsAnywhere());
+        EXPECT_TRUE(label->wordWrap());
+        EXPECT_LT(label->heightForWidth(label->width()), 2 * label->fontMetrics().lineSpacing());
+    }
 }
 
 TEST_F(GovernanceReadingTest, TheSummaryTakesTheHostsFontAndTheNameItsOwn)
