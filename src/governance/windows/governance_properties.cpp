@@ -5,6 +5,7 @@
 #include "governance/governance_document.h"
 #include "governance/views/governance_category_picker.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/text/long_lines.h"
 #include "widgets/text/themed_label.h"
 
 #include <QFontMetrics>
@@ -81,7 +82,7 @@ void governanceSetText(QPlainTextEdit &editor, const std::string &text)
 {
     const QString wanted = QString::fromStdString(text);
     if (editor.toPlainText() != wanted)
-        editor.setPlainText(wanted);
+        setPlainTextWrappingToSuit(editor, wanted);
 }
 
 } // namespace

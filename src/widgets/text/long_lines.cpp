@@ -15,4 +15,15 @@ bool holdsLineLongerThan(QStringView text, qsizetype bound)
     }
 }
 
+QTextOption::WrapMode wrapModeSuiting(QStringView text)
+{
+    return holdsLineLongerThan(text, longestWordWrappedLine) ? QTextOption::WrapAnywhere
+                                                             : QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
+
+void setPlainTextWrappingToSuit(QPlainTextEdit &editor, const QString &text)
+{
+    replacingWrappedToSuit(editor, text, [&editor, &text] { editor.setPlainText(text); });
+}
+
 } // namespace quorl

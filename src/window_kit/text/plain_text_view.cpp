@@ -54,16 +54,7 @@ void PlainTextView::replaceText(const QString &text, bool keepSelection)
 
 void PlainTextView::replaceTextWrappingToSuit(const QString &text, bool keepSelection)
 {
-    const QTextOption::WrapMode mode = holdsLineLongerThan(text, longestWordWrappedLine)
-                                           ? QTextOption::WrapAnywhere
-                                           : QTextOption::WrapAtWordBoundaryOrAnywhere;
-    // A change of mode lays the text in the view out again. It changes
-    // while the text without the long line is in, so that neither text is
-    // laid out at word boundaries with one.
-    if (mode == QTextOption::WrapAnywhere)
-        setWordWrapMode(mode);
-    replaceText(text, keepSelection);
-    setWordWrapMode(mode);
+    replacingWrappedToSuit(*this, text, [this, &text, keepSelection] { replaceText(text, keepSelection); });
 }
 
 void PlainTextView::inputMethodEvent(QInputMethodEvent *event)

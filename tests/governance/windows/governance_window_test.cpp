@@ -35,6 +35,8 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 namespace quorl::testing {
@@ -367,6 +369,27 @@ TEST_F(GovernanceWindowTest, TheDetailsFormEditsTheDraftAndAsksTheAgentForMatchC
     // Another author's pattern: inert, and no request to the agent.
     EXPECT_FALSE(linkedForm->findChild<QPlainTextEdit *>(QStringLiteral("globs"))->isEnabled());
     EXPECT_FALSE(linkedForm->workOutButton().isVisibleTo(linkedForm));
+}
+
+// A description of one line without a break opportunity, as a pattern
+// from elsewhere may carry, would be wrapped at words, which takes seconds
+// at every layout: the field wraps it anywhere and keeps every character.
+TEST_F(GovernanceWindowTest, TheDetailsFormWrapsAnOverlongDescriptionAnywhere)
+{
+    const std::string description(300'000, 'q');
+    writeFile(".quorl/patterns/long.md", "---\nname: Long\ndescription: " + description + "\n---\nBody.\n");
+    writeFile(".quorl/patterns/short.md", "---\nname: Short\ndescription: Boats in the bay.\n---\nBody.\n");
+    for (const auto &[file, text, mode] :
+         {std::tuple(".quorl/patterns/long.md", description, QTextOption::WrapAnywhere),
+          std::tuple(".quorl/patterns/short.md", std::string("Boats in the bay."),
+                     QTextOption::WrapAtWordBoundaryOrAnywhere)}) {
+        auto shown = window(file);
+        shown->detail()->setTab(GovernanceDetail::Tab::details);
+        auto *field = shown->detail()->properties()->findChild<QPlainTextEdit *>(QStringLiteral("description"));
+        ASSERT_NE(field, nullptr) << file;
+        EXPECT_EQ(field->wordWrapMode(), mode) << file;
+        EXPECT_EQ(field->toPlainText().toStdString(), text) << file;
+    }
 }
 
 TEST_F(GovernanceWindowTest, APatternsCategoriesAreTickedIntoItsDraftAndSaved)
