@@ -14,6 +14,7 @@
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTextLayout>
 #include <QToolTip>
@@ -189,6 +190,12 @@ struct LaidPaper {
     QImage image;
 };
 constexpr std::size_t keptPapers = 16;
+
+// A paper taller than this, as a name of a hundred thousand characters
+// makes, which the title shows whole, is laid straight onto the card: its
+// laid image and blurred shadow would take hundreds of megabytes and
+// seconds to make.
+constexpr double tallestLaidPaper = 4096;
 
 std::deque<LaidPaper> &laidPapers()
 {
@@ -533,16 +540,38 @@ QImage GovernancePaperCard::laid(const QRectF &paper, QPointF &at) const
     return image;
 }
 
-void GovernancePaperCard::paintEvent(QPaintEvent *)
+void GovernancePaperCard::layTall(QPainter &painter, const QRectF &paper) const
+{
+    const QColor tone = governanceKindTone(m_item.kind).in(palette());
+    const QPainterPath outline = GovernancePaperShape::path(paper);
+    painter.fillPath(outline.translated(0, paperShadowOffset),
+                     QColor(0, 0, 0, int(std::lround(255 * (m_hovered ? 0.17 : 0.10)))));
+    QColor wash = tone;
+    wash.setAlphaF(0.16f);
+    painter.fillPath(outline, QuorlTheme::card.in(palette()));
+    painter.fillPath(outline, wash);
+    if (isDown()) {
+        QColor pressed = QuorlTheme::ink.in(palette());
+        pressed.setAlphaF(0.05f);
+        painter.fillPath(outline, pressed);
+    }
+    painter.fillPath(GovernancePaperShape::fold(paper), tone);
+}
+
+void GovernancePaperCard::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Arrangement &parts = arranged(width());
     const QRectF paper = paperRect();
     const double lift = m_hovered ? -1 : 0;
-    QPointF at;
-    const QImage face = laid(paper, at);
-    painter.drawImage(at, face);
+    if (paper.height() > tallestLaidPaper) {
+        layTall(painter, paper);
+    } else {
+        QPointF at;
+        const QImage face = laid(paper, at);
+        painter.drawImage(at, face);
+    }
     if (m_keyboardFocus && hasFocus()) {
         painter.setPen(QPen(SystemColours::blue.in(palette()), 2));
         painter.drawPath(GovernancePaperShape::path(paper.adjusted(1, 1, -1, -1)));
@@ -553,8 +582,12 @@ void GovernancePaperCard::paintEvent(QPaintEvent *)
         painter.setFont(font);
         painter.setPen(colour);
         double top = box.top() + lift;
+        // Only the lines in the part being drawn: a whole name may be
+        // thousands of them.
+        const QRect exposed = event->rect();
         for (const QString &text : texts) {
-            painter.drawText(QPointF(box.left(), top + metrics.ascent()), text);
+            if (top + metrics.lineSpacing() >= exposed.top() && top <= exposed.bottom() + 1)
+                painter.drawText(QPointF(box.left(), top + metrics.ascent()), text);
             top += metrics.lineSpacing();
         }
     };

@@ -12,6 +12,8 @@
 #include <array>
 #include <functional>
 
+class QPainter;
+
 namespace quorl {
 
 class RegistryLibrary;
@@ -111,6 +113,8 @@ private:
     // The paper with its shadow, washes and fold over the page's canvas, for
     // the card's state and colours, and where its top left goes.
     QImage laid(const QRectF &paper, QPointF &at) const;
+    // The same straight onto the card, with a shadow left unblurred.
+    void layTall(QPainter &painter, const QRectF &paper) const;
 
     GovernanceItem m_item;
     QPointer<RegistryLibrary> m_registry;

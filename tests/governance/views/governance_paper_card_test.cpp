@@ -218,6 +218,39 @@ TEST(GovernancePaperCardTest, ALineTooLongForWordsWrapsAnywhereAndKeepsEveryChar
     EXPECT_TRUE(QString::fromStdString(spaceless).startsWith(arranged.matchShown.chopped(1)));
 }
 
+// A name wrapped onto thousands of lines makes a paper far taller than any
+// screen: it is laid straight onto the card, the same paper as an ordinary
+// card's, and the part drawn shows its words.
+TEST(GovernancePaperCardTest, APaperTallerThanAScreenIsDrawnAsAnOrdinaryOne)
+{
+    GovernanceItem tall = paperItem();
+    tall.name = std::string(100 * 1024, 'x');
+    const auto tallCard = paperCard(tall);
+    const auto ordinaryCard = paperCard(paperItem());
+    tallCard->resize(paperCardWidth, tallCard->heightForWidth(paperCardWidth));
+    const QRectF paper = tallCard->paperRect();
+    ASSERT_GT(paper.height(), 20'000);
+
+    // Blank paper left of the words, halfway down each card.
+    const auto blankPaper = [](GovernancePaperCard &card) {
+        const QRectF place = card.paperRect();
+        const QPoint at(int(place.left()) + 3, int(place.center().y()));
+        return card.grab(QRect(at, QSize(1, 1))).toImage().pixel(0, 0);
+    };
+    EXPECT_EQ(blankPaper(*tallCard), blankPaper(*ordinaryCard));
+
+    // A stretch of the title far down holds ink.
+    const GovernancePaperCard::Arrangement arranged = tallCard->arrange(paperCardWidth);
+    const QRect stretch(int(arranged.title.left()), int(arranged.title.center().y()), int(arranged.title.width()), 40);
+    const QImage drawn = tallCard->grab(stretch).toImage();
+    const QRgb paperColour = drawn.pixel(0, 0);
+    bool inked = false;
+    for (int y = 0; y < drawn.height() && !inked; ++y)
+        for (int x = 0; x < drawn.width() && !inked; ++x)
+            inked = qGray(drawn.pixel(x, y)) < qGray(paperColour) - 60;
+    EXPECT_TRUE(inked);
+}
+
 // Ordinary texts show just what eliding the whole rest showed: the cut of a
 // bounded prefix falls at the same character.
 TEST(GovernancePaperCardTest, AnOrdinarySummaryIsCutWhereTheWholeTextWouldBe)
