@@ -18,8 +18,13 @@ TranscriptImageCache::TranscriptImageCache(QObject *parent)
 }
 
 TranscriptImageCache::TranscriptImageCache(std::shared_ptr<SerialExecutor> executor, QObject *parent)
-    : QObject(parent), m_executor(std::move(executor))
+    : QObject(parent), m_executor(std::move(executor)), m_pictures(new TranscriptPictures(this))
 {
+    m_pictures->arrived = [this] {
+        ++m_version;
+        if (changed)
+            changed();
+    };
 }
 
 TranscriptImageCache::~TranscriptImageCache() = default;

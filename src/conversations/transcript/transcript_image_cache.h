@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversations/transcript/transcript_image.h"
+#include "conversations/transcript/transcript_pictures.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -34,6 +35,9 @@ public:
     // The reference's state now; a reference met for the first time is
     // queued for reading and answers `loading`.
     TranscriptImage image(const std::string &reference);
+    // The decoded pictures of the images shown, which outlast a reset: they
+    // are known by their bytes. Each arrival counts as a finished read.
+    TranscriptPictures &pictures() { return *m_pictures; }
 
     // Raised by every reset and every finished read.
     std::uint64_t version() const { return m_version; }
@@ -66,6 +70,7 @@ private:
     std::uint64_t m_version = 0;
     // Shared with the reads under way, which may outlive the cache.
     std::shared_ptr<SerialExecutor> m_executor;
+    TranscriptPictures *m_pictures;
 };
 
 } // namespace quorl

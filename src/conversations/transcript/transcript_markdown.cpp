@@ -1,9 +1,9 @@
 #include "conversations/transcript/transcript_markdown.h"
 
-#include "conversations/composer/attachment_preview_image.h"
 #include "conversations/transcript/code_colours.h"
 #include "conversations/transcript/transcript_image.h"
 #include "conversations/transcript/transcript_marks.h"
+#include "conversations/transcript/transcript_pictures.h"
 #include "conversations/transcript/transcript_render_context.h"
 #include "conversations/transcript/transcript_renderer.h"
 #include "conversations/transcript/transcript_responsive_image.h"
@@ -16,6 +16,7 @@
 #include <cmark-gfm.h>
 
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 namespace quorl {
@@ -428,27 +429,37 @@ void MarkdownWalk::appendImage(cmark_node *node, const QFont &font, const QColor
     case TranscriptImage::State::available:
         break;
     }
-    const std::optional<QImage> preview = picture.attachment ? previewImage(*picture.attachment) : std::nullopt;
-    if (!preview || preview->width() <= 0 || preview->height() <= 0) {
+    // Half the picture's size in a document, within 260 × 200 elsewhere,
+    // never enlarged.
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    const TranscriptPictureFit fit = renderer.documentMode() ? TranscriptPictureFit{QSizeF(infinity, infinity), 0.5}
+                                                             : TranscriptPictureFit{QSizeF(260, 200)};
+    const TranscriptPicture preview = picture.attachment
+                                          ? renderer.picture(*picture.attachment, fit)
+                                          : TranscriptPicture{TranscriptPicture::State::undecodable, {}, {}};
+    if (preview.state == TranscriptPicture::State::decoding) {
+        text(alternative + QStringLiteral(" · Loading image…"), font, colour, paragraph, extra);
+        return;
+    }
+    if (preview.state == TranscriptPicture::State::undecodable || preview.previewSize.isEmpty()) {
         text(alternative + QStringLiteral(" · Image could not be decoded"), font, colour, paragraph, extra);
         return;
     }
-    const QSizeF size = preview->size();
+    const QSizeF bounds = fit.bounds(preview.previewSize);
     QTextCharFormat attributes = TranscriptRenderContext::chars(font, colour);
     attributes.merge(extra);
     if (renderer.documentMode()) {
         QTextCharFormat object = attributes;
-        object.merge(TranscriptResponsiveImage::format(*preview, size * 0.5));
+        object.merge(TranscriptResponsiveImage::format(preview.image, bounds));
         m_context.writer.appendObject(object, paragraph);
         return;
     }
-    const double scale = std::min({260 / size.width(), 200 / size.height(), 1.0});
     attributes.setAnchor(true);
     attributes.setAnchorHref(QString::fromLatin1(TranscriptAction::image));
     m_context.writer.setMark(attributes, property(TranscriptMark::image),
                              QVariant::fromValue(TranscriptImageAttachment{*picture.attachment}));
     QTextCharFormat object = attributes;
-    object.merge(TranscriptResponsiveImage::format(*preview, size * scale));
+    object.merge(TranscriptResponsiveImage::format(preview.image, bounds));
     m_context.writer.appendObject(object, paragraph);
     m_context.writer.append(QString(QChar::LineSeparator) + alternative + QStringLiteral(" · Open image"), attributes,
                             paragraph);

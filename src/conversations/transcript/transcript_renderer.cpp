@@ -6,6 +6,7 @@
 #include "conversations/transcript/transcript_markdown.h"
 #include "conversations/transcript/transcript_marks.h"
 #include "conversations/transcript/transcript_notices.h"
+#include "conversations/transcript/transcript_pictures.h"
 #include "conversations/transcript/transcript_render_context.h"
 #include "conversations/transcript/transcript_responsive_image.h"
 #include "conversations/transcript/transcript_text_blocks.h"
@@ -111,12 +112,12 @@ void renderCard(TranscriptRenderContext &context, const TranscriptEntry &entry, 
             action.setAnchorHref(QString::fromLatin1(TranscriptAction::image));
             writer.setMark(action, property(TranscriptMark::image),
                            QVariant::fromValue(TranscriptImageAttachment{attachment}));
-            const std::optional<QImage> preview = previewImage(attachment);
-            if (preview && preview->width() > 0 && preview->height() > 0) {
-                const QSizeF size = preview->size();
-                const double scale = std::min({320 / size.width(), 240 / size.height(), 1.0});
+            // A picture not decoded yet, or not at all, leaves the caption alone.
+            const TranscriptPictureFit fit{QSizeF(320, 240)};
+            const TranscriptPicture picture = context.renderer.picture(attachment, fit);
+            if (picture.state == TranscriptPicture::State::decoded) {
                 QTextCharFormat object = action;
-                object.merge(TranscriptResponsiveImage::format(*preview, size * scale));
+                object.merge(TranscriptResponsiveImage::format(picture.image, fit.bounds(picture.previewSize)));
                 writer.appendObject(object, style);
                 QTextCharFormat end = TranscriptRenderContext::chars(context.font(16), ink);
                 end.merge(action);
@@ -146,6 +147,17 @@ TranscriptRenderer::TranscriptRenderer(QString assistantName, ImageLookup imageL
     : m_assistantName(std::move(assistantName)), m_imageLookup(std::move(imageLookup)), m_documentMode(documentMode),
       m_scheme(scheme)
 {
+}
+
+TranscriptPicture TranscriptRenderer::picture(const ConversationAttachment &attachment,
+                                              const TranscriptPictureFit &fit) const
+{
+    if (m_pictureLookup)
+        return m_pictureLookup(attachment, fit);
+    const std::optional<QImage> preview = previewImage(attachment);
+    if (!preview || preview->width() <= 0 || preview->height() <= 0)
+        return {TranscriptPicture::State::undecodable, {}, {}};
+    return {TranscriptPicture::State::decoded, *preview, preview->size()};
 }
 
 TranscriptRenderer::Edit::Edit(QTextDocument &document) : m_cursor(&document)

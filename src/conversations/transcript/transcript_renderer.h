@@ -17,6 +17,9 @@ namespace quorl {
 
 struct TranscriptEntry;
 struct TranscriptImage;
+struct TranscriptPicture;
+struct TranscriptPictureFit;
+struct ConversationAttachment;
 
 // Turns transcript entries, or markdown documents, into rich text appended
 // to a QTextDocument: cards, bubbles, notices, dividers and question cards
@@ -27,6 +30,8 @@ struct TranscriptImage;
 class TranscriptRenderer {
 public:
     using ImageLookup = std::function<TranscriptImage(const std::string &source)>;
+    using PictureLookup =
+        std::function<TranscriptPicture(const ConversationAttachment &attachment, const TranscriptPictureFit &fit)>;
 
     // Colours resolve in `scheme` and are fixed in the text as it is
     // rendered; see renderedScheme.
@@ -73,6 +78,13 @@ public:
     ColourScheme scheme() const { return m_scheme; }
     const ImageLookup &imageLookup() const { return m_imageLookup; }
 
+    // Where a view keeps the pictures it shows, decoded beside the main
+    // thread; until one arrives its image renders as not read yet. Without
+    // one, a copy of the text decodes each picture as it renders it.
+    void setPictureLookup(PictureLookup lookup) { m_pictureLookup = std::move(lookup); }
+    // The picture of an image attachment shown fitted by `fit`.
+    TranscriptPicture picture(const ConversationAttachment &attachment, const TranscriptPictureFit &fit) const;
+
     // Paragraphs are cut at TranscriptTextWriter::longestShownParagraph
     // characters, for a view to lay out; a copy keeps them whole.
     void keepWholeParagraphs() { m_wholeParagraphs = true; }
@@ -95,6 +107,7 @@ private:
 
     QString m_assistantName;
     ImageLookup m_imageLookup;
+    PictureLookup m_pictureLookup;
     bool m_documentMode = false;
     ColourScheme m_scheme = ColourScheme::light;
     bool m_wholeParagraphs = false;

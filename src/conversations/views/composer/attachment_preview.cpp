@@ -1,6 +1,6 @@
 #include "conversations/views/composer/attachment_preview.h"
 
-#include "conversations/views/composer/preview_decoding.h"
+#include "conversations/composer/preview_decoding.h"
 #include "core/files/file_access.h"
 #include "core/text/utf8_text.h"
 #include "platform/theme/quorl_theme.h"

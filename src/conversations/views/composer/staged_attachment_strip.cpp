@@ -2,7 +2,7 @@
 
 #include "app/conversations/conversation_runtime.h"
 #include "conversations/views/composer/attachment_preview.h"
-#include "conversations/views/composer/preview_decoding.h"
+#include "conversations/composer/preview_decoding.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 #include "widgets/layout/layout_emptying.h"

@@ -121,11 +121,16 @@ std::vector<int> renderRun(QTextDocument &into, std::size_t count,
 
 TranscriptRenderer rendererFor(const TranscriptViewOptions &input, TranscriptImageCache *images, ColourScheme scheme)
 {
-    return TranscriptRenderer(input.assistantName,
-                              [images = QPointer<TranscriptImageCache>(images)](const std::string &source) {
-                                  return images ? images->image(source) : TranscriptImage::loading();
-                              },
-                              input.documentMode, scheme);
+    TranscriptRenderer renderer(input.assistantName,
+                                [images = QPointer<TranscriptImageCache>(images)](const std::string &source) {
+                                    return images ? images->image(source) : TranscriptImage::loading();
+                                },
+                                input.documentMode, scheme);
+    renderer.setPictureLookup([images = QPointer<TranscriptImageCache>(images)](
+                                  const ConversationAttachment &attachment, const TranscriptPictureFit &fit) {
+        return images ? images->pictures().picture(attachment, fit) : TranscriptPicture{};
+    });
+    return renderer;
 }
 
 } // namespace
@@ -427,6 +432,7 @@ void TranscriptView::apply(const SharedTranscriptEntries &entries, std::optional
     text.historyAction = m_input.historyAction;
     text.runCode = m_input.runCode;
     m_images->configure(m_input.imageRoots, m_input.mediaRevision);
+    m_images->pictures().setPixelRatio(devicePixelRatioF());
 
     groupEarlierEntries();
     // A long transcript opened on an empty text shows its end at once: only

@@ -1,4 +1,4 @@
-#include "conversations/views/composer/preview_decoding.h"
+#include "conversations/composer/preview_decoding.h"
 
 #include "core/processes/background_work.h"
 
