@@ -142,6 +142,18 @@ TEST_F(ComposerControlsTest, PreviewShowsWhatTheAttachmentHolds)
     EXPECT_EQ(shown.size(), AttachmentPreview::bytesOfText);
     EXPECT_EQ(shown.back(), QChar(0xFFFD));
 
+    // A text of one line without a break, which wrapping at words would
+    // take a second to lay out at every resize, is wrapped anywhere;
+    // ordinary text at words.
+    for (const auto &[bytes, mode] : {std::pair(QByteArray(AttachmentPreview::bytesOfText, 'q'), QTextOption::WrapAnywhere),
+                                      std::pair(QByteArray("Boats in the bay.\n"), QTextOption::WrapAtWordBoundaryOrAnywhere)}) {
+        AttachmentPreview plain({"8", "blob.txt", "text/plain", bytes, std::nullopt});
+        auto *view = plain.findChild<QPlainTextEdit *>();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->wordWrapMode(), mode);
+        EXPECT_EQ(view->toPlainText(), QString::fromLatin1(bytes));
+    }
+
     // A name that looks like markup is shown as the text it is.
     AttachmentPreview markup({"5", "<b>bold</b> <img src=x>.txt", "text/plain", "x", std::nullopt});
     QLabel *title = nullptr;

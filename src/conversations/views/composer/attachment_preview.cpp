@@ -5,6 +5,7 @@
 #include "core/text/utf8_text.h"
 #include "platform/theme/quorl_theme.h"
 #include "widgets/style/assistive_roles.h"
+#include "widgets/text/long_lines.h"
 
 #include <QBuffer>
 #include <QDialog>
@@ -209,7 +210,8 @@ QWidget *AttachmentPreview::content()
         }
         return centredLabel(pdf.sentence, palette());
     }
-    auto *text = new QPlainTextEdit(textOf(m_attachment));
+    auto *text = new QPlainTextEdit;
+    setPlainTextWrappingToSuit(*text, textOf(m_attachment));
     text->setReadOnly(true);
     text->setAccessibleName(QString::fromStdString(m_attachment.name));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
