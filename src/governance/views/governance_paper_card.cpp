@@ -79,11 +79,11 @@ QString paperElided(QStringView text, const QFontMetricsF &metrics, double width
 // too long to wrap at words is wrapped anywhere.
 QStringList paperLines(QString text, const QFont &font, double width, int limit)
 {
-    const bool anywhere = holdsLineLongerThan(text, longestWordWrappedLine);
+    const QTextOption::WrapMode wrapping = wrapModeSuiting(text);
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(text, font);
     QTextOption option;
-    option.setWrapMode(anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(wrapping);
     layout.setTextOption(option);
     QStringList lines;
     layout.beginLayout();

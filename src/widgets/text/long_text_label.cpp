@@ -27,7 +27,7 @@ LongTextLabel::LongTextLabel(ThemeColour colour, const QFont &font, QWidget *par
 
 void LongTextLabel::setWrappedText(const QString &text)
 {
-    m_anywhere = holdsLineLongerThan(text, longestWordWrappedLine);
+    m_anywhere = wrapModeSuiting(text) == QTextOption::WrapAnywhere;
     m_layout.reset();
     m_laidWidth = -1;
     // Unwrapped, QLabel lays the long line out once and never looks for a
