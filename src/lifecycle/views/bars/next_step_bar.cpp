@@ -2,6 +2,7 @@
 
 #include "lifecycle/views/bars/next_step_sentence.h"
 #include "widgets/cards/status_pill.h"
+#include "widgets/style/focus_ring.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QHBoxLayout>
@@ -58,7 +59,8 @@ NextStepLink::NextStepLink(const QString &title, QWidget *parent) : QAbstractBut
 QSize NextStepLink::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text()) + 2, metrics.height() + 2};
+    // The focus ring runs along its inner edge, clear of the text.
+    return {metrics.horizontalAdvance(text()) + 2 * FocusRing::clearance, metrics.height() + 2 * FocusRing::clearance};
 }
 
 void NextStepLink::paintEvent(QPaintEvent *)
@@ -67,10 +69,6 @@ void NextStepLink::paintEvent(QPaintEvent *)
     painter.setFont(font());
     painter.setPen(LifecycleStyle::mutedForeground.in(palette()));
     painter.drawText(rect(), Qt::AlignCenter, text());
-    if (hasFocus()) {
-        painter.setPen(QPen(LifecycleStyle::link.in(palette()), 1));
-        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    }
 }
 
 QString NextStepBar::restText(const QString &lead, const std::optional<QString> &rest)

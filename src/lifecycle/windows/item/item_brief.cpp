@@ -17,6 +17,7 @@
 #include "widgets/buttons/button_looks.h"
 #include "widgets/style/assistive_roles.h"
 #include "widgets/style/focus_place.h"
+#include "widgets/style/focus_ring.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/tab_order.h"
 #include "widgets/text/themed_label.h"
@@ -62,14 +63,8 @@ public:
     QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (!hasFocus())
-            return;
-        QPainter painter(this);
-        painter.setPen(QPen(LifecycleStyle::link.in(palette()), 1));
-        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    }
+    // Its labels draw it; the application's focus ring shows its focus.
+    void paintEvent(QPaintEvent *) override {}
 };
 
 QLabel *briefShown(QLabel *label)
@@ -275,7 +270,9 @@ void ItemBrief::buildSections()
         auto *header = new ItemBriefHeader;
         header->setObjectName(QStringLiteral("sectionHeader"));
         auto *row = new QHBoxLayout(header);
-        row->setContentsMargins(0, briefPoints(7.2), 0, briefPoints(7.2));
+        // The focus ring runs along the header's inner edge: the chevron and
+        // the meta keep its clearance, so that it never crosses them.
+        row->setContentsMargins(FocusRing::clearance, briefPoints(7.2), FocusRing::clearance, briefPoints(7.2));
         row->setSpacing(briefPoints(7.2));
         shown.chevron = briefShown(new QLabel);
         row->addWidget(shown.chevron);

@@ -2,6 +2,7 @@
 #include "lifecycle/engine/actions/record_only_actions.h"
 #include "lifecycle/models/item_section_request.h"
 #include "lifecycle/models/question_drafts.h"
+#include "lifecycle/views/bars/next_step_bar.h"
 #include "lifecycle/windows/item/item_brief.h"
 #include "record/operations/planning_operations.h"
 #include "record/project_store.h"
@@ -9,6 +10,7 @@
 #include "support/user_input.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
+#include "widgets/style/focus_ring.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -119,6 +121,32 @@ TEST_F(ItemBriefTest, ASectionWithNothingToShowStaysClosedAndDimmed)
     EXPECT_EQ(meta(*brief, ItemSection::questions), QStringLiteral("2 pending"));
     EXPECT_FALSE(brief->findChild<QWidget *>(QString::fromUtf8(rawValue(ItemSection::prototype)))->isVisibleTo(brief.get()))
         << "no prototypes, no Prototype section";
+}
+
+// The application's ring runs along a focused control's inner edge, so a
+// control whose face is its text keeps the ring's clearance around it: a
+// section header's chevron, title and meta, and the bar's link.
+TEST_F(ItemBriefTest, TheFocusRingOfAHeaderOrTheBarsLinkCrossesNothingTheyShow)
+{
+    const auto brief = shown(asking("Login page", 2));
+    QApplication::processEvents();
+    const int clearance = FocusRing::clearance;
+    for (const ItemSection section : allItemSections()) {
+        QAbstractButton *shownHeader = header(*brief, section);
+        if (!shownHeader->isVisibleTo(brief.get()))
+            continue;
+        const QRect inside = shownHeader->rect().adjusted(clearance, clearance, -clearance, -clearance);
+        for (const QLabel *label : shownHeader->findChildren<QLabel *>())
+            if (label->isVisibleTo(shownHeader) && label->width() > 0)
+                EXPECT_TRUE(inside.contains(label->geometry()))
+                    << rawValue(section) << ": " << label->text().toStdString() << " at x " << label->x() << " to "
+                    << label->geometry().right() << " in a header " << shownHeader->width() << " wide";
+    }
+    const auto *link = brief->findChild<NextStepLink *>();
+    ASSERT_NE(link, nullptr) << "the item waiting on its questions links to them";
+    const QFontMetrics metrics(link->font());
+    EXPECT_GE(link->width(), metrics.horizontalAdvance(link->text()) + 2 * clearance);
+    EXPECT_GE(link->height(), metrics.height() + 2 * clearance);
 }
 
 TEST_F(ItemBriefTest, NewContentScrollsToTheEndButTheFirstShowingDoesNot)
