@@ -86,6 +86,7 @@ void GovernanceDocument::save()
     m_written = m_draft;
     m_error.reset();
     leaveDirtySet();
+    outdateReadings();
     Q_EMIT changed();
     if (m_afterSave)
         m_afterSave(store);
@@ -99,7 +100,16 @@ void GovernanceDocument::adopt(const GovernanceItem &item)
     m_error.reset();
     m_missing = false;
     leaveDirtySet();
+    outdateReadings();
     Q_EMIT changed();
+}
+
+void GovernanceDocument::outdateReadings()
+{
+    // A listing begun before holds the file as it was: landing now, it
+    // would put the older text back in the editor, or call a file that was
+    // just renamed gone.
+    ++m_reloads;
 }
 
 QCoro::Task<void> GovernanceDocument::reload(bool force)

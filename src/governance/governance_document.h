@@ -79,6 +79,8 @@ private:
     static QCoro::Task<void> reloading(QPointer<GovernanceDocument> self, bool force);
     static QCoro::Task<void> settingLock(QPointer<GovernanceDocument> self, bool locking);
     void leaveDirtySet();
+    // What the document now holds is newer than any listing still running.
+    void outdateReadings();
     void take(const GovernanceListing &listing, bool force);
 
     std::filesystem::path m_project;

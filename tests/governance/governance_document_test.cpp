@@ -1,4 +1,5 @@
 #include "core/files/file_access.h"
+#include "core/processes/background_work.h"
 #include "governance/governance_document.h"
 #include "support/manual_clock.h"
 #include "support/run_task.h"
@@ -146,6 +147,44 @@ TEST_F(GovernanceDocumentTest, AFailedSaveAtTheLockKeepsTheEditsWhenTheAgentWrit
     EXPECT_EQ(document->draft().content, "mine");
     EXPECT_EQ(document->error(), "This file changed on disk while your edits were unsaved.");
     EXPECT_TRUE(dirty.contains(document->session()));
+}
+
+// A reading of the library begun before the document wrote or took a newer
+// file must not land after it: the old file it read would stand for the
+// current one, undoing the person's saved text in the editor or calling a
+// renamed file gone.
+TEST_F(GovernanceDocumentTest, AReadingBegunBeforeASaveOrARenameDoesNotUndoIt)
+{
+    struct Case {
+        const char *name;
+        std::function<void(GovernanceDocument &)> overtake;
+    };
+    const std::vector<Case> cases{
+        {"a save",
+         [this](GovernanceDocument &doc) {
+             type("mine");
+             doc.save();
+         }},
+        {"a rename",
+         [this](GovernanceDocument &doc) {
+             doc.adopt(GovernanceStore(project, GovernanceKind::principles).rename(doc.item(), "Smaller steps", {}));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto reloading = document->reload(false);
+        // The listing has read the file as it was and waits to land.
+        ASSERT_TRUE(waitForBackgroundThreads(10s));
+        c.overtake(*document);
+        const GovernanceItem current = document->item();
+        quorl::testing::runTask(std::move(reloading));
+        EXPECT_EQ(document->item(), current);
+        EXPECT_EQ(document->draft(), GovernanceDraft(current));
+        EXPECT_EQ(document->draft().content, "mine");
+        EXPECT_FALSE(document->missing());
+        EXPECT_FALSE(document->error());
+        EXPECT_FALSE(document->isDirty());
+    }
 }
 
 // A window closed while its document lists the library: the listing ends
