@@ -359,13 +359,16 @@ void GovernanceDetail::copy()
 
 void GovernanceDetail::rename(const std::string &name)
 {
-    const GovernanceItem item = m_doc->item();
-    const bool allowed = m_services.registry ? m_services.registry->canEdit(item) : !item.isLinkedToRegistry();
+    const GovernanceItem &shown = m_doc->item();
+    const bool allowed = m_services.registry ? m_services.registry->canEdit(shown) : !shown.isLinkedToRegistry();
     if (!allowed) {
         m_doc->setError("Sign in as the author before renaming this pattern.");
         return;
     }
     m_doc->save();
+    // The file as the save left it: the one before would no longer match
+    // the disk, and the rename would refuse it as changed by someone else.
+    const GovernanceItem item = m_doc->item();
     const GovernanceStore store(m_project, item.kind);
     auto renamed = std::make_shared<GovernanceItem>();
     runFileWork([store, item, name, renamed] { *renamed = store.rename(item, name, item.registryID); },

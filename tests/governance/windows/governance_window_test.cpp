@@ -147,6 +147,24 @@ TEST_F(GovernanceWindowTest, RenamingMovesTheFileAndItsConversation)
     EXPECT_EQ(conversation->record().title, "Cents");
 }
 
+// The rename asked for within the autosave's wait writes the edit first;
+// the file it then moves is the one just written.
+TEST_F(GovernanceWindowTest, RenamingRightAfterAnEditKeepsTheEdit)
+{
+    auto shown = window(".quorl/patterns/money.md");
+    GovernanceDetail &detail = *shown->detail();
+    GovernanceDocument &doc = detail.document();
+    type(doc, "Keep money in whole cents.");
+    action(detail, "rename")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return doc.item().name == "Cents" || doc.error(); }));
+    EXPECT_EQ(doc.error(), std::nullopt);
+    EXPECT_EQ(doc.item().url, project / ".quorl/patterns/cents.md");
+    EXPECT_EQ(doc.draft().content, "Keep money in whole cents.");
+    EXPECT_FALSE(doc.isDirty());
+    EXPECT_NE(readWholeFile(project / ".quorl/patterns/cents.md").find("whole cents."), std::string::npos);
+    EXPECT_FALSE(fs::exists(project / ".quorl/patterns/money.md"));
+}
+
 TEST_F(GovernanceWindowTest, TrashingClosesTheWindowAndMarksAnotherOnTheFileMissing)
 {
     auto first = window(".quorl/patterns/money.md");
