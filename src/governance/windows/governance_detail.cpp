@@ -377,7 +377,17 @@ void GovernanceDetail::rename(const std::string &name)
                         m_doc->setError(std::move(failure));
                         return;
                     }
+                    // What the person typed while the file moved stays the
+                    // draft, to be written to the file under its new name.
+                    std::optional<GovernanceDraft> typed;
+                    if (m_doc->isDirty())
+                        typed = m_doc->draft();
                     m_doc->adopt(*renamed);
+                    if (typed) {
+                        typed->name = renamed->name;
+                        m_doc->setDraft(std::move(*typed));
+                        m_doc->edited();
+                    }
                     if (!m_model)
                         return;
                     m_model->documentMoved(old, *renamed, m_project);

@@ -147,22 +147,38 @@ TEST_F(GovernanceWindowTest, RenamingMovesTheFileAndItsConversation)
     EXPECT_EQ(conversation->record().title, "Cents");
 }
 
-// The rename asked for within the autosave's wait writes the edit first;
-// the file it then moves is the one just written.
-TEST_F(GovernanceWindowTest, RenamingRightAfterAnEditKeepsTheEdit)
+// The rename is asked for within the autosave's wait, and the person goes
+// on typing while the file is moved: neither edit may stop the rename or be
+// lost to it.
+TEST_F(GovernanceWindowTest, RenamingKeepsTheEditsTypedBeforeAndWhileTheFileMoves)
 {
-    auto shown = window(".quorl/patterns/money.md");
-    GovernanceDetail &detail = *shown->detail();
-    GovernanceDocument &doc = detail.document();
-    type(doc, "Keep money in whole cents.");
-    action(detail, "rename")->trigger();
-    ASSERT_TRUE(waitUntil([&] { return doc.item().name == "Cents" || doc.error(); }));
-    EXPECT_EQ(doc.error(), std::nullopt);
-    EXPECT_EQ(doc.item().url, project / ".quorl/patterns/cents.md");
-    EXPECT_EQ(doc.draft().content, "Keep money in whole cents.");
-    EXPECT_FALSE(doc.isDirty());
-    EXPECT_NE(readWholeFile(project / ".quorl/patterns/cents.md").find("whole cents."), std::string::npos);
-    EXPECT_FALSE(fs::exists(project / ".quorl/patterns/money.md"));
+    struct Case {
+        const char *file;
+        bool typedWhileMoving;
+    };
+    for (const Case c : {Case{"money.md", false}, Case{"prices.md", true}}) {
+        SCOPED_TRACE(c.file);
+        const std::string file = std::string(".quorl/patterns/") + c.file;
+        writeFile(file, "---\nname: Money\nmatch: Prices\n---\nKeep money in cents.\n");
+        fs::remove(project / ".quorl/patterns/cents.md");
+        auto shown = window(file);
+        GovernanceDetail &detail = *shown->detail();
+        GovernanceDocument &doc = detail.document();
+        type(doc, "Keep money in whole cents.");
+        action(detail, "rename")->trigger();
+        if (c.typedWhileMoving)
+            type(doc, "Keep money in whole cents, always.");
+        ASSERT_TRUE(waitUntil([&] { return doc.item().name == "Cents" || doc.error(); }));
+        EXPECT_EQ(doc.error(), std::nullopt);
+        EXPECT_EQ(doc.item().url, project / ".quorl/patterns/cents.md");
+        const std::string last = c.typedWhileMoving ? "Keep money in whole cents, always." : "Keep money in whole cents.";
+        EXPECT_EQ(doc.draft().content, last);
+        doc.save();
+        EXPECT_FALSE(doc.isDirty());
+        EXPECT_EQ(doc.error(), std::nullopt);
+        EXPECT_NE(readWholeFile(project / ".quorl/patterns/cents.md").find(last), std::string::npos);
+        EXPECT_FALSE(fs::exists(project / file));
+    }
 }
 
 TEST_F(GovernanceWindowTest, TrashingClosesTheWindowAndMarksAnotherOnTheFileMissing)
