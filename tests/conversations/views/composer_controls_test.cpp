@@ -1,6 +1,7 @@
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "app/conversations/conversation_runtime.h"
+#include "composer/pdf_pages.h"
 #include "conversations/views/composer/attachment_preview.h"
 #include "conversations/views/composer/attachment_text_view.h"
 #include "conversations/views/composer/composer_completion_controller.h"
@@ -88,40 +89,18 @@ TEST_F(ComposerControlsTest, RemovingAStripCardSavesAtOnceAndKeepsTheStoredFile)
     EXPECT_TRUE(strip->isVisible());
 }
 
-// A PDF of empty letter-size pages, all sharing one content stream.
-QByteArray pdfOfPages(int pages)
-{
-    std::vector<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
-    QByteArray kids;
-    for (int page = 0; page < pages; ++page)
-        kids += QByteArray::number(4 + page) + " 0 R ";
-    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>");
-    objects.push_back("<< /Length 0 >>\nstream\n\nendstream");
-    for (int page = 0; page < pages; ++page)
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 3 0 R >>");
-    QByteArray pdf = "%PDF-1.4\n";
-    QByteArray table = "xref\n0 " + QByteArray::number(qsizetype(objects.size()) + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t index = 0; index < objects.size(); ++index) {
-        table += QByteArray::number(pdf.size()).rightJustified(10, '0') + " 00000 n \n";
-        pdf += QByteArray::number(qsizetype(index) + 1) + " 0 obj\n" + objects[index] + "\nendobj\n";
-    }
-    const qsizetype start = pdf.size();
-    return pdf + table + "trailer\n<< /Size " + QByteArray::number(qsizetype(objects.size()) + 1)
-           + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(start) + "\n%%EOF\n";
-}
-
 TEST_F(ComposerControlsTest, PreviewShowsWhatTheAttachmentHolds)
 {
     struct Case {
         ConversationAttachment attachment;
         QString shown;
     };
-    const QByteArray letter = pdfOfPages(1);
+    const QByteArray letter = testing::pdfOfPages(1);
     const std::vector<Case> cases{
         {{"1", "shot.png", "image/png", "not an image", std::nullopt}, u"This image could not be decoded."_s},
         {{"6", "cut.pdf", "application/pdf", letter.left(letter.size() / 2), std::nullopt},
          u"This PDF could not be decoded."_s},
-        {{"7", "endless.pdf", "application/pdf", pdfOfPages(2'001), std::nullopt},
+        {{"7", "endless.pdf", "application/pdf", testing::pdfOfPages(2'001), std::nullopt},
          u"This PDF has too many pages to preview; save a copy to open it elsewhere."_s},
     };
     for (const Case &test : cases) {

@@ -1,13 +1,13 @@
 #include "conversations/views/composer/attachment_preview.h"
 
 #include "conversations/composer/preview_decoding.h"
+#include "conversations/views/composer/pdf_loading.h"
 #include "core/files/file_access.h"
 #include "core/text/utf8_text.h"
 #include "platform/theme/quorl_theme.h"
 #include "widgets/style/assistive_roles.h"
 #include "widgets/text/long_lines.h"
 
-#include <QBuffer>
 #include <QDialog>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -89,30 +89,42 @@ public:
 // seconds. Longer documents than this are not shown.
 constexpr int mostPdfPages = 2'000;
 
-// The view of a PDF, or the sentence that says why there is none.
-struct PdfPreview {
-    QWidget *view = nullptr;
-    QString sentence;
-};
-
-PdfPreview pdfView(const QByteArray &bytes)
+// Why a parsed document is not shown; empty when it is.
+QString pdfRefusal(const QPdfDocument &document)
 {
-    auto document = std::make_unique<QPdfDocument>();
-    auto *buffer = new QBuffer(document.get());
-    buffer->setData(bytes);
-    buffer->open(QIODevice::ReadOnly);
-    document->load(buffer);
-    if (document->status() != QPdfDocument::Status::Ready || document->pageCount() == 0)
-        return {nullptr, QStringLiteral("This PDF could not be decoded.")};
-    if (document->pageCount() > mostPdfPages)
-        return {nullptr, QStringLiteral("This PDF has too many pages to preview; save a copy to open it elsewhere.")};
-    // Given to the view after its renderer was made, so deleted after it.
-    auto view = std::make_unique<OwningPdfView>();
-    document->setParent(view.get());
-    view->setDocument(document.release());
+    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() == 0)
+        return QStringLiteral("This PDF could not be decoded.");
+    if (document.pageCount() > mostPdfPages)
+        return QStringLiteral("This PDF has too many pages to preview; save a copy to open it elsewhere.");
+    return {};
+}
+
+// The view stays empty while the document is parsed; a document that is not
+// shown puts its sentence in the view's place.
+QWidget *pdfPreview(const ConversationAttachment &attachment)
+{
+    auto *space = new QWidget;
+    auto *layout = new QVBoxLayout(space);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *view = new OwningPdfView;
     view->setPageMode(QPdfView::PageMode::MultiPage);
     view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    return {view.release(), QString()};
+    announceAsPane(*view, QString::fromStdString(attachment.name));
+    layout->addWidget(view);
+    loadPdfInBackground(*space, attachment.data, mostPdfPages,
+                        [space, layout, view](std::unique_ptr<QPdfDocument> document) {
+                            const QString refusal = pdfRefusal(*document);
+                            if (refusal.isEmpty()) {
+                                // Given to the view after its renderer was
+                                // made, so deleted after it.
+                                document->setParent(view);
+                                view->setDocument(document.release());
+                                return;
+                            }
+                            delete view;
+                            layout->addWidget(centredLabel(refusal, space->palette()));
+                        });
+    return space;
 }
 
 } // namespace
@@ -202,14 +214,8 @@ QWidget *AttachmentPreview::content()
                                   });
         return space;
     }
-    if (m_attachment.isPDF()) {
-        const PdfPreview pdf = pdfView(m_attachment.data);
-        if (pdf.view) {
-            announceAsPane(*pdf.view, QString::fromStdString(m_attachment.name));
-            return pdf.view;
-        }
-        return centredLabel(pdf.sentence, palette());
-    }
+    if (m_attachment.isPDF())
+        return pdfPreview(m_attachment);
     auto *text = new QPlainTextEdit;
     setPlainTextWrappingToSuit(*text, textOf(m_attachment));
     text->setReadOnly(true);
