@@ -2,6 +2,7 @@
 
 #include "screens/assistive_stop_check.h"
 #include "screens/control_name.h"
+#include "screens/ring_clearance_check.h"
 #include "support/user_input.h"
 #include "support/views/focus_ring_shown.h"
 #include "support/views/tab_stops.h"
@@ -114,6 +115,8 @@ void checkStop(QWidget &stop, const QWidget &scene, const FocusRing &ring, QStri
         faults.append(QStringLiteral("Tab stops on %1, a column, before the controls inside it").arg(quoted(stop)));
     if (const QString unread = assistiveFault(stop); !unread.isEmpty())
         faults.append(unread);
+    if (const QString crossed = textUnderRing(stop); !crossed.isEmpty())
+        faults.append(QStringLiteral("The focus ring of %1 runs across its text “%2”").arg(quoted(stop), crossed));
 }
 
 // Presses Tab on the focused control, again while a control with parts of

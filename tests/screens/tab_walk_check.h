@@ -24,8 +24,9 @@ struct TabWalk {
     // reaches, a step back against reading order, a stop that is hidden,
     // disabled, out of sight, inside a field or shows no focus ring, a stop
     // on a scrolling column of controls rather than on them, a stop that a
-    // screen reader finds unnamed or reads as a filler, a control that
-    // keeps Tab to itself, a step out of a part that holds the keyboard.
+    // screen reader finds unnamed or reads as a filler, a stop whose focus
+    // ring runs across its text, a control that keeps Tab to itself, a step
+    // out of a part that holds the keyboard.
     QStringList faults;
 };
 

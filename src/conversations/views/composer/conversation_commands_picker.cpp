@@ -11,6 +11,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 #include "widgets/layout/layout_emptying.h"
+#include "widgets/style/focus_ring.h"
 #include "widgets/style/tab_order.h"
 
 #include <QFileDialog>
@@ -271,7 +272,8 @@ void ConversationCommandsPicker::rebuildRows()
         row->setFlat(true);
         row->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 3px 0; }"));
         auto *lines = new QVBoxLayout(row);
-        lines->setContentsMargins(0, 3, 0, 3);
+        // Clear of the focus ring, which runs along the row's inner edge.
+        lines->setContentsMargins(FocusRing::clearance, 3, FocusRing::clearance, 3);
         lines->setSpacing(2);
         QLabel *first = textLabel(title, 14, QFont::DemiBold, QuorlTheme::ink, palette);
         QLabel *second = textLabel(detail, 12, QFont::Normal, QuorlTheme::muted, palette);

@@ -6,6 +6,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 #include "widgets/layout/layout_emptying.h"
+#include "widgets/style/focus_ring.h"
 #include "widgets/style/tab_order.h"
 
 #include <QHBoxLayout>
@@ -102,9 +103,10 @@ QPushButton *faceButton(QWidget *face, const QString &name)
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     auto *layout = new QHBoxLayout(button);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The focus ring runs along the button's inner edge, clear of the face.
+    layout->setContentsMargins(FocusRing::clearance, FocusRing::clearance, FocusRing::clearance, FocusRing::clearance);
     layout->addWidget(face);
-    button->setMinimumSize(face->sizeHint());
+    button->setMinimumSize(layout->sizeHint());
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"));
     return button;
 }

@@ -4,6 +4,7 @@
 #include "lifecycle/views/cards/card_frame.h"
 #include "lifecycle/views/cards/story_cards.h"
 #include "platform/theme/quorl_theme.h"
+#include "widgets/style/focus_ring.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/elided_label.h"
@@ -70,8 +71,9 @@ EpicPhaseRow::EpicPhaseRow(const PhaseEntry &phase, const std::vector<StoryEntry
     const QString name = QString::fromStdString(phase.name);
     setAccessibleName(name + (open ? QStringLiteral(", collapse") : QStringLiteral(", expand")));
     auto *row = new QHBoxLayout(this);
-    // The rule lies over the top edge; the label sits below it.
-    row->setContentsMargins(px(2), px(7.2) + 1, px(2), 0);
+    // The rule lies over the top edge; the label sits below it, and the
+    // chevron and the count keep the focus ring's clearance at the sides.
+    row->setContentsMargins(std::max(px(2), FocusRing::clearance), px(7.2) + 1, std::max(px(2), FocusRing::clearance), 0);
     row->setSpacing(px(7.2));
     auto *chevron = epicStoryListPassive(new SymbolView(
         open ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), 9, LifecycleStyle::mutedForeground, this));
