@@ -12,6 +12,7 @@
 #include "registry/registry_library.h"
 #include "registry/views/registry_account_line.h"
 #include "registry/views/registry_review_metadata.h"
+#include "widgets/text/long_text_label.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/binding.h"
 #include "workspace_kit/page_bar.h"
@@ -119,11 +120,12 @@ void RegistryReview::build()
     connect(m_cancel, &QPushButton::clicked, this, &RegistryReview::reject);
     column->addWidget(reviewRow({m_heading, nullptr, m_cancel}, 8));
 
-    m_title = reviewLabel(QString(), QuorlTheme::ink, QuorlTheme::font(18, QFont::DemiBold));
+    // The title and the byline hold the registry's text, of any length.
+    m_title = new LongTextLabel(QuorlTheme::ink, QuorlTheme::font(18, QFont::DemiBold));
     column->addWidget(m_title);
     m_account = new RegistryAccountLine(m_services.library.account(), std::nullopt);
     column->addWidget(m_account);
-    m_byline = reviewLabel(QString(), QuorlTheme::muted, QuorlTheme::font(16));
+    m_byline = new LongTextLabel(QuorlTheme::muted, QuorlTheme::font(16));
     column->addWidget(m_byline);
 
     m_notes = new QWidget;
@@ -277,11 +279,11 @@ void RegistryReview::redraw()
     };
     m_heading->setText(QString::fromStdString(s.heading));
     m_cancel->setEnabled(s.cancelEnabled);
-    m_title->setText(text(s.title));
+    m_title->setWrappedText(text(s.title));
     m_title->setVisible(s.title.has_value());
     m_account->setLabel(s.accountLabel ? std::optional<QString>(text(s.accountLabel)) : std::nullopt);
     m_account->setVisible(m_account->showsSomething());
-    m_byline->setText(text(s.byline));
+    m_byline->setWrappedText(text(s.byline));
     m_byline->setVisible(s.byline.has_value());
 
     m_notes->setVisible(s.publishing && (s.versionLine || s.descriptionWarning));

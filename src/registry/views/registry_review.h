@@ -25,6 +25,7 @@ namespace quorl {
 
 class Clock;
 class GovernanceUpdates;
+class LongTextLabel;
 class NotificationHub;
 class RegistryAccountLine;
 class RegistryLibrary;
@@ -128,9 +129,9 @@ private:
     QVBoxLayout *m_column = nullptr;
     QLabel *m_heading = nullptr;
     QPushButton *m_cancel = nullptr;
-    QLabel *m_title = nullptr;
+    LongTextLabel *m_title = nullptr;
     RegistryAccountLine *m_account = nullptr;
-    QLabel *m_byline = nullptr;
+    LongTextLabel *m_byline = nullptr;
     QWidget *m_notes = nullptr;
     QLabel *m_versionLine = nullptr;
     QWidget *m_warning = nullptr;

@@ -3,7 +3,7 @@
 #include "governance/governance_category.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
-#include "widgets/text/themed_label.h"
+#include "widgets/text/long_text_label.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -16,10 +16,10 @@ namespace quorl {
 RegistryReviewMetadata::RegistryReviewMetadata(std::string name, std::string summary, std::string match,
                                                std::vector<std::string> categories, QWidget *parent)
     : QWidget(parent), m_toggle(new QToolButton), m_details(new QWidget),
-      m_name(new ThemedLabel(QString(), QuorlTheme::muted, QuorlTheme::font(14, QFont::DemiBold))),
-      m_summary(new ThemedLabel(QString(), QuorlTheme::muted, QuorlTheme::font(13))),
-      m_match(new ThemedLabel(QString(), QuorlTheme::muted, QuorlTheme::font(13))),
-      m_categories(new ThemedLabel(QString(), QuorlTheme::muted, QuorlTheme::font(13)))
+      m_name(new LongTextLabel(QuorlTheme::muted, QuorlTheme::font(14, QFont::DemiBold))),
+      m_summary(new LongTextLabel(QuorlTheme::muted, QuorlTheme::font(13))),
+      m_match(new LongTextLabel(QuorlTheme::muted, QuorlTheme::font(13))),
+      m_categories(new LongTextLabel(QuorlTheme::muted, QuorlTheme::font(13)))
 {
     setObjectName(QStringLiteral("patternDetails"));
     auto *column = new QVBoxLayout(this);
@@ -41,8 +41,8 @@ RegistryReviewMetadata::RegistryReviewMetadata(std::string name, std::string sum
     auto *lines = new QVBoxLayout(m_details);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(6);
+    // Every line may be the registry's text, of any length.
     for (QLabel *line : {m_name, m_summary, m_match, m_categories}) {
-        line->setWordWrap(true);
         line->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         lines->addWidget(line);
     }
@@ -58,16 +58,16 @@ RegistryReviewMetadata::RegistryReviewMetadata(std::string name, std::string sum
 void RegistryReviewMetadata::set(std::string name, std::string summary, std::string match,
                                  std::vector<std::string> categories)
 {
-    m_name->setText(QString::fromStdString(name));
-    m_summary->setText(QString::fromStdString(summary));
+    m_name->setWrappedText(QString::fromStdString(name));
+    m_summary->setWrappedText(QString::fromStdString(summary));
     m_summary->setHidden(summary.empty());
-    m_match->setText(QStringLiteral("Applies to: ") + QString::fromStdString(match));
+    m_match->setWrappedText(QStringLiteral("Applies to: ") + QString::fromStdString(match));
     m_match->setHidden(match.empty());
     // Every id in stored order, repeats and unknown ids included.
     QStringList labels;
     for (const std::string &id : categories)
         labels << QString::fromStdString(GovernanceCategory::label(id));
-    m_categories->setText(labels.join(QStringLiteral(" · ")));
+    m_categories->setWrappedText(labels.join(QStringLiteral(" · ")));
     m_categories->setHidden(categories.empty());
 }
 

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-class QLabel;
 class QToolButton;
 
 namespace quorl {
+
+class LongTextLabel;
 
 // The collapsible "Pattern details" of one review column: name, summary,
 // what the pattern applies to and its categories. Starts closed; whether it
@@ -28,10 +29,10 @@ public:
 private:
     QToolButton *m_toggle;
     QWidget *m_details;
-    QLabel *m_name;
-    QLabel *m_summary;
-    QLabel *m_match;
-    QLabel *m_categories;
+    LongTextLabel *m_name;
+    LongTextLabel *m_summary;
+    LongTextLabel *m_match;
+    LongTextLabel *m_categories;
 };
 
 } // namespace quorl

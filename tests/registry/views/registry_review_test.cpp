@@ -8,15 +8,20 @@
 #include "registry/registry_pattern.h"
 #include "registry/registry_publication.h"
 #include "registry/views/registry_review.h"
+#include "registry/views/registry_review_metadata.h"
 #include "registry_library_fixture.h"
 #include "support/run_task.h"
 #include "support/user_input.h"
+#include "widgets/text/long_lines.h"
+#include "widgets/text/long_text_label.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 
 #include <vector>
@@ -304,6 +309,66 @@ TEST_F(RegistryReviewTest, ANeverPublishedPatternTakesItsVisibilityFromTheFile)
 // A window closed while one of its actions waits for the registry or the
 // disk is never reached again: once the wait ends the action stops, and
 // nothing is handed to the opener, though the library's own work goes on.
+// The registry's name, description, author and the rest are anyone's text:
+// a line of them without a space, wrapped at words, took seconds at every
+// layout of the window (300,000 characters: four seconds to open the
+// details). Such a line is wrapped anywhere, and the label's
+// text, what is copied and read aloud, stays exactly the registry's.
+TEST_F(RegistryReviewTest, TheRegistrysOverlongLinesWrapAnywhereAndKeepTheirText)
+{
+    const std::string name(longestWordWrappedLine + 1, 'n');
+    const std::string description(longestWordWrappedLine + 1, 'd');
+    const std::string match(longestWordWrappedLine + 1, 'm');
+    const std::string author(longestWordWrappedLine + 1, 'a');
+    const std::string category(longestWordWrappedLine + 1, 'c');
+    JSONValue copy = patternJSON("p9", 2, "Body.", testing::otherAuthor);
+    copy.set("name", name);
+    copy.set("description", description);
+    copy.set("match", match);
+    copy.set("authorName", author);
+    copy.set("categories", JSONValue::makeArray({category}));
+    answer("GET /patterns/p9", JSONValue::makeObject({{"body", copy}}));
+    auto window = review({std::nullopt, std::string("p9")});
+    ASSERT_TRUE(window->remote());
+    window->remoteColumn()->findChild<RegistryReviewMetadata *>()->toggle()->setChecked(true);
+    window->resize(920, 680);
+    window->show();
+    QApplication::processEvents();
+
+    const auto labelHolding = [&](const QString &text) -> LongTextLabel * {
+        for (LongTextLabel *label : window->findChildren<LongTextLabel *>())
+            if (label->text() == text)
+                return label;
+        return nullptr;
+    };
+    const std::vector<QString> shown = {
+        QString::fromStdString(name),
+        QString::fromStdString(author) + QStringLiteral(" · Version 2 · Public"),
+        QString::fromStdString(description),
+        QStringLiteral("Applies to: ") + QString::fromStdString(match),
+        QString::fromStdString(category),
+    };
+    for (const QString &text : shown) {
+        const LongTextLabel *label = labelHolding(text);
+        ASSERT_NE(label, nullptr) << text.left(40).toStdString();
+        EXPECT_TRUE(label->wrapsAnywhere()) << text.left(40).toStdString();
+        QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(const_cast<LongTextLabel *>(label));
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->text(QAccessible::Name), text);
+    }
+    // Each line of the details holds its own text.
+    EXPECT_EQ(window->remoteColumn()->findChild<RegistryReviewMetadata *>()->lines(),
+              QStringList({shown[0], shown[2], shown[3], shown[4]}));
+
+    // An ordinary copy is wrapped at words again, as any label is.
+    answer("GET /patterns/p9", JSONValue::makeObject({{"body", patternJSON("p9", 3, "Body.", testing::otherAuthor)}}));
+    testing::runTask(window->load());
+    const LongTextLabel *title = labelHolding(QStringLiteral("Errors"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_FALSE(title->wrapsAnywhere());
+    EXPECT_TRUE(title->wordWrap());
+}
+
 TEST_F(RegistryReviewTest, AnActionWhoseWindowClosesWhileItWaitsStops)
 {
     answer("GET /patterns/p1", JSONValue::makeObject({{"body", patternJSON("p1", 3, "Body.")}}));
