@@ -14,6 +14,7 @@
 #include "registry/registry_library.h"
 #include "registry/views/registry_account_line.h"
 #include "widgets/style/tab_order.h"
+#include "widgets/text/long_text_label.h"
 #include "widgets/text/themed_label.h"
 #include "window_kit/window_head.h"
 #include "workspace_kit/page_bar.h"
@@ -53,17 +54,18 @@ public:
         column->setContentsMargins(16, 16, 16, 16);
         column->setSpacing(8);
         auto *head = new QHBoxLayout;
-        auto *name = new ThemedLabel(QString::fromStdString(pattern.name), QuorlTheme::ink,
-                                     QuorlTheme::font(17, QFont::DemiBold));
-        name->setWordWrap(true);
+        // The name and description are the registry's, of any length.
+        auto *name = new LongTextLabel(QuorlTheme::ink, QuorlTheme::font(17, QFont::DemiBold));
+        name->setObjectName(QStringLiteral("resultName"));
+        name->setWrappedText(QString::fromStdString(pattern.name));
         head->addWidget(name, 1);
         head->addWidget(new ThemedLabel(QStringLiteral("v%1").arg(pattern.version), QuorlTheme::muted,
                                         QuorlTheme::font(16)),
                         0, Qt::AlignTop);
         column->addLayout(head);
-        auto *description = new ThemedLabel(QString::fromStdString(pattern.description.value_or("")),
-                                            QuorlTheme::muted, QuorlTheme::font(16));
-        description->setWordWrap(true);
+        auto *description = new LongTextLabel(QuorlTheme::muted, QuorlTheme::font(16));
+        description->setObjectName(QStringLiteral("resultDescription"));
+        description->setWrappedText(QString::fromStdString(pattern.description.value_or("")));
         // At most three lines of the description.
         description->setMaximumHeight(QFontMetrics(description->font()).lineSpacing() * 3);
         description->setAlignment(Qt::AlignLeft | Qt::AlignTop);

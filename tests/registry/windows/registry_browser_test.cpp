@@ -16,7 +16,10 @@
 #include "support/run_task.h"
 #include "support/user_input.h"
 #include "support/wait_until.h"
+#include "widgets/text/long_lines.h"
+#include "widgets/text/long_text_label.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -44,6 +47,22 @@ protected:
     RegistryReview::Services services() { return {*library, clock, hub, &updates, {}}; }
 
     static QString markOf(QWidget *card) { return card->findChild<QLabel *>(QStringLiteral("projectMark"))->text(); }
+
+    // One public result with these texts, answered to every search.
+    void answerOne(const std::string &name, const std::string &description, const std::string &author)
+    {
+        answer("GET /patterns",
+               JSONValue::makeObject(
+                   {{"body", JSONValue::makeObject({{"patterns", JSONValue::makeArray({JSONValue::makeObject(
+                                                                    {{"id", "r1"},
+                                                                     {"name", name},
+                                                                     {"description", description},
+                                                                     {"version", 1},
+                                                                     {"authorId", testing::otherAuthor},
+                                                                     {"authorName", author},
+                                                                     {"visibility", "public"}})})},
+                                                    {"total", 1}})}}));
+    }
 
     testing::AppModelFixture app;
     std::unique_ptr<AppModel> root;
@@ -82,6 +101,43 @@ TEST_F(RegistryBrowserTest, AddingAResultWritesItIntoTheProjectAndMarksItsCard)
     EXPECT_FALSE(browser.page().review());
     ASSERT_EQ(browser.cards().size(), 1);
     EXPECT_EQ(markOf(browser.cards().front()), QStringLiteral("In this project"));
+}
+
+// A result's name and description are anyone's text: one line of 300,000
+// characters without a space, wrapped at words, took seconds to lay out the
+// card. Such a line is wrapped anywhere, keeping the label's text exact;
+// ordinary text is wrapped at words as before.
+TEST_F(RegistryBrowserTest, AResultsOverlongNameAndDescriptionWrapAnywhereAndKeepTheirText)
+{
+    struct Case {
+        std::string name;
+        std::string description;
+        bool anywhere;
+    };
+    const std::vector<Case> cases = {
+        {std::string(longestWordWrappedLine + 1, 'n'), std::string(longestWordWrappedLine + 1, 'd'), true},
+        {"Errors", "How errors show\nto the person.", false},
+    };
+    for (const Case &each : cases) {
+        answerOne(each.name, each.description, "Ann");
+        RegistryBrowser browser(*root, project, services());
+        browser.resize(980, 740);
+        testing::runTask(browser.open());
+        browser.show();
+        ASSERT_TRUE(testing::waitUntil([&] { return !browser.cards().isEmpty(); }));
+        QWidget *card = browser.cards().front();
+        const std::vector<std::pair<const char *, std::string>> lines = {{"resultName", each.name},
+                                                                         {"resultDescription", each.description}};
+        for (const auto &[objectName, text] : lines) {
+            auto *label = card->findChild<LongTextLabel *>(QString::fromLatin1(objectName));
+            ASSERT_NE(label, nullptr) << objectName;
+            EXPECT_EQ(label->wrapsAnywhere(), each.anywhere) << objectName;
+            EXPECT_EQ(label->text(), QString::fromStdString(text)) << objectName;
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), QString::fromStdString(text));
+        }
+        // The card stays within its column.
+        EXPECT_LE(card->width(), browser.width());
+    }
 }
 
 // The registry's answer may hold tens of thousands of results within its
