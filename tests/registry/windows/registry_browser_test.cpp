@@ -1,6 +1,7 @@
 #include "app/app_model_fixture.h"
 #include "app/model/app_model.h"
 #include "app/project_window_target.h"
+#include "core/text/visible_path.h"
 #include "core/files/file_access.h"
 #include "platform/views/scene_registry.h"
 #include "platform/views/window_value.h"
@@ -137,6 +138,39 @@ TEST_F(RegistryBrowserTest, AResultsOverlongNameAndDescriptionWrapAnywhereAndKee
         }
         // The card stays within its column.
         EXPECT_LE(card->width(), browser.width());
+    }
+}
+
+// The author's name stands on one line of the card's foot: a line feed or
+// another control character in it would break the row in two, and a long
+// one widened the card to half a million pixels, past its window.
+TEST_F(RegistryBrowserTest, AResultsAuthorStaysOnOneLineWithinTheCard)
+{
+    const std::vector<std::string> authors = {
+        "Ann",
+        "Ann\nLee\tand\x01\x1f co\x7f",
+        std::string(300000, 'a'),
+        "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d Ann\n\xd7\x9c\xd7\x99",
+    };
+    for (const std::string &name : authors) {
+        answerOne("Errors", "How errors show.", name);
+        RegistryBrowser browser(*root, project, services());
+        browser.resize(980, 740);
+        testing::runTask(browser.open());
+        browser.show();
+        ASSERT_TRUE(testing::waitUntil([&] { return !browser.cards().isEmpty(); }));
+        QApplication::processEvents();
+        QWidget *card = browser.cards().front();
+        const QString exact = QString::fromStdString(name);
+        QLabel *author = nullptr;
+        for (QLabel *label : card->findChildren<QLabel *>())
+            if (label->text() == exact || label->text() == visiblePath(exact))
+                author = label;
+        ASSERT_NE(author, nullptr);
+        EXPECT_EQ(author->text(), visiblePath(exact));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(author)->text(QAccessible::Name), exact);
+        EXPECT_LT(author->sizeHint().height(), 2 * author->fontMetrics().lineSpacing()) << name.substr(0, 20);
+        EXPECT_LE(card->width(), browser.width()) << name.substr(0, 20);
     }
 }
 
