@@ -7,7 +7,9 @@
 #include "registry/registry_account.h"
 #include "registry/registry_library.h"
 #include "registry/views/registry_account_tasks.h"
+#include "registry/views/registry_one_line.h"
 #include "registry/views/registry_test_badge.h"
+#include "widgets/text/long_text_label.h"
 #include "widgets/text/themed_label.h"
 
 #include <QHBoxLayout>
@@ -22,7 +24,7 @@ namespace quorl {
 RegistryAccountControls::RegistryAccountControls(RegistryLibrary &library, QWidget *parent)
     : QWidget(parent), m_library(&library), m_account(&library.account()),
       m_badge(new RegistryTestBadge),
-      m_state(new ThemedLabel(QString(), QuorlTheme::ink, QuorlTheme::font(13))),
+      m_state(new LongTextLabel(QuorlTheme::ink, QuorlTheme::font(13))),
       m_secondary(new ThemedLabel(QString(), QuorlTheme::muted, QuorlTheme::font(13))), m_progress(new QProgressBar),
       m_signIn(new QPushButton(QStringLiteral("Sign in to Quorl"))),
       m_signInAgain(new QPushButton(QStringLiteral("Sign in again"))), m_signOut(new QPushButton(QStringLiteral("Sign out"))),
@@ -41,7 +43,6 @@ RegistryAccountControls::RegistryAccountControls(RegistryLibrary &library, QWidg
                                                     QuorlTheme::ink.in(palette()), devicePixelRatioF())));
     row->addWidget(person);
     row->addWidget(m_badge);
-    m_state->setWordWrap(true);
     row->addWidget(m_state, 1);
     row->addWidget(m_secondary);
     m_row = row;
@@ -102,11 +103,12 @@ void RegistryAccountControls::showAccount()
     m_signInAgain->setEnabled(!m_library->publishing());
     m_signOut->setEnabled(m_library->busy().empty());
     if (user) {
-        m_state->setText(QString::fromStdString(user->name    ? *user->name
-                                                : user->email ? *user->email
-                                                              : std::string("Signed in to Quorl")));
+        // The name and email are the registry's, of any length and character.
+        m_state->setWrappedText(QString::fromStdString(user->name    ? *user->name
+                                                       : user->email ? *user->email
+                                                                     : std::string("Signed in to Quorl")));
         const bool both = user->name && user->email;
-        m_secondary->setText(both ? QString::fromStdString(*user->email) : QString());
+        showOnOneLine(*m_secondary, both ? QString::fromStdString(*user->email) : QString());
         m_secondary->setVisible(both);
         // The email follows the name; the wrapping sentence alone takes the row.
         m_row->setStretchFactor(m_state, both ? 0 : 1);
@@ -114,8 +116,8 @@ void RegistryAccountControls::showAccount()
     } else {
         m_row->setStretchFactor(m_state, 1);
         m_row->setStretchFactor(m_secondary, 0);
-        m_state->setText(busy ? QStringLiteral("Complete Quorl sign-in in your browser…")
-                              : QStringLiteral("Sign in to save your patterns and reuse them across projects."));
+        m_state->setWrappedText(busy ? QStringLiteral("Complete Quorl sign-in in your browser…")
+                                     : QStringLiteral("Sign in to save your patterns and reuse them across projects."));
         m_secondary->setVisible(false);
     }
     m_error->setText(account.error() ? QString::fromStdString(*account.error()) : QString());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/text/long_text_label.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -38,7 +40,7 @@ private:
     QPointer<RegistryAccount> m_account;
     QHBoxLayout *m_row = nullptr;
     QLabel *m_badge;
-    QLabel *m_state;
+    LongTextLabel *m_state;
     QLabel *m_secondary;
     QWidget *m_progress;
     QPushButton *m_signIn;

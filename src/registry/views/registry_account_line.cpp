@@ -5,6 +5,7 @@
 #include "platform/theme/symbols.h"
 #include "registry/registry_account.h"
 #include "registry/views/registry_account_tasks.h"
+#include "registry/views/registry_one_line.h"
 #include "registry/views/registry_test_badge.h"
 #include "widgets/text/themed_label.h"
 
@@ -91,11 +92,12 @@ void RegistryAccountLine::showAccount()
     if (!identity)
         return;
     m_labelText->setText(*m_label);
-    m_primary->setText(QString::fromStdString(user->name    ? *user->name
-                                              : user->email ? *user->email
-                                                            : std::string("Your Quorl account")));
+    // The name and email are the registry's, of any length and character.
+    showOnOneLine(*m_primary, QString::fromStdString(user->name    ? *user->name
+                                                     : user->email ? *user->email
+                                                                   : std::string("Your Quorl account")));
     const bool both = user->name && user->email;
-    m_secondary->setText(both ? QString::fromStdString(*user->email) : QString());
+    showOnOneLine(*m_secondary, both ? QString::fromStdString(*user->email) : QString());
     m_secondary->setVisible(both);
     m_badge->setVisible(account.usingTest());
 }

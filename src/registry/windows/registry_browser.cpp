@@ -4,7 +4,6 @@
 #include "app/model/app_model.h"
 #include "app/window_place.h"
 #include "core/notification_hub.h"
-#include "core/text/visible_path.h"
 #include "governance/governance_notifications.h"
 #include "lifecycle/pages/git/git_view_parts.h"
 #include "platform/theme/governance_tone.h"
@@ -14,6 +13,7 @@
 #include "registry/registry_browser_model.h"
 #include "registry/registry_library.h"
 #include "registry/views/registry_account_line.h"
+#include "registry/views/registry_one_line.h"
 #include "widgets/style/tab_order.h"
 #include "widgets/text/long_text_label.h"
 #include "widgets/text/themed_label.h"
@@ -73,15 +73,8 @@ public:
         column->addWidget(description);
         column->addStretch(1);
         auto *foot = new QHBoxLayout;
-        // The author's name is the registry's too, shown on one line: its
-        // control characters as their pictures, so a line feed does not
-        // break the row, and read out as it is. Wider than the card, it is
-        // cut at the card's edge rather than widening the card beyond its
-        // column.
-        const QString authorName = QString::fromStdString(pattern.authorName);
-        auto *author = new ThemedLabel(visiblePath(authorName), QuorlTheme::muted, QuorlTheme::font(12));
-        author->setAccessibleName(authorName);
-        author->setMinimumWidth(1);
+        auto *author = new ThemedLabel(QString(), QuorlTheme::muted, QuorlTheme::font(12));
+        showOnOneLine(*author, QString::fromStdString(pattern.authorName));
         foot->addWidget(author);
         foot->addStretch(1);
         auto *where = new ThemedLabel(inProject ? QStringLiteral("In this project") : QStringLiteral("Not in this project"),

@@ -1,19 +1,26 @@
 #include "registry/views/pattern_starter_cards.h"
+#include "registry/views/registry_account_controls.h"
 #include "registry/views/registry_account_line.h"
 #include "registry/views/registry_review_metadata.h"
 #include "registry/views/registry_sign_in_callout.h"
 #include "registry/views/registry_sync_badge.h"
 
+#include "core/text/visible_path.h"
 #include "platform/theme/contrast.h"
 #include "platform/theme/quorl_theme.h"
 #include "registry/registry_account.h"
 #include "registry/registry_library.h"
 #include "registry_library_fixture.h"
 #include "support/run_task.h"
+#include "widgets/text/long_lines.h"
+#include "widgets/text/long_text_label.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace quorl {
 namespace {
@@ -148,6 +155,49 @@ TEST(RegistrySyncBadgeLook, EveryStatesWordsHoldFourAndAHalfToOneOnItsWash)
                 EXPECT_GE(ratio, 4.5) << int(state) << (scheme == ColourScheme::dark ? " in dark" : " in light")
                                       << ": " << ratio;
             }
+}
+
+// The person's name and email come from the registry. On the account line
+// they stand on one line: a line feed or control character in them broke
+// it in two, and a long one widened the window to millions of pixels. In
+// the controls a name of one line too long to wrap at words took seconds
+// to lay out; it is wrapped anywhere there, keeping its text.
+TEST_F(RegistryAccountViewsTest, TheRegistrysNameStaysOnOneLineAndWrapsAnywhereInTheControls)
+{
+    signInAs(testing::author);
+    const std::vector<std::string> names = {
+        "Ann Lee",
+        "Ann\nLee\tand\x01\x1f co\x7f",
+        "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d Ann\n\xd7\x9c\xd7\x99",
+        std::string(longestWordWrappedLine + 1, 'x'),
+    };
+    for (const std::string &name : names) {
+        identifyAs(name, name + "@example.com");
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *line = new RegistryAccountLine(library->account(), QStringLiteral("Publish to"));
+        auto *controls = new RegistryAccountControls(*library);
+        column->addWidget(line);
+        column->addWidget(controls);
+        window.resize(700, 300);
+        window.show();
+        QApplication::processEvents();
+        EXPECT_LE(window.width(), 700) << name.substr(0, 20);
+
+        const std::vector<std::pair<QLabel *, QString>> shown = {
+            {line->primary(), QString::fromStdString(name)},
+            {line->secondary(), QString::fromStdString(name + "@example.com")},
+        };
+        for (const auto &[label, exact] : shown) {
+            EXPECT_EQ(label->text(), visiblePath(exact));
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), exact);
+            EXPECT_LT(label->sizeHint().height(), 2 * label->fontMetrics().lineSpacing()) << name.substr(0, 20);
+        }
+        auto *state = qobject_cast<LongTextLabel *>(controls->stateText());
+        ASSERT_NE(state, nullptr);
+        EXPECT_EQ(state->text(), QString::fromStdString(name));
+        EXPECT_EQ(state->wrapsAnywhere(), name.size() > std::size_t(longestWordWrappedLine)) << name.substr(0, 20);
+    }
 }
 
 } // namespace
