@@ -10,6 +10,7 @@
 #include "record/built_records.h"
 #include "record/database/project_identity.h"
 #include "record/project_store.h"
+#include "support/run_task.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
@@ -198,6 +199,12 @@ void AppModelFixture::write(const std::filesystem::path &file, const std::string
 void AppModelFixture::signIn(const std::filesystem::path &file, const std::string &email) const
 {
     write(file, R"({"oauthAccount": {"emailAddress": ")" + email + R"("}})");
+}
+
+void replaceRecentProjects(AppModel &model, std::vector<RecentProject> entries)
+{
+    runTask(model.recentProjectsSettled());
+    model.shared().setRecentProjects(std::move(entries));
 }
 
 } // namespace quorl::testing

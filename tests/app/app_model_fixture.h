@@ -3,6 +3,7 @@
 #include "app/agents/agent_client.h"
 #include "app/model/app_model.h"
 #include "app/new_project_folder.h"
+#include "app/recent_projects.h"
 #include "core/notification_hub.h"
 #include "core/rpc/rpc_connection.h"
 #include "governance/governance_library.h"
@@ -145,5 +146,11 @@ public:
     // A sign-in file that shows the email as signed in.
     void signIn(const std::filesystem::path &file, const std::string &email) const;
 };
+
+// Puts the test's own list of recent projects (names, colours) in place of
+// the one the model keeps. Opening a project lists it among the recent ones
+// on a worker; landing after the test's list, that would replace it, so the
+// model's own work on the list ends first.
+void replaceRecentProjects(AppModel &model, std::vector<RecentProject> entries);
 
 } // namespace quorl::testing

@@ -71,7 +71,7 @@ TEST_F(ProjectPanelRows, ListsWindowedWaitingAndWorkingProjectsInTheirOrder)
     RecentProject named(windowed.string());
     named.name = "Atlas";
     named.colorHex = "#2563eb";
-    root->shared().setRecentProjects({named});
+    testing::replaceRecentProjects(*root, {named});
 
     // Counted for the workflow folder, however its path is written.
     auto asking = listed(home, waiting.string() + "/./");

@@ -170,7 +170,7 @@ TEST_F(AppModelNewProject, TheDialogOpensBesideTheLatestRecentProject)
     fs::create_directories(earlier);
     auto root = rootAnswering();
     EXPECT_FALSE(runTask(root->createProject()));
-    root->shared().setRecentProjects(recentProjectEntries({earlier.string(), makeProject("later").string()}));
+    testing::replaceRecentProjects(*root, recentProjectEntries({earlier.string(), makeProject("later").string()}));
     EXPECT_FALSE(runTask(root->createProject()));
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].startingFolder, std::nullopt);

@@ -28,7 +28,7 @@ QWidget *launcher(ViewFixture &fixture)
         projectFolder(fixture, "shop", R"({"name": "Shop floor", "headerColor": "#f59e0b"})"),
         (fixture.app.home / "Projects" / "old-site").string(),
     };
-    model.shared().setRecentProjects(recentProjectEntries(paths));
+    testing::replaceRecentProjects(model, recentProjectEntries(paths));
     return new RecentProjectsView(model);
 }
 

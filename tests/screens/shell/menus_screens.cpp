@@ -104,7 +104,7 @@ QWidget *busyMenu(ViewFixture &fixture)
     const fs::path tools = fixture.app.makeProject("release-tools");
     openSceneSession(model, site)->setWindowCount(1);
     openSceneSession(model, tools);
-    model.shared().setRecentProjects({RecentProject(site.string()), RecentProject(tools.string())});
+    testing::replaceRecentProjects(model, {RecentProject(site.string()), RecentProject(tools.string())});
     fixture.app.listConversation(model, "Checkout flow", site.string())
         ->setApprovals({menuApproval("Bash", JSONValue::makeObject({{"command", "npm run test -- checkout"}}))});
     fixture.app.listConversation(model, "Payment retries", site.string())

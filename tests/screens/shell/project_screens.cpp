@@ -55,7 +55,7 @@ QWidget *panelScene(ViewFixture &fixture, bool withProjects)
         RecentProject teal(tools.string());
         teal.name = "Release tools";
         teal.colorHex = "#0d9488";
-        root.shared().setRecentProjects({named, teal, RecentProject(notes.string())});
+        testing::replaceRecentProjects(root, {named, teal, RecentProject(notes.string())});
         fixture.app.listConversation(root, "Checkout flow", site.string())->setNeedsAttention(true);
         fixture.app.listConversation(root, "Version bump", tools.string())->setTurnID("turn-1");
     }

@@ -144,14 +144,11 @@ void headerInProjectColour(ViewFixture &fixture, AppModel &model)
 {
     headerWithPatterns(fixture, model);
     AppModel &root = fixture.root();
-    // Opening the project lists it among the recent ones on a worker; the
-    // colour is set once that has landed.
-    runTask(root.recentProjectsSettled());
     RecentProject coloured(fixture.projectRoot.string());
     coloured.name = model.projectName();
     coloured.colorHex = "#2563eb";
     coloured.available = true;
-    root.shared().setRecentProjects({coloured});
+    testing::replaceRecentProjects(root, {coloured});
 }
 
 // The Slash Commands window over the selected conversation: with the

@@ -23,7 +23,7 @@ protected:
 
     void list(const std::vector<std::string> &paths)
     {
-        root->shared().setRecentProjects(recentProjectEntries(paths));
+        testing::replaceRecentProjects(*root, recentProjectEntries(paths));
     }
     // Lets the refresh asked for on showing, and the redraw after it, land.
     void settle()

@@ -95,7 +95,7 @@ TEST_F(AttentionMenuContents, ListsProjectsThenWaitingConversationsGroupedByProj
     AppModel *siteSession = root->openSession(site);
     ASSERT_NE(root->openSession(tools), nullptr);
     siteSession->setWindowCount(1);
-    root->shared().setRecentProjects({RecentProject(site.string())});
+    testing::replaceRecentProjects(*root, {RecentProject(site.string())});
 
     Approval ask;
     ask.id = QUuid::createUuid();

@@ -474,7 +474,7 @@ TEST_F(ApplicationShellTest, TheLastWindowOfAWorkingProjectAsksFirst)
     RecentProject recent;
     recent.path = project.string();
     recent.name = "The Site";
-    root->shared().setRecentProjects({recent});
+    testing::replaceRecentProjects(*root, {recent});
 
     EXPECT_FALSE(window->close());
     ASSERT_EQ(prompts.size(), 1u);

@@ -122,10 +122,8 @@ TEST_F(ProjectSettingsToolsTest, RefusesBeforeWritingAnything)
 TEST_F(ProjectSettingsToolsTest, RemembersTheProjectOnlyWhenNameOrColourChange)
 {
     writeSettings("{\"name\": \"Shop\"}\n");
-    // Opening the project remembered it; that lands before the test's list.
-    testing::runTask(session->recentProjectsSettled());
     const std::vector<RecentProject> others{RecentProject("/elsewhere"), RecentProject(project.string())};
-    session->shared().setRecentProjects(others);
+    testing::replaceRecentProjects(*session, others);
     call(settingsCall("set_project_settings", R"({"name": "Shop", "tonight_at": "21:00"})"));
     EXPECT_EQ(session->shared().recentProjects(), others);
     call(settingsCall("set_project_settings", R"({"name": "Shop floor"})"));

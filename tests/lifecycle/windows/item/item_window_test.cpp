@@ -119,15 +119,12 @@ TEST_F(ItemWindowTest, TheActionsButtonAndTheFocusRingAreReadableOnTheProjectCol
     AppModel *session = model.openSession(app.makeProject("shop"));
     ASSERT_TRUE(session && session->project());
     session->pageActions = model.pageActions;
-    // Opening the project lists it among the recent ones on a worker; the
-    // colour is set once that has landed.
-    testing::runTask(model.recentProjectsSettled());
     RecentProject coloured;
     coloured.path = session->project()->string();
     coloured.name = "shop";
     coloured.colorHex = "#2563eb";
     coloured.available = true;
-    model.shared().setRecentProjects({coloured});
+    testing::replaceRecentProjects(model, {coloured});
     ItemWindow window(*session, store, addItem("Login page").id, ItemWindow::Hooks{[] {}, nullptr, &defaults});
     window.show();
     ASSERT_TRUE(testing::waitUntil([&] { return window.detail() || window.error(); }));

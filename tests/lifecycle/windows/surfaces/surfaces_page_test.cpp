@@ -637,7 +637,7 @@ TEST_F(SurfacesPageTest, TheKindTagIsReadableOnTheHeadItStandsOn)
     coloured.name = "shop";
     coloured.colorHex = "#2563eb";
     coloured.available = true;
-    root().shared().setRecentProjects({coloured});
+    testing::replaceRecentProjects(root(), {coloured});
     const Surface phone = surface("Pixel", SurfaceKind::browser);
     for (const bool windowed : {true, false}) {
         SCOPED_TRACE(windowed ? "its window" : "the peek");
