@@ -6,7 +6,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include <algorithm>
 #include <cmath>
 
 namespace quorl {
@@ -23,13 +22,13 @@ LongTextLabel::LongTextLabel(ThemeColour colour, const QFont &font, QWidget *par
     : ThemedLabel(QString(), colour, font, parent)
 {
     setWordWrap(true);
+    m_layouts.setFont(this->font());
 }
 
 void LongTextLabel::setWrappedText(const QString &text)
 {
     m_anywhere = wrapModeSuiting(text) == QTextOption::WrapAnywhere;
-    m_layout.reset();
-    m_laidWidth = -1;
+    m_layouts.setText(text);
     // Unwrapped, QLabel lays the long line out once and never looks for a
     // break in it; the measuring and drawing are then this label's own.
     setWordWrap(!m_anywhere);
@@ -71,10 +70,8 @@ QSize LongTextLabel::minimumSizeHint() const
 
 void LongTextLabel::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange) {
-        m_layout.reset();
-        m_laidWidth = -1;
-    }
+    if (event->type() == QEvent::FontChange)
+        m_layouts.setFont(font());
     ThemedLabel::changeEvent(event);
 }
 
@@ -92,26 +89,7 @@ void LongTextLabel::paintEvent(QPaintEvent *event)
 
 const QTextLayout &LongTextLabel::laidOut(int width) const
 {
-    width = std::max(1, width);
-    if (m_layout && m_laidWidth == width)
-        return *m_layout;
-    QString shown = text();
-    // QLabel breaks its plain text at line feeds; a layout breaks at this.
-    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    m_layout = std::make_unique<QTextLayout>(shown, font());
-    QTextOption option(alignment());
-    option.setWrapMode(QTextOption::WrapAnywhere);
-    m_layout->setTextOption(option);
-    m_layout->beginLayout();
-    double top = 0;
-    for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, top));
-        top += line.height();
-    }
-    m_layout->endLayout();
-    m_laidWidth = width;
-    return *m_layout;
+    return m_layouts.at(width, alignment());
 }
 
 } // namespace quorl

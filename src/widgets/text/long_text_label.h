@@ -1,10 +1,7 @@
 #pragma once
 
+#include "widgets/text/anywhere_layouts.h"
 #include "widgets/text/themed_label.h"
-
-#include <QTextLayout>
-
-#include <memory>
 
 namespace quorl {
 
@@ -22,6 +19,11 @@ public:
     void setWrappedText(const QString &text);
     // Whether the text is drawn wrapped anywhere rather than at words.
     bool wrapsAnywhere() const { return m_anywhere; }
+    // The text as this label measures and draws it wrapped anywhere, at
+    // `width` of its contents.
+    const QTextLayout &laidOut(int width) const;
+    // How many times the label has laid its text out wrapped anywhere.
+    int layoutsMade() const { return m_layouts.layoutsMade(); }
 
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
@@ -33,13 +35,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // The text laid out wrapped anywhere at `width`, kept until the width,
-    // text or font changes.
-    const QTextLayout &laidOut(int width) const;
-
     bool m_anywhere = false;
-    mutable std::unique_ptr<QTextLayout> m_layout;
-    mutable int m_laidWidth = -1;
+    mutable AnywhereLayouts m_layouts;
 };
 
 } // namespace quorl
