@@ -21,15 +21,16 @@ void AnywhereLayouts::setFont(const QFont &font)
     forget();
 }
 
-const QTextLayout &AnywhereLayouts::at(int width, Qt::Alignment alignment)
+const QTextLayout &AnywhereLayouts::at(int width, int depth, Qt::Alignment alignment)
 {
     width = std::max(1, width);
     if (alignment != m_alignment) {
         m_kept.clear();
         m_alignment = alignment;
     }
-    const auto found =
-        std::find_if(m_kept.begin(), m_kept.end(), [width](const Kept &kept) { return kept.width == width; });
+    const auto found = std::find_if(m_kept.begin(), m_kept.end(), [width, depth](const Kept &kept) {
+        return kept.width == width && kept.depth == depth;
+    });
     if (found != m_kept.end()) {
         std::rotate(found, std::next(found), m_kept.end());
         return *m_kept.back().layout;
@@ -40,7 +41,10 @@ const QTextLayout &AnywhereLayouts::at(int width, Qt::Alignment alignment)
     layout->setTextOption(option);
     layout->beginLayout();
     double top = 0;
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+    while (depth == unbounded || top < depth) {
+        QTextLine line = layout->createLine();
+        if (!line.isValid())
+            break;
         line.setLineWidth(width);
         line.setPosition(QPointF(0, top));
         top += line.height();
@@ -49,7 +53,7 @@ const QTextLayout &AnywhereLayouts::at(int width, Qt::Alignment alignment)
     ++m_made;
     if (m_kept.size() == keptWidths)
         m_kept.erase(m_kept.begin());
-    m_kept.push_back({width, std::move(layout)});
+    m_kept.push_back({width, depth, std::move(layout)});
     return *m_kept.back().layout;
 }
 

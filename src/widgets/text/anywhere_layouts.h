@@ -16,6 +16,8 @@ namespace quorl {
 // alignment changes.
 class AnywhereLayouts {
 public:
+    // Lines that begin this deep or deeper are not laid out.
+    static constexpr int unbounded = -1;
     // How many widths are kept: the hinted one, the given one and those a
     // layout tries on its way between them.
     static constexpr std::size_t keptWidths = 4;
@@ -24,16 +26,19 @@ public:
     void setText(const QString &text);
     void setFont(const QFont &font);
 
-    // The text laid out at `width` (at least 1), aligned as `alignment` says.
-    const QTextLayout &at(int width, Qt::Alignment alignment);
+    // The text laid out at `width` (at least 1), aligned as `alignment` says,
+    // in the lines that begin above `depth` (or all of it when unbounded): a
+    // label that can show no deeper never lays the rest of its text out.
+    const QTextLayout &at(int width, int depth, Qt::Alignment alignment);
 
-    // How many times a text has been laid out here: each text, font and
-    // width once while it is kept.
+    // How many times a text has been laid out here: each text, font, width
+    // and depth once while it is kept.
     int layoutsMade() const { return m_made; }
 
 private:
     struct Kept {
         int width;
+        int depth;
         std::unique_ptr<QTextLayout> layout;
     };
 

@@ -89,7 +89,13 @@ void LongTextLabel::paintEvent(QPaintEvent *event)
 
 const QTextLayout &LongTextLabel::laidOut(int width) const
 {
-    return m_layouts.at(width, alignment());
+    // Lines that begin below the label's tallest can never show (the
+    // registry's result card shows three lines of a description), so they
+    // are not laid out: a line of megabytes then costs what those lines do.
+    const QMargins margins = contentsMargins();
+    const int depth = maximumHeight() >= QWIDGETSIZE_MAX ? AnywhereLayouts::unbounded
+                                                         : maximumHeight() - margins.top() - margins.bottom();
+    return m_layouts.at(width, depth, alignment());
 }
 
 } // namespace quorl

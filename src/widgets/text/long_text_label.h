@@ -20,7 +20,7 @@ public:
     // Whether the text is drawn wrapped anywhere rather than at words.
     bool wrapsAnywhere() const { return m_anywhere; }
     // The text as this label measures and draws it wrapped anywhere, at
-    // `width` of its contents.
+    // `width` of its contents: the lines that begin above its maximum height.
     const QTextLayout &laidOut(int width) const;
     // How many times the label has laid its text out wrapped anywhere.
     int layoutsMade() const { return m_layouts.layoutsMade(); }

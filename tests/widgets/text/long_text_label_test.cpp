@@ -195,6 +195,28 @@ TEST(LongTextLabelTest, AChangeOfTextFontOrAlignmentDropsWhatWasKept)
     }
 }
 
+// A label that shows three lines of a line of two megabytes lays out the
+// lines that begin within them and no more; a taller limit lays out more.
+TEST(LongTextLabelTest, ALabelOfFewLinesLaysOutOnlyThose)
+{
+    const QString text(2 * 1024 * 1024, QLatin1Char('x'));
+    Shown shown(text, 400, 3);
+    LongTextLabel &label = *shown.label;
+    (void)label.grab();
+    const int lineSpacing = QFontMetrics(label.font()).lineSpacing();
+    EXPECT_EQ(label.height(), 3 * lineSpacing);
+    for (const int lines : {3, 6}) {
+        label.setMaximumHeight(lines * lineSpacing);
+        const QTextLayout &layout = label.laidOut(400);
+        ASSERT_GE(layout.lineCount(), lines);
+        EXPECT_LE(layout.lineCount(), lines + 1);
+        const QTextLine last = layout.lineAt(layout.lineCount() - 1);
+        EXPECT_LT(last.position().y(), lines * lineSpacing);
+        EXPECT_LT(last.textStart() + last.textLength(), text.size());
+        EXPECT_GE(label.heightForWidth(400), lines * lineSpacing);
+    }
+}
+
 // What a long label draws is what laying its text out wrapped anywhere
 // draws, to the pixel, however few of its lines it shows.
 TEST(LongTextLabelTest, ALongLabelDrawsItsTextLaidOutAnywhere)
