@@ -20,12 +20,27 @@ bool insideAnotherControl(const QLabel &label, const QWidget &stop)
     return false;
 }
 
-// Where the label's plain text is drawn, in the stop's coordinates.
+// Where the label's plain text is drawn, in the stop's coordinates: across,
+// the lines' advance as the label aligns them; up and down, the ink of the
+// glyphs alone, since the line box's leading and the room above the capitals
+// stand clear of the ring without harm. The first line's ink rises as far as
+// the text's tallest glyph above the baseline, the last line's drops as far
+// as its deepest one. The label draws nothing outside itself.
 QRect drawnText(const QLabel &label, const QWidget &stop)
 {
     const int flags = int(label.alignment()) | (label.wordWrap() ? Qt::TextWordWrap : 0);
-    const QRect text = QFontMetrics(label.font()).boundingRect(label.contentsRect(), flags, label.text());
-    return text.translated(label.mapTo(&stop, QPoint(0, 0))) & stop.rect();
+    const QFontMetrics metrics(label.font());
+    const QRect place = label.contentsRect().adjusted(label.margin(), label.margin(), -label.margin(), -label.margin());
+    const QRect lines = metrics.boundingRect(place, flags, label.text());
+    QString glyphs = label.text();
+    glyphs.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QRect ink = metrics.tightBoundingRect(glyphs);
+    if (ink.isEmpty())
+        return {};
+    const int firstBaseline = lines.top() + metrics.ascent();
+    const int lastBaseline = lines.top() + lines.height() - metrics.descent();
+    const QRect text(QPoint(lines.left(), firstBaseline + ink.top()), QPoint(lines.right(), lastBaseline + ink.bottom()));
+    return (text & label.rect()).translated(label.mapTo(&stop, QPoint(0, 0))) & stop.rect();
 }
 
 } // namespace
@@ -34,13 +49,14 @@ QString textUnderRing(QWidget &stop)
 {
     if (qobject_cast<QAbstractScrollArea *>(&stop))
         return {};
-    const QRect clear = stop.rect().adjusted(FocusRing::clearance, 0, -FocusRing::clearance, 0);
+    const QRect clear =
+        stop.rect().adjusted(FocusRing::clearance, FocusRing::clearance, -FocusRing::clearance, -FocusRing::clearance);
     for (const QLabel *label : stop.findChildren<QLabel *>()) {
         if (!label->isVisibleTo(&stop) || label->text().isEmpty() || label->textFormat() == Qt::RichText
             || insideAnotherControl(*label, stop))
             continue;
         const QRect text = drawnText(*label, stop);
-        if (!text.isEmpty() && (text.left() < clear.left() || text.right() > clear.right()))
+        if (!text.isEmpty() && !clear.contains(text))
             return label->text();
     }
     return {};
