@@ -9,6 +9,7 @@
 #include "conversations/views/inspector/conversation_inspector.h"
 #include "core/time/clock.h"
 #include "lifecycle/models/lifecycle_detail_target.h"
+#include "widgets/style/focus_ring.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QAbstractButton>
@@ -49,11 +50,15 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(font());
-        return QSize(metrics.horizontalAdvance(text()), metrics.height());
+        return QSize(metrics.horizontalAdvance(text()) + 2 * FocusRing::clearance,
+                     metrics.height() + 2 * FocusRing::clearance);
     }
-    QSize minimumSizeHint() const override { return QSize(0, fontMetrics().height()); }
+    QSize minimumSizeHint() const override { return QSize(0, fontMetrics().height() + 2 * FocusRing::clearance); }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return textRect(width).height(); }
+    int heightForWidth(int width) const override
+    {
+        return textRect(width - 2 * FocusRing::clearance).height() + 2 * FocusRing::clearance;
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -61,7 +66,10 @@ protected:
         QPainter painter(this);
         painter.setFont(font());
         painter.setPen(LifecycleStyle::link.in(palette()));
-        painter.drawText(rect(), Qt::AlignLeading | Qt::AlignTop | Qt::TextWordWrap, text());
+        // The focus ring runs along the link's inner edge, clear of the text.
+        painter.drawText(rect().adjusted(FocusRing::clearance, FocusRing::clearance, -FocusRing::clearance,
+                                         -FocusRing::clearance),
+                         Qt::AlignLeading | Qt::AlignTop | Qt::TextWordWrap, text());
     }
 
 private:
@@ -170,7 +178,9 @@ void ConversationInspector::fillDetails()
         link->setFlat(true);
         link->setCursor(Qt::PointingHandCursor);
         link->setFont(QuorlTheme::font(12));
-        link->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; color: %1; }")
+        // The focus ring runs along the link's inner edge, clear of the text.
+        link->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0 %1px; text-align: left; color: %2; }")
+                                .arg(FocusRing::clearance)
                                 .arg(LifecycleStyle::link.in(palette()).name()));
         const QUuid source = *record.forkedFrom;
         connect(link, &QPushButton::clicked, this, [this, source] {
