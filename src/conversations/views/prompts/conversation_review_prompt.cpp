@@ -10,6 +10,7 @@
 #include "platform/browsers/browser_catalog.h"
 #include "platform/theme/symbols.h"
 #include "platform/views/browser_menus.h"
+#include "widgets/style/focus_ring.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/themed_label.h"
 
@@ -43,7 +44,8 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()) + 2, metrics.height()};
+        return {metrics.horizontalAdvance(text()) + 2 + 2 * FocusRing::clearance,
+                metrics.height() + 2 * FocusRing::clearance};
     }
 
 protected:
@@ -52,7 +54,11 @@ protected:
         QPainter painter(this);
         painter.setFont(font());
         painter.setPen(LifecycleStyle::mutedForeground.in(palette()));
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+        // The focus ring runs along the link's inner edge, clear of the text
+        // and its underline.
+        painter.drawText(rect().adjusted(FocusRing::clearance, FocusRing::clearance, -FocusRing::clearance,
+                                         -FocusRing::clearance),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
     }
 };
 
