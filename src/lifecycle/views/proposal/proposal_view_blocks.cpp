@@ -7,6 +7,7 @@
 #include "lifecycle/views/proposal/proposal_view.h"
 #include "lifecycle/views/proposal/proposal_view_parts.h"
 #include "platform/theme/sizes.h"
+#include "widgets/style/focus_ring.h"
 #include "widgets/text/symbol_view.h"
 
 #include <QHBoxLayout>
@@ -135,7 +136,9 @@ QWidget *ProposalView::cancelControl(GateKind kind, QUuid subject)
     cancel->setFlat(true);
     cancel->setCursor(Qt::PointingHandCursor);
     cancel->setFont(QuorlTheme::font(14.4));
-    cancel->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; color: %1; }")
+    // The focus ring runs along the link's inner edge, clear of the text.
+    cancel->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0 %1px; color: %2; }")
+                              .arg(FocusRing::clearance)
                               .arg(LifecycleStyle::link.in(palette()).name()));
     connect(cancel, &QPushButton::clicked, this, [this, kind, subject] { m_signBar->cancelGate(kind, subject); });
     return cancel;
