@@ -147,16 +147,18 @@ public:
         update();
     }
 
+    // The name stops short of the focus ring, which runs along the right edge.
     QSize sizeHint() const override
     {
         const QFontMetricsF metrics(font());
-        return QSize(int(std::ceil(4.8 + dotSide + 6 + metrics.horizontalAdvance(text()))),
+        return QSize(int(std::ceil(4.8 + dotSide + 6 + metrics.horizontalAdvance(text()) + FocusRing::clearance)),
                      int(std::ceil(metrics.height())));
     }
     QSize minimumSizeHint() const override
     {
         const QFontMetricsF metrics(font());
-        return QSize(int(std::ceil(4.8 + dotSide + 6 + metrics.horizontalAdvance(QStringLiteral("Ab…")))),
+        return QSize(
+            int(std::ceil(4.8 + dotSide + 6 + metrics.horizontalAdvance(QStringLiteral("Ab…")) + FocusRing::clearance)),
                      int(std::ceil(metrics.height())));
     }
 
@@ -174,7 +176,7 @@ protected:
         painter.setPen(m_foreground);
         painter.setFont(font());
         painter.drawText(QPointF(x, (height() - metrics.height()) / 2 + metrics.ascent()),
-                         metrics.elidedText(text(), Qt::ElideRight, std::max(0.0, width() - x)));
+                         metrics.elidedText(text(), Qt::ElideRight, std::max(0.0, width() - FocusRing::clearance - x)));
     }
 
 private:
