@@ -4,6 +4,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/system_colours.h"
 #include "widgets/style/assistive_roles.h"
+#include "widgets/style/focus_ring.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QHBoxLayout>
@@ -81,8 +82,10 @@ void AppearanceOption::setSelected(bool selected)
 QSize AppearanceOption::sizeHint() const
 {
     const int width = int(thumbnailWidth + 2 * ringGap);
-    const int height = int(thumbnailHeight + 2 * ringGap + captionGap) + fontMetrics().height();
-    return {std::max(width, fontMetrics().horizontalAdvance(text())), height};
+    // The focus ring runs along the option's inner edge: the caption keeps
+    // its clearance below and at the sides.
+    const int height = int(thumbnailHeight + 2 * ringGap + captionGap) + fontMetrics().height() + FocusRing::clearance;
+    return {std::max(width, fontMetrics().horizontalAdvance(text()) + 2 * FocusRing::clearance), height};
 }
 
 void AppearanceOption::drawThumbnail(QPainter &painter, const QRectF &frame, const QString &tag)
