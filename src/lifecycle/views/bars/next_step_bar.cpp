@@ -59,8 +59,10 @@ NextStepLink::NextStepLink(const QString &title, QWidget *parent) : QAbstractBut
 QSize NextStepLink::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    // The focus ring runs along its inner edge, clear of the text.
-    return {metrics.horizontalAdvance(text()) + 2 * FocusRing::clearance, metrics.height() + 2 * FocusRing::clearance};
+    // The focus ring runs along its inner edge, clear of the text; the
+    // underline's softened ends reach a pixel past the text's advance.
+    return {metrics.horizontalAdvance(text()) + 2 * (FocusRing::clearance + 1),
+            metrics.height() + 2 * FocusRing::clearance};
 }
 
 void NextStepLink::paintEvent(QPaintEvent *)
