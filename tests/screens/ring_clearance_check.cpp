@@ -2,9 +2,13 @@
 
 #include "widgets/style/focus_ring.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QCheckBox>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
+#include <QRadioButton>
 #include <QWidget>
 
 namespace quorl::testing {
@@ -43,6 +47,40 @@ QRect drawnText(const QLabel &label, const QWidget &stop)
     return (text & label.rect()).translated(label.mapTo(&stop, QPoint(0, 0))) & stop.rect();
 }
 
+// The control's own face, drawn without the widgets inside it (the ring
+// among them).
+QImage face(QWidget &control)
+{
+    QImage image(control.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    control.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return image;
+}
+
+// Whether the text a button draws itself, however its style or its own
+// painting places it, leaves ink within `clear`'s margin: its face with the
+// text and without it differ there. A check box or a radio button is left
+// out: its style frames its text (the focus frame, a chip's face) and the
+// frame goes with the text, so the faces differ across the whole frame.
+bool paintsTextUnderRing(QAbstractButton &button, const QRect &clear)
+{
+    if (qobject_cast<QCheckBox *>(&button) || qobject_cast<QRadioButton *>(&button))
+        return false;
+    const QString text = button.text();
+    const QImage with = face(button);
+    button.setText(QString());
+    const QImage without = face(button);
+    button.setText(text);
+    for (int y = 0; y < with.height(); ++y) {
+        const auto *a = reinterpret_cast<const QRgb *>(with.constScanLine(y));
+        const auto *b = reinterpret_cast<const QRgb *>(without.constScanLine(y));
+        for (int x = 0; x < with.width(); ++x)
+            if (a[x] != b[x] && !clear.contains(x, y))
+                return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString textUnderRing(QWidget &stop)
@@ -51,6 +89,9 @@ QString textUnderRing(QWidget &stop)
         return {};
     const QRect clear =
         stop.rect().adjusted(FocusRing::clearance, FocusRing::clearance, -FocusRing::clearance, -FocusRing::clearance);
+    if (auto *button = qobject_cast<QAbstractButton *>(&stop);
+        button && !button->text().isEmpty() && paintsTextUnderRing(*button, clear))
+        return button->text();
     for (const QLabel *label : stop.findChildren<QLabel *>()) {
         if (!label->isVisibleTo(&stop) || label->text().isEmpty() || label->textFormat() == Qt::RichText
             || insideAnotherControl(*label, stop))
