@@ -101,6 +101,7 @@ void GovernanceWindowView::showHead()
     std::optional<std::string> name;
     if (m_detail)
         name = m_detail->document().item().name;
+    m_headName = name;
     const WorkspaceSection section =
         m_target.kind == GovernanceKind::patterns ? WorkspaceSection::patterns : WorkspaceSection::principles;
     auto *head = new LifecycleParts::WindowHead(*m_session, WindowPlace(section, std::move(name)), nullptr);
@@ -123,6 +124,12 @@ void GovernanceWindowView::found(std::optional<GovernanceItem> item, std::option
     if (item && m_session) {
         m_detail = new GovernanceDetail(*m_session, m_target.project, std::move(*item), m_services);
         body = m_detail;
+        // A rename in the window gives the document another name: the head
+        // and the window's title follow it.
+        connect(&m_detail->document(), &GovernanceDocument::changed, this, [this] {
+            if (m_detail && m_detail->document().item().name != m_headName)
+                showHead();
+        });
     } else {
         m_error = error;
         body = governanceWindowPlaceholder(QStringLiteral("File unavailable"), QString::fromStdString(error.value_or("")));

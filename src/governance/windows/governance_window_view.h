@@ -48,6 +48,8 @@ private:
     bool m_loaded = false;
     QVBoxLayout *m_column;
     QWidget *m_head = nullptr;
+    // The document's name the head shows.
+    std::optional<std::string> m_headName;
     QWidget *m_body = nullptr;
     GovernanceDetail *m_detail = nullptr;
 };

@@ -145,6 +145,10 @@ TEST_F(GovernanceWindowTest, RenamingMovesTheFileAndItsConversation)
     EXPECT_FALSE(fs::exists(project / ".quorl/patterns/money.md"));
     EXPECT_EQ(conversation->record().document, ".quorl/patterns/cents.md");
     EXPECT_EQ(conversation->record().title, "Cents");
+    // The window's head names the document by its new name.
+    const QWidget *item = shown->findChild<QWidget *>(QStringLiteral("itemText"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->toolTip(), QStringLiteral("Cents"));
 }
 
 // The rename is asked for within the autosave's wait, and the person goes
