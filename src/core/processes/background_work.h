@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
 
 #include <chrono>
 #include <coroutine>
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace quorl {
 
@@ -37,5 +41,31 @@ void finishBackgroundWork(std::chrono::milliseconds limit);
 
 // Resumes the coroutine on the main thread's event loop, from any thread.
 void resumeOnMainThread(std::coroutine_handle<> awaiting);
+
+namespace detail {
+template<typename Result>
+QCoro::Task<void> delivering(QPointer<QObject> receiver, std::function<Result()> work,
+                             std::function<void(Result)> arrived)
+{
+    auto made = std::make_shared<std::optional<Result>>();
+    auto job = runInBackground([made, work = std::move(work)] { made->emplace(work()); });
+    co_await std::move(job);
+    // Taken out on the main thread, so that a result not handed over ends
+    // here too.
+    Result result = std::move(**made);
+    if (receiver)
+        arrived(std::move(result));
+}
+} // namespace detail
+
+// Makes a result with `work` on the shared pool and hands it to `arrived`
+// on the main thread, unless `receiver` went meanwhile; `arrived` reaches
+// nothing but `receiver` and what it owns, and `work` keeps what it needs
+// by value.
+template<typename Result>
+void deliverFromBackground(QObject &receiver, std::function<Result()> work, std::function<void(Result)> arrived)
+{
+    [[maybe_unused]] auto running = detail::delivering<Result>(&receiver, std::move(work), std::move(arrived));
+}
 
 } // namespace quorl
