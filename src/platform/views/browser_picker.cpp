@@ -4,9 +4,12 @@
 #include "platform/views/browser_menus.h"
 
 #include <QAction>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+
+#include <cmath>
 
 namespace quorl {
 
@@ -85,7 +88,9 @@ QRect BrowserPicker::labelRect() const
 
 QSize BrowserPicker::sizeHint() const
 {
-    const int label = fontMetrics().horizontalAdvance(text());
+    // The label is cut where it is wider than its room in fractions of a
+    // pixel; a width rounded down would leave it a fraction short.
+    const int label = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text())));
     return {pickerPadding + label + pickerGap + pickerArrow + pickerPadding, QPushButton::sizeHint().height()};
 }
 

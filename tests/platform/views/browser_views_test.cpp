@@ -178,6 +178,32 @@ TEST(BrowserPicker, KeepsAGapBetweenItsLabelAndItsArrow)
     EXPECT_TRUE(arrow);
 }
 
+// The label is measured as it is drawn, in fractions of a pixel: a width
+// rounded down left it a fraction short, and the label was cut to
+// "Default brow…" with room beside it. Each label in each of the sizes the
+// windows use, the font the picker takes from its parent.
+TEST(BrowserPicker, ShowsItsWholeLabelInTheFontItIsGiven)
+{
+    BrowserCatalogFixture fixture(BrowserCatalogFixture::sample());
+    const std::pair<std::optional<std::string>, std::optional<std::string>> choices[] = {
+        {std::nullopt, std::nullopt}, {"com.google.Chrome", "Profile 1"}, {"org.mozilla.firefox", std::nullopt}};
+    for (const qreal points : {11.0, 12.0, 12.5, 13.0, 14.0, 16.0}) {
+        for (const auto &[browser, profile] : choices) {
+            QWidget parent;
+            QFont font = parent.font();
+            font.setPointSizeF(points);
+            parent.setFont(font);
+            auto *picker = new BrowserPicker(fixture.catalog, &parent);
+            picker->setChoice(browser, profile);
+            picker->resize(picker->sizeHint());
+            parent.show();
+            const QString drawn
+                = picker->fontMetrics().elidedText(picker->text(), Qt::ElideRight, picker->labelRect().width());
+            EXPECT_EQ(drawn.toStdString(), picker->text().toStdString()) << points << " points";
+        }
+    }
+}
+
 TEST(BrowserPicker, AsksForARefreshWhenItComesOnScreen)
 {
     BrowserCatalogFixture fixture(BrowserCatalogFixture::sample());
