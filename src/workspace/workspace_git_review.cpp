@@ -66,6 +66,19 @@ std::set<std::string> deletedFromWorkTree(const fs::path &root)
     return paths;
 }
 
+// Whether the index differs from HEAD in none but the reviewed paths. The
+// index as it stands is committed when every change was chosen, and another
+// program may have staged a file of its own since the review.
+bool stagesOnly(const fs::path &root, const std::vector<std::string> &reviewed)
+{
+    const std::string staged = WorkspaceGit::runKeepingBytes(
+        root, {"diff", "--cached", "--name-only", "--no-renames", "-z"}, false, commandTimeout).output;
+    const std::set<std::string_view> known(reviewed.begin(), reviewed.end());
+    const std::vector<std::string_view> listed = splitAtNul(staged);
+    return std::all_of(listed.begin(), listed.end(),
+                       [&known](std::string_view path) { return path.empty() || known.contains(path); });
+}
+
 // Canonically composed, so one name typed two ways sorts as one.
 std::vector<std::string> sortedPaths(const std::vector<WorkspaceGit::Change> &chosen)
 {
@@ -192,7 +205,7 @@ std::string commit(const WorkspaceGit::Review &review, const fs::path &project, 
         GitScratchFile message;
         message.fill(review.message);
         const std::string file = "--file=" + message.path().string();
-        if (fresh.everyChange)
+        if (fresh.everyChange && stagesOnly(root, review.paths))
             gitOutput(root, {"commit", file});
         else
             WorkspaceGit::runWithPaths(root, {"commit", "--only", file}, review.paths, false, commandTimeout);

@@ -121,6 +121,33 @@ TEST_F(WorkspaceGitReview, CommitOnlyLeavesUnrelatedStagedWorkStaged)
     EXPECT_EQ(output({"diff", "--cached", "--name-only"}), "other.txt\n");
 }
 
+// Another program stages work of its own between Quorl's staging and its
+// commit of every change: git's post-index-change hook runs at just that
+// moment. The commit holds the reviewed file alone; the other stays staged.
+TEST_F(WorkspaceGitReview, WorkStagedByAnotherProgramDuringTheCommitStaysOutOfIt)
+{
+    const std::vector<std::pair<std::string, std::string>> meanwhile{
+        {"echo unseen > unseen.txt\ngit add unseen.txt\n", "unseen.txt\n"},
+        {"echo changed > other.txt\ngit add other.txt\n", "other.txt\n"},
+        {"git rm -q --cached other.txt\n", "other.txt\n"},
+    };
+    for (const auto &[stage, staged] : meanwhile) {
+        write("tracked.txt", head() + "\n");
+        const std::set<std::string> chosen{"tracked.txt"};
+        const WorkspaceGit::Review review = prepare(chosen);
+        const fs::path hook = repository / ".git" / "hooks" / "post-index-change";
+        write(".git/hooks/post-index-change", "#!/bin/sh\n[ -e .git/once ] && exit 0\ntouch .git/once\n" + stage);
+        fs::permissions(hook, fs::perms::owner_all);
+        commit(review, chosen);
+        fs::remove(hook);
+        fs::remove(repository / ".git" / "once");
+        EXPECT_EQ(output({"show", "--format=", "--name-only", "HEAD"}), "tracked.txt\n") << stage;
+        EXPECT_EQ(output({"diff", "--cached", "--name-only"}), staged) << stage;
+        git({"reset", "-q", "--hard"});
+        git({"clean", "-q", "-f"});
+    }
+}
+
 TEST_F(WorkspaceGitReview, StagedRenameAndDeletedFileCommit)
 {
     git({"mv", "other.txt", "moved.txt"});
