@@ -85,10 +85,12 @@ public:
 
     // The tests and story gates run, in call order. While `holdingRuns`
     // each run waits until `finishRun` lets the oldest one go on; a run
-    // whose subject has a refusal then throws it.
+    // whose subject has a refusal then throws it, else it ends as
+    // `runEnds` says for its subject (no result and no warnings by default).
     std::vector<QUuid> runs;
     bool holdingRuns = false;
     std::map<QUuid, std::string> runRefusals;
+    std::map<QUuid, GateEnd> runEnds;
     std::deque<std::coroutine_handle<>> heldRuns;
 
     void finishRun()
@@ -100,10 +102,10 @@ public:
         held.resume();
     }
 
-    QCoro::Task<void> runTest(QUuid test) override { co_await ranThenRefused(test); }
-    QCoro::Task<void> runStoryGate(QUuid story) override { co_await ranThenRefused(story); }
+    QCoro::Task<GateEnd> runTest(QUuid test) override { co_return co_await ranThenRefused(test); }
+    QCoro::Task<GateEnd> runStoryGate(QUuid story) override { co_return co_await ranThenRefused(story); }
 
-    QCoro::Task<void> ranThenRefused(QUuid subject)
+    QCoro::Task<GateEnd> ranThenRefused(QUuid subject)
     {
         runs.push_back(subject);
         if (holdingRuns) {
@@ -117,6 +119,8 @@ public:
         }
         if (const auto refusal = runRefusals.find(subject); refusal != runRefusals.end())
             throw QuorlError(refusal->second);
+        const auto end = runEnds.find(subject);
+        co_return end == runEnds.end() ? GateEnd{} : end->second;
     }
 
     QCoro::Task<void> heldThenRefused()

@@ -39,6 +39,15 @@ struct ItemSettingsChange {
 // it with its reason; dig deeper sends it back to its planner with a note.
 enum class ItemVerdict { wontDo, digDeeper };
 
+// How a gate that a page ran ended: its result (none when it finished
+// without one) and the warnings the engine recorded with it, in order.
+struct GateEnd {
+    std::optional<GateResult> result;
+    std::vector<std::string> warnings;
+
+    bool operator==(const GateEnd &) const = default;
+};
+
 // The page actions of an open project record: the one road by which the
 // lifecycle pages and windows change the record. Each operation runs on the
 // main thread and completes or throws QuorlError with a finished sentence.
@@ -60,10 +69,11 @@ public:
     virtual QCoro::Task<void> resolve(QUuid item, ItemVerdict verdict, std::optional<std::string> note) = 0;
     // Picks a story up now.
     virtual QCoro::Task<void> start(QUuid story) = 0;
-    // Runs the story's gate, or one test, and returns when it has ended.
-    virtual QCoro::Task<void> runStoryGate(QUuid story) = 0;
+    // Runs the story's gate, or one test, and returns how it ended once it
+    // has.
+    virtual QCoro::Task<GateEnd> runStoryGate(QUuid story) = 0;
     virtual QCoro::Task<void> cancelGate(GateKind kind, QUuid subject) = 0;
-    virtual QCoro::Task<void> runTest(QUuid test) = 0;
+    virtual QCoro::Task<GateEnd> runTest(QUuid test) = 0;
     // Hands an item in Planning to a planner.
     virtual QCoro::Task<void> startPlanner(QUuid item) = 0;
     virtual QCoro::Task<void> answer(std::vector<QuestionAnswer> questions) = 0;

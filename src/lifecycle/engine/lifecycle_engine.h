@@ -611,9 +611,9 @@ public:
     QCoro::Task<void> sendBackPlan(QUuid epic, std::string note) override;
     QCoro::Task<void> resolve(QUuid item, ItemVerdict verdict, std::optional<std::string> note) override;
     QCoro::Task<void> start(QUuid story) override;
-    QCoro::Task<void> runStoryGate(QUuid story) override;
+    QCoro::Task<GateEnd> runStoryGate(QUuid story) override;
     QCoro::Task<void> cancelGate(GateKind kind, QUuid subject) override;
-    QCoro::Task<void> runTest(QUuid test) override;
+    QCoro::Task<GateEnd> runTest(QUuid test) override;
     QCoro::Task<void> startPlanner(QUuid item) override;
     QCoro::Task<void> answer(std::vector<QuestionAnswer> questions) override;
     QCoro::Task<void> changeAnswer(QUuid question) override;
@@ -734,7 +734,7 @@ private:
     QCoro::Task<void> planSentBack(QUuid epicID, Input input, std::string note);
     QCoro::Task<void> verdictTold(Show show, InputVerdict verdict, std::optional<std::string> note);
     QCoro::Task<void> verdictCarried(Show show, InputVerdict verdict);
-    QCoro::Task<void> waitForGate(GateKind kind, QUuid subject);
+    QCoro::Task<GateEnd> waitForGate(GateKind kind, QUuid subject);
     std::map<KeptKey, KeptRest> m_kept;
 
     // The setup checks run again for the settings tools, which answer with

@@ -21,15 +21,28 @@ std::string went(const GateRun &run, Date finishedAt)
     return std::string(word) + " " + LifecycleClock::run(seconds);
 }
 
-QCoro::Task<std::string> outcome(std::shared_ptr<ProjectStore> store, GateKind kind, QUuid subject,
-                                 std::string unfinished)
+// A stopped run shows only "stopped" and its length; the warnings are the
+// one place where the engine said why (uncommitted edits, a moved head).
+std::optional<std::string> stoppedBecause(const GateEnd &end)
+{
+    if ((end.result && *end.result != GateResult::aborted) || end.warnings.empty())
+        return std::nullopt;
+    std::string because;
+    for (const std::string &warning : end.warnings)
+        because += (because.empty() ? "" : " ") + warning;
+    return because;
+}
+
+QCoro::Task<TestRunWords> outcome(std::shared_ptr<ProjectStore> store, GateKind kind, QUuid subject,
+                                  std::string unfinished, GateEnd end)
 {
     auto reading = store->perform(
         [kind, subject](StoreSession &session) { return latestGateRun(session, kind, subject); });
     const std::optional<GateRun> latest = co_await std::move(reading);
-    if (!latest || !latest->finishedAt)
-        co_return unfinished;
-    co_return went(*latest, *latest->finishedAt);
+    TestRunWords words{std::move(unfinished), stoppedBecause(end)};
+    if (latest && latest->finishedAt)
+        words.outcome = went(*latest, *latest->finishedAt);
+    co_return words;
 }
 
 } // namespace
@@ -53,21 +66,21 @@ QCoro::Task<void> TestEdits::setScopes(QUuid test, std::vector<QUuid> scopes, st
     co_await std::move(setting);
 }
 
-QCoro::Task<std::string> TestEdits::runNow(ProjectTest test, std::shared_ptr<LifecycleActing> actions,
-                                           std::shared_ptr<ProjectStore> store)
+QCoro::Task<TestRunWords> TestEdits::runNow(ProjectTest test, std::shared_ptr<LifecycleActing> actions,
+                                            std::shared_ptr<ProjectStore> store)
 {
     auto running = actions->runTest(test.id);
-    co_await std::move(running);
-    auto reading = outcome(std::move(store), GateKind::test, test.id, "ran");
+    GateEnd end = co_await std::move(running);
+    auto reading = outcome(std::move(store), GateKind::test, test.id, "ran", std::move(end));
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<std::string> TestEdits::runStoryGate(QUuid story, std::shared_ptr<LifecycleActing> actions,
-                                                 std::shared_ptr<ProjectStore> store)
+QCoro::Task<TestRunWords> TestEdits::runStoryGate(QUuid story, std::shared_ptr<LifecycleActing> actions,
+                                                  std::shared_ptr<ProjectStore> store)
 {
     auto running = actions->runStoryGate(story);
-    co_await std::move(running);
-    auto reading = outcome(std::move(store), GateKind::story, story, "story gate ran");
+    GateEnd end = co_await std::move(running);
+    auto reading = outcome(std::move(store), GateKind::story, story, "story gate ran", std::move(end));
     co_return co_await std::move(reading);
 }
 

@@ -4,6 +4,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,15 @@ namespace quorl {
 class LifecycleActing;
 class ProjectStore;
 struct ProjectTest;
+
+// What the popout shows of a run it started: how the latest such run went
+// and, when the one it started stopped, the engine's sentences saying why.
+struct TestRunWords {
+    std::string outcome;
+    std::optional<std::string> stoppedBecause;
+
+    bool operator==(const TestRunWords &) const = default;
+};
 
 // The changes the test popout makes to one test, and its runs. Nothing is
 // kept between calls; every failure reaches the caller as thrown.
@@ -26,11 +36,12 @@ struct TestEdits {
     static QCoro::Task<void> setScopes(QUuid test, std::vector<QUuid> scopes, std::shared_ptr<ProjectStore> store);
     // Runs the test as a test gate, or the story's gate, and words how the
     // latest such run went: "ran" (or "story gate ran") while it has not
-    // finished, else "passed", "failed" or "stopped" and its length.
-    static QCoro::Task<std::string> runNow(ProjectTest test, std::shared_ptr<LifecycleActing> actions,
-                                           std::shared_ptr<ProjectStore> store);
-    static QCoro::Task<std::string> runStoryGate(QUuid story, std::shared_ptr<LifecycleActing> actions,
-                                                 std::shared_ptr<ProjectStore> store);
+    // finished, else "passed", "failed" or "stopped" and its length; a run
+    // that stopped with warnings is said to have stopped because of them.
+    static QCoro::Task<TestRunWords> runNow(ProjectTest test, std::shared_ptr<LifecycleActing> actions,
+                                            std::shared_ptr<ProjectStore> store);
+    static QCoro::Task<TestRunWords> runStoryGate(QUuid story, std::shared_ptr<LifecycleActing> actions,
+                                                  std::shared_ptr<ProjectStore> store);
 };
 
 } // namespace quorl

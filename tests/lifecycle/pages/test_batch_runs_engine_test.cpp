@@ -3,6 +3,7 @@
 #include "lifecycle/models/test_batch_runs.h"
 #include "lifecycle/models/test_edits.h"
 #include "lifecycle/models/tests_snapshot.h"
+#include "lifecycle/pages/tests/test_popout.h"
 #include "record/setup/project_test.h"
 #include "record/types/gate_run.h"
 #include "support/git_setup.h"
@@ -85,8 +86,48 @@ TEST_F(TestBatchRunsEngineTest, RunNowWordsTheGateThatRan)
     const ProjectTest pass = addTest("Pass", "exit 0");
     const ProjectTest fail = addTest("Fail", "exit 1");
     const std::shared_ptr<LifecycleActing> actions = session->actions();
-    EXPECT_EQ(runTask(TestEdits::runNow(pass, actions, session->record())).rfind("passed ", 0), 0u);
-    EXPECT_EQ(runTask(TestEdits::runNow(fail, actions, session->record())).rfind("failed ", 0), 0u);
+    EXPECT_EQ(runTask(TestEdits::runNow(pass, actions, session->record())).outcome.rfind("passed ", 0), 0u);
+    EXPECT_EQ(runTask(TestEdits::runNow(fail, actions, session->record())).outcome.rfind("failed ", 0), 0u);
+}
+
+// The engine counts no run over uncommitted edits to tracked files and
+// says so only in its warning: the popout shows that sentence beside
+// "stopped", through the reloads the run's writes cause, until a run on a
+// clean checkout.
+TEST_F(TestBatchRunsEngineTest, RunNowOverUncommittedEditsSaysWhyItStoppedUntilTheNextRun)
+{
+    const ProjectTest test = addTest("Pass", "exit 0");
+    TestPopout popout(*session, session->record(), test.id, std::nullopt, false, TestPopout::Hooks{});
+    popout.resize(1180, 820);
+    popout.show();
+    ASSERT_TRUE(waitUntil([&] { return popout.detail().has_value(); }));
+    const auto runNow = [&] {
+        popout.runNow();
+        EXPECT_TRUE(popout.running());
+        EXPECT_TRUE(waitUntil([&] { return !popout.running(); }));
+        return popout.runText().value_or("");
+    };
+
+    EXPECT_EQ(runNow().rfind("passed ", 0), 0u);
+    EXPECT_EQ(popout.errorLine(), std::nullopt) << "a green run on a clean checkout says no more";
+
+    writeTestFile(project / "README.md", "# Shop, edited\n");
+    const std::string stopped = runNow();
+    EXPECT_EQ(stopped.rfind("stopped ", 0), 0u) << stopped;
+    const QString why = QStringLiteral(
+        "Tests ran with uncommitted changes to tracked files (README.md), so this run does not count.");
+    EXPECT_EQ(popout.errorLine(), why) << popout.error().value_or("");
+
+    ProjectTest renamed = *runTask(store().fetch<ProjectTest>(test.id));
+    renamed.name = "Pass again";
+    runTask(store().update(renamed));
+    ASSERT_TRUE(waitUntil([&] { return popout.detail() && popout.detail()->test.name == "Pass again"; }));
+    EXPECT_EQ(popout.errorLine(), why) << "a reload keeps the reason with the run text";
+    EXPECT_EQ(popout.runText(), stopped);
+
+    setUpGit(project, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-am"), QStringLiteral("Edit")});
+    EXPECT_EQ(runNow().rfind("passed ", 0), 0u);
+    EXPECT_EQ(popout.errorLine(), std::nullopt) << "the next run drops the last one's reason";
 }
 
 } // namespace

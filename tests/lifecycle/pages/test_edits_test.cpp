@@ -131,8 +131,8 @@ TEST_F(TestEditsTest, RunsAreWordedByTheLatestGateRunOfTheirKind)
                            start + std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000)),
                            result.value_or(GateResult::aborted)));
     };
-    const auto runNow = [&] { return runTask(TestEdits::runNow(test, acting, store)); };
-    const auto storyGate = [&] { return runTask(TestEdits::runStoryGate(story.id, acting, store)); };
+    const auto runNow = [&] { return runTask(TestEdits::runNow(test, acting, store)).outcome; };
+    const auto storyGate = [&] { return runTask(TestEdits::runStoryGate(story.id, acting, store)).outcome; };
 
     EXPECT_EQ(runNow(), "ran") << "no run recorded";
     EXPECT_EQ(storyGate(), "story gate ran");
@@ -157,6 +157,31 @@ TEST_F(TestEditsTest, RunsAreWordedByTheLatestGateRunOfTheirKind)
     clock.advance(std::chrono::seconds(1));
     add(GateRun(GateKind::test, test.id, "abc", GateRequester::person, secondsAgo(10)));
     EXPECT_EQ(runNow(), "ran") << "a newer run that has not finished";
+}
+
+TEST_F(TestEditsTest, OnlyARunThatStoppedSaysWhyInTheWarningsItEndedWith)
+{
+    const ProjectTest test = addTest("Login");
+    const Item story = add(itemRecord("Sign in", Resolution::story));
+    const std::vector<std::string> warnings{"Tests ran on an earlier commit (abc1234) than the checkout\u2019s head (def5678).",
+                                            "Tests ran with uncommitted changes to tracked files (a.txt), so this run does not count."};
+    const std::string both = warnings[0] + " " + warnings[1];
+    struct Case {
+        const char *name;
+        GateEnd end;
+        std::optional<std::string> because;
+    };
+    for (const Case &one : std::vector<Case>{
+             {"aborted with warnings", {GateResult::aborted, warnings}, both},
+             {"finished without a result", {std::nullopt, {warnings[1]}}, warnings[1]},
+             {"aborted without a warning", {GateResult::aborted, {}}, std::nullopt},
+             {"red with warnings", {GateResult::red, warnings}, std::nullopt},
+             {"green with warnings", {GateResult::green, warnings}, std::nullopt}}) {
+        acting->runEnds[test.id] = one.end;
+        acting->runEnds[story.id] = one.end;
+        EXPECT_EQ(runTask(TestEdits::runNow(test, acting, store)).stoppedBecause, one.because) << one.name;
+        EXPECT_EQ(runTask(TestEdits::runStoryGate(story.id, acting, store)).stoppedBecause, one.because) << one.name;
+    }
 }
 
 TEST_F(TestEditsTest, ARefusedRunFailsWithTheActionsSentence)

@@ -894,5 +894,26 @@ TEST_F(TestPopoutTest, RunNowShowsRunningThenTheOutcomeOrTheFailure)
     EXPECT_EQ(popout->runText(), std::optional<std::string>("ran")) << popout->error().value_or("");
 }
 
+TEST_F(TestPopoutTest, AStoppedStoryGateSaysWhyUntilTheNextFailureTakesTheLine)
+{
+    const ProjectTest approved = addTest("checkout", TestStatus::approved);
+    const QUuid story = QUuid::createUuid();
+    TestPopout popout(*session, session->record(), approved.id, story, false, TestPopout::Hooks{});
+    popout.show();
+    ASSERT_TRUE(waitUntil([&] { return popout.detail().has_value(); }));
+    acting->runEnds[story] = GateEnd{GateResult::aborted, {"The head moved.", "The tree was edited."}};
+    popout.runNow();
+    ASSERT_TRUE(waitUntil([&] { return !popout.running(); }));
+    EXPECT_EQ(acting->runs, std::vector<QUuid>{story}) << "the story's gate runs, not the test";
+    EXPECT_EQ(popout.runText(), std::optional<std::string>("story gate ran"));
+    EXPECT_EQ(popout.errorLine(), QStringLiteral("The head moved. The tree was edited."));
+
+    acting->runRefusals[story] = "A gate of this story is already running.";
+    popout.runNow();
+    ASSERT_TRUE(waitUntil([&] { return !popout.running(); }));
+    EXPECT_EQ(popout.runText(), std::nullopt);
+    EXPECT_EQ(popout.errorLine(), QStringLiteral("A gate of this story is already running."));
+}
+
 } // namespace
 } // namespace quorl::testing

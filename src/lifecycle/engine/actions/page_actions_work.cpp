@@ -20,28 +20,30 @@ QCoro::Task<void> LifecycleEngine::start(QUuid story)
     m_stretches->reloadSoon();
 }
 
-QCoro::Task<void> LifecycleEngine::waitForGate(GateKind kind, QUuid subject)
+QCoro::Task<GateEnd> LifecycleEngine::waitForGate(GateKind kind, QUuid subject)
 {
     auto starting = startGate(kind, subject, GateRequester::person, std::nullopt, {}, false);
     const StartedGate started = co_await std::move(starting);
     // The page's call lasts as long as the run; it reads the result from
-    // the record after the reload.
+    // the record after the reload. The warnings go back with it, as the
+    // only words that say why a run stopped.
     const std::shared_ptr<GateTask> gate = started.outcome;
     auto ending = gate->outcome();
-    co_await std::move(ending);
+    GateOutcome outcome = co_await std::move(ending);
     m_stretches->reloadSoon();
+    co_return GateEnd{outcome.run.result, std::move(outcome.warnings)};
 }
 
-QCoro::Task<void> LifecycleEngine::runStoryGate(QUuid story)
+QCoro::Task<GateEnd> LifecycleEngine::runStoryGate(QUuid story)
 {
     auto running = waitForGate(GateKind::story, story);
-    co_await std::move(running);
+    co_return co_await std::move(running);
 }
 
-QCoro::Task<void> LifecycleEngine::runTest(QUuid test)
+QCoro::Task<GateEnd> LifecycleEngine::runTest(QUuid test)
 {
     auto running = waitForGate(GateKind::test, test);
-    co_await std::move(running);
+    co_return co_await std::move(running);
 }
 
 QCoro::Task<void> LifecycleEngine::cancelGate(GateKind kind, QUuid subject)

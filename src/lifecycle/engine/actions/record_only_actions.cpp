@@ -104,10 +104,10 @@ QCoro::Task<void> RecordOnlyActions::start(QUuid)
     co_return;
 }
 
-QCoro::Task<void> RecordOnlyActions::runStoryGate(QUuid)
+QCoro::Task<GateEnd> RecordOnlyActions::runStoryGate(QUuid)
 {
     refuseOnSample(runsNoGates);
-    co_return;
+    co_return GateEnd{};
 }
 
 QCoro::Task<void> RecordOnlyActions::cancelGate(GateKind, QUuid)
@@ -116,10 +116,10 @@ QCoro::Task<void> RecordOnlyActions::cancelGate(GateKind, QUuid)
     co_return;
 }
 
-QCoro::Task<void> RecordOnlyActions::runTest(QUuid)
+QCoro::Task<GateEnd> RecordOnlyActions::runTest(QUuid)
 {
     refuseOnSample("The sample record runs no tests.");
-    co_return;
+    co_return GateEnd{};
 }
 
 QCoro::Task<void> RecordOnlyActions::startPlanner(QUuid)

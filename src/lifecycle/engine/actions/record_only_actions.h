@@ -28,9 +28,9 @@ public:
     QCoro::Task<void> sendBackPlan(QUuid epic, std::string note) override;
     QCoro::Task<void> resolve(QUuid item, ItemVerdict verdict, std::optional<std::string> note) override;
     QCoro::Task<void> start(QUuid story) override;
-    QCoro::Task<void> runStoryGate(QUuid story) override;
+    QCoro::Task<GateEnd> runStoryGate(QUuid story) override;
     QCoro::Task<void> cancelGate(GateKind kind, QUuid subject) override;
-    QCoro::Task<void> runTest(QUuid test) override;
+    QCoro::Task<GateEnd> runTest(QUuid test) override;
     QCoro::Task<void> startPlanner(QUuid item) override;
     // Each answer in order: its option chosen, then the input answered; the
     // first failure ends the loop, the answers before it stay written.

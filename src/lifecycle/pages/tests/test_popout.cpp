@@ -131,6 +131,7 @@ QCoro::Task<void> TestPopout::loading(QPointer<TestPopout> popout, std::shared_p
         popout->m_error.reset();
     } else {
         popout->m_error = failure;
+        popout->m_stoppedBecause.reset();
         popout->m_detail.reset();
     }
     popout->rebuild();
@@ -408,8 +409,8 @@ QWidget *TestPopout::makeBar(const TestDetail &detail)
     if (!m_editing)
         row->addWidget(new ProjectManagerCommand(QStringLiteral("Review"), reviewRequest(detail.test), false));
     column->addLayout(row);
-    if (m_error) {
-        auto *line = new ThemedLabel(QString::fromStdString(*m_error), LifecycleStyle::destructive, QuorlTheme::font(11));
+    if (const std::optional<std::string> &sentence = m_error ? m_error : m_stoppedBecause) {
+        auto *line = new ThemedLabel(QString::fromStdString(*sentence), LifecycleStyle::destructive, QuorlTheme::font(11));
         line->setObjectName(QStringLiteral("errorLine"));
         line->setWordWrap(true);
         line->setMaximumHeight(2 * QFontMetrics(line->font()).lineSpacing() + 2);
@@ -448,8 +449,17 @@ ApproveTestForm *TestPopout::approveForm() const
     return m_approvePopover ? m_approvePopover->findChild<ApproveTestForm *>() : nullptr;
 }
 
+std::optional<QString> TestPopout::errorLine() const
+{
+    if (auto *line = m_body ? m_body->findChild<QLabel *>(QStringLiteral("errorLine")) : nullptr)
+        return line->text();
+    return std::nullopt;
+}
+
 void TestPopout::setError(std::optional<std::string> error)
 {
+    if (error)
+        m_stoppedBecause.reset();
     m_error = std::move(error);
     rebuild();
 }
@@ -575,6 +585,7 @@ void TestPopout::runNow()
         return;
     m_running = true;
     m_run = "running";
+    m_stoppedBecause.reset();
     rebuild();
     startDetached(runningNow(QPointer<TestPopout>(this), m_model, m_detail->test, m_story, m_store));
 }
@@ -582,7 +593,7 @@ void TestPopout::runNow()
 QCoro::Task<void> TestPopout::runningNow(QPointer<TestPopout> popout, QPointer<AppModel> model, ProjectTest test,
                                          std::optional<QUuid> story, std::shared_ptr<ProjectStore> store)
 {
-    std::optional<std::string> outcome;
+    std::optional<TestRunWords> words;
     std::optional<std::string> failure;
     try {
         if (!model)
@@ -592,10 +603,10 @@ QCoro::Task<void> TestPopout::runningNow(QPointer<TestPopout> popout, QPointer<A
             throw QuorlError("No project record is open.");
         if (story) {
             auto running = TestEdits::runStoryGate(*story, actions, store);
-            outcome = co_await std::move(running);
+            words = co_await std::move(running);
         } else {
             auto running = TestEdits::runNow(test, actions, store);
-            outcome = co_await std::move(running);
+            words = co_await std::move(running);
         }
     } catch (...) {
         failure = errorDescription(std::current_exception());
@@ -603,7 +614,11 @@ QCoro::Task<void> TestPopout::runningNow(QPointer<TestPopout> popout, QPointer<A
     if (!popout)
         co_return;
     popout->m_running = false;
-    popout->m_run = outcome;
+    popout->m_run.reset();
+    if (words) {
+        popout->m_run = std::move(words->outcome);
+        popout->m_stoppedBecause = std::move(words->stoppedBecause);
+    }
     if (failure)
         popout->m_error = failure;
     popout->rebuild();

@@ -53,6 +53,9 @@ public:
     const std::optional<ProjectTest> &editing() const { return m_editing; }
     const std::set<QUuid> &editingScopes() const { return m_editingScopes; }
     const std::optional<std::string> &runText() const { return m_run; }
+    // The sentence under the bar as shown: the last failure, else why the
+    // last run stopped; none when the bar shows none.
+    std::optional<QString> errorLine() const;
     bool running() const { return m_running; }
     // The texts of the bar's buttons, left to right.
     QStringList barButtons() const;
@@ -109,6 +112,9 @@ private:
     std::set<QUuid> m_editingScopes;
     bool m_approving = false;
     std::optional<std::string> m_run;
+    // Why the last run stopped, as the engine warned; kept like the run text
+    // through reloads, dropped by the next run or the next failure.
+    std::optional<std::string> m_stoppedBecause;
     bool m_running = false;
     bool m_shownOnce = false;
     QVBoxLayout *m_column;

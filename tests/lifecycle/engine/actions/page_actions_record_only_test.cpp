@@ -45,6 +45,12 @@ protected:
     Item item(const QUuid &id) { return *runTask(store->fetch<Item>(id)); }
 };
 
+// A gate's run awaited for its refusal alone.
+QCoro::Task<void> ended(QCoro::Task<GateEnd> run)
+{
+    co_await std::move(run);
+}
+
 TEST_F(RecordOnlyActionsTest, EveryActionThatWouldStartWorkIsRefusedAndTouchesNothing)
 {
     const QUuid planning = add(itemRecord("Scales")).id;
@@ -60,9 +66,9 @@ TEST_F(RecordOnlyActionsTest, EveryActionThatWouldStartWorkIsRefusedAndTouchesNo
         {"resolve", [&] { return actions.resolve(planning, ItemVerdict::wontDo, "No."); },
          "The sample record resolves nothing."},
         {"start", [&] { return actions.start(planning); }, "The sample record starts nothing."},
-        {"runStoryGate", [&] { return actions.runStoryGate(ghost); }, "The sample record runs no gates."},
+        {"runStoryGate", [&] { return ended(actions.runStoryGate(ghost)); }, "The sample record runs no gates."},
         {"cancelGate", [&] { return actions.cancelGate(GateKind::epic, ghost); }, "The sample record runs no gates."},
-        {"runTest", [&] { return actions.runTest(ghost); }, "The sample record runs no tests."},
+        {"runTest", [&] { return ended(actions.runTest(ghost)); }, "The sample record runs no tests."},
         {"startPlanner", [&] { return actions.startPlanner(planning); }, "The sample record opens no conversations."},
     };
     for (const Case &c : cases) {
