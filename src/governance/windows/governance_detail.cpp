@@ -377,6 +377,11 @@ void GovernanceDetail::rename(const std::string &name)
                         m_doc->setError(std::move(failure));
                         return;
                     }
+                    // The conversation moves first: adopting the new file
+                    // shows the pane its new path at once, and the pane
+                    // starts a conversation for a path that has none.
+                    if (m_model)
+                        m_model->documentMoved(old, *renamed, m_project);
                     // What the person typed while the file moved stays the
                     // draft, to be written to the file under its new name.
                     std::optional<GovernanceDraft> typed;
@@ -390,7 +395,6 @@ void GovernanceDetail::rename(const std::string &name)
                     }
                     if (!m_model)
                         return;
-                    m_model->documentMoved(old, *renamed, m_project);
                     if (GovernanceUpdates *updates = m_model->services().governanceUpdates.get())
                         updates->record(*renamed, old, store);
                 });

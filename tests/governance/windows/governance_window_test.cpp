@@ -3,6 +3,7 @@
 #include "app/model/app_shared.h"
 #include "conversations/views/transcript/transcript_view.h"
 #include "conversations/views/transcript/transcript_viewport.h"
+#include "core/conversations/conversation_repository.h"
 #include "core/files/file_access.h"
 #include "governance/governance_authoring.h"
 #include "governance/governance_document.h"
@@ -145,6 +146,17 @@ TEST_F(GovernanceWindowTest, RenamingMovesTheFileAndItsConversation)
     EXPECT_FALSE(fs::exists(project / ".quorl/patterns/money.md"));
     EXPECT_EQ(conversation->record().document, ".quorl/patterns/cents.md");
     EXPECT_EQ(conversation->record().title, "Cents");
+    // The one conversation follows the file: the pane, seeing the new path,
+    // must find it moved rather than start another under the new name, in
+    // the shared list and in the saved record alike.
+    QApplication::processEvents();
+    ASSERT_EQ(root().conversations().size(), 1U);
+    EXPECT_EQ(root().conversations().front(), conversation);
+    EXPECT_EQ(detail.conversationPane()->runtime(), conversation);
+    const std::vector<Conversation> saved = root().repository()->all();
+    ASSERT_EQ(saved.size(), 1U);
+    EXPECT_EQ(saved.front().id, conversation->record().id);
+    EXPECT_EQ(saved.front().document, ".quorl/patterns/cents.md");
     // The window's head names the document by its new name.
     const QWidget *item = shown->findChild<QWidget *>(QStringLiteral("itemText"));
     ASSERT_NE(item, nullptr);
