@@ -16,6 +16,8 @@
 
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace quorl {
 
 namespace {
@@ -124,10 +126,18 @@ void GovernanceWindowView::found(std::optional<GovernanceItem> item, std::option
     if (item && m_session) {
         m_detail = new GovernanceDetail(*m_session, m_target.project, std::move(*item), m_services);
         body = m_detail;
-        // A rename in the window gives the document another name: the head
-        // and the window's title follow it.
+        // A rename in the window gives the document another name and file:
+        // the head and the window's title follow the name, the target the
+        // file.
         connect(&m_detail->document(), &GovernanceDocument::changed, this, [this] {
-            if (m_detail && m_detail->document().item().name != m_headName)
+            if (!m_detail)
+                return;
+            const GovernanceItem &shown = m_detail->document().item();
+            if (shown.url != m_target.file) {
+                m_target.file = shown.url;
+                Q_EMIT targetChanged();
+            }
+            if (shown.name != m_headName)
                 showHead();
         });
     } else {
@@ -151,14 +161,27 @@ void declareGovernanceScene(SceneRegistry &scenes, AppModel &root,
     scene.minimumSize = GovernanceWindowView::minimumWindowSize;
     scene.style = SceneStyle::hiddenTitleBar;
     QPointer<AppModel> model(&root);
-    scene.content = [model, makeServices = std::move(makeServices)](const std::optional<WindowValue> &value) -> QWidget * {
+    QPointer<SceneRegistry> registry(&scenes);
+    scene.content = [model, registry, makeServices = std::move(makeServices)](
+                        const std::optional<WindowValue> &value) -> QWidget * {
         if (!value || !model || !value->value.canConvert<GovernanceWindowTarget>())
             return nullptr;
         const GovernanceWindowTarget target = value->value.value<GovernanceWindowTarget>();
-        return new ProjectScoped(*model, target.project.string(), false,
-                                 [target, makeServices](AppModel &session, QWidget *parent) -> QWidget * {
-                                     return new GovernanceWindowView(session, target, makeServices(), parent);
-                                 });
+        // The window keeps the file its document went on under: a view made
+        // again for a session that came back shows that file, and opening
+        // that file finds this window.
+        auto current = std::make_shared<GovernanceWindowTarget>(target);
+        return new ProjectScoped(
+            *model, target.project.string(), false,
+            [current, registry, makeServices](AppModel &session, QWidget *parent) -> QWidget * {
+                auto *view = new GovernanceWindowView(session, *current, makeServices(), parent);
+                QObject::connect(view, &GovernanceWindowView::targetChanged, view, [current, registry, view] {
+                    *current = view->target();
+                    if (registry)
+                        registry->follow(*view, windowValue(*current));
+                });
+                return view;
+            });
     };
     scenes.declare(std::move(scene));
 }

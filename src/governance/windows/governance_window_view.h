@@ -37,6 +37,11 @@ public:
     // True once the listing answered, either way.
     bool loaded() const { return m_loaded; }
 
+Q_SIGNALS:
+    // The document went on under another file (renamed here or by another
+    // window, or copied): the target names that file now.
+    void targetChanged();
+
 private:
     void showHead();
     void found(std::optional<GovernanceItem> item, std::optional<std::string> error);

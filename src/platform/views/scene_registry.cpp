@@ -65,6 +65,15 @@ std::vector<QWidget *> SceneRegistry::windows(const QString &sceneId) const
     return windows;
 }
 
+void SceneRegistry::follow(const QWidget &content, const WindowValue &value)
+{
+    const QWidget *window = content.window();
+    for (OpenWindow &open : m_open) {
+        if (open.window == window && open.identity)
+            open.identity = value.identity;
+    }
+}
+
 QWidget *SceneRegistry::find(const Scene &scene, const std::optional<WindowValue> &value) const
 {
     // A group opened without a value always makes a new window.

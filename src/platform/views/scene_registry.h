@@ -54,6 +54,10 @@ public:
     // when the scene is unknown or its content declines the value.
     QWidget *open(const QString &sceneId, const std::optional<WindowValue> &value = std::nullopt);
     std::vector<QWidget *> windows(const QString &sceneId) const;
+    // The group window holding `content` presents `value` from now on, as
+    // a document window does once it renamed its file: opening `value`
+    // brings it forward, and its former value makes a window of its own.
+    void follow(const QWidget &content, const WindowValue &value);
 
 private:
     struct OpenWindow {

@@ -16,6 +16,7 @@
 #include "governance_window_fixture.h"
 #include "platform/desktop/file_reveal.h"
 #include "platform/views/focused_values.h"
+#include "platform/views/scene_registry.h"
 #include "platform/watching/project_file_events.h"
 #include "support/git_setup.h"
 #include "support/run_task.h"
@@ -161,6 +162,35 @@ TEST_F(GovernanceWindowTest, RenamingMovesTheFileAndItsConversation)
     const QWidget *item = shown->findChild<QWidget *>(QStringLiteral("itemText"));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->toolTip(), QStringLiteral("Cents"));
+}
+
+// One window per file: once the window renamed its file, opening that file
+// finds the window, and the old name no longer does.
+TEST_F(GovernanceWindowTest, OpeningARenamedDocumentRaisesTheWindowThatRenamedIt)
+{
+    // The scene shows a document only within its project's open session.
+    ASSERT_NE(root().openSession(project), nullptr);
+    SceneRegistry scenes;
+    declareGovernanceScene(scenes, root(), [this] { return services(); });
+    const auto open = [&](const char *file) {
+        return scenes.open(QStringLiteral("governance"),
+                           windowValue(GovernanceWindowTarget{project, GovernanceKind::patterns, project / file}));
+    };
+    QWidget *renaming = open(".quorl/patterns/money.md");
+    ASSERT_NE(renaming, nullptr);
+    GovernanceWindowView *view = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        view = renaming->findChild<GovernanceWindowView *>();
+        return view && view->detail();
+    }));
+    action(*view->detail(), "rename")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return view->detail()->document().item().name == "Cents"; }));
+    EXPECT_EQ(view->target().file, project / ".quorl/patterns/cents.md");
+    EXPECT_EQ(open(".quorl/patterns/cents.md"), renaming);
+    EXPECT_EQ(scenes.windows(QStringLiteral("governance")).size(), 1U);
+    QWidget *former = open(".quorl/patterns/money.md");
+    EXPECT_NE(former, renaming);
+    EXPECT_EQ(scenes.windows(QStringLiteral("governance")).size(), 2U);
 }
 
 // The rename is asked for within the autosave's wait, and the person goes
