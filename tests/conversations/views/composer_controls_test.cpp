@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QThreadPool>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -353,6 +354,54 @@ TEST_F(ComposerControlsTest, PickerInsertsAtTheCaretOrAppendsToTheDraft)
     delete editor;
     picker->insert(u"tail"_s);
     EXPECT_EQ(runtime->draft(), "Please /compact  nowtail");
+}
+
+// Every description shows whole within the list, however long another
+// row's is: a row held to its size hint widened the whole list past its
+// right edge, or kept no more lines than its text's preferred shape has.
+TEST_F(ComposerControlsTest, PickerRowsWrapTheirDescriptionsWithinTheList)
+{
+    struct Row {
+        std::string name;
+        QString description;
+        int lines;
+    };
+    const std::vector<Row> table{
+        {"compact", u"Compact"_s, 1},
+        {"quorl-pattern-checker",
+         u"How the pattern checker reviews a story against the project's patterns and principles. (project)"_s, 2},
+        {"frontend-design",
+         u"Use this skill whenever you are asked to build web components, pages or applications, to style or beautify "
+         "any web interface, or to turn a design into code; it sets the typography, colour, motion and layout first, "
+         "then writes the code and checks it in a browser against the design before handing it back. (user)"_s,
+         4},
+    };
+    std::vector<JSONValue> commands;
+    for (const Row &row : table)
+        commands.push_back(JSONValue::decode("{\"name\": \"" + row.name + "\", \"description\": \""
+                                             + row.description.toStdString() + "\"}"));
+    runtime->setCommands(std::move(commands));
+    ComposerEditorHandle handle;
+    QWidget window;
+    auto *picker = new ConversationCommandsPicker(fixture.root(), *runtime, handle, true, &window);
+    window.resize(420, 200);
+    window.show();
+    picker->toggle();
+    ASSERT_TRUE(picker->showing());
+    testing::runPostedEvents();
+    auto *list = QApplication::activePopupWidget()->findChild<QScrollArea *>();
+    ASSERT_NE(list, nullptr);
+    const QList<QPushButton *> rows = list->widget()->findChildren<QPushButton *>();
+    ASSERT_EQ(rows.size(), static_cast<qsizetype>(table.size()));
+    for (qsizetype index = 0; index < rows.size(); ++index) {
+        QLabel *description = rows[index]->findChildren<QLabel *>().last();
+        ASSERT_EQ(description->text(), table[index].description);
+        SCOPED_TRACE(table[index].name);
+        const QRect shown(description->mapTo(list->viewport(), QPoint(0, 0)), description->size());
+        EXPECT_LE(shown.right(), list->viewport()->rect().right());
+        EXPECT_GE(description->height(), description->heightForWidth(description->width()));
+        EXPECT_GE(description->height(), table[index].lines * description->fontMetrics().lineSpacing());
+    }
 }
 
 // The completion controller alone, without a panel and with a reader the

@@ -281,7 +281,11 @@ void ConversationCommandsPicker::rebuildRows()
         second->setAttribute(Qt::WA_TransparentForMouseEvents);
         lines->addWidget(first);
         lines->addWidget(second);
-        QSizePolicy policy = row->sizePolicy();
+        // A button's own policy holds it to its size hint: no narrower than
+        // a long description's preferred line, which would widen the whole
+        // list past its edge, and no taller than that line's height, which
+        // would cut the lines the description wraps into at the list's width.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         row->setSizePolicy(policy);
         connect(row, &QPushButton::clicked, this, [this, insertion] { insert(insertion); });
