@@ -199,6 +199,15 @@ HeaderIconButton *WorkspaceHeader::iconButton(WorkspaceSection section) const
     return nullptr;
 }
 
+QWidget *WorkspaceHeader::names(WorkspaceSection section) const
+{
+    if (SectionTab *tab = m_navigation ? m_navigation->tab(section) : nullptr)
+        return tab;
+    if (HeaderIconButton *button = iconButton(section); button && button->isVisibleTo(this))
+        return button;
+    return nullptr;
+}
+
 void WorkspaceHeader::refresh()
 {
     if (!m_model)

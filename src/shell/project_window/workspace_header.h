@@ -64,6 +64,9 @@ public:
 
     WorkspaceNavigation *navigation() const { return m_navigation; }
     HeaderIconButton *iconButton(WorkspaceSection section) const;
+    // What names the section here: its tab in the strip shown now, or its
+    // icon button; none for a section the header shows neither of.
+    QWidget *names(WorkspaceSection section) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

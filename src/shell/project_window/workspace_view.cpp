@@ -21,6 +21,7 @@
 #include "platform/theme/system_colours.h"
 #include "platform/views/project_manager_action.h"
 #include "registry/registry_library.h"
+#include "shell/project_window/page_first_stop.h"
 #include "shell/project_window/workspace_header.h"
 #include "shell/project_window/workspace_status_bar.h"
 #include "shell/project_window/workspace_terminal_area.h"
@@ -28,12 +29,11 @@
 #include "widgets/peeks/lifecycle_peek_dim.h"
 #include "widgets/peeks/lifecycle_peek_dimming.h"
 #include "widgets/style/focus_ring.h"
+#include "widgets/style/reading_tab_order.h"
 #include "widgets/text/themed_label.h"
 #include "window_kit/unavailable_content.h"
 #include "workspace_kit/workspace_catalog_page.h"
-#include "workspace_kit/workspace_navigation.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -457,12 +457,12 @@ void WorkspaceView::showPage()
     if (m_page && m_pageSection == section && m_pageWithProject == withProject && m_pageIssue == issue &&
         m_pageRevision == revision)
         return;
+    const bool newSection = m_pageSection != section;
     m_pageRevision = revision;
     m_pageSection = section;
     m_pageWithProject = withProject;
     m_pageIssue = std::move(issue);
-    const QWidget *focused = QApplication::focusWidget();
-    const bool focusInPage = m_page && focused && (focused == m_page || m_page->isAncestorOf(focused));
+    const bool keyboardFollows = m_page && keyboardLeftFor(section, newSection);
     if (m_page) {
         m_main->removeWidget(m_page);
         delete m_page;
@@ -473,21 +473,54 @@ void WorkspaceView::showPage()
     m_main->addWidget(m_page, 1);
     if (m_dock)
         m_dock->bringForward();
-    if (focusInPage)
-        focusSection(section);
+    if (keyboardFollows)
+        enterPage(section);
 }
 
-void WorkspaceView::focusSection(WorkspaceSection section)
+bool WorkspaceView::keyboardLeftFor(WorkspaceSection section, bool newSection) const
 {
-    // The keyboard was in the page that went (a section's shortcut was
-    // pressed there) and would be on nothing: Tab would start again at the
-    // window's first control and Shift+Tab at its last. It goes to what
-    // names the new section in the header, as a tab chosen there keeps it.
-    QWidget *names = m_header->navigation() ? m_header->navigation()->tab(section) : nullptr;
-    if (!names)
-        if (HeaderIconButton *button = m_header->iconButton(section); button && button->isVisibleTo(m_header))
-            names = button;
-    if (names)
+    const QWidget *focused = window()->focusWidget();
+    // The page that goes takes its control with it.
+    if (focused && (focused == m_page || m_page->isAncestorOf(focused)))
+        return true;
+    if (!newSection)
+        return false;
+    // A section's shortcut pressed with the focus on nothing, on the header
+    // or on the status bar: the keyboard is on its way to the page. A tab or
+    // icon chosen in the header keeps the focus, as a tab strip does; the
+    // terminal, the dock and the peeks hold work of their own and keep it.
+    if (!focused)
+        return true;
+    if (m_header->isAncestorOf(focused))
+        return focused != m_header->names(section);
+    return m_statusBar->isAncestorOf(focused);
+}
+
+void WorkspaceView::enterPage(WorkspaceSection section)
+{
+    // Shown at once, not when the layout comes to it: a control of a page
+    // not shown yet cannot take the focus.
+    m_page->show();
+    // A page that gives the focus to a control of its own on coming on
+    // screen (a conversation's composer) knows best where to begin.
+    if (const QWidget *focused = window()->focusWidget(); focused && m_page->isAncestorOf(focused))
+        return;
+    focusFirstStop(section);
+}
+
+void WorkspaceView::focusFirstStop(WorkspaceSection section)
+{
+    // The page just joined the window, whose Tab order is otherwise put in
+    // reading order only once the code that builds it has run.
+    ReadingTabOrder::order(*window());
+    if (QWidget *stop = pageFirstStop(*m_page)) {
+        stop->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    // A page with nothing to stop at yet leaves the focus on what names it
+    // in the header rather than on nothing, from where Tab would start again
+    // at the window's first control and Shift+Tab at its last.
+    if (QWidget *names = m_header->names(section))
         names->setFocus(Qt::TabFocusReason);
 }
 

@@ -110,8 +110,13 @@ private:
     void refreshFrame();
     void showPage();
     QWidget *makePage(WorkspaceSection section);
-    // Puts the keyboard focus on the header's control for `section`.
-    void focusSection(WorkspaceSection section);
+    // Whether the page made for `section` should take the keyboard focus:
+    // the page it replaces had it, or the section changed with the focus
+    // on nothing or on the way to the page.
+    bool keyboardLeftFor(WorkspaceSection section, bool newSection) const;
+    // Puts the keyboard focus on the first stop of the page just made.
+    void enterPage(WorkspaceSection section);
+    void focusFirstStop(WorkspaceSection section);
     QWidget *openProjectPrompt();
     void reloadCatalog();
     QCoro::Task<void> catalogLoad();

@@ -54,6 +54,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
@@ -790,30 +791,44 @@ TEST_F(WorkspaceViewTest, TabGoesThroughEveryPageWithoutStoppingOnAColumnAroundI
 }
 
 // A section's shortcut pressed inside a page replaces the page and the
-// control that had the focus with it. The focus goes to what names the new
-// section in the header, ringed, rather than to nothing, from where Tab
-// would start at the window's first control and Shift+Tab at its last.
-TEST_F(WorkspaceViewTest, ASectionChosenFromInsideAPageLeavesTheFocusOnItsNameInTheHeader)
+// control that had the focus with it. The focus goes on into the new page,
+// ringed: to its search field where it has one, else to its first control;
+// a page with nothing to stop at leaves it on what names the section in the
+// header rather than on nothing, from where Tab would start at the window's
+// first control and Shift+Tab at its last.
+TEST_F(WorkspaceViewTest, ASectionChosenFromInsideAPageTakesTheFocusIntoTheNewPage)
 {
     const ReadingTabOrder readingOrder;
     const FocusRing ring;
     session->setSection(S::home);
     auto shown = view(*session);
-    shown->setSectionPages([](AppModel &, S, const WorkspacePageInputs &, QWidget *parent) -> QWidget * {
+    shown->setSectionPages([](AppModel &, S section, const WorkspacePageInputs &, QWidget *parent) -> QWidget * {
         auto *page = new QWidget(parent);
         page->setObjectName(QStringLiteral("madePage"));
-        (new QVBoxLayout(page))->addWidget(new QPushButton(QStringLiteral("In the page")));
+        auto *column = new QVBoxLayout(page);
+        if (section != S::stories)
+            column->addWidget(new QPushButton(QStringLiteral("In the page")));
+        if (section == S::planning)
+            column->addWidget(new QLineEdit);
         return page;
     });
     QApplication::setActiveWindow(shown.get());
     ASSERT_TRUE(testing::waitForWindowActive(shown.get()));
     struct Case {
         S section;
-        const char *names;
+        const char *takes;
+        std::function<bool(QWidget *focused)> expected;
     };
-    const Case cases[] = {{S::planning, "its tab"}, {S::git, "its icon button"}, {S::stories, "its tab"}};
+    const Case cases[] = {
+        {S::git, "its first control",
+         [&](QWidget *focused) { return qobject_cast<QPushButton *>(focused) && shown->page()->isAncestorOf(focused); }},
+        {S::planning, "its search field, after a button",
+         [&](QWidget *focused) { return qobject_cast<QLineEdit *>(focused) && shown->page()->isAncestorOf(focused); }},
+        {S::stories, "its tab, the page having nothing to stop at",
+         [&](QWidget *focused) { return focused == shownTab(*shown, S::stories); }},
+    };
     for (const Case &test : cases) {
-        SCOPED_TRACE(test.names);
+        SCOPED_TRACE(test.takes);
         session->navigate(S::home);
         settle();
         auto *inPage = shown->page()->findChild<QPushButton *>();
@@ -824,13 +839,7 @@ TEST_F(WorkspaceViewTest, ASectionChosenFromInsideAPageLeavesTheFocusOnItsNameIn
         ASSERT_EQ(session->section(), test.section);
         QWidget *focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr) << "the focus is on nothing";
-        if (auto *tab = qobject_cast<SectionTab *>(focused)) {
-            EXPECT_EQ(tab, shownTab(*shown, test.section));
-        } else {
-            auto *icon = qobject_cast<HeaderIconButton *>(focused);
-            ASSERT_NE(icon, nullptr) << focused->metaObject()->className();
-            EXPECT_EQ(icon->section(), test.section);
-        }
+        EXPECT_TRUE(test.expected(focused)) << focused->metaObject()->className();
         EXPECT_EQ(ring.ringed(), focused);
     }
     testing::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

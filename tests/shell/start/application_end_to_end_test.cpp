@@ -14,6 +14,7 @@
 #include "conversations/windows/conversation_window_view.h"
 #include "core/processes/background_work.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
+#include "lifecycle/pages/lifecycle_section_pages.h"
 #include "platform/views/scene_registry.h"
 #include "project/project_profile.h"
 #include "record/project_store.h"
@@ -24,14 +25,20 @@
 #include "shell/project_window/project_sheet.h"
 #include "shell/project_window/project_window.h"
 #include "shell/project_window/workspace_header.h"
+#include "shell/project_window/workspace_status_bar.h"
+#include "shell/project_window/workspace_terminal_area.h"
 #include "shell/project_window/workspace_view.h"
 #include "shell/start/quorl_native_app.h"
 #include "support/git_setup.h"
 #include "support/run_task.h"
 #include "support/user_input.h"
 #include "support/views/conversation_view_fixture.h"
+#include "support/views/recording_documents.h"
 #include "support/wait_until.h"
+#include "widgets/style/focus_ring.h"
+#include "widgets/style/reading_tab_order.h"
 #include "window_kit/project_window_registry.h"
+#include "workspace_kit/workspace_navigation.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -96,8 +103,11 @@ protected:
         declareConversationScene(*run->scenes, *run->root, conversationWindowView(host.services),
                                  [](const std::string &) {});
         run->windows = std::make_unique<ProjectWindowRegistry>();
-        run->shell = std::make_unique<QuorlNativeApp>(*run->root, *run->scenes, *run->windows,
-                                                      HostedViewContext{*run->scenes, host.services, git});
+        run->shell = std::make_unique<QuorlNativeApp>(
+            *run->root, *run->scenes, *run->windows,
+            HostedViewContext{*run->scenes, host.services, git,
+                              lifecyclePages ? lifecycleSectionPages(documents, {run->scenes.get(), &host.services})
+                                             : WorkspacePageMaker()});
         run->shell->endRun = [this] { run->ended = true; };
         run->shell->delegate().quit.ask = [this](QuitAlert alert) {
             alerts.push_back(alert);
@@ -181,6 +191,9 @@ protected:
     testing::FakePeerScript bridge{testing::FakePeer::bridge};
     testing::ConversationViewFixture host{clock, hub, LifecycleReading::system()};
     ConversationGit git{clock};
+    // Whether the windows show the program's own lifecycle pages.
+    bool lifecyclePages = false;
+    testing::RecordingDocuments documents;
     std::unique_ptr<Run> run;
     std::vector<QuitAlert> alerts;
 };
@@ -265,6 +278,85 @@ TEST_F(ApplicationEndToEndTest, CtrlWClosesTheProjectWindowInFront)
         settle();
         EXPECT_TRUE(!window || !window->isVisible());
     }
+}
+
+// A section's shortcut takes the keyboard to the page it opens: to its
+// search field where it has one, else to its first control, ringed, from
+// wherever the focus was on the way there (the header's Home tab, where the
+// window opens, or the page before). A tab clicked in the header keeps the
+// focus. Tab and Shift+Tab then go round the window's shown controls only.
+TEST_F(ApplicationEndToEndTest, ASectionsShortcutTakesTheKeyboardToItsPage)
+{
+    const ReadingTabOrder readingOrder;
+    const FocusRing ring;
+    lifecyclePages = true;
+    start({"quorl", "--project", project.string()});
+    QPointer<ProjectWindow> window = onlyProjectWindow();
+    ASSERT_TRUE(window);
+    auto *workspace = window->findChild<WorkspaceView *>();
+    ASSERT_TRUE(workspace);
+    QuorlCommands commands(*run->root, CommandHooks{[] {}, [] {}, [](const QString &) {},
+                                                    [](const std::optional<fs::path> &) {}});
+    QuorlMenuBars bars(commands);
+    window->activateWindow();
+    ASSERT_TRUE(testing::waitForWindowActive(window));
+    ASSERT_TRUE(testing::waitUntil([&] { return window->focusWidget() != nullptr; }));
+    settle();
+    const auto inPage = [&](const QWidget *widget) { return widget && workspace->page()->isAncestorOf(widget); };
+    const auto searchField = [](const QWidget *widget) {
+        const auto *field = qobject_cast<const QLineEdit *>(widget);
+        return field && field->placeholderText() == QStringLiteral("Search");
+    };
+    const struct {
+        const char *name;
+        Qt::Key key;
+        WorkspaceSection section;
+        bool search;
+    } cases[] = {
+        {"Stories from the Home tab", Qt::Key_3, WorkspaceSection::stories, true},
+        {"Epics from the Stories page", Qt::Key_4, WorkspaceSection::epics, true},
+        {"Home from the Epics page", Qt::Key_1, WorkspaceSection::home, false},
+        {"Planning from the Home page", Qt::Key_2, WorkspaceSection::planning, true},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        testing::keyClick(window->focusWidget(), each.key, Qt::ControlModifier);
+        settle();
+        ASSERT_EQ(run->root->session(project)->section(), each.section);
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_TRUE(inPage(focused)) << (focused ? focused->metaObject()->className() : "nothing");
+        EXPECT_EQ(searchField(focused), each.search) << focused->metaObject()->className();
+        EXPECT_EQ(ring.ringed(), focused);
+    }
+
+    const auto shownPart = [&](const QWidget *stop) {
+        EXPECT_TRUE(stop->isVisible()) << stop->metaObject()->className() << " of a part not shown";
+        if (workspace->isAncestorOf(stop) && !workspace->header()->isAncestorOf(stop) &&
+            !workspace->statusBar()->isAncestorOf(stop) && !workspace->terminalArea()->isAncestorOf(stop))
+            EXPECT_TRUE(inPage(stop)) << stop->metaObject()->className() << " of a page not shown";
+    };
+    QWidget *first = QApplication::focusWidget();
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+        first->setFocus(Qt::TabFocusReason);
+        for (int press = 0; press < 200; ++press) {
+            testing::keyClick(QApplication::focusWidget(), key, key == Qt::Key_Tab ? Qt::NoModifier : Qt::ShiftModifier);
+            QWidget *reached = QApplication::focusWidget();
+            ASSERT_TRUE(reached) << "the focus is on nothing";
+            if (reached == first)
+                break;
+            shownPart(reached);
+        }
+        EXPECT_EQ(QApplication::focusWidget(), first) << "round the window";
+    }
+
+    auto *epics = workspace->header()->navigation()->tab(WorkspaceSection::epics);
+    ASSERT_TRUE(epics);
+    testing::mouseClick(epics, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(run->root->session(project)->section(), WorkspaceSection::epics);
+    EXPECT_EQ(QApplication::focusWidget(), workspace->header()->navigation()->tab(WorkspaceSection::epics))
+        << "a tab clicked keeps the focus";
 }
 
 TEST_F(ApplicationEndToEndTest, AProjectWithoutANameOpensWithTheSetupSheetWhichTheKeyboardWalksAndEscapeLeaves)
