@@ -39,6 +39,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quorl {
@@ -463,6 +464,8 @@ void WorkspaceView::showPage()
     m_pageWithProject = withProject;
     m_pageIssue = std::move(issue);
     const bool keyboardFollows = m_page && keyboardLeftFor(section, newSection);
+    if (m_entry)
+        std::exchange(m_entry, nullptr)->removeEventFilter(this);
     if (m_page) {
         m_main->removeWidget(m_page);
         delete m_page;
@@ -515,6 +518,13 @@ void WorkspaceView::focusFirstStop(WorkspaceSection section)
     ReadingTabOrder::order(*window());
     if (QWidget *stop = pageFirstStop(*m_page)) {
         stop->setFocus(Qt::TabFocusReason);
+        // A page that makes its bar again once its record has loaded takes
+        // the control from under the keyboard, which the widget kit then
+        // hands to whatever comes next, the status bar as often as not.
+        if (m_entry)
+            m_entry->removeEventFilter(this);
+        m_entry = stop;
+        stop->installEventFilter(this);
         return;
     }
     // A page with nothing to stop at yet leaves the focus on what names it
@@ -522,6 +532,20 @@ void WorkspaceView::focusFirstStop(WorkspaceSection section)
     // at the window's first control and Shift+Tab at its last.
     if (QWidget *names = m_header->names(section))
         names->setFocus(Qt::TabFocusReason);
+}
+
+void WorkspaceView::entryLeft()
+{
+    QWidget *left = std::exchange(m_entry, nullptr);
+    left->removeEventFilter(this);
+    // Moved on by the person, it stays where they put it; hidden, its page
+    // is making its controls again, which are shown on the next turn.
+    if (left->isVisible())
+        return;
+    QTimer::singleShot(0, m_page, [this] {
+        if (m_pageSection)
+            focusFirstStop(*m_pageSection);
+    });
 }
 
 QWidget *WorkspaceView::makePage(WorkspaceSection section)
@@ -571,6 +595,8 @@ QWidget *WorkspaceView::openProjectPrompt()
 
 bool WorkspaceView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_entry && watched == m_entry && event->type() == QEvent::FocusOut)
+        entryLeft();
     if ((watched == m_header || watched == m_statusBar) && event->type() == QEvent::Resize)
         placeDimmings();
     return QWidget::eventFilter(watched, event);

@@ -117,6 +117,8 @@ private:
     // Puts the keyboard focus on the first stop of the page just made.
     void enterPage(WorkspaceSection section);
     void focusFirstStop(WorkspaceSection section);
+    // The stop the page was entered at lost the focus.
+    void entryLeft();
     QWidget *openProjectPrompt();
     void reloadCatalog();
     QCoro::Task<void> catalogLoad();
@@ -158,6 +160,8 @@ private:
     LifecyclePeekDimming *m_headerDimming = nullptr;
     LifecyclePeekDimming *m_statusDimming = nullptr;
     ShownReload *m_overviewReload = nullptr;
+    // The stop the keyboard entered the page at, while it keeps the focus.
+    QPointer<QWidget> m_entry;
 
     bool m_shownOnce = false;
     std::optional<WorkspaceSection> m_section;

@@ -312,17 +312,28 @@ TEST_F(ApplicationEndToEndTest, ASectionsShortcutTakesTheKeyboardToItsPage)
         Qt::Key key;
         WorkspaceSection section;
         bool search;
+        // A control the page shows once its record is read, if it waits.
+        const char *loaded;
     } cases[] = {
-        {"Stories from the Home tab", Qt::Key_3, WorkspaceSection::stories, true},
-        {"Epics from the Stories page", Qt::Key_4, WorkspaceSection::epics, true},
-        {"Home from the Epics page", Qt::Key_1, WorkspaceSection::home, false},
-        {"Planning from the Home page", Qt::Key_2, WorkspaceSection::planning, true},
+        {"Stories from the Home tab", Qt::Key_3, WorkspaceSection::stories, true, nullptr},
+        {"Epics from the Stories page", Qt::Key_4, WorkspaceSection::epics, true, nullptr},
+        {"Home from the Epics page", Qt::Key_1, WorkspaceSection::home, false, nullptr},
+        {"Tests, whose bar loses its search field once it finds no tests", Qt::Key_6, WorkspaceSection::tests, false,
+         "newTest"},
+        {"Planning from the Tests page", Qt::Key_2, WorkspaceSection::planning, true, nullptr},
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(each.name);
         testing::keyClick(window->focusWidget(), each.key, Qt::ControlModifier);
         settle();
         ASSERT_EQ(run->root->session(project)->section(), each.section);
+        if (each.loaded) {
+            ASSERT_TRUE(testing::waitUntil([&] {
+                const auto *control = workspace->page()->findChild<QWidget *>(QString::fromLatin1(each.loaded));
+                return control && control->isVisible() && !workspace->page()->findChild<QLineEdit *>();
+            }));
+            settle();
+        }
         QWidget *focused = QApplication::focusWidget();
         ASSERT_TRUE(inPage(focused)) << (focused ? focused->metaObject()->className() : "nothing");
         EXPECT_EQ(searchField(focused), each.search) << focused->metaObject()->className();
