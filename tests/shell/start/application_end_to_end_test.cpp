@@ -165,6 +165,31 @@ protected:
         return nullptr;
     }
 
+    // The project's window started and in front, the application's menus
+    // and their shortcuts bound to it; a null window when it does not show
+    // or takes no focus.
+    struct InFront {
+        QPointer<ProjectWindow> window;
+        std::unique_ptr<QuorlCommands> commands;
+        std::unique_ptr<QuorlMenuBars> bars;
+    };
+    InFront startInFront()
+    {
+        start({"quorl", "--project", project.string()});
+        InFront front{onlyProjectWindow(), nullptr, nullptr};
+        if (!front.window)
+            return front;
+        front.commands = std::make_unique<QuorlCommands>(
+            *run->root,
+            CommandHooks{[] {}, [] {}, [](const QString &) {}, [](const std::optional<fs::path> &) {}});
+        front.bars = std::make_unique<QuorlMenuBars>(*front.commands);
+        front.window->activateWindow();
+        if (!testing::waitForWindowActive(front.window) ||
+            !testing::waitUntil([&] { return front.window->focusWidget() != nullptr; }))
+            front.window = nullptr;
+        return front;
+    }
+
     // A fresh git folder with no project name, started as the project, and
     // its window's setup sheet once it shows; nulls when either does not.
     struct FreshProject {
@@ -252,19 +277,13 @@ TEST_F(ApplicationEndToEndTest, CtrlWClosesTheProjectWindowInFront)
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(each.name);
-        start({"quorl", "--project", project.string()});
-        QPointer<ProjectWindow> window = onlyProjectWindow();
+        InFront front = startInFront();
+        const QPointer<ProjectWindow> window = front.window;
         ASSERT_TRUE(window);
-        QuorlCommands commands(*run->root, CommandHooks{[] {}, [] {}, [](const QString &) {},
-                                                        [](const std::optional<fs::path> &) {}});
-        QuorlMenuBars bars(commands);
-        window->activateWindow();
-        ASSERT_TRUE(testing::waitForWindowActive(window));
-        ASSERT_TRUE(testing::waitUntil([&] { return window->focusWidget() != nullptr; }));
         if (each.focus)
             each.focus(*window);
         settle();
-        QMenuBar *bar = bars.barOf(window);
+        QMenuBar *bar = front.bars->barOf(window);
         ASSERT_TRUE(bar);
         QAction *close = nullptr;
         for (QAction *menu : bar->actions())
@@ -290,17 +309,11 @@ TEST_F(ApplicationEndToEndTest, ASectionsShortcutTakesTheKeyboardToItsPage)
     const ReadingTabOrder readingOrder;
     const FocusRing ring;
     lifecyclePages = true;
-    start({"quorl", "--project", project.string()});
-    QPointer<ProjectWindow> window = onlyProjectWindow();
+    InFront front = startInFront();
+    const QPointer<ProjectWindow> window = front.window;
     ASSERT_TRUE(window);
     auto *workspace = window->findChild<WorkspaceView *>();
     ASSERT_TRUE(workspace);
-    QuorlCommands commands(*run->root, CommandHooks{[] {}, [] {}, [](const QString &) {},
-                                                    [](const std::optional<fs::path> &) {}});
-    QuorlMenuBars bars(commands);
-    window->activateWindow();
-    ASSERT_TRUE(testing::waitForWindowActive(window));
-    ASSERT_TRUE(testing::waitUntil([&] { return window->focusWidget() != nullptr; }));
     settle();
     const auto inPage = [&](const QWidget *widget) { return widget && workspace->page()->isAncestorOf(widget); };
     const auto searchField = [](const QWidget *widget) {
