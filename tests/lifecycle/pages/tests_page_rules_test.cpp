@@ -145,6 +145,11 @@ TEST(TestsPageRulesTest, FolderLastPutsRunningThenFailedThenNeverRun)
     found.discovered = true;
     TestRow flaky = rulesRow("flaky");
     flaky.last = TestRow::LastRun{TestResult::passed, true, "09:00", std::nullopt};
+    // The result of a run cut short means nothing, whichever it holds.
+    TestRow cutShort = rulesRow("cut short");
+    cutShort.last = TestRow::LastRun{TestResult::passed, false, "11:00", "Tests ran with uncommitted changes."};
+    TestRow cutShortFailed = rulesRow("cut short failed");
+    cutShortFailed.last = TestRow::LastRun{TestResult::failed, false, "11:00", "Quorl stopped."};
     const auto idle = [](const QUuid &) { return false; };
     struct Case {
         std::vector<const TestRow *> tests;
@@ -158,6 +163,8 @@ TEST(TestsPageRulesTest, FolderLastPutsRunningThenFailedThenNeverRun)
         {{&never, &neverToo}, idle, {Tone::never, "never run"}},
         {{&never, &neverToo, &passed}, idle, {Tone::passed, "2 never run"}},
         {{&passed, &flaky}, idle, {Tone::passed, "all passed"}},
+        {{&cutShort}, idle, {Tone::never, "never run"}},
+        {{&cutShort, &cutShortFailed, &passed}, idle, {Tone::passed, "2 never run"}},
         {{&found}, idle, {Tone::never, "\u2014"}},
         {{}, idle, {Tone::never, "\u2014"}},
     };

@@ -170,9 +170,12 @@ TestLast folderLast(const std::vector<const TestRow *> &tests, const std::functi
     for (const TestRow *row : tests) {
         if (busy(row->id))
             ++running;
-        if (row->last && row->last->result == TestResult::failed)
+        // A run cut short gave no result: its test stands among those never
+        // run, not among the passed.
+        const bool result = row->last && !row->last->cutShort;
+        if (result && row->last->result == TestResult::failed)
             ++failed;
-        if (!row->last && !row->discovered)
+        if (!result && !row->discovered)
             ++never;
         anyKnown = anyKnown || !row->discovered;
     }
