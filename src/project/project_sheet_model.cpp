@@ -204,4 +204,29 @@ void ProjectSheetModel::written(const ProjectProfile &profile, std::optional<std
     Q_EMIT changed();
 }
 
+void ProjectSheetModel::savedAll(const ProjectProfile &asked, Written result)
+{
+    if (result.failure) {
+        setError(std::move(result.failure));
+        return;
+    }
+    m_saved = result.profile;
+    m_error = std::move(result.kept);
+    if (m_error) {
+        // What the file kept takes the place of what was asked, unless the
+        // person has changed that value again meanwhile.
+        if (shownName() == asked.name && result.profile.name != asked.name)
+            m_name = result.profile.name.value_or(sheetFolderName(m_project));
+        if (m_colour == asked.colour)
+            m_colour = result.profile.colour;
+        if (orderedConventions() == asked.conventions && result.profile.conventions != asked.conventions)
+            m_conventions = result.profile.conventions
+                                ? std::set<std::string>(result.profile.conventions->begin(),
+                                                        result.profile.conventions->end())
+                                : defaultConventions();
+        Q_EMIT replaced();
+    }
+    Q_EMIT changed();
+}
+
 } // namespace quorl

@@ -46,6 +46,20 @@ public:
     static std::optional<std::string> save(const std::filesystem::path &project, const ProjectProfile &profile,
                                            const ProjectProfile &previous);
 
+    // What writing the whole profile gave: the profile the file holds for
+    // the page now, why the write failed, or the sentence that says which
+    // values another program had changed since the last read and were kept.
+    struct Written {
+        ProjectProfile profile;
+        std::optional<std::string> failure;
+        std::optional<std::string> kept;
+    };
+    // save() for a page that stays open while other programs edit the file:
+    // a value both this page and another program changed since `previous`
+    // is left as the file has it, and said. Any thread may.
+    static Written saveKeepingOthers(const std::filesystem::path &project, const ProjectProfile &profile,
+                                     const ProjectProfile &previous);
+
     // Starts from the profile as read(), which the pages do off the main
     // thread.
     ProjectSheetModel(std::filesystem::path project, Read read, QObject *parent = nullptr);
@@ -90,9 +104,16 @@ public:
     ProjectProfile wholeProfile() const;
     // The profile written, or why writing it failed.
     void written(const ProjectProfile &profile, std::optional<std::string> failure);
+    // The end of saveKeepingOthers() of `asked`: the values the file kept
+    // replace those asked for, unless they were changed again meanwhile,
+    // and the sentence that says so stays in error().
+    void savedAll(const ProjectProfile &asked, Written result);
 
 Q_SIGNALS:
     void changed();
+    // Before changed(), when savedAll() put the file's values in place of
+    // the person's: showing them is no edit to save.
+    void replaced();
 
 private:
     void setError(std::optional<std::string> error);

@@ -29,7 +29,8 @@ QLabel *identityLabel(const QString &text, const QFont &font, QWidget *parent)
 ProjectIdentitySettings::ProjectIdentitySettings(ProjectSheetModel &identity, std::function<void()> save,
                                                  QWidget *parent)
     : QWidget(parent), m_identity(&identity), m_save(std::move(save)), m_name(new QLineEdit),
-      m_error(new QLabel), m_colour(identity.colour()), m_conventions(identity.conventions())
+      m_swatches(new ColourSwatches(identity.colour())), m_error(new QLabel), m_colour(identity.colour()),
+      m_conventions(identity.conventions())
 {
     setObjectName(QStringLiteral("projectIdentitySettings"));
     auto *column = new QVBoxLayout(this);
@@ -50,12 +51,11 @@ ProjectIdentitySettings::ProjectIdentitySettings(ProjectSheetModel &identity, st
     });
     connect(m_name, &QLineEdit::returnPressed, this, [this] { m_save(); });
     group->addRow(new SettingsRow(QStringLiteral("Name"), m_name));
-    auto *swatches = new ColourSwatches(identity.colour());
-    connect(swatches, &ColourSwatches::chosen, this, [this](const std::optional<std::string> &value) {
+    connect(m_swatches, &ColourSwatches::chosen, this, [this](const std::optional<std::string> &value) {
         if (m_identity)
             m_identity->setColour(value);
     });
-    group->addRow(new SettingsRow(QStringLiteral("Colour"), swatches));
+    group->addRow(new SettingsRow(QStringLiteral("Colour"), m_swatches));
     column->addWidget(group);
 
     auto *conventions = new QWidget(this);
@@ -79,6 +79,7 @@ ProjectIdentitySettings::ProjectIdentitySettings(ProjectSheetModel &identity, st
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(m_error);
     recolour();
+    connect(&identity, &ProjectSheetModel::replaced, this, &ProjectIdentitySettings::modelReplaced);
     connect(&identity, &ProjectSheetModel::changed, this, &ProjectIdentitySettings::modelChanged);
     modelChanged();
 }
@@ -102,6 +103,18 @@ void ProjectIdentitySettings::modelChanged()
     m_conventions = m_identity->conventions();
     if (colourChanged || conventionsChanged)
         m_save();
+}
+
+void ProjectIdentitySettings::modelReplaced()
+{
+    if (!m_identity)
+        return;
+    const QString name = QString::fromStdString(m_identity->name());
+    if (m_name->text() != name)
+        m_name->setText(name);
+    m_swatches->setSelection(m_identity->colour());
+    m_colour = m_identity->colour();
+    m_conventions = m_identity->conventions();
 }
 
 bool ProjectIdentitySettings::eventFilter(QObject *watched, QEvent *event)

@@ -13,6 +13,7 @@ class QLineEdit;
 
 namespace quorl {
 
+class ColourSwatches;
 class ProjectSheetModel;
 
 // The project's name, the colour of its windows' bar and the conventions
@@ -34,11 +35,13 @@ protected:
 
 private:
     void modelChanged();
+    void modelReplaced();
     void recolour();
 
     QPointer<ProjectSheetModel> m_identity;
     std::function<void()> m_save;
     QLineEdit *m_name;
+    ColourSwatches *m_swatches;
     QLabel *m_error;
     QLabel *m_explainer = nullptr;
     // What the model held when last seen, so only real changes save.

@@ -161,13 +161,14 @@ QCoro::Task<void> settingsPageIdentitySave(QPointer<ProjectSheetModel> identity,
 {
     if (identity)
         asked = {identity->project(), identity->wholeProfile(), identity->saved()};
-    auto failure = std::make_shared<std::optional<std::string>>();
-    auto saving = runInBackground(
-        [asked, failure] { *failure = ProjectSheetModel::save(asked.project, asked.profile, asked.previous); });
+    auto result = std::make_shared<ProjectSheetModel::Written>();
+    auto saving = runInBackground([asked, result] {
+        *result = ProjectSheetModel::saveKeepingOthers(asked.project, asked.profile, asked.previous);
+    });
     co_await std::move(saving);
-    const bool written = !*failure;
+    const bool written = !result->failure;
     if (identity)
-        identity->written(asked.profile, std::move(*failure));
+        identity->savedAll(asked.profile, std::move(*result));
     if (written && model)
         model->refreshProjectIdentity();
 }

@@ -1,7 +1,9 @@
 #include "app/app_model_fixture.h"
 #include "app/model/app_model.h"
 #include "platform/views/scene_registry.h"
+#include "project/project_profile.h"
 #include "project/project_sheet_model.h"
+#include "project/workspace_conventions.h"
 #include "shell/project_settings/project_identity_settings.h"
 #include "shell/project_settings/project_queue_groups.h"
 #include "shell/project_settings/project_scopes_block.h"
@@ -330,6 +332,76 @@ TEST_F(WorkspaceProjectSettingsTest, IdentitySavesOnColourAndLeavingTheName)
     settle();
     EXPECT_TRUE(page->identity()->errorLine()->isVisibleTo(page.get()));
     EXPECT_EQ(page->identity()->errorLine()->text(), QStringLiteral("The project's quorl settings must be an object."));
+}
+
+TEST_F(WorkspaceProjectSettingsTest, AnotherProgramsChangeMadeWhileThePageShowsIsKeptAndSaid)
+{
+    const fs::path settings = project / ".quorl" / "project.json";
+    const auto kept = [](const char *field) {
+        return QStringLiteral("Another program changed the project's %1 in its settings file while this window "
+                              "showed it, so Quorl kept that change and shows it here in place of yours. Make your "
+                              "change again to save it.")
+            .arg(QString::fromUtf8(field));
+    };
+    const std::vector<std::string> commit{"git:commit-as-you-go"};
+    std::vector<std::string> defaults;
+    for (const WorkspaceConvention &convention : WorkspaceConventions::all())
+        if (ProjectSheetModel::defaultConventions().contains(convention.id))
+            defaults.push_back(convention.id);
+    const auto chooseColour = [](WorkspaceProjectSettings &shown) {
+        shown.identityModel()->setColour(std::string("#0d9488"));
+    };
+    const auto rename = [](WorkspaceProjectSettings &shown) {
+        QLineEdit *name = shown.identity()->nameField();
+        name->setFocus();
+        name->selectAll();
+        testing::keyClicks(name, QStringLiteral("Harbour Bay"));
+        testing::keyClick(name, Qt::Key_Return);
+    };
+    struct Case {
+        const char *what;
+        std::string theirs;
+        std::function<void(WorkspaceProjectSettings &)> edit;
+        ProjectProfile file;
+        QString nameShown;
+        std::optional<QString> error;
+        // What the file holds once the person made the change again.
+        std::optional<ProjectProfile> again;
+    };
+    const std::vector<Case> cases{
+        {"conventions written while the page showed none",
+         "{\"name\": \"Harbour\", \"conventions\": [\"git:commit-as-you-go\"], \"editor\": {\"tabs\": 2}}\n",
+         chooseColour, {"Harbour", "#0d9488", commit}, QStringLiteral("Harbour"), kept("conventions"), std::nullopt},
+        {"a name written while the person typed another", "{\"name\": \"Quay\", \"editor\": {\"tabs\": 2}}\n",
+         rename, {"Quay", std::nullopt, defaults}, QStringLiteral("Quay"), kept("name"),
+         ProjectProfile{"Harbour Bay", std::nullopt, defaults}},
+        {"a name written while the person chose a colour", "{\"name\": \"Quay\", \"editor\": {\"tabs\": 2}}\n",
+         chooseColour, {"Quay", "#0d9488", defaults}, QStringLiteral("Harbour"), std::nullopt, std::nullopt},
+    };
+    for (const Case &testCase : cases) {
+        write(settings, "{\"name\": \"Harbour\"}\n");
+        openProject();
+        showActive();
+        write(settings, testCase.theirs);
+        testCase.edit(*page);
+        settle();
+        EXPECT_EQ(ProjectProfile::load(project), testCase.file) << testCase.what;
+        EXPECT_NE(settingsText().find("\"editor\""), std::string::npos) << testCase.what << settingsText();
+        EXPECT_EQ(page->identity()->nameField()->text(), testCase.nameShown) << testCase.what;
+        EXPECT_EQ(page->identity()->errorLine()->isVisibleTo(page.get()), testCase.error.has_value())
+            << testCase.what;
+        EXPECT_EQ(page->identity()->errorLine()->text(), testCase.error.value_or(QString())) << testCase.what;
+        if (testCase.error) {
+            EXPECT_EQ(page->identityModel()->wholeProfile(), testCase.file) << testCase.what << ": shown as kept";
+        }
+        if (testCase.again) {
+            testCase.edit(*page);
+            settle();
+            EXPECT_EQ(ProjectProfile::load(project), *testCase.again) << testCase.what;
+            EXPECT_FALSE(page->identity()->errorLine()->isVisibleTo(page.get())) << testCase.what;
+        }
+        page.reset();
+    }
 }
 
 TEST_F(WorkspaceProjectSettingsTest, WhatWasAskedOnOneProjectLandsInItAfterThePageMovedOn)
