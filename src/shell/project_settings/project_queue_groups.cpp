@@ -154,6 +154,18 @@ void ProjectQueueGroups::present(const std::optional<fs::path> &project, const P
     showDraft();
 }
 
+ProjectQueueSettings ProjectQueueGroups::keepingTyped(ProjectQueueSettings read,
+                                                      const ProjectQueueSettings &before) const
+{
+    if (m_worktrees->hasFocus() && m_draft.worktreeDirectory != before.worktreeDirectory)
+        read.worktreeDirectory = m_draft.worktreeDirectory;
+    if (m_diskFloor->hasFocus() && m_draft.diskFloorGB != before.diskFloorGB)
+        read.diskFloorGB = m_draft.diskFloorGB;
+    if (m_tonight->hasFocus() && m_draft.tonightAt != before.tonightAt)
+        read.tonightAt = m_draft.tonightAt;
+    return read;
+}
+
 void ProjectQueueGroups::showDraft()
 {
     // A field being typed in keeps its text; the others follow the draft.

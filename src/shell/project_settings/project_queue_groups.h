@@ -33,6 +33,9 @@ public:
     void present(const std::optional<std::filesystem::path> &project, const ProjectQueueSettings &draft,
                  const std::optional<std::string> &branch, const std::optional<QString> &readOnly);
     const ProjectQueueSettings &draft() const { return m_draft; }
+    // The settings `read` afresh, with the value of the field being typed
+    // in as the person changed it from `before`, the settings read last.
+    ProjectQueueSettings keepingTyped(ProjectQueueSettings read, const ProjectQueueSettings &before) const;
     QLineEdit *field(Field field) const;
     QString branchText() const;
     QString folderText() const;

@@ -411,13 +411,18 @@ void WorkspaceProjectSettings::setQueueSettings(std::optional<ProjectQueueSettin
                                                 std::optional<std::string> failure)
 {
     ++*m_settingsReads;
+    ProjectQueueSettings shown = m_queue->draft();
     if (settings) {
+        // A read that lands while the person types in a field of this
+        // project's must not take what they typed from under them: the
+        // field keeps it, on screen and in the draft, until they leave it.
+        shown = m_settings ? m_queue->keepingTyped(*settings, *m_settings) : *settings;
         m_settings = std::move(settings);
         m_settingsError.reset();
     } else if (failure) {
         m_settingsError = QString::fromStdString(*failure);
     }
-    m_queue->present(m_project, m_settings.value_or(m_queue->draft()), m_branch, m_settingsError);
+    m_queue->present(m_project, shown, m_branch, m_settingsError);
     showErrors();
     Q_EMIT settingsRead();
 }

@@ -307,6 +307,52 @@ TEST_F(WorkspaceProjectSettingsTest, SavesOnlyWhatChangedWhenAFieldIsLeftOrSubmi
     EXPECT_NE(after.find("\"setupCommand\": \"make env\""), std::string::npos) << after;
 }
 
+TEST_F(WorkspaceProjectSettingsTest, AReadPassArrivingWhileAFieldIsTypedInKeepsWhatWasTyped)
+{
+    struct Case {
+        Field field;
+        QString typed;
+        std::string written;
+    };
+    const std::vector<Case> cases{
+        {Field::worktreeDirectory, QStringLiteral("../trees"), "\"worktreeDirectory\": \"../trees\""},
+        {Field::diskFloor, QStringLiteral("65"), "\"diskFloorGB\": 65"},
+        {Field::tonight, QStringLiteral("7:30"), "\"tonightAt\": \"07:30\""},
+    };
+    for (const Case &testCase : cases) {
+        write(project / ".quorl" / "project.json", "{\"editor\": 1, \"quorl\": {\"diskFloorGB\": 40}}\n");
+        openProject();
+        showActive();
+        type(testCase.field, testCase.typed);
+        // Another program's change, and the page reading the file again
+        // while the person is still in the field.
+        write(project / ".quorl" / "project.json", "{\"editor\": 2, \"quorl\": {\"diskFloorGB\": 40}}\n");
+        page->readSettings();
+        settle();
+        EXPECT_EQ(page->queue()->field(testCase.field)->text(), testCase.typed) << testCase.written;
+        page->identity()->nameField()->setFocus();
+        settle();
+        const std::string text = settingsText();
+        EXPECT_NE(text.find(testCase.written), std::string::npos) << text;
+        EXPECT_NE(text.find("\"editor\": 2"), std::string::npos) << text;
+        page.reset();
+    }
+
+    // A field only sat in follows what was read, and leaving it writes
+    // nothing over the other program's value.
+    write(project / ".quorl" / "project.json", "{\"quorl\": {\"diskFloorGB\": 40}}\n");
+    openProject();
+    showActive();
+    page->queue()->field(Field::diskFloor)->setFocus();
+    write(project / ".quorl" / "project.json", "{\"quorl\": {\"diskFloorGB\": 50}}\n");
+    page->readSettings();
+    settle();
+    EXPECT_EQ(page->queue()->field(Field::diskFloor)->text(), QStringLiteral("50"));
+    page->identity()->nameField()->setFocus();
+    settle();
+    EXPECT_EQ(settingsText(), "{\"quorl\": {\"diskFloorGB\": 50}}\n");
+}
+
 TEST_F(WorkspaceProjectSettingsTest, IdentitySavesOnColourAndLeavingTheName)
 {
     write(project / ".quorl" / "project.json", "{\"name\": \"Harbour\"}\n");
