@@ -45,13 +45,16 @@ ProjectSheetModel::Written ProjectSheetModel::saveKeepingOthers(const fs::path &
             kept.clear();
             ProjectProfile base = previous;
             const std::optional<ProjectProfile> now = profileNow(document);
+            // A value another program changed stays as it left it: taken
+            // for the page when the page did not change it, and said when
+            // the page had changed it to something else.
             const auto keep = [&]<typename Value>(Value ProjectProfile::*field, const char *name) {
-                if (!now || profile.*field == previous.*field || (*now).*field == previous.*field
-                    || (*now).*field == profile.*field)
+                if (!now || (*now).*field == previous.*field || (*now).*field == profile.*field)
                     return;
+                if (profile.*field != previous.*field)
+                    kept.push_back(name);
                 result.profile.*field = (*now).*field;
                 base.*field = (*now).*field;
-                kept.push_back(name);
             };
             keep(&ProjectProfile::name, "name");
             keep(&ProjectProfile::colour, "colour");

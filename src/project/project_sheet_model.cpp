@@ -212,20 +212,25 @@ void ProjectSheetModel::savedAll(const ProjectProfile &asked, Written result)
     }
     m_saved = result.profile;
     m_error = std::move(result.kept);
-    if (m_error) {
-        // What the file kept takes the place of what was asked, unless the
-        // person has changed that value again meanwhile.
-        if (shownName() == asked.name && result.profile.name != asked.name)
-            m_name = result.profile.name.value_or(sheetFolderName(m_project));
-        if (m_colour == asked.colour)
-            m_colour = result.profile.colour;
-        if (orderedConventions() == asked.conventions && result.profile.conventions != asked.conventions)
-            m_conventions = result.profile.conventions
-                                ? std::set<std::string>(result.profile.conventions->begin(),
-                                                        result.profile.conventions->end())
-                                : defaultConventions();
-        Q_EMIT replaced();
+    // What the file kept takes the place of what was asked, unless the
+    // person has changed that value again meanwhile.
+    bool replacing = false;
+    if (result.profile.name != asked.name && shownName() == asked.name) {
+        m_name = result.profile.name.value_or(sheetFolderName(m_project));
+        replacing = true;
     }
+    if (result.profile.colour != asked.colour && m_colour == asked.colour) {
+        m_colour = result.profile.colour;
+        replacing = true;
+    }
+    if (result.profile.conventions != asked.conventions && orderedConventions() == asked.conventions) {
+        m_conventions = result.profile.conventions ? std::set<std::string>(result.profile.conventions->begin(),
+                                                                           result.profile.conventions->end())
+                                                   : defaultConventions();
+        replacing = true;
+    }
+    if (replacing)
+        Q_EMIT replaced();
     Q_EMIT changed();
 }
 

@@ -48,15 +48,16 @@ public:
 
     // What writing the whole profile gave: the profile the file holds for
     // the page now, why the write failed, or the sentence that says which
-    // values another program had changed since the last read and were kept.
+    // values of the page's another program had changed since the last read
+    // and were kept.
     struct Written {
         ProjectProfile profile;
         std::optional<std::string> failure;
         std::optional<std::string> kept;
     };
     // save() for a page that stays open while other programs edit the file:
-    // a value both this page and another program changed since `previous`
-    // is left as the file has it, and said. Any thread may.
+    // a value another program changed since `previous` is left as the file
+    // has it, and said when the page had changed it too. Any thread may.
     static Written saveKeepingOthers(const std::filesystem::path &project, const ProjectProfile &profile,
                                      const ProjectProfile &previous);
 
@@ -106,7 +107,7 @@ public:
     void written(const ProjectProfile &profile, std::optional<std::string> failure);
     // The end of saveKeepingOthers() of `asked`: the values the file kept
     // replace those asked for, unless they were changed again meanwhile,
-    // and the sentence that says so stays in error().
+    // and the sentence, when there is one, stays in error().
     void savedAll(const ProjectProfile &asked, Written result);
 
 Q_SIGNALS:

@@ -422,7 +422,7 @@ TEST_F(WorkspaceProjectSettingsTest, AnotherProgramsChangeMadeWhileThePageShowsI
          rename, {"Quay", std::nullopt, defaults}, QStringLiteral("Quay"), kept("name"),
          ProjectProfile{"Harbour Bay", std::nullopt, defaults}},
         {"a name written while the person chose a colour", "{\"name\": \"Quay\", \"editor\": {\"tabs\": 2}}\n",
-         chooseColour, {"Quay", "#0d9488", defaults}, QStringLiteral("Harbour"), std::nullopt, std::nullopt},
+         chooseColour, {"Quay", "#0d9488", defaults}, QStringLiteral("Quay"), std::nullopt, std::nullopt},
     };
     for (const Case &testCase : cases) {
         write(settings, "{\"name\": \"Harbour\"}\n");
@@ -437,9 +437,7 @@ TEST_F(WorkspaceProjectSettingsTest, AnotherProgramsChangeMadeWhileThePageShowsI
         EXPECT_EQ(page->identity()->errorLine()->isVisibleTo(page.get()), testCase.error.has_value())
             << testCase.what;
         EXPECT_EQ(page->identity()->errorLine()->text(), testCase.error.value_or(QString())) << testCase.what;
-        if (testCase.error) {
-            EXPECT_EQ(page->identityModel()->wholeProfile(), testCase.file) << testCase.what << ": shown as kept";
-        }
+        EXPECT_EQ(page->identityModel()->wholeProfile(), testCase.file) << testCase.what << ": shown as the file is";
         if (testCase.again) {
             testCase.edit(*page);
             settle();
