@@ -102,6 +102,8 @@ const char *const changedBeforeImport = "changed since the survey, so it was nei
 const char *const changedAfterImport =
     "changed since the survey, so it was not removed; its item holds the text the survey read.";
 const char *const changedStateSinceSurvey = "changed since the survey, so it was not removed.";
+const char *const doneByChangedState = "its state changed since the survey, so it was neither imported nor removed; "
+                                       "check again to migrate it as it is now.";
 
 // The state files of the stories and epics whose files are still in place:
 // what the older layout knew of them stays with them.
@@ -314,6 +316,14 @@ private:
             auto importing = import(entry);
             if (!co_await std::move(importing))
                 co_return;
+        } else if (state) {
+            // Done by the state the survey read, it goes unimported; a state
+            // rewritten, cut short or removed since may have opened it again.
+            auto checkingState = unchanged(*state, entry.stateDigest);
+            if (!co_await std::move(checkingState)) {
+                m_report.failed.push_back({entry.relativeFile, doneByChangedState});
+                co_return;
+            }
         }
         auto removing = removeFiles(std::move(file), std::move(state), entry.digest, entry.stateDigest);
         co_await std::move(removing);

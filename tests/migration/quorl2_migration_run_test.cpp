@@ -404,6 +404,55 @@ TEST_F(Quorl2MigrationRun, AFileChangedSinceTheSurveyIsKeptAndNotImported)
     }
 }
 
+// A story or epic done by its state was removed, not imported, on the
+// strength of the state the survey read, though that state had been opened
+// again, cut short or removed since: its text went without reaching the
+// record.
+TEST_F(Quorl2MigrationRun, AnEntryDoneByAStateChangedSinceTheSurveyIsKept)
+{
+    struct Case {
+        std::string name;
+        std::string file;
+        std::string state;
+        std::optional<std::string> now;
+    };
+    const Case cases[] = {
+        {"a done story opened again", "stories/done.md", ".quorl/state/stories/done.json", R"({"commencedAt": 1})"},
+        {"a done story's state cut short", "stories/done.md", ".quorl/state/stories/done.json", R"({"accep)"},
+        {"a done story's state removed", "stories/done.md", ".quorl/state/stories/done.json", std::nullopt},
+        {"a done epic opened again", "stories/epics/old.md", ".quorl/state/epics/old.json", R"({"startedAt": 1})"},
+    };
+    for (const Case &example : cases) {
+        SCOPED_TRACE(example.name);
+        fs::remove_all(projectRoot / "stories");
+        fs::remove_all(projectRoot / ".quorl");
+        const std::string text = "# Done\n" + example.name + "\n";
+        write("stories/done.md", text);
+        write(".quorl/state/stories/done.json", R"({"accepted": 1})");
+        write("stories/epics/old.md", text);
+        write(".quorl/state/epics/old.json", R"({"completedAt": 1})");
+        write("stories/pay.md", "# Pay\n" + example.name + "\n");
+        const Survey survey = surveyed();
+        ASSERT_EQ(survey.open().size(), 1u);
+        ASSERT_TRUE(survey.openEpics().empty());
+        if (example.now)
+            write(example.state, *example.now);
+        else
+            fs::remove(projectRoot / example.state);
+
+        const Report report = migrated(survey);
+        EXPECT_EQ(report.failed, (std::vector<Problem>{{example.file, "its state changed since the survey, so it was "
+                                                                      "neither imported nor removed; check again to "
+                                                                      "migrate it as it is now."}}));
+        EXPECT_EQ(report.imported, std::vector<std::string>{"Pay"});
+        ASSERT_TRUE(fs::exists(projectRoot / example.file));
+        EXPECT_EQ(readWholeFile(projectRoot / example.file), text);
+        if (example.now)
+            EXPECT_EQ(readWholeFile(projectRoot / example.state), *example.now);
+        EXPECT_FALSE(report.stateRemoved);
+    }
+}
+
 TEST_F(Quorl2MigrationRun, TheStateOfAnEntryLeftInPlaceStaysAndTheRestGoes)
 {
     // A slug of spaces gives a blank title, which the record refuses.
