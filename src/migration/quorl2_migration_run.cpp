@@ -206,6 +206,8 @@ struct RunEntry {
     bool done;
     // Of the state file as the survey read it.
     std::string stateDigest;
+    // Where its state file stands, whether or not the survey found one.
+    fs::path statePlace;
 };
 
 class MigrationRun {
@@ -290,7 +292,8 @@ private:
                 Quorl2Migration::relative(epic.file, m_places.project),
                 epic.digest,
                 epic.done,
-                epic.stateDigest};
+                epic.stateDigest,
+                m_places.state / "epics" / (epic.slug + ".json")};
     }
 
     RunEntry storyEntry(const Story &story) const
@@ -301,7 +304,8 @@ private:
                 Quorl2Migration::relative(story.file, m_places.project),
                 story.digest,
                 story.done,
-                story.stateDigest};
+                story.stateDigest,
+                m_places.state / "stories" / (story.slug + ".json")};
     }
 
     QCoro::Task<void> write(RunEntry entry, fs::path file, std::optional<fs::path> state)
@@ -325,7 +329,8 @@ private:
                 co_return;
             }
         }
-        auto removing = removeFiles(std::move(file), std::move(state), entry.digest, entry.stateDigest);
+        auto removing =
+            removeFiles(std::move(file), std::move(state), entry.statePlace, entry.digest, entry.stateDigest);
         co_await std::move(removing);
     }
 
@@ -403,13 +408,13 @@ private:
         co_return *failure;
     }
 
-    QCoro::Task<void> removeFiles(fs::path file, std::optional<fs::path> state, std::string digest,
-                                  std::string stateDigest)
+    QCoro::Task<void> removeFiles(fs::path file, std::optional<fs::path> state, fs::path statePlace,
+                                  std::string digest, std::string stateDigest)
     {
         const fs::path project = m_places.project;
         auto report = std::make_shared<Report>();
         auto stateKept = std::make_shared<bool>(false);
-        auto removing = runInBackground([file, state, project, digest, stateDigest, report, stateKept] {
+        auto removing = runInBackground([file, state, statePlace, project, digest, stateDigest, report, stateKept] {
             // Checked again just before: the item was written meanwhile.
             std::error_code error;
             const bool present = fs::symlink_status(file, error).type() != fs::file_type::not_found;
@@ -418,8 +423,14 @@ private:
                 return;
             }
             runRemove(file, project, *report);
-            if (!state)
+            if (!state) {
+                // The survey found none: one written since was never read.
+                if (fs::symlink_status(statePlace, error).type() != fs::file_type::not_found) {
+                    report->failed.push_back({Quorl2Migration::relative(statePlace, project), changedStateSinceSurvey});
+                    *stateKept = true;
+                }
                 return;
+            }
             // What the older layout knew of the entry goes only as the
             // survey read it.
             const bool statePresent = fs::symlink_status(*state, error).type() != fs::file_type::not_found;
@@ -433,7 +444,7 @@ private:
         co_await std::move(removing);
         merge(*report);
         if (*stateKept)
-            m_changedStates.insert(*state);
+            m_changedStates.insert(state.value_or(statePlace));
     }
 
     // The copied attachments go one by one; what the copy did not take (a

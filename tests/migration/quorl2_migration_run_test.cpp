@@ -360,6 +360,30 @@ TEST_F(Quorl2MigrationRun, AStateFileChangedSinceTheSurveyIsKept)
     EXPECT_FALSE(report.stateRemoved);
 }
 
+// A state file written after the survey for a story or epic that had none
+// went with the rest of the old state folder, unread.
+TEST_F(Quorl2MigrationRun, AStateFileWrittenSinceTheSurveyIsKept)
+{
+    write("stories/pay.md", "# Pay\n");
+    write("stories/epics/shop.md", "# Shop\n");
+    write("stories/ship.md", "# Ship\n");
+    write(".quorl/state/stories/ship.json", R"({"commencedAt": 1})");
+    const Survey survey = surveyed();
+    write(".quorl/state/stories/pay.json", R"({"accepted": 1})");
+    write(".quorl/state/epics/shop.json", R"({"startedAt": 1})");
+
+    const Report report = migrated(survey);
+    EXPECT_EQ(report.imported, (std::vector<std::string>{"Shop", "Pay", "Ship"}));
+    EXPECT_EQ(report.removed, (std::vector<std::string>{"stories/epics/shop.md", "stories/pay.md", "stories/ship.md",
+                                                        ".quorl/state/stories/ship.json"}));
+    const std::string kept = "changed since the survey, so it was not removed.";
+    EXPECT_EQ(report.failed, (std::vector<Problem>{{".quorl/state/epics/shop.json", kept},
+                                                   {".quorl/state/stories/pay.json", kept}}));
+    EXPECT_EQ(readWholeFile(projectRoot / ".quorl/state/stories/pay.json"), R"({"accepted": 1})");
+    EXPECT_EQ(readWholeFile(projectRoot / ".quorl/state/epics/shop.json"), R"({"startedAt": 1})");
+    EXPECT_FALSE(report.stateRemoved);
+}
+
 TEST_F(Quorl2MigrationRun, AFileChangedSinceTheSurveyIsKeptAndNotImported)
 {
     struct Case {
