@@ -308,30 +308,43 @@ private:
                 m_places.state / "stories" / (story.slug + ".json")};
     }
 
+    // An entry the run does not take keeps its state, even when its file
+    // is gone meanwhile: the folder may come back, as with a switch of
+    // branch, and what was done there is done still.
     QCoro::Task<void> write(RunEntry entry, fs::path file, std::optional<fs::path> state)
+    {
+        const fs::path statePlace = entry.statePlace;
+        auto taking = take(std::move(entry), std::move(file), std::move(state));
+        if (!co_await std::move(taking))
+            m_keptStates.insert(statePlace);
+    }
+
+    // Whether the entry was taken: written, or done, and its files removed.
+    QCoro::Task<bool> take(RunEntry entry, fs::path file, std::optional<fs::path> state)
     {
         auto checking = unchanged(file, entry.digest);
         const bool same = co_await std::move(checking);
         if (!same) {
             m_report.failed.push_back({entry.relativeFile, changedBeforeImport});
-            co_return;
+            co_return false;
         }
         if (!entry.done) {
             auto importing = import(entry);
             if (!co_await std::move(importing))
-                co_return;
+                co_return false;
         } else if (state) {
             // Done by the state the survey read, it goes unimported; a state
             // rewritten, cut short or removed since may have opened it again.
             auto checkingState = unchanged(*state, entry.stateDigest);
             if (!co_await std::move(checkingState)) {
                 m_report.failed.push_back({entry.relativeFile, doneByChangedState});
-                co_return;
+                co_return false;
             }
         }
         auto removing =
             removeFiles(std::move(file), std::move(state), entry.statePlace, entry.digest, entry.stateDigest);
         co_await std::move(removing);
+        co_return true;
     }
 
     // Whether the entry's item is in the record, written now or by an
@@ -444,7 +457,7 @@ private:
         co_await std::move(removing);
         merge(*report);
         if (*stateKept)
-            m_changedStates.insert(state.value_or(statePlace));
+            m_keptStates.insert(state.value_or(statePlace));
     }
 
     // The copied attachments go one by one; what the copy did not take (a
@@ -455,7 +468,7 @@ private:
         const std::vector<fs::path> copied(m_survey.attachments.begin(),
                                            m_survey.attachments.begin() + m_report.attachments);
         auto report = std::make_shared<Report>();
-        auto tidying = runInBackground([places, copied, report, changed = m_changedStates] {
+        auto tidying = runInBackground([places, copied, report, keptStates = m_keptStates] {
             for (const fs::path &attachment : copied)
                 runRemove(attachment, places.project, *report);
             removeIfEmpty(places.oldAttachments);
@@ -465,7 +478,7 @@ private:
             if (fs::symlink_status(places.state, error).type() != fs::file_type::not_found) {
                 Report state;
                 std::set<fs::path> kept = runKeptStates(places);
-                kept.insert(changed.begin(), changed.end());
+                kept.insert(keptStates.begin(), keptStates.end());
                 if (kept.empty())
                     runRemove(places.state, places.project, state);
                 else
@@ -495,8 +508,9 @@ private:
     RunPlaces m_places;
     Report m_report;
     ImportLedger m_ledger;
-    // State files kept since they changed after the survey.
-    std::set<fs::path> m_changedStates;
+    // State files kept since they changed after the survey, or since the
+    // run did not take their entries.
+    std::set<fs::path> m_keptStates;
     std::map<ItemPriority, std::int64_t> m_ranks;
     std::map<std::string, std::string> m_titles;
     std::set<std::string> m_open;

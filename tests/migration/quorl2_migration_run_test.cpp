@@ -477,6 +477,37 @@ TEST_F(Quorl2MigrationRun, AnEntryDoneByAStateChangedSinceTheSurveyIsKept)
     }
 }
 
+// The stories folder gone between the survey and the run, as on a switch
+// to a branch without it: the run took none of its stories, yet removed
+// their state, so the story done there came back open with the folder and
+// was imported as open work.
+TEST_F(Quorl2MigrationRun, TheStateOfAnEntryTheRunDidNotTakeStays)
+{
+    write("stories/pay.md", "# Pay\n");
+    write(".quorl/state/stories/pay.json", R"({"commencedAt": 1})");
+    write("stories/done.md", "# Done\n");
+    write(".quorl/state/stories/done.json", R"({"accepted": 1})");
+    write("stories/epics/shop.md", "# Shop\n");
+    write(".quorl/state/epics/shop.json", R"({"startedAt": 1})");
+    const Survey survey = surveyed();
+    const fs::path away = testing::pathIn(directory, "stories-elsewhere");
+    fs::rename(projectRoot / "stories", away);
+
+    const Report report = migrated(survey);
+    EXPECT_TRUE(report.imported.empty());
+    EXPECT_TRUE(report.removed.empty());
+    EXPECT_EQ(report.failed.size(), 3u);
+    EXPECT_FALSE(report.stateRemoved);
+    EXPECT_EQ(readWholeFile(projectRoot / ".quorl/state/stories/done.json"), R"({"accepted": 1})");
+    EXPECT_EQ(readWholeFile(projectRoot / ".quorl/state/stories/pay.json"), R"({"commencedAt": 1})");
+    EXPECT_EQ(readWholeFile(projectRoot / ".quorl/state/epics/shop.json"), R"({"startedAt": 1})");
+
+    fs::rename(away, projectRoot / "stories");
+    const Survey back = surveyed();
+    EXPECT_EQ(back, survey);
+    EXPECT_EQ(migrated(back).imported, (std::vector<std::string>{"Shop", "Pay"}));
+}
+
 TEST_F(Quorl2MigrationRun, TheStateOfAnEntryLeftInPlaceStaysAndTheRestGoes)
 {
     // A slug of spaces gives a blank title, which the record refuses.
