@@ -156,12 +156,16 @@ void runRemoveStateExcept(const fs::path &folder, const std::set<fs::path> &kept
 // Copies every attachment beside the record, replacing a copy of the same
 // name; the number copied, and the failure that stopped the copying.
 std::pair<int, std::optional<std::string>> runCopyAttachments(const std::vector<fs::path> &attachments,
-                                                              const fs::path &target)
+                                                              const fs::path &target, const fs::path &project)
 {
     int copied = 0;
     try {
         makeFolders(target);
         for (const fs::path &attachment : attachments) {
+            // The copy refuses a link in the file's place; a folder on the
+            // way made a link since the survey would lead it outside.
+            if (!runLiesInside(attachment, project))
+                throw QuorlError(attachment.filename().string() + " no longer lies inside the project folder.");
             const fs::path copy = target / attachment.filename();
             fs::remove_all(copy);
             copyAttachment(attachment, copy);
@@ -221,10 +225,12 @@ public:
     {
         const std::vector<fs::path> attachments = m_survey.attachments;
         const fs::path target = m_places.newAttachments;
+        const fs::path project = m_places.project;
         if (!attachments.empty()) {
             auto copying = std::make_shared<std::pair<int, std::optional<std::string>>>();
-            auto copy = runInBackground(
-                [copying, attachments, target] { *copying = runCopyAttachments(attachments, target); });
+            auto copy = runInBackground([copying, attachments, target, project] {
+                *copying = runCopyAttachments(attachments, target, project);
+            });
             co_await std::move(copy);
             m_report.attachments = copying->first;
             if (copying->second) {

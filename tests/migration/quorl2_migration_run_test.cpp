@@ -183,6 +183,29 @@ TEST_F(Quorl2MigrationRun, AnAttachmentThatIsNoLongerARegularFileIsNotCopied)
     }
 }
 
+// The attachments folder made a link after the survey: each attachment was
+// opened through it and whatever of that name the link's target held, from
+// outside the project, was copied beside the record.
+TEST_F(Quorl2MigrationRun, AnAttachmentReachedThroughALinkOutsideIsNotCopied)
+{
+    write("stories/attachments/shot.png", "image");
+    write("stories/basket.md", "# Basket\n");
+    const Survey survey = surveyed();
+    const fs::path outside = testing::pathIn(directory, "private");
+    writeTestFile(outside / "shot.png", "private");
+    fs::remove_all(projectRoot / "stories" / "attachments");
+    fs::create_directory_symlink(outside, projectRoot / "stories" / "attachments");
+
+    const Report report = migrated(survey);
+    EXPECT_EQ(report.failed, (std::vector<Problem>{{"stories/attachments", "not copied, so nothing was imported: "
+                                                                           "shot.png no longer lies inside the "
+                                                                           "project folder."}}));
+    EXPECT_EQ(report.attachments, 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(recordFolder() / "attachments" / "shot.png")));
+    EXPECT_TRUE(report.imported.empty());
+    EXPECT_EQ(readWholeFile(outside / "shot.png"), "private");
+}
+
 // A disk that fills during a copy, here a file size limit: the torn copy
 // goes, so it neither passes for the attachment nor keeps the room it took.
 TEST_F(Quorl2MigrationRun, ACopyCutShortLeavesNoPartOfItBehind)
