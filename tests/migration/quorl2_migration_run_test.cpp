@@ -166,6 +166,7 @@ TEST_F(Quorl2MigrationRun, AnAttachmentThatIsNoLongerARegularFileIsNotCopied)
     const Case cases[] = {
         {"a link", [&] { fs::create_symlink(secret, shot); }, "shot.png changed into a link since the survey."},
         {"a pipe", [&] { ASSERT_EQ(::mkfifo(shot.c_str(), 0600), 0); }, "shot.png is no longer a regular file."},
+        {"a folder", [&] { fs::create_directory(shot); }, "shot.png is no longer a regular file."},
     };
     for (const Case &c : cases) {
         write("stories/attachments/shot.png", "image");
