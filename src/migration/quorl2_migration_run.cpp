@@ -65,6 +65,13 @@ bool runLiesInside(const fs::path &path, const fs::path &project)
     return !inside.empty() && *inside.begin() != ".." && inside != ".";
 }
 
+// A folder reached through a link out of the project is not tidied away.
+void runRemoveIfEmpty(const fs::path &folder, const fs::path &project)
+{
+    if (runLiesInside(folder, project))
+        removeIfEmpty(folder);
+}
+
 // Removes what stands at the path (a folder with what it holds); nothing
 // when nothing is there. A removal is listed, a failure is a problem.
 void runRemove(const fs::path &path, const fs::path &project, Report &report)
@@ -477,9 +484,9 @@ private:
         auto tidying = runInBackground([places, copied, report, keptStates = m_keptStates] {
             for (const fs::path &attachment : copied)
                 runRemove(attachment, places.project, *report);
-            removeIfEmpty(places.oldAttachments);
-            removeIfEmpty(places.epics);
-            removeIfEmpty(places.stories);
+            runRemoveIfEmpty(places.oldAttachments, places.project);
+            runRemoveIfEmpty(places.epics, places.project);
+            runRemoveIfEmpty(places.stories, places.project);
             std::error_code error;
             if (fs::symlink_status(places.state, error).type() != fs::file_type::not_found) {
                 Report state;

@@ -282,6 +282,24 @@ TEST_F(Quorl2MigrationRun, AnEntryWrittenBeforeIsNotWrittenAgainAndNothingOutsid
     EXPECT_TRUE(fs::exists(outside));
 }
 
+// The stories folder made a link out of the project after the survey: its
+// files were kept, but the emptied epics folder at the link's target went.
+TEST_F(Quorl2MigrationRun, NoFolderOutsideTheProjectIsTidiedAway)
+{
+    write("stories/pay.md", "# Pay\n");
+    write("stories/epics/.DS_Store", "");
+    const Survey survey = surveyed();
+    const fs::path outside = testing::pathIn(directory, "elsewhere");
+    fs::rename(projectRoot / "stories", outside);
+    fs::create_directory_symlink(outside, projectRoot / "stories");
+
+    const Report report = migrated(survey);
+    EXPECT_EQ(report.failed,
+              (std::vector<Problem>{{"stories/pay.md", "not removed: it lies outside the project folder."}}));
+    EXPECT_EQ(readWholeFile(outside / "pay.md"), "# Pay\n");
+    EXPECT_TRUE(fs::exists(outside / "epics" / ".DS_Store"));
+}
+
 // Each change on disk of a run, in the order it was made in the record's
 // folder: the ledger's replacing rename and each write of the record's log.
 class RecordFolderChanges {
