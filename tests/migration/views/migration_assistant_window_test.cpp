@@ -1,11 +1,13 @@
 #include "app/app_model_fixture.h"
 #include "app/model/app_model.h"
+#include "core/files/file_access.h"
 #include "migration/views/migration_assistant_window.h"
 #include "record/project_store.h"
 #include "support/git_setup.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -104,6 +106,33 @@ TEST_F(MigrationAssistantWindowTest, AFailedSurveyShowsItsSentenceAlone)
     EXPECT_EQ(*window.issue(),
               "The stories folder \u2018../elsewhere\u2019 is not a folder inside the project; Quorl reads nothing from it.");
     EXPECT_EQ(window.view().migrateButton(), nullptr);
+}
+
+// The stories folder replaced while its survey shows, as by a checkout of
+// another branch: the run takes nothing the survey did not read, and the
+// report says what it left.
+TEST_F(MigrationAssistantWindowTest, AFolderReplacedWhileItsSurveyShowsIsLeftAndSaidSo)
+{
+    writeTestFile(project / "stories" / "basket.md", "# Basket\n");
+    writeTestFile(project / ".quorl" / "state" / "stories" / "basket.json", R"({"accepted": 1})");
+    MigrationAssistantWindow window(*session);
+    ASSERT_TRUE(waitUntil([&] { return settled(window) && window.survey(); }));
+    fs::remove_all(project / "stories");
+    writeTestFile(project / "stories" / "basket.md", "# Basket\nAs the other branch has it.\n");
+
+    ASSERT_NE(window.view().migrateButton(), nullptr);
+    window.view().migrateButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return window.report().has_value(); }));
+    EXPECT_TRUE(window.report()->imported.empty());
+    EXPECT_TRUE(window.report()->removed.empty());
+    ASSERT_EQ(window.report()->failed.size(), 1u);
+    EXPECT_EQ(window.report()->failed[0].file, "stories/basket.md");
+    EXPECT_EQ(readWholeFile(project / "stories" / "basket.md"), "# Basket\nAs the other branch has it.\n");
+    EXPECT_TRUE(fs::exists(project / ".quorl" / "state" / "stories" / "basket.json"));
+    QStringList shown;
+    for (const QLabel *label : window.findChildren<QLabel *>())
+        shown << label->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Migrated with problems"))) << shown.join(QStringLiteral(" | ")).toStdString();
 }
 
 
