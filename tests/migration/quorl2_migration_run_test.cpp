@@ -383,6 +383,42 @@ TEST_F(Quorl2MigrationRun, ARunStoppedAtEitherSideOfAnItemsWriteWritesItOnceInTh
     }
 }
 
+// A run whose record refuses one item half way, then a run again once the
+// record takes it: each story comes in once, and no file goes before its
+// item is in the record.
+TEST_F(Quorl2MigrationRun, ARunFailingHalfWayAndRunAgainWritesEachItemOnce)
+{
+    write("stories/a-pay.md", "# Pay\n");
+    write("stories/b-ship.md", "# Ship\n");
+    write(".quorl/state/stories/b-ship.json", R"({"commencedAt": 1})");
+    write("stories/c-zip.md", "# Zip\n");
+    runTask(store->perform([](StoreSession &session) {
+        session.database().execute("CREATE TRIGGER refuse_ship BEFORE INSERT ON items WHEN NEW.title = 'Ship' "
+                                   "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END;");
+    }));
+    const Report first = migrated(surveyed());
+    EXPECT_EQ(first.imported, (std::vector<std::string>{"Pay", "Zip"}));
+    ASSERT_EQ(first.failed.size(), 1u);
+    EXPECT_EQ(first.failed[0].file, "stories/b-ship.md");
+    EXPECT_NE(first.failed[0].reason.find("the disk is full"), std::string::npos) << first.failed[0].reason;
+    EXPECT_EQ(first.left, std::vector<std::string>{"stories/b-ship.md"});
+    EXPECT_EQ(readWholeFile(projectRoot / ".quorl/state/stories/b-ship.json"), R"({"commencedAt": 1})");
+
+    runTask(store->perform([](StoreSession &session) { session.database().execute("DROP TRIGGER refuse_ship;"); }));
+    const Survey again = surveyed();
+    ASSERT_EQ(again.stories.size(), 1u);
+    EXPECT_TRUE(again.stories[0].started);
+    const Report second = migrated(again);
+    EXPECT_EQ(second.imported, std::vector<std::string>{"Ship"});
+    EXPECT_TRUE(second.failed.empty());
+    EXPECT_TRUE(second.stateRemoved);
+    std::vector<std::string> titles;
+    for (const Item &item : openItems())
+        titles.push_back(item.title);
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Pay", "Ship", "Zip"}));
+}
+
 // The state files were removed without a look at their bytes, though the
 // story files were compared with the survey's.
 TEST_F(Quorl2MigrationRun, AStateFileChangedSinceTheSurveyIsKept)
