@@ -479,6 +479,9 @@ TEST_F(Quorl2MigrationRun, AFileChangedSinceTheSurveyIsKeptAndNotImported)
          [this] { write("stories/done.md", "---\nmergedAt: 1\n---\n# Done\nA note.\n"); }, {"Shop", "Pay", "Ship"}},
         {"an open story removed", "stories/pay.md", [this] { fs::remove(projectRoot / "stories/pay.md"); },
          {"Shop", "Ship"}},
+        {"an open story renamed", "stories/pay.md",
+         [this] { fs::rename(projectRoot / "stories/pay.md", projectRoot / "stories/payment.md"); },
+         {"Shop", "Ship"}},
     };
     for (const Case &example : cases) {
         fs::remove_all(projectRoot / "stories");
@@ -503,6 +506,9 @@ TEST_F(Quorl2MigrationRun, AFileChangedSinceTheSurveyIsKeptAndNotImported)
         if (!now.empty())
             EXPECT_EQ(readWholeFile(projectRoot / example.file), now) << example.name;
         EXPECT_EQ(report.imported, example.imported) << example.name;
+        // A file that came in since stays, and is listed.
+        if (fs::exists(projectRoot / "stories/payment.md"))
+            EXPECT_EQ(report.left, (std::vector<std::string>{"stories/payment.md"})) << example.name;
     }
 }
 
