@@ -567,12 +567,14 @@ TEST_F(Quorl2MigrationRun, AnEntryDoneByAStateChangedSinceTheSurveyIsKept)
 // was imported as open work.
 TEST_F(Quorl2MigrationRun, TheStateOfAnEntryTheRunDidNotTakeStays)
 {
-    write("stories/pay.md", "# Pay\n");
-    write(".quorl/state/stories/pay.json", R"({"commencedAt": 1})");
-    write("stories/done.md", "# Done\n");
-    write(".quorl/state/stories/done.json", R"({"accepted": 1})");
-    write("stories/epics/shop.md", "# Shop\n");
-    write(".quorl/state/epics/shop.json", R"({"startedAt": 1})");
+    const std::pair<std::string, std::string> states[] = {{"stories/pay", R"({"commencedAt": 1})"},
+                                                          {"stories/done", R"({"accepted": 1})"},
+                                                          {"epics/shop", R"({"startedAt": 1})"}};
+    for (const auto &[entry, state] : states) {
+        const std::string slug = entry.substr(entry.find('/') + 1);
+        write((entry.starts_with("epics") ? "stories/epics/" : "stories/") + slug + ".md", "# " + slug + "\n");
+        write(".quorl/state/" + entry + ".json", state);
+    }
     const Survey survey = surveyed();
     const fs::path away = testing::pathIn(directory, "stories-elsewhere");
     fs::rename(projectRoot / "stories", away);
@@ -582,14 +584,13 @@ TEST_F(Quorl2MigrationRun, TheStateOfAnEntryTheRunDidNotTakeStays)
     EXPECT_TRUE(report.removed.empty());
     EXPECT_EQ(report.failed.size(), 3u);
     EXPECT_FALSE(report.stateRemoved);
-    EXPECT_EQ(readWholeFile(projectRoot / ".quorl/state/stories/done.json"), R"({"accepted": 1})");
-    EXPECT_EQ(readWholeFile(projectRoot / ".quorl/state/stories/pay.json"), R"({"commencedAt": 1})");
-    EXPECT_EQ(readWholeFile(projectRoot / ".quorl/state/epics/shop.json"), R"({"startedAt": 1})");
+    for (const auto &[entry, state] : states)
+        EXPECT_EQ(readWholeFile(projectRoot / ".quorl/state" / (entry + ".json")), state) << entry;
 
     fs::rename(away, projectRoot / "stories");
     const Survey back = surveyed();
     EXPECT_EQ(back, survey);
-    EXPECT_EQ(migrated(back).imported, (std::vector<std::string>{"Shop", "Pay"}));
+    EXPECT_EQ(migrated(back).imported, (std::vector<std::string>{"shop", "pay"}));
 }
 
 TEST_F(Quorl2MigrationRun, TheStateOfAnEntryLeftInPlaceStaysAndTheRestGoes)
