@@ -7,6 +7,7 @@
 #include "governance/coverage/file_measuring.h"
 #include "governance/coverage/folder_walk.h"
 #include "governance/coverage/git_file_listing.h"
+#include "governance/coverage/link_free_open.h"
 #include "governance/governance_item.h"
 #include "governance/governance_library.h"
 
@@ -20,6 +21,7 @@
 #include <unordered_set>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorl {
@@ -49,6 +51,66 @@ bool coverageHasParentComponent(std::string_view path)
         start = end + 1;
     }
     return false;
+}
+
+// Counting is no access the person made: without O_NOATIME every file
+// edited since it was last read has its inode written back, which took
+// about a third of a large project's reading. Only the file's owner may
+// ask for that; anyone else reads it as before.
+template <typename Open>
+int coverageOpenForCounting(const fs::path &file, Open &&open)
+{
+    int descriptor = open(O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOATIME);
+    if (descriptor < 0 && errno == EPERM)
+        descriptor = open(O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        throw std::system_error(errno, std::generic_category(), file.string());
+    return descriptor;
+}
+
+// The lines of the file open at `descriptor`, which it closes.
+std::optional<std::int64_t> coverageLinesOf(int descriptor, const fs::path &file)
+{
+    std::int64_t newlines = 0;
+    std::int64_t total = 0;
+    char last = '\n';
+    char buffer[65'536];
+    for (;;) {
+        const std::int64_t wanted = std::min<std::int64_t>(sizeof buffer, CoverageScanner::largestCounted - total);
+        if (wanted <= 0)
+            break;
+        const ssize_t count = ::read(descriptor, buffer, std::size_t(wanted));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            const int failure = errno;
+            ::close(descriptor);
+            throw std::system_error(failure, std::generic_category(), file.string());
+        }
+        if (count == 0)
+            break;
+        if (total < std::int64_t(CoverageScanner::binaryWindow)) {
+            const std::size_t window =
+                std::min<std::size_t>(std::size_t(count), CoverageScanner::binaryWindow - std::size_t(total));
+            if (std::memchr(buffer, '\0', window)) {
+                ::close(descriptor);
+                return std::nullopt;
+            }
+        }
+        for (const char *at = buffer, *end = buffer + count;
+             (at = static_cast<const char *>(std::memchr(at, '\n', std::size_t(end - at)))); ++at)
+            ++newlines;
+        last = buffer[count - 1];
+        total += count;
+        // A regular file reads short only at its end, which spares most
+        // files the read that would find it.
+        if (count < wanted)
+            break;
+    }
+    ::close(descriptor);
+    if (total == 0)
+        return 0;
+    return newlines + (last == '\n' ? 0 : 1);
 }
 
 } // namespace
@@ -101,54 +163,21 @@ std::vector<std::string> CoverageScanner::walk(const fs::path &folder, std::size
 
 std::optional<std::int64_t> CoverageScanner::lineCount(const fs::path &file)
 {
-    // Counting is no access the person made: without O_NOATIME every file
-    // edited since it was last read has its inode written back, which took
-    // about a third of a large project's reading. Only the file's owner may
-    // ask for that; anyone else reads it as before.
-    int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOATIME);
-    if (descriptor < 0 && errno == EPERM)
-        descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0)
-        throw std::system_error(errno, std::generic_category(), file.string());
-    std::int64_t newlines = 0;
-    std::int64_t total = 0;
-    char last = '\n';
-    char buffer[65'536];
-    for (;;) {
-        const std::int64_t wanted = std::min<std::int64_t>(sizeof buffer, largestCounted - total);
-        if (wanted <= 0)
-            break;
-        const ssize_t count = ::read(descriptor, buffer, std::size_t(wanted));
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            const int failure = errno;
-            ::close(descriptor);
-            throw std::system_error(failure, std::generic_category(), file.string());
-        }
-        if (count == 0)
-            break;
-        if (total < std::int64_t(binaryWindow)) {
-            const std::size_t window = std::min<std::size_t>(std::size_t(count), binaryWindow - std::size_t(total));
-            if (std::memchr(buffer, '\0', window)) {
-                ::close(descriptor);
-                return std::nullopt;
-            }
-        }
-        for (const char *at = buffer, *end = buffer + count;
-             (at = static_cast<const char *>(std::memchr(at, '\n', std::size_t(end - at)))); ++at)
-            ++newlines;
-        last = buffer[count - 1];
-        total += count;
-        // A regular file reads short only at its end, which spares most
-        // files the read that would find it.
-        if (count < wanted)
-            break;
+    return coverageLinesOf(coverageOpenForCounting(file, [&](int flags) { return ::open(file.c_str(), flags); }),
+                           file);
+}
+
+std::optional<std::int64_t> CoverageScanner::inspectedLineCount(const fs::path &file)
+{
+    const int descriptor = coverageOpenForCounting(
+        file, [&](int flags) { return openThroughNoLink(AT_FDCWD, file.c_str(), flags); });
+    // A FIFO opens at once without blocking and would be read as a file.
+    struct stat own {};
+    if (::fstat(descriptor, &own) != 0 || !S_ISREG(own.st_mode)) {
+        ::close(descriptor);
+        throw std::system_error(std::make_error_code(std::errc::invalid_argument), file.string() + " is no file");
     }
-    ::close(descriptor);
-    if (total == 0)
-        return 0;
-    return newlines + (last == '\n' ? 0 : 1);
+    return coverageLinesOf(descriptor, file);
 }
 
 CoverageScanner::Measured CoverageScanner::measure(const fs::path &folder, const std::vector<std::string> &paths)

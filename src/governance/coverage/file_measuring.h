@@ -15,8 +15,8 @@ struct InspectedFiles {
     // The files in listing order, each with its size and 0 lines; `unread`
     // counts the ones too large to read.
     CoverageScanner::Measured measured;
-    // Per file, the real path its lines are read from; empty for a file
-    // that is not read.
+    // Per file, the real path its lines are read from, no link on it;
+    // empty for a file that is not read.
     std::vector<std::string> readFrom;
 };
 
