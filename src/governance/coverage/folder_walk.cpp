@@ -1,6 +1,7 @@
 #include "governance/coverage/folder_walk.h"
 
 #include "governance/coverage/folder_entries.h"
+#include "governance/coverage/link_free_open.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +14,8 @@
 #include <thread>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace quorl {
 namespace fs = std::filesystem;
@@ -33,6 +36,12 @@ public:
 
     FolderWalkResult run()
     {
+        // The folders below are opened from the top's own descriptor, so
+        // their paths stay inside it whatever happens to the path above.
+        m_top = ::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_top < 0)
+            throw std::system_error(errno, std::generic_category(), m_root);
+        const std::unique_ptr<int, void (*)(int *)> closingTop(&m_top, [](int *top) { ::close(*top); });
         std::vector<std::vector<std::string>> found(walkingThreads);
         {
             std::vector<std::jthread> threads;
@@ -97,11 +106,22 @@ private:
     bool read(const std::string &relative, std::vector<std::string> &files, std::vector<std::string> &folders)
     {
         const std::string path = relative.empty() ? m_root : m_root + "/" + relative;
-        DIR *directory = ::opendir(path.c_str());
-        if (!directory) {
-            if (errno == EACCES)
+        // A folder listed here may be replaced by a link (to "/", to a
+        // folder above, to itself) before it is read: a link on the way is
+        // refused, and the folder, a link now, is ignored like any link.
+        constexpr int reading = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+        const int descriptor =
+            relative.empty() ? ::openat(m_top, ".", reading) : openThroughNoLink(m_top, relative.c_str(), reading);
+        if (descriptor < 0) {
+            if (errno == EACCES || errno == ELOOP)
                 return true;
             throw std::system_error(errno, std::generic_category(), path);
+        }
+        DIR *directory = ::fdopendir(descriptor);
+        if (!directory) {
+            const int failure = errno;
+            ::close(descriptor);
+            throw std::system_error(failure, std::generic_category(), path);
         }
         const std::unique_ptr<DIR, int (*)(DIR *)> closing(directory, ::closedir);
         bool underLimit = true;
@@ -127,6 +147,7 @@ private:
     const std::string m_root;
     const std::span<const char *const> m_skips;
     const std::size_t m_limit;
+    int m_top = -1;
     std::atomic<std::size_t> m_count{0};
     std::mutex m_mutex;
     std::condition_variable m_change;

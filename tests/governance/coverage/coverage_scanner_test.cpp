@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -236,6 +237,55 @@ TEST_F(CoverageScannerTest, TheWalkListsDeepAndWideTreesWhole)
     const std::vector<std::string> walked = CoverageScanner::walk(project);
     fs::permissions(project / "closed", fs::perms::owner_all);
     EXPECT_EQ(walked, expected);
+}
+
+// Another program swaps folders of the project with links, back and forth,
+// while the project is walked: to a folder outside, to "/" and to the
+// project itself. The walk lists each folder's own files or none of them,
+// never what a link leads to, and never fails for it.
+TEST_F(CoverageScannerTest, AFolderSwappedForALinkWhileTheWalkRunsIsNeverFollowed)
+{
+    const fs::path project = root / "swapped";
+    writeTestFile(project / "kept.txt", "x\n");
+    writeTestFile(root / "outside/secret.txt", "x\n");
+    const std::pair<std::string, fs::path> swaps[] = {
+        {"out", root / "outside"}, {"top", "/"}, {"loop", project}};
+    std::vector<std::string> allowed{"kept.txt"};
+    for (const auto &[name, target] : swaps) {
+        writeTestFile(project / name / "own.txt", "x\n");
+        allowed.push_back(name + "/own.txt");
+        fs::create_directory_symlink(target, root / ("spare-" + name));
+    }
+    std::atomic<bool> done = false;
+    std::thread swapper([&] {
+        while (!done)
+            for (const auto &[name, target] : swaps)
+                if (::renameat2(AT_FDCWD, (project / name).c_str(), AT_FDCWD, (root / ("spare-" + name)).c_str(),
+                                RENAME_EXCHANGE) != 0)
+                    ADD_FAILURE() << "could not swap " << name;
+    });
+    for (int round = 0; round < 1'000; ++round) {
+        std::vector<std::string> walked;
+        try {
+            walked = CoverageScanner::walk(project, 50);
+        } catch (const QuorlError &error) {
+            ADD_FAILURE() << error.message();
+            break;
+        }
+        const auto stray = std::find_if(walked.begin(), walked.end(), [&](const std::string &path) {
+            return std::find(allowed.begin(), allowed.end(), path) == allowed.end();
+        });
+        if (stray != walked.end()) {
+            ADD_FAILURE() << "walked through a link to " << *stray;
+            break;
+        }
+    }
+    done = true;
+    swapper.join();
+    for (const auto &[name, target] : swaps)
+        for (const fs::path &place : {project / name, root / ("spare-" + name)})
+            if (fs::is_symlink(place))
+                fs::remove(place);
 }
 
 TEST_F(CoverageScannerTest, MeasuresLinesUpToTheLimitsAndCountsWhatItCouldNotRead)
