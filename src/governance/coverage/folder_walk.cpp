@@ -113,7 +113,10 @@ private:
         const int descriptor =
             relative.empty() ? ::openat(m_top, ".", reading) : openThroughNoLink(m_top, relative.c_str(), reading);
         if (descriptor < 0) {
-            if (errno == EACCES || errno == ELOOP)
+            // So is one another program removed, or put a file in place of,
+            // since it was listed: it is no folder of the project any more.
+            const bool gone = !relative.empty() && (errno == ENOENT || errno == ENOTDIR);
+            if (errno == EACCES || errno == ELOOP || gone)
                 return true;
             throw std::system_error(errno, std::generic_category(), path);
         }

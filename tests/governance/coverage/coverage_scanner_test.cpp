@@ -288,6 +288,46 @@ TEST_F(CoverageScannerTest, AFolderSwappedForALinkWhileTheWalkRunsIsNeverFollowe
                 fs::remove(place);
 }
 
+// A build removes its folders and makes them anew, or puts a file where a
+// folder was, while the project is walked: the walk lists the folder's
+// files or none of them and goes on with the rest.
+TEST_F(CoverageScannerTest, AFolderRemovedOrReplacedByAFileWhileTheWalkRunsIsPassedOver)
+{
+    const fs::path project = root / "building";
+    writeTestFile(project / "kept.txt", "x\n");
+    writeTestFile(project / "out/own.txt", "x\n");
+    writeTestFile(project / "flat/own.txt", "x\n");
+    writeTestFile(root / "flat-file", "x\n");
+    const std::vector<std::string> allowed{"flat", "flat/own.txt", "kept.txt", "out/own.txt"};
+    std::atomic<bool> done = false;
+    std::thread builder([&] {
+        while (!done) {
+            fs::rename(project / "out", root / "out-parked");
+            fs::rename(root / "out-parked", project / "out");
+            if (::renameat2(AT_FDCWD, (project / "flat").c_str(), AT_FDCWD, (root / "flat-file").c_str(),
+                            RENAME_EXCHANGE) != 0)
+                ADD_FAILURE() << "could not swap the folder for a file";
+        }
+    });
+    for (int round = 0; round < 1'000; ++round) {
+        try {
+            const std::vector<std::string> walked = CoverageScanner::walk(project);
+            const auto stray = std::find_if(walked.begin(), walked.end(), [&](const std::string &path) {
+                return std::find(allowed.begin(), allowed.end(), path) == allowed.end();
+            });
+            if (stray != walked.end()) {
+                ADD_FAILURE() << "listed " << *stray;
+                break;
+            }
+        } catch (const QuorlError &error) {
+            ADD_FAILURE() << error.message();
+            break;
+        }
+    }
+    done = true;
+    builder.join();
+}
+
 TEST_F(CoverageScannerTest, MeasuresLinesUpToTheLimitsAndCountsWhatItCouldNotRead)
 {
     const fs::path project = root / "measured";
