@@ -171,11 +171,13 @@ std::optional<std::int64_t> CoverageScanner::inspectedLineCount(const fs::path &
 {
     const int descriptor = coverageOpenForCounting(
         file, [&](int flags) { return openThroughNoLink(AT_FDCWD, file.c_str(), flags); });
-    // A FIFO opens at once without blocking and would be read as a file.
+    // A FIFO opens at once without blocking and would be read as a file; a
+    // file grown past the largest counted would have only its start counted.
     struct stat own {};
-    if (::fstat(descriptor, &own) != 0 || !S_ISREG(own.st_mode)) {
+    if (::fstat(descriptor, &own) != 0 || !S_ISREG(own.st_mode) || own.st_size > largestCounted) {
         ::close(descriptor);
-        throw std::system_error(std::make_error_code(std::errc::invalid_argument), file.string() + " is no file");
+        throw std::system_error(std::make_error_code(std::errc::invalid_argument),
+                                file.string() + " changed since it was inspected");
     }
     return coverageLinesOf(descriptor, file);
 }

@@ -56,7 +56,8 @@ Measured measure(const std::filesystem::path &folder, const std::vector<std::str
 std::optional<std::int64_t> lineCount(const std::filesystem::path &file);
 // As lineCount, for a file the scan inspected, at a path with no link on
 // it. Another program may have replaced the file since, by a link or by
-// what is no regular file: that is not read but throws.
+// what is no regular file, or grown it past the largest counted: that is
+// not read but throws.
 std::optional<std::int64_t> inspectedLineCount(const std::filesystem::path &file);
 
 // The folder with its links resolved and standardised: the project's key.

@@ -21,9 +21,10 @@ using testing::writeTestFile;
 
 // Another program replaces a listed file after it was inspected and before
 // its lines are counted. Whatever now stands there, the count reads nothing
-// outside the project and nothing that is no longer a regular file: the
-// file keeps its place with 0 lines and counts as unread. A file saved anew
-// in its place is counted as it now is.
+// outside the project, nothing that is no longer a regular file and no
+// file grown past the largest counted: the file keeps its place with 0
+// lines and counts as unread. A file saved anew in its place is counted as
+// it now is.
 TEST(FileMeasuringTest, AFileReplacedAfterItWasInspectedIsCountedOnlyAsTheProjectsOwnRegularFile)
 {
     const QTemporaryDir temporary;
@@ -71,6 +72,7 @@ TEST(FileMeasuringTest, AFileReplacedAfterItWasInspectedIsCountedOnlyAsTheProjec
         {"self.txt", [&](const fs::path &file) { fs::create_symlink(file.filename(), file); }, 0, true},
         {"gone.txt", [&](const fs::path &) {}, 0, true},
         {"saved.txt", [&](const fs::path &file) { writeTestFile(file, "a\nb\nc\nd\n"); }, 4, false},
+        {"grown.txt", [&](const fs::path &file) { writeTestFile(file, std::string(8'388'609, '\n')); }, 0, true},
     };
     std::vector<std::string> paths;
     for (const Case &example : cases) {
