@@ -109,6 +109,9 @@ TEST(DeliveryRecoveryTest, ADismissedCardIsGoneAfterARestartAndAnotherComesBack)
         ASSERT_EQ(cards.size(), 2u);
         ConversationDeliveryRecovery dismissed(*runtime, cards[0]);
         namedButton(dismissed, "dismiss")->click();
+        // The state is written on a worker; quitting waits for it, as the
+        // program's quit does, or the next start may read no file at all.
+        ASSERT_TRUE(model->saveConversationDrafts());
     }
     std::unique_ptr<AppModel> model = app.makeRoot(false);
     const auto runtime = model->runtime(record.id);
