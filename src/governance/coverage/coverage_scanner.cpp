@@ -57,9 +57,9 @@ bool coverageHasParentComponent(std::string_view path)
 // edited since it was last read has its inode written back, which took
 // about a third of a large project's reading. Only the file's owner may
 // ask for that; anyone else reads it as before.
-template <typename Open>
-int coverageOpenForCounting(const fs::path &file, Open &&open)
+int coverageOpenForCounting(const fs::path &file)
 {
+    const auto open = [&file](int flags) { return openThroughNoLink(AT_FDCWD, file.c_str(), flags); };
     int descriptor = open(O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOATIME);
     if (descriptor < 0 && errno == EPERM)
         descriptor = open(O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -163,14 +163,7 @@ std::vector<std::string> CoverageScanner::walk(const fs::path &folder, std::size
 
 std::optional<std::int64_t> CoverageScanner::lineCount(const fs::path &file)
 {
-    return coverageLinesOf(coverageOpenForCounting(file, [&](int flags) { return ::open(file.c_str(), flags); }),
-                           file);
-}
-
-std::optional<std::int64_t> CoverageScanner::inspectedLineCount(const fs::path &file)
-{
-    const int descriptor = coverageOpenForCounting(
-        file, [&](int flags) { return openThroughNoLink(AT_FDCWD, file.c_str(), flags); });
+    const int descriptor = coverageOpenForCounting(file);
     // A FIFO opens at once without blocking and would be read as a file; a
     // file grown past the largest counted would have only its start counted.
     struct stat own {};

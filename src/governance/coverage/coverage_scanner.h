@@ -53,12 +53,11 @@ Measured measure(const std::filesystem::path &folder, const std::vector<std::str
 // Lines by plain reads of at most 8 MiB, never a mapping, since agents edit
 // files while a scan runs and a file shrinking under a mapping kills the
 // reader. None for a binary file; throws when the file cannot be read.
+// The path has no link on it (the scan inspected it so): another program
+// may have replaced the file since, by a link or by what is no regular
+// file, or grown it past the largest counted, and that is not read but
+// throws.
 std::optional<std::int64_t> lineCount(const std::filesystem::path &file);
-// As lineCount, for a file the scan inspected, at a path with no link on
-// it. Another program may have replaced the file since, by a link or by
-// what is no regular file, or grown it past the largest counted: that is
-// not read but throws.
-std::optional<std::int64_t> inspectedLineCount(const std::filesystem::path &file);
 
 // The folder with its links resolved and standardised: the project's key.
 std::filesystem::path resolvedFolder(const std::filesystem::path &folder);

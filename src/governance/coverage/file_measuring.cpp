@@ -106,7 +106,7 @@ void countLines(InspectedFiles &inspected)
                 continue;
             std::optional<std::int64_t> lines;
             try {
-                lines = CoverageScanner::inspectedLineCount(inspected.readFrom[file]);
+                lines = CoverageScanner::lineCount(inspected.readFrom[file]);
             } catch (...) {
             }
             if (lines)
