@@ -165,9 +165,14 @@ bool waitForBackgroundThreads(std::chrono::milliseconds limit)
 
 void finishBackgroundWork(std::chrono::milliseconds limit)
 {
+    // A thread's work may wait for what the main thread's next steps give
+    // it (the matcher's script for the files a scan is still listing), so
+    // the threads are waited for a short while at a time, between turns of
+    // the loop, never the whole limit at once.
+    constexpr std::chrono::milliseconds slice(10);
     const Steady::time_point deadline = Steady::now() + limit;
     for (;;) {
-        waitForBackgroundThreads(timeLeftUntil(deadline));
+        waitForBackgroundThreads(std::min(slice, timeLeftUntil(deadline)));
         // What the work ended resumes on the next turns of the loop, and may
         // start the next step of its own.
         for (int turn = 0; turn < 10; ++turn)

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <future>
 #include <string>
 #include <thread>
@@ -62,6 +63,45 @@ TEST(BackgroundWork, TheEndWaitsForAStepWhoseWorkHasEndedButNotYetResumed)
     finishBackgroundWork(std::chrono::seconds(60));
     EXPECT_EQ(done, hops);
     EXPECT_TRUE(running.isReady());
+}
+
+// What a thread's work waits for and a chain of steps on the main thread
+// gives it, as the matcher's script waits for a scan to list its files. The
+// steps hold it shared, so a chain the end left would reach nothing gone.
+struct ListingHandoff {
+    std::promise<void> listed;
+    std::shared_future<void> given = listed.get_future().share();
+    bool classified = false;
+};
+
+QCoro::Task<void> classifyingOnceListed(std::shared_ptr<ListingHandoff> handoff)
+{
+    std::function<void()> waiting = [given = handoff->given] { given.wait(); };
+    auto onItsOwn = runAtUtilityPriority(std::move(waiting));
+    co_await std::move(onItsOwn);
+    handoff->classified = true;
+}
+
+QCoro::Task<void> listingInHops(std::shared_ptr<ListingHandoff> handoff, int hops)
+{
+    for (int hop = 0; hop < hops; ++hop)
+        co_await runInBackground([] {});
+    handoff->listed.set_value();
+}
+
+// The end takes the steps a thread's work waits for while it waits for the
+// thread, so both finish well within the limit. Waiting for the threads
+// first, for the whole limit, took one step at its end and left the rest,
+// and the thread, unfinished.
+TEST(BackgroundWork, TheEndTakesTheStepsAThreadWaitsFor)
+{
+    auto handoff = std::make_shared<ListingHandoff>();
+    QCoro::Task<void> classifier = classifyingOnceListed(handoff);
+    QCoro::Task<void> lister = listingInHops(handoff, 20);
+    finishBackgroundWork(std::chrono::seconds(2));
+    EXPECT_TRUE(lister.isReady());
+    EXPECT_TRUE(handoff->classified);
+    EXPECT_TRUE(classifier.isReady());
 }
 
 int niceOfThisThread()
