@@ -15,7 +15,8 @@ public:
 
     // The column the content goes into: 18 px inset, 12 px between items.
     QVBoxLayout *column() const { return m_column; }
-    // Sized to its content, right edge on the anchor's, just above it.
+    // Sized to its content, just above the anchor, its right edge on the
+    // anchor's where the anchor's window, or else its screen, holds it so.
     void showAboveAnchor();
 
 protected:

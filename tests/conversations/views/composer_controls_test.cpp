@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QThreadPool>
 #include <QToolButton>
@@ -402,6 +403,28 @@ TEST_F(ComposerControlsTest, PickerRowsWrapTheirDescriptionsWithinTheList)
         EXPECT_GE(description->height(), description->heightForWidth(description->width()));
         EXPECT_GE(description->height(), table[index].lines * description->fontMetrics().lineSpacing());
     }
+}
+
+// The window fills the screen's free area and the button sits at its
+// right edge, as in the composer's footer: the popover, wider than the
+// button, opens inside the window rather than past its edge.
+TEST_F(ComposerControlsTest, TheInsertPopoverOpensInsideAWindowFillingTheScreen)
+{
+    ComposerEditorHandle handle;
+    QWidget window;
+    const QRect screen = window.screen()->availableGeometry();
+    window.setGeometry(screen);
+    auto *picker = new ConversationCommandsPicker(fixture.root(), *runtime, handle, true, &window);
+    picker->adjustSize();
+    picker->move(window.width() - picker->width() - 8, window.height() - picker->height() - 8);
+    window.show();
+    picker->toggle();
+    ASSERT_TRUE(picker->showing());
+    const QRect shown = QApplication::activePopupWidget()->frameGeometry();
+    const QRect button(picker->mapToGlobal(QPoint(0, 0)), picker->size());
+    EXPECT_TRUE(window.geometry().contains(shown)) << "the popover stays inside the window";
+    EXPECT_TRUE(screen.contains(shown)) << "the popover stays on the screen";
+    EXPECT_LT(shown.bottom(), button.top()) << "the popover opens above its button";
 }
 
 // The completion controller alone, without a panel and with a reader the

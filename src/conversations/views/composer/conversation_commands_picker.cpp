@@ -124,10 +124,8 @@ void ConversationCommandsPicker::toggle()
     }
     buildPopover();
     readReferences();
-    popover()->adjustSize();
-    const QPoint below = m_button->mapToGlobal(QPoint(0, 0));
-    m_popover->move(below.x(), below.y() - m_popover->height() - 4);
-    m_popover->show();
+    rebuildRows();
+    m_popover->showAboveAnchor();
 }
 
 void ConversationCommandsPicker::buildPopover()
