@@ -1,12 +1,11 @@
 #include "widgets/peeks/side_popover.h"
 
 #include "platform/theme/quorl_theme.h"
+#include "widgets/peeks/popover_place.h"
 #include "widgets/peeks/window_shape.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -37,18 +36,17 @@ void SidePopover::showBeside(QWidget *anchor)
 {
     adjustSize();
     const QPoint tip = anchor->mapToGlobal(QPoint(anchor->width(), anchor->height() / 2));
-    const QScreen *screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
-    placeFor(tip, screen ? screen->availableGeometry() : QRect());
+    const PopoverBounds bounds = popoverBounds(*anchor);
+    placeFor(tip, bounds.window, bounds.screen);
     show();
 }
 
-void SidePopover::placeFor(QPoint tip, const QRect &available)
+void SidePopover::placeFor(QPoint tip, const QRect &window, const QRect &available)
 {
-    int top = tip.y() - height() / 2;
-    if (available.isValid()) {
-        top = std::min(top, available.bottom() + 1 - height());
-        top = std::max(top, available.top());
-    }
+    // Slid along the anchor's edge only, so that the arrow still reaches it.
+    const int top = popoverPlace(QRect(QPoint(tip.x(), tip.y() - height() / 2), size()), window, available,
+                                 Qt::Vertical)
+                        .y();
     // The arrow keeps clear of the rounded corners.
     const int margin = arrowHalfBase + int(sidePopoverCorner);
     m_arrowY = std::clamp(tip.y() - top, margin, std::max(margin, height() - margin));

@@ -20,12 +20,14 @@ public:
     // The one widget the panel holds, inset past the arrow.
     void setContent(QWidget *content);
     // Sized to the content, the arrow's tip on the anchor's trailing edge;
-    // kept on the anchor's screen, the arrow sliding along the panel so it
-    // still points at the anchor.
+    // kept inside the anchor's window where it fits there, and on its
+    // screen, the arrow sliding along the panel so it still points at the
+    // anchor.
     void showBeside(QWidget *anchor);
-    // Places the panel for the tip at `tip` (global), the screen's
-    // `available` area around it; what showBeside does before showing.
-    void placeFor(QPoint tip, const QRect &available);
+    // Places the panel for the tip at `tip` (global), the anchor's `window`
+    // and the screen's `available` area around it; what showBeside does
+    // before showing.
+    void placeFor(QPoint tip, const QRect &window, const QRect &available);
     // The arrow's tip, in the popover's own coordinates.
     QPoint arrowTip() const { return QPoint(0, m_arrowY); }
 

@@ -159,7 +159,7 @@ private:
             m_snapshot.epics.front(), m_snapshot, [](const std::string &, const std::vector<QUuid> &) {}, [] {}));
         popover->adjustSize();
         const QWidget *stories = m_window->proposalStories();
-        popover->placeFor(stories->mapTo(this, QPoint(stories->width(), stories->height() / 2)), rect());
+        popover->placeFor(stories->mapTo(this, QPoint(stories->width(), stories->height() / 2)), rect(), rect());
         popover->show();
         popover->raise();
     }
