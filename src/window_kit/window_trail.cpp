@@ -132,7 +132,7 @@ void WindowTrail::rebuild()
     auto *row = static_cast<QHBoxLayout *>(layout());
     // Drawn anew with every change of the session: a crumb that had the
     // focus hands it to the crumb in its place.
-    const std::optional<int> focused = focusedPlace(*this);
+    const std::optional<FocusPlace> focused = focusedPlace(*this);
     emptyLayout(*row);
     if (!m_model)
         return;

@@ -169,6 +169,7 @@ std::optional<ReleasesBoard::Focus> ReleasesBoard::focus() const
     if (!focused || !isAncestorOf(focused))
         return std::nullopt;
     Focus at;
+    at.reason = keptFocusReason(*focused);
     for (std::size_t column = 0; column < m_columns.size(); ++column)
         if (m_columns[column]->isAncestorOf(focused))
             at.column = int(column);
@@ -178,7 +179,8 @@ std::optional<ReleasesBoard::Focus> ReleasesBoard::focus() const
             continue;
         at.card = *found;
         if (widget != focused)
-            at.place = focusedPlace(*widget);
+            if (const std::optional<FocusPlace> place = focusedPlace(*widget))
+                at.place = place->control;
         break;
     }
     return at;
@@ -197,9 +199,9 @@ void ReleasesBoard::takeFocus(const Focus &focus)
     }
     if (QWidget *same = focus.card ? card(*focus.card) : nullptr) {
         if (focus.place)
-            focusAtPlace(*same, *focus.place);
+            focusAtPlace(*same, {*focus.place, focus.reason});
         else
-            same->setFocus(Qt::OtherFocusReason);
+            same->setFocus(focus.reason);
         // The new board starts at its top: once laid out, the column shows
         // the card the keyboard is on, as the old one did.
         if (focus.column >= 0 && std::size_t(focus.column) < m_columns.size())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lifecycle/engine/releases/releases_snapshot.h"
+#include "widgets/style/focus_place.h"
 
 #include <QHash>
 #include <QUuid>
@@ -42,11 +43,13 @@ public:
 
     // Where the keyboard focus stands on the board: the card that holds it
     // (a release's or a ready epic's, by its id), the control's place in
-    // that card (none for the card itself) and the card's column.
+    // that card (none for the card itself), the card's column and how the
+    // focus came there.
     struct Focus {
         std::optional<QUuid> card;
         std::optional<int> place;
         int column = 0;
+        Qt::FocusReason reason = Qt::OtherFocusReason;
     };
     // None while the focus is off the board.
     std::optional<Focus> focus() const;

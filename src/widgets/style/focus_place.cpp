@@ -1,5 +1,7 @@
 #include "widgets/style/focus_place.h"
 
+#include "widgets/style/focus_ring.h"
+
 #include <QWidget>
 
 #include <algorithm>
@@ -46,7 +48,7 @@ bool placedShowsOrIsAboutTo(const QWidget &widget, const QWidget &window)
 // only if no other focus change came between, which a part drawn anew
 // makes likely: the window then stays on nothing. What the layout would
 // show on the next turn is shown now, so the control takes it at once.
-void focusNow(QWidget &control)
+void focusNow(QWidget &control, Qt::FocusReason reason)
 {
     std::vector<QWidget *> unshown;
     for (QWidget *at = &control; at && !at->isWindow(); at = at->parentWidget())
@@ -54,12 +56,17 @@ void focusNow(QWidget &control)
             unshown.push_back(at);
     for (auto at = unshown.rbegin(); at != unshown.rend(); ++at)
         (*at)->show();
-    control.setFocus(Qt::OtherFocusReason);
+    control.setFocus(reason);
 }
 
 } // namespace
 
-std::optional<int> focusedPlace(const QWidget &part)
+Qt::FocusReason keptFocusReason(const QWidget &focused)
+{
+    return FocusRing::placedByMouse(focused) ? Qt::MouseFocusReason : Qt::OtherFocusReason;
+}
+
+std::optional<FocusPlace> focusedPlace(const QWidget &part)
 {
     const std::vector<QWidget *> controls = placedControls(part);
     // The window's own focus, which it keeps while another window is in
@@ -67,15 +74,15 @@ std::optional<int> focusedPlace(const QWidget &part)
     const auto focused = std::find(controls.begin(), controls.end(), part.window()->focusWidget());
     if (focused == controls.end())
         return std::nullopt;
-    return int(focused - controls.begin());
+    return FocusPlace{int(focused - controls.begin()), keptFocusReason(**focused)};
 }
 
-void focusAtPlace(QWidget &part, int place)
+void focusAtPlace(QWidget &part, const FocusPlace &place)
 {
     const std::vector<QWidget *> controls = placedControls(part);
     if (controls.empty())
         return;
-    focusNow(*controls[std::size_t(std::clamp(place, 0, int(controls.size()) - 1))]);
+    focusNow(*controls[std::size_t(std::clamp(place.control, 0, int(controls.size()) - 1))], place.reason);
 }
 
 bool focusFirstControl(QWidget &part)
@@ -86,7 +93,7 @@ bool focusFirstControl(QWidget &part)
         if (!part.isAncestorOf(widget) || widget->focusProxy() || !widget->isEnabled()
             || !(widget->focusPolicy() & Qt::TabFocus) || !placedShowsOrIsAboutTo(*widget, *window))
             continue;
-        focusNow(*widget);
+        focusNow(*widget, Qt::OtherFocusReason);
         return true;
     }
     return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Qt>
+
 #include <optional>
 
 class QWidget;
@@ -12,13 +14,24 @@ namespace quorl {
 // the focused control among the part's controls that Tab reaches, in the
 // order they were made, finds the control that stands there now.
 
+// Where the focus stood in a part, and how it came there: the control in
+// its place takes it the same way, without a ring where a click had put
+// it there and with one where the keyboard had.
+struct FocusPlace {
+    int control = 0;
+    Qt::FocusReason reason = Qt::OtherFocusReason;
+};
+
 // The place in `part` of its window's focused control, the window in front
 // or not; none while the focus is elsewhere.
-std::optional<int> focusedPlace(const QWidget &part);
+std::optional<FocusPlace> focusedPlace(const QWidget &part);
 // Puts the focus on the control at `place` in `part`, or on its last where
 // it has fewer now: a control shown, or about to show with insides the
 // part has just drawn anew.
-void focusAtPlace(QWidget &part, int place);
+void focusAtPlace(QWidget &part, const FocusPlace &place);
+// The reason to give the focus with to what takes the place of `focused`,
+// the control that had it: the mouse's where the mouse had put it there.
+Qt::FocusReason keptFocusReason(const QWidget &focused);
 // Puts the focus on the first control in `part` that Tab reaches, in the
 // window's Tab order, counting the controls about to show with a part just
 // put into a shown layout. Whether there was one.

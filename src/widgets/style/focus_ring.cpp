@@ -15,6 +15,7 @@ namespace {
 const char *const windowColourProperty = "quorlFocusColour";
 const char *const groundProperty = "quorlFocusGround";
 const char *const keptEdgeProperty = "quorlFocusKeptEdge";
+const char *const byMouseProperty = "quorlFocusByMouse";
 
 // The colour the control is seen on: the nearest part around it that names
 // the ground it paints, else the ground of the widget it stands in.
@@ -120,6 +121,11 @@ double FocusRing::inset(const QWidget &control)
     return width / 2.0 + (kept > 0 ? kept + 1 : 0);
 }
 
+bool FocusRing::placedByMouse(const QWidget &control)
+{
+    return control.property(byMouseProperty).toBool();
+}
+
 void FocusRing::setWindowColour(QWidget &window, const QColor &colour)
 {
     window.setProperty(windowColourProperty, colour.isValid() ? QVariant(colour) : QVariant());
@@ -138,16 +144,21 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *event)
         if (reason == Qt::MouseFocusReason) {
             m_clicked = widget;
             ring(nullptr);
-            break;
-        }
-        // A window coming forward or a menu closing gives the focus back to
-        // where it was, with a ring unless the mouse had put it there.
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+        } else if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+            // A window coming forward or a menu closing gives the focus back
+            // to where it was, with a ring unless the mouse had put it there.
             ring(widget == m_clicked ? nullptr : widget);
-            break;
+        } else {
+            m_clicked = nullptr;
+            ring(widget);
         }
-        m_clicked = nullptr;
-        ring(widget);
+        // Kept on the control for as long as it has the focus, which is
+        // when it is asked: the ring's state changes only as a control
+        // takes the focus.
+        if (m_ringed == widget)
+            widget->setProperty(byMouseProperty, QVariant());
+        else
+            widget->setProperty(byMouseProperty, true);
         break;
     }
     case QEvent::Resize:

@@ -49,6 +49,10 @@ public:
     static void keepEdge(QWidget &control, double edge);
     // How far in from the control's edge the middle of its ring runs.
     static double inset(const QWidget &control);
+    // Whether the mouse put the focus the control has (or last had) there,
+    // so that it shows no ring: a part drawn anew gives the control in its
+    // place the focus as the mouse would, and no ring comes back.
+    static bool placedByMouse(const QWidget &control);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

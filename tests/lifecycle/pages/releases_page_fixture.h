@@ -141,6 +141,16 @@ protected:
         return waitUntil([&] { return page.board().snapshot() && test(*page.board().snapshot()); });
     }
 
+    // The board the page shows: each new snapshot makes one, and the one
+    // before it is hidden until it goes.
+    static ReleasesBoard *shownBoard(const QWidget &page)
+    {
+        for (ReleasesBoard *board : page.findChildren<ReleasesBoard *>())
+            if (!board->isHidden())
+                return board;
+        return nullptr;
+    }
+
     // The first shown button of that name: a redrawn row leaves its old
     // buttons hidden until the event loop deletes them, and shows its new
     // ones from the event loop.

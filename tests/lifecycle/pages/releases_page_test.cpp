@@ -2,6 +2,7 @@
 #include "app/workspace_catalog.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
 #include "support/user_input.h"
+#include "widgets/style/focus_ring.h"
 #include "widgets/style/reading_tab_order.h"
 
 #include <QAccessible>
@@ -643,12 +644,7 @@ TEST_F(ReleasesPageTest, AReloadKeepsTheFocusOnTheSameCardOrElseItsColumn)
     ASSERT_TRUE(boardShows(*page, [](const ReleasesSnapshot &s) { return s.entries.size() == 2 && s.ready.size() == 1; }));
     page->activateWindow();
     ASSERT_TRUE(waitForWindowActive(page.get()));
-    const auto shownBoard = [&]() -> ReleasesBoard * {
-        for (ReleasesBoard *board : page->findChildren<ReleasesBoard *>())
-            if (!board->isHidden())
-                return board;
-        return nullptr;
-    };
+    const auto shownBoard = [&] { return ReleasesPageTest::shownBoard(*page); };
     // Waits for a board made after `old`, once the snapshot passes `test`.
     const auto redrawn = [&](ReleasesBoard *old, const std::function<bool(const ReleasesSnapshot &)> &test) {
         const QPointer<ReleasesBoard> before(old);
@@ -702,6 +698,57 @@ TEST_F(ReleasesPageTest, AReloadKeepsTheFocusOnTheSameCardOrElseItsColumn)
     EXPECT_FALSE(shownBoard()->card(checkout.id));
     EXPECT_TRUE(focusOn([&](ReleasesBoard &shown) { return shown.card(search.id); }))
         << "the first card of the column it was in";
+}
+
+// The board made anew gives the card (or its control) the focus as the old
+// one had it: ringed where the keyboard had put it there, without a ring
+// where the person had clicked.
+TEST_F(ReleasesPageTest, TheFocusKeptThroughAReloadIsRingedOnlyWhereTheKeyboardHadPutIt)
+{
+    const FocusRing ring;
+    open();
+    const Release search = release({readyEpic("Search").id}, ReleaseKind::maintenance);
+    const Epic billing = readyEpic("Billing");
+    auto page = shownPage();
+    page->activateWindow();
+    ASSERT_TRUE(waitForWindowActive(page.get()));
+    const auto shownBoard = [&] { return ReleasesPageTest::shownBoard(*page); };
+    struct Control {
+        const char *name;
+        std::function<QWidget *(ReleasesBoard &)> find;
+    };
+    const Control controls[] = {
+        {"a release's card", [&](ReleasesBoard &shown) { return shown.card(search.id); }},
+        {"a ready epic's Release button",
+         [&](ReleasesBoard &shown) -> QWidget * {
+             QWidget *card = shown.card(billing.id);
+             return card ? card->findChild<QPushButton *>() : nullptr;
+         }},
+    };
+    int added = 0;
+    for (const Control &control : controls)
+        for (const Qt::FocusReason reason : {Qt::MouseFocusReason, Qt::TabFocusReason}) {
+            const bool keyboard = reason == Qt::TabFocusReason;
+            SCOPED_TRACE(std::string(control.name) + (keyboard ? ", the keyboard" : ", a click"));
+            ReleasesBoard *board = nullptr;
+            ASSERT_TRUE(waitUntil([&] {
+                board = shownBoard();
+                return board && control.find(*board);
+            }));
+            // As the person puts it there, from wherever it was.
+            if (QWidget *before = QApplication::focusWidget())
+                before->clearFocus();
+            control.find(*board)->setFocus(reason);
+            ASSERT_EQ(ring.ringed() == QApplication::focusWidget(), keyboard);
+            const QPointer<ReleasesBoard> before(board);
+            readyEpic("More " + std::to_string(++added));
+            ASSERT_TRUE(waitUntil([&] {
+                ReleasesBoard *shown = shownBoard();
+                return shown && shown != before && control.find(*shown)
+                    && QApplication::focusWidget() == control.find(*shown);
+            }));
+            EXPECT_EQ(ring.ringed() == QApplication::focusWidget(), keyboard);
+        }
 }
 
 } // namespace

@@ -21,8 +21,10 @@
 #include "support/run_task.h"
 #include "support/user_input.h"
 #include "support/views/fixed_motion.h"
+#include "support/views/focus_ring_shown.h"
 #include "support/views/page_in_window.h"
 #include "support/wait_until.h"
+#include "widgets/style/focus_ring.h"
 #include "widgets/text/elided_label.h"
 
 #include <QAbstractButton>
@@ -754,6 +756,16 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return popout->detail().has_value() || popout->error().has_value(); }));
         return popout;
     }
+    // In front, with the keyboard's focus, its runs held until the test
+    // finishes them.
+    std::unique_ptr<TestPopout> frontPopoutHoldingRuns(const QUuid &test)
+    {
+        auto popout = shownPopout(test);
+        QApplication::setActiveWindow(popout.get());
+        EXPECT_TRUE(waitForWindowActive(popout.get()));
+        acting->holdingRuns = true;
+        return popout;
+    }
     int closed = 0;
 };
 
@@ -856,10 +868,7 @@ TEST_F(TestPopoutTest, ATestGoneFromTheRecordShowsTheSentenceAndRetireCloses)
 TEST_F(TestPopoutTest, RunNowFromTheKeyboardKeepsTheFocusInTheActionBar)
 {
     const ProjectTest approved = addTest("checkout", TestStatus::approved);
-    auto popout = shownPopout(approved.id);
-    QApplication::setActiveWindow(popout.get());
-    ASSERT_TRUE(waitForWindowActive(popout.get()));
-    acting->holdingRuns = true;
+    auto popout = frontPopoutHoldingRuns(approved.id);
     QPushButton *run = popout->button(QStringLiteral("Run now"));
     ASSERT_TRUE(run);
     run->setFocus(Qt::TabFocusReason);
@@ -875,6 +884,48 @@ TEST_F(TestPopoutTest, RunNowFromTheKeyboardKeepsTheFocusInTheActionBar)
     ASSERT_TRUE(waitUntil([&] { return !popout->running(); }));
     settle();
     EXPECT_FALSE(focusedText().isEmpty()) << "the focus stays on a control of the bar";
+}
+
+// Run now draws the pop-out anew as the run starts and again as its writes
+// are read: the control at its place shows the ring only where the keyboard
+// had pressed it, never after a click.
+TEST_F(TestPopoutTest, RunNowShowsTheFocusRingThroughTheRunOnlyWhereTheKeyboardPressedIt)
+{
+    const FocusRing ring;
+    const ProjectTest approved = addTest("checkout", TestStatus::approved);
+    struct Case {
+        const char *name;
+        std::function<void(QPushButton *run)> press;
+        bool ringed;
+    };
+    const Case cases[] = {
+        {"a click", [](QPushButton *run) { testing::mouseClick(run, Qt::LeftButton); }, false},
+        {"Space",
+         [](QPushButton *run) {
+             run->setFocus(Qt::TabFocusReason);
+             testing::keyClick(run, Qt::Key_Space);
+         },
+         true},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        auto popout = frontPopoutHoldingRuns(approved.id);
+        QPushButton *run = popout->button(QStringLiteral("Run now"));
+        ASSERT_TRUE(run);
+        test.press(run);
+        ASSERT_TRUE(popout->running());
+        settle();
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused && popout->isAncestorOf(focused));
+        EXPECT_EQ(ring.ringed() == focused, test.ringed) << "while the test runs";
+        acting->finishRun();
+        ASSERT_TRUE(waitUntil([&] { return !popout->running(); }));
+        settle();
+        focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused && popout->isAncestorOf(focused));
+        EXPECT_EQ(ring.ringed() == focused, test.ringed) << "once it ran";
+        EXPECT_EQ(testing::paintsFocusRing(*focused), test.ringed);
+    }
 }
 
 TEST_F(TestPopoutTest, RunNowShowsRunningThenTheOutcomeOrTheFailure)

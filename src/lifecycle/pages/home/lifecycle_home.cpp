@@ -273,7 +273,7 @@ void LifecycleHome::rebuild()
     }
     // Every change of the overview draws the columns anew: the control that
     // had the focus goes with them, and the one in its place takes it.
-    const std::optional<int> focused = focusedPlace(*m_columns);
+    const std::optional<FocusPlace> focused = focusedPlace(*m_columns);
     // Taken out first, so that emptying the columns keeps it.
     if (m_coverage)
         m_coverage->setParent(nullptr);

@@ -143,7 +143,7 @@ void TestPopout::rebuild()
     // the pop-out keeps the keyboard at its place among its controls: the
     // control that had it goes with the old parts, and the focus would go
     // to nothing, or in a peek to its first control.
-    const std::optional<int> focused = focusedPlace(*this);
+    const std::optional<FocusPlace> focused = focusedPlace(*this);
     rebuildParts();
     if (focused)
         focusAtPlace(*this, *focused);

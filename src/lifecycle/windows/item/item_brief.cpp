@@ -528,10 +528,10 @@ std::optional<ItemBrief::FocusSpot> ItemBrief::focusSpot() const
     QWidget *focused = window()->focusWidget();
     if (!focused || !isAncestorOf(focused))
         return std::nullopt;
-    FocusSpot spot{focused};
+    FocusSpot spot{focused, FocusSpot::Part::other, ItemSection::settings, {0, keptFocusReason(*focused)}};
     if (m_nextStep->isAncestorOf(focused)) {
         spot.part = FocusSpot::Part::nextStep;
-        spot.place = focusedPlace(*m_nextStep).value_or(0);
+        spot.place = focusedPlace(*m_nextStep).value_or(spot.place);
         return spot;
     }
     for (const auto &[section, shown] : m_shown) {
@@ -542,7 +542,7 @@ std::optional<ItemBrief::FocusSpot> ItemBrief::focusSpot() const
         }
         if (shown.contents->isAncestorOf(focused)) {
             spot.part = FocusSpot::Part::contents;
-            spot.place = focusedPlace(*shown.contents).value_or(0);
+            spot.place = focusedPlace(*shown.contents).value_or(spot.place);
             return spot;
         }
     }

@@ -4,6 +4,7 @@
 #include "lifecycle/models/work_route.h"
 #include "lifecycle/pages/planning/item_brief_runner.h"
 #include "lifecycle/views/item/item_detail.h"
+#include "widgets/style/focus_place.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -135,7 +136,7 @@ private:
         QPointer<QWidget> control;
         Part part = Part::other;
         ItemSection section = ItemSection::settings;
-        int place = 0;
+        FocusPlace place;
     };
     std::optional<FocusSpot> focusSpot() const;
     void focusAgain(const FocusSpot &spot);

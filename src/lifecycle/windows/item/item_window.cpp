@@ -224,7 +224,7 @@ void ItemWindow::rebuild()
 {
     // The head is made anew with every load: a control of it that held the
     // focus hands it to the same place in the new head.
-    const std::optional<int> headFocus = focusedPlace(*m_head);
+    const std::optional<FocusPlace> headFocus = focusedPlace(*m_head);
     QWidget *head = this->head();
     delete m_layout->replaceWidget(m_head, head);
     delete m_head;
