@@ -14,6 +14,7 @@
 #include "support/run_task.h"
 #include "support/user_input.h"
 #include "support/wait_until.h"
+#include "widgets/style/focus_ring.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -624,6 +625,39 @@ TEST_F(EpicsBoardUpdateTest, ALoadsClearedIssueLeavesThePageAsItsSnapshotMadeIt)
     ASSERT_TRUE(boards.back());
     for (const QPointer<EpicsBoard> &board : boards)
         EXPECT_EQ(board.data(), boards.back().data());
+}
+
+// A card made anew for a new snapshot takes the focus as its old one had
+// it: ringed where the keyboard had put it there, without a ring where the
+// person had clicked it.
+TEST_F(EpicsBoardUpdateTest, ACardMadeAnewIsRingedOnlyWhereTheKeyboardHadFocusedTheOldOne)
+{
+    const FocusRing ring;
+    std::vector<EpicEntry> epics;
+    for (int made = 1; made <= 3; ++made)
+        epics.push_back(epicsUpdateEntry("Proposal " + std::to_string(made), EpicColumn::proposals, made));
+    for (const Qt::FocusReason reason : {Qt::MouseFocusReason, Qt::TabFocusReason}) {
+        const bool keyboard = reason == Qt::TabFocusReason;
+        SCOPED_TRACE(keyboard ? "the keyboard" : "a click");
+        QWidget window;
+        EpicsBoard *board = epicsUpdateShown(window, *session, epics);
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(waitForWindowActive(&window));
+        CardFrame *focused = epicsUpdateCards(*epicsUpdateColumns(*board).front())[1];
+        focused->setFocus(reason);
+        ASSERT_EQ(ring.ringed() == focused, keyboard);
+        const QUuid focusedEpic = focused->property("epicID").toUuid();
+        std::vector<EpicEntry> after = epics;
+        epicsUpdateFind(after, "Proposal 2").title += " renamed";
+        const QPointer<CardFrame> old = focused;
+        board->present(epicsUpdateSnapshot(after));
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        QWidget *now = window.focusWidget();
+        ASSERT_TRUE(now && now != old.data()) << "the renamed epic's card is made anew";
+        EXPECT_EQ(now->property("epicID").toUuid(), focusedEpic);
+        EXPECT_EQ(ring.ringed() == now, keyboard);
+    }
 }
 
 } // namespace

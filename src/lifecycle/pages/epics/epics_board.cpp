@@ -303,6 +303,7 @@ void EpicsBoard::present(std::shared_ptr<const WorkSnapshot> shown)
     const auto matches = [this](const EpicEntry &epic) { return !m_actions.matches || m_actions.matches(epic); };
     // The focused card's epic, to give the focus back to its card.
     const QPointer<QWidget> focus = window()->focusWidget();
+    const Qt::FocusReason focusReason = focus ? keptFocusReason(*focus) : Qt::OtherFocusReason;
     std::optional<QUuid> focused;
     std::size_t focusedColumn = 0;
     if (focus)
@@ -394,7 +395,7 @@ void EpicsBoard::present(std::shared_ptr<const WorkSnapshot> shown)
         else if (const auto found = m_cards.constFind(*focused); found != m_cards.cend())
             back = found->frame;
         if (back) {
-            back->setFocus(Qt::OtherFocusReason);
+            back->setFocus(focusReason);
             // A card made anew in a column scrolled far down comes in
             // unmeasured, and the column's view may move off it: once laid
             // out, the column shows the card the keyboard is on.
