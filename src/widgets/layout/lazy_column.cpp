@@ -1,5 +1,7 @@
 #include "widgets/layout/lazy_column.h"
 
+#include "widgets/style/focus_place.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
@@ -42,8 +44,11 @@ LazyColumn::~LazyColumn()
 
 void LazyColumn::setRows(Rows rows)
 {
-    // A row remade for new rows keeps the keyboard's focus where it was.
+    // A row remade for new rows keeps the keyboard's focus where it was,
+    // given as it had come: a click put there shows no ring.
     const std::optional<int> focused = focusedRow();
+    const Qt::FocusReason focusReason =
+        QApplication::focusWidget() ? keptFocusReason(*QApplication::focusWidget()) : Qt::OtherFocusReason;
     for (auto &[row, made] : m_made)
         m_earlier.emplace(std::move(made.key), made.widget);
     m_made.clear();
@@ -65,7 +70,7 @@ void LazyColumn::setRows(Rows rows)
     if (focused && *focused < count() && m_made.contains(*focused)
         && !m_made.at(*focused).widget->isAncestorOf(QApplication::focusWidget())
         && m_made.at(*focused).widget != QApplication::focusWidget())
-        m_made.at(*focused).widget->setFocus(Qt::OtherFocusReason);
+        m_made.at(*focused).widget->setFocus(focusReason);
     for (auto &[key, widget] : m_earlier) {
         widget->hide();
         widget->deleteLater();

@@ -1,5 +1,9 @@
 #include "widgets/layout/lazy_column.h"
 
+#include "support/user_input.h"
+#include "support/views/focus_ring_shown.h"
+#include "widgets/style/focus_ring.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
@@ -7,6 +11,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +233,44 @@ TEST(LazyColumnTest, AClickInACardWhoseTopIsOutOfViewLandsWhereItWasPressed)
     field->setFocus(Qt::TabFocusReason);
     settle();
     EXPECT_EQ(bar.value(), scrolled);
+}
+
+// A row made anew for new rows takes the focus as the row it replaces had
+// it: without a ring where a click had put it there (a file's box ticked
+// on the Git page remakes its row), with one where the keyboard had.
+TEST(LazyColumnTest, ARowMadeAnewIsRingedOnlyWhereTheKeyboardHadFocusedTheOldOne)
+{
+    struct Placing {
+        const char *name;
+        std::function<void(QWidget &)> place;
+        bool ringed;
+    };
+    const Placing placings[] = {
+        {"a click", [](QWidget &row) { testing::mouseClick(&row, Qt::LeftButton); }, false},
+        {"Tab", [](QWidget &row) { row.setFocus(Qt::TabFocusReason); }, true},
+    };
+    FocusRing ring;
+    Column view;
+    QApplication::setActiveWindow(&view.column);
+    ASSERT_TRUE(testing::waitForWindowActive(&view.column));
+    Numbered numbered;
+    int made = 0;
+    for (const Placing &placing : placings) {
+        SCOPED_TRACE(placing.name);
+        view.column.setRows(numbered.rows(5, 30, "made " + std::to_string(made++) + " "));
+        settle();
+        // The focus comes to the row afresh, not kept from the case before.
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        placing.place(*view.shown(2));
+        ASSERT_EQ(QApplication::focusWidget(), view.shown(2));
+        view.column.setRows(numbered.rows(5, 30, "made " + std::to_string(made++) + " "));
+        settle();
+        QWidget *row = view.shown(2);
+        ASSERT_EQ(QApplication::focusWidget(), row);
+        EXPECT_EQ(ring.ringed() == row, placing.ringed);
+        EXPECT_EQ(testing::paintsFocusRing(*row), placing.ringed);
+    }
 }
 
 } // namespace
