@@ -53,4 +53,15 @@ QPoint popoverPlace(const QRect &wanted, const QRect &window, const QRect &scree
                                        {screen.top(), screen.bottom(), !screen.isEmpty()})};
 }
 
+void showPopoverUnder(QWidget &popover, const QWidget &anchor, int gap)
+{
+    popover.adjustSize();
+    const QRect wanted(anchor.mapToGlobal(QPoint(0, anchor.height() + gap)), popover.size());
+    const PopoverBounds bounds = popoverBounds(anchor);
+    // The geometry, not the position: a popup's position is its frame's,
+    // which some platforms draw around it.
+    popover.setGeometry(QRect(popoverPlace(wanted, bounds.window, bounds.screen, Qt::Horizontal), popover.size()));
+    popover.show();
+}
+
 } // namespace quorl

@@ -25,4 +25,9 @@ PopoverBounds popoverBounds(const QWidget &anchor);
 // bounds nothing.
 QPoint popoverPlace(const QRect &wanted, const QRect &window, const QRect &screen, Qt::Orientation along);
 
+// Shows `popover`, sized to its content, `gap` pixels under `anchor` with
+// its left edge on the anchor's, slid along the anchor's bottom edge where
+// its window or its screen would not hold it so.
+void showPopoverUnder(QWidget &popover, const QWidget &anchor, int gap);
+
 } // namespace quorl

@@ -16,6 +16,7 @@
 #include "support/run_task.h"
 #include "support/user_input.h"
 #include "support/views/assistive_rows.h"
+#include "support/views/popover_under_button.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
@@ -316,6 +317,23 @@ TEST_F(EpicsBoardTest, ThePageTakesTheRoutesEpicOnceAndACardOpensWhereItShould)
     EXPECT_EQ(page.openEpicID(), queued.id);
     EXPECT_EQ(page.section().kind, EpicSection::Kind::retro);
     EXPECT_FALSE(WorkRoute::shared().epic()) << "the route is taken";
+}
+
+// "New epic" stands at the page's left end, and the story picker, wider
+// than the button, opens rightwards under it.
+TEST_F(EpicsBoardTest, TheNewEpicPickerOpensUnderItsButtonInsideTheWindowAndTheScreen)
+{
+    queuedEpic("Checkout", 1);
+    LifecycleEpicsPage page(*session, LifecycleEpicsPage::Pane::board);
+    page.show();
+    runTask(page.board().load(session->record(), session->project()));
+    ASSERT_NE(page.board().snapshot(), nullptr) << "the picker is made from the snapshot";
+    const auto *button = page.findChild<QWidget *>(QStringLiteral("newEpic"));
+    ASSERT_NE(button, nullptr);
+    expectPopoverUnderItsButton(page, *button, [&]() -> QWidget * {
+        page.startComposing();
+        return page.composer();
+    });
 }
 
 TEST_F(EpicsBoardTest, CardsAreListItemsNamedByTheirEpicThatTabReachesAndReturnOpens)

@@ -11,6 +11,7 @@
 #include "record/project_store.h"
 #include "record/sql_value.h"
 #include "support/user_input.h"
+#include "support/views/popover_under_button.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
 #include "widgets/text/elided_label.h"
@@ -382,6 +383,19 @@ TEST_F(PlanningPageTest, AFailedWriteKeepsTheFormWithItsTextAndTheReasonUntilATr
     EXPECT_FALSE(popup.isVisible());
     EXPECT_FALSE(popup.error().isVisible());
     EXPECT_EQ(fetched(opened[0].id).body, "Typed with care.");
+}
+
+// "New item" stands at the page's left end, and the form, wider than the
+// button, opens rightwards under it.
+TEST_F(PlanningPageTest, TheNewItemFormOpensUnderItsButtonInsideTheWindowAndTheScreen)
+{
+    auto page = shownPage();
+    const auto *button = page->findChild<QWidget *>(QStringLiteral("newItem"));
+    ASSERT_NE(button, nullptr);
+    testing::expectPopoverUnderItsButton(*page, *button, [&]() -> QWidget * {
+        page->startNewItem();
+        return &page->newItemPopup();
+    });
 }
 
 TEST_F(PlanningPageTest, ARowIsAnItemNamedByItsTitleThatTabReachesAndReturnOrSpaceOpens)

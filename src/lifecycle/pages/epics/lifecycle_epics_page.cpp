@@ -23,6 +23,7 @@
 #include "platform/views/scene_registry.h"
 #include "platform/views/window_value.h"
 #include "widgets/layout/layout_emptying.h"
+#include "widgets/peeks/popover_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/tables/table_cells.h"
 #include "widgets/text/themed_label.h"
@@ -303,9 +304,7 @@ void LifecycleEpicsPage::startComposing()
                     composer->close();
             }));
     }
-    m_composer->adjustSize();
-    m_composer->move(m_newButton->mapToGlobal(QPoint(0, m_newButton->height() + 4)));
-    m_composer->show();
+    showPopoverUnder(*m_composer, *m_newButton, 4);
 }
 
 void LifecycleEpicsPage::compose(const std::string &title, const std::vector<QUuid> &stories)

@@ -2,6 +2,7 @@
 
 #include "platform/theme/quorl_theme.h"
 #include "widgets/buttons/button_looks.h"
+#include "widgets/peeks/popover_place.h"
 #include "widgets/peeks/window_shape.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/themed_label.h"
@@ -214,10 +215,7 @@ void NewItemPopup::keyPressEvent(QKeyEvent *event)
 
 void NewItemPopup::showUnder(QWidget &anchor)
 {
-    adjustSize();
-    const QPoint below = anchor.mapToGlobal(QPoint(0, anchor.height() + 4));
-    move(below);
-    show();
+    showPopoverUnder(*this, anchor, 4);
     m_title->setFocus();
 }
 

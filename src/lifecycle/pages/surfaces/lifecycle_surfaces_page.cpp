@@ -21,6 +21,7 @@
 #include "record/store_enum.h"
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/peeks/peek.h"
+#include "widgets/peeks/popover_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/first_field.h"
@@ -325,9 +326,7 @@ void LifecycleSurfacesPage::setCreating(bool creating)
         column->addWidget(m_form);
     }
     m_popover = popover;
-    popover->adjustSize();
-    popover->move(m_newButton->mapToGlobal(QPoint(0, m_newButton->height())));
-    popover->show();
+    showPopoverUnder(*popover, *m_newButton, 0);
     // A pop-up takes the keys, but not the focus of a control of its own:
     // what is typed would go nowhere until Tab reached the name.
     focusFirstField(*popover);

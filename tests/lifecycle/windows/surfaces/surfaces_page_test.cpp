@@ -26,6 +26,7 @@
 #include "record/store_session.h"
 #include "record/queries/proof_queries.h"
 #include "support/user_input.h"
+#include "support/views/popover_under_button.h"
 #include "support/views/recording_documents.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
@@ -135,6 +136,21 @@ TEST_F(SurfacesPageTest, ANewSurfaceIsAddedAndOpensOverItsTile)
     EXPECT_NE(page.findChild<QWidget *>(QStringLiteral("tile.") + id.toString(QUuid::WithoutBraces)), nullptr);
     ASSERT_NE(page.popout(), nullptr);
     EXPECT_EQ(page.popout()->surfaceID(), id);
+}
+
+// "New surface" stands at the page's left end, and the form, wider than
+// the button, opens rightwards under it.
+TEST_F(SurfacesPageTest, TheNewSurfaceFormOpensUnderItsButtonInsideTheWindowAndTheScreen)
+{
+    LifecycleSurfacesPage page(*session, {});
+    page.show();
+    runTask(page.reload());
+    const auto *button = page.findChild<QWidget *>(QStringLiteral("newSurface"));
+    ASSERT_NE(button, nullptr);
+    expectPopoverUnderItsButton(page, *button, [&]() -> QWidget * {
+        page.setCreating(true);
+        return page.form() ? page.form()->window() : nullptr;
+    });
 }
 
 // Opened from the keyboard, the form takes what is typed next in its name.
