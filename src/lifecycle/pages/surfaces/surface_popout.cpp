@@ -24,6 +24,7 @@
 #include "widgets/layout/heads.h"
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/layout/layout_parts.h"
+#include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/facts.h"
@@ -264,6 +265,18 @@ QPushButton *SurfacePopout::button(const QString &text) const
 }
 
 void SurfacePopout::rebuild()
+{
+    // Drawn anew ("Edit", "Cancel", a save, the record's new facts), the
+    // pop-out keeps the keyboard at its place among its controls: the
+    // control that had it goes with the old parts, and the focus would go
+    // to nothing, so the next Tab would start again at the window's first.
+    const std::optional<FocusPlace> focused = focusedPlace(*this);
+    rebuildParts();
+    if (focused)
+        focusAtPlace(*this, *focused);
+}
+
+void SurfacePopout::rebuildParts()
 {
     emptyLayout(*m_column);
     m_title = nullptr;

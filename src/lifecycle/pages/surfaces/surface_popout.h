@@ -104,6 +104,7 @@ private:
     static QCoro::Task<void> loading(QPointer<SurfacePopout> popout, std::shared_ptr<ProjectStore> store, QUuid surface,
                                      Date now, const BrowserCatalog &browsers);
     void rebuild();
+    void rebuildParts();
     QWidget *makeHead();
     QWidget *makeDocument();
     QWidget *makeActions();

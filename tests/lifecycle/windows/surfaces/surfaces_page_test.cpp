@@ -26,11 +26,13 @@
 #include "record/store_session.h"
 #include "record/queries/proof_queries.h"
 #include "support/user_input.h"
+#include "support/views/focus_ring_shown.h"
 #include "support/views/popover_under_button.h"
 #include "support/views/recording_documents.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
 #include "widgets/cards/chip_view.h"
+#include "widgets/style/focus_ring.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
 
@@ -45,6 +47,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 
+#include <functional>
 #include <future>
 
 #include <gtest/gtest.h>
@@ -415,6 +418,48 @@ TEST_F(SurfacesPageTest, EditingFollowsTheDraftAndASaveBringsTheNewFacts)
     ASSERT_TRUE(waitUntil([&] { return view->error().has_value(); }));
     EXPECT_EQ(*view->error(), QStringLiteral("A browser profile needs its browser."));
     EXPECT_TRUE(view->editing());
+}
+
+// "Edit" and "Cancel" draw the pop-out anew: the control standing where
+// the pressed one stood (or its last, where it has fewer now) takes the
+// focus, ringed only where the keyboard had pressed it, so the next Tab
+// goes on from there rather than from the window's first control.
+TEST_F(SurfacesPageTest, EditAndCancelKeepTheFocusAtItsPlaceRingedOnlyWhereTheKeyboardPressedThem)
+{
+    const FocusRing ring;
+    const Surface phone = surface("Test phone");
+    // A click focuses the button as the mouse goes down, before it clicks.
+    struct Case {
+        const char *name;
+        Qt::FocusReason reason;
+        std::function<void(QPushButton &)> press;
+        bool ringed;
+    };
+    const Case cases[] = {
+        {"a click", Qt::MouseFocusReason,
+         [](QPushButton &button) { testing::mouseClick(&button, Qt::LeftButton); }, false},
+        {"Space", Qt::TabFocusReason, [](QPushButton &button) { testing::keyClick(&button, Qt::Key_Space); }, true},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        auto view = popout(phone.id);
+        view->show();
+        QApplication::setActiveWindow(view.get());
+        ASSERT_TRUE(waitForWindowActive(view.get()));
+        for (const QString &text : {QStringLiteral("Edit"), QStringLiteral("Cancel")}) {
+            SCOPED_TRACE(text.toStdString());
+            QPushButton *button = view->button(text);
+            ASSERT_TRUE(button);
+            button->setFocus(test.reason);
+            test.press(*button);
+            ASSERT_EQ(view->editing().has_value(), text == QStringLiteral("Edit"));
+            QApplication::processEvents();
+            QWidget *focused = QApplication::focusWidget();
+            ASSERT_TRUE(focused && view->isAncestorOf(focused));
+            EXPECT_EQ(ring.ringed() == focused, test.ringed);
+            EXPECT_EQ(testing::paintsFocusRing(*focused), test.ringed);
+        }
+    }
 }
 
 TEST_F(SurfacesPageTest, AFailedLoadShowsItsSentenceInPlaceOfTheDocument)
