@@ -6,6 +6,7 @@
 #include "widgets/buttons/button_looks.h"
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/layout/layout_parts.h"
+#include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/facts.h"
@@ -166,7 +167,7 @@ void EnvironmentsBody::presentCommands(const EnvironmentsWindowState &state)
         if (!wasEditing || !m_setup) {
             m_editing = state.editing;
             m_edit = nullptr;
-            bodyFill(*m_commands, editor(*state.editing));
+            fillCommands(editor(*state.editing));
         }
         return;
     }
@@ -177,7 +178,19 @@ void EnvironmentsBody::presentCommands(const EnvironmentsWindowState &state)
     m_editing.reset();
     m_setup = m_stop = nullptr;
     m_save = m_cancel = nullptr;
-    bodyFill(*m_commands, commandsRow(snapshot));
+    fillCommands(commandsRow(snapshot));
+}
+
+void EnvironmentsBody::fillCommands(QWidget *content)
+{
+    // "Edit", "Cancel" and "Save" put the other row in place of the one
+    // pressed: the control at the pressed one's place takes the focus, or
+    // the window would be left on nothing and the next Tab would start
+    // again at its first control.
+    const std::optional<FocusPlace> focused = focusedPlace(*m_commands);
+    bodyFill(*m_commands, content);
+    if (focused)
+        focusAtPlace(*m_commands, *focused);
 }
 
 QWidget *EnvironmentsBody::commandsRow(const EnvironmentsSnapshot &snapshot)

@@ -49,6 +49,7 @@ private:
     void presentRows(const EnvironmentsSnapshot &snapshot);
     void presentDisk(const EnvironmentsWindowState &state);
     void presentCommands(const EnvironmentsWindowState &state);
+    void fillCommands(QWidget *content);
     QWidget *commandsRow(const EnvironmentsSnapshot &snapshot);
     QWidget *editor(const ProjectQueueSettings &editing);
     QLineEdit *commandField(const std::optional<std::string> &command, QWidget *parent);

@@ -15,7 +15,9 @@
 #include "shell/project_window/workspace_status_bar.h"
 #include "support/main_thread_stretch.h"
 #include "support/user_input.h"
+#include "support/views/focus_ring_shown.h"
 #include "support/wait_until.h"
+#include "widgets/style/focus_ring.h"
 #include "widgets/text/lifecycle_fact.h"
 #include "widgets/text/themed_label.h"
 #include "window_kit/project_scoped.h"
@@ -26,6 +28,7 @@
 #include <QPushButton>
 
 #include <fstream>
+#include <functional>
 
 namespace quorl::testing {
 namespace {
@@ -284,6 +287,48 @@ TEST_F(LifecycleEnvironmentsWindowTest, SaveWritesTheTypedCommandsKeepingWhatAno
     EXPECT_EQ(saved.stopCommand, "scripts/env-down.sh");
     EXPECT_NE(settingsFile().find("\"Tea shop\""), std::string::npos) << settingsFile();
     settle(*shown);
+}
+
+// "Edit" puts the editor in place of the commands row and "Cancel" puts the
+// row back: the control standing where the pressed one stood takes the
+// focus (the setup field, then "Edit"), ringed only where the keyboard had
+// pressed it, so the next Tab goes on from there.
+TEST_F(LifecycleEnvironmentsWindowTest, EditAndCancelKeepTheFocusAtItsPlaceRingedOnlyWhereTheKeyboardPressedThem)
+{
+    const FocusRing ring;
+    settings(R"({"name": "Shop", "quorl": {"setupCommand": "old-up"}})");
+    // A click focuses the button as the mouse goes down, before it clicks.
+    struct Case {
+        const char *name;
+        Qt::FocusReason reason;
+        std::function<void(QPushButton &)> press;
+        bool ringed;
+    };
+    const Case cases[] = {
+        {"a click", Qt::MouseFocusReason, [](QPushButton &button) { click(button); }, false},
+        {"Space", Qt::TabFocusReason, [](QPushButton &button) { testing::keyClick(&button, Qt::Key_Space); }, true},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        auto shown = shownWindow();
+        settle(*shown);
+        QApplication::setActiveWindow(shown.get());
+        ASSERT_TRUE(waitForWindowActive(shown.get()));
+        EnvironmentsBody *body = shown->view().body();
+        const auto pressed = [&](QPushButton *button, const std::function<QWidget *()> &taker) {
+            ASSERT_TRUE(button);
+            button->setFocus(test.reason);
+            test.press(*button);
+            ASSERT_TRUE(waitUntil([&] { return taker() != nullptr; }));
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::focusWidget(), taker());
+            EXPECT_EQ(ring.ringed() == taker(), test.ringed);
+            EXPECT_EQ(testing::paintsFocusRing(*taker()), test.ringed);
+        };
+        pressed(body->editButton(), [body] { return body->setupField(); });
+        pressed(body->cancelButton(), [body] { return body->editButton(); });
+        settle(*shown);
+    }
 }
 
 TEST_F(LifecycleEnvironmentsWindowTest, MeasuringALargeFolderNeverHoldsTheMainThread)
