@@ -18,6 +18,7 @@
 #include "platform/theme/symbols.h"
 #include "record/project_store.h"
 #include "widgets/buttons/button_looks.h"
+#include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/symbol_view.h"
@@ -125,6 +126,11 @@ void StoryPopout::rebuildHead()
     if (m_windowed)
         fields.trail = new WindowTrail(*m_model, WindowPlace(WorkspaceSection::stories, "Stories", m_story.title));
     auto *head = new WorkPopoutHead(std::move(fields));
+    // Drawn anew with every snapshot, the head and the epic bar keep the
+    // keyboard at its place among their controls: the control that had it
+    // goes with the old ones, and the focus would go to nothing.
+    const std::optional<FocusPlace> headFocus = m_head ? focusedPlace(*m_head) : std::nullopt;
+    const std::optional<FocusPlace> barFocus = m_epicBar ? focusedPlace(*m_epicBar) : std::nullopt;
     if (m_head) {
         delete m_layout->replaceWidget(m_head, head);
         m_head->hide();
@@ -133,6 +139,8 @@ void StoryPopout::rebuildHead()
         m_layout->insertWidget(0, head);
     }
     m_head = head;
+    if (headFocus)
+        focusAtPlace(*m_head, *headFocus);
 
     if (m_epicBar) {
         m_epicBar->hide();
@@ -143,6 +151,8 @@ void StoryPopout::rebuildHead()
     if (m_hooks.openEpic && place) {
         m_epicBar = new StoryEpicBar(QString::fromStdString(*place), m_hooks.openEpic, this);
         m_layout->insertWidget(1, m_epicBar);
+        if (barFocus)
+            focusAtPlace(*m_epicBar, *barFocus);
     }
 }
 

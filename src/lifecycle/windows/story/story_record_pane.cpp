@@ -16,6 +16,7 @@
 #include "record/project_store.h"
 #include "widgets/buttons/button_looks.h"
 #include "widgets/layout/layout_emptying.h"
+#include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/tab_order.h"
 #include "widgets/style/view_lengths.h"
@@ -386,6 +387,10 @@ void StoryRecordPane::rebuildHeader()
     }
     auto *header = new WorkPaneHeader(recordText(m_story.title), recordText(note()), trailing);
     header->setObjectName(QStringLiteral("recordHeader"));
+    // Drawn anew with every snapshot and read, the header keeps the
+    // keyboard at its place among its buttons: the button that had it goes
+    // with the old header, and the focus would go to nothing.
+    const std::optional<FocusPlace> focused = m_header ? focusedPlace(*m_header) : std::nullopt;
     if (m_header) {
         delete m_layout->replaceWidget(m_header, header);
         m_header->deleteLater();
@@ -394,6 +399,8 @@ void StoryRecordPane::rebuildHeader()
         m_layout->insertWidget(0, header);
     }
     m_header = header;
+    if (focused)
+        focusAtPlace(*m_header, *focused);
 }
 
 void StoryRecordPane::rebuildStrip()

@@ -9,15 +9,21 @@
 #include "lifecycle/windows/story/story_popout.h"
 #include "lifecycle/windows/story/story_record_pane.h"
 #include "record/project_store.h"
+#include "support/user_input.h"
 #include "support/views/conversation_view_fixture.h"
+#include "support/views/focus_ring_shown.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
+#include "widgets/style/focus_ring.h"
 #include "widgets/text/elided_label.h"
 #include "widgets/text/words_field.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -276,6 +282,59 @@ TEST_F(StoryPanesTest, TheEpicBarNeedsBothTheActionAndAPlace)
     story.epicID.reset();
     StoryPopout withoutPlace(model, store, shown, story, false, {[] {}, [] {}, [] {}, &host.services, &defaults});
     EXPECT_FALSE(withoutPlace.epicBar());
+}
+
+// A new snapshot draws the pop-out's head, its epic bar and its record's
+// header anew: the control standing where the focused one stood takes the
+// focus as that one had it, ringed only where the keyboard had put it
+// there, so the next Tab goes on from there.
+TEST_F(StoryPanesTest, ANewSnapshotKeepsTheFocusAtItsPlaceRingedOnlyWhereTheKeyboardHadPutIt)
+{
+    const FocusRing ring;
+    const Epic epic = addEpic("Payments");
+    Item inEpic = checkout;
+    inEpic.epicID = epic.id;
+    checkout = change(inEpic);
+    const WorkSnapshot first = snapshot();
+    WorkSnapshot later = first;
+    later.now = first.now + std::chrono::seconds(1);
+    struct Control {
+        const char *name;
+        std::function<QWidget *(StoryPopout &)> find;
+    };
+    const Control controls[] = {
+        {"the head's close button", [](StoryPopout &popout) { return popout.head()->closeButton(); }},
+        {"Open epic",
+         [](StoryPopout &popout) { return popout.epicBar()->findChild<QWidget *>(QStringLiteral("openEpic")); }},
+        {"Start now", [](StoryPopout &popout) { return popout.detail()->recordPane()->startButton(); }},
+    };
+    struct Placing {
+        const char *name;
+        Qt::FocusReason reason;
+        bool ringed;
+    };
+    const Placing placings[] = {{"a click", Qt::MouseFocusReason, false}, {"Tab", Qt::TabFocusReason, true}};
+    for (const Control &control : controls)
+        for (const Placing &placing : placings) {
+            SCOPED_TRACE(std::string(control.name) + ", " + placing.name);
+            StoryPopout popout(model, store, first, entry(first), false,
+                               {[] {}, [] {}, [] {}, &host.services, &defaults});
+            popout.resize(1000, 700);
+            popout.show();
+            QApplication::setActiveWindow(&popout);
+            ASSERT_TRUE(testing::waitForWindowActive(&popout));
+            ASSERT_TRUE(waitUntil([&] { return !popout.detail()->recordPane()->loading(); }));
+            QWidget *focused = control.find(popout);
+            ASSERT_TRUE(focused);
+            focused->setFocus(placing.reason);
+            popout.setSnapshot(later, entry(later));
+            ASSERT_TRUE(waitUntil([&] { return !popout.detail()->recordPane()->loading(); }));
+            QApplication::processEvents();
+            focused = control.find(popout);
+            EXPECT_EQ(QApplication::focusWidget(), focused);
+            EXPECT_EQ(ring.ringed() == focused, placing.ringed);
+            EXPECT_EQ(focused && testing::paintsFocusRing(*focused), placing.ringed);
+        }
 }
 
 } // namespace
