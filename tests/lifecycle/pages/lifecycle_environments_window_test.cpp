@@ -15,6 +15,7 @@
 #include "shell/project_window/workspace_status_bar.h"
 #include "support/main_thread_stretch.h"
 #include "support/user_input.h"
+#include "support/views/button_pressings.h"
 #include "support/views/focus_ring_shown.h"
 #include "support/wait_until.h"
 #include "widgets/style/focus_ring.h"
@@ -297,19 +298,8 @@ TEST_F(LifecycleEnvironmentsWindowTest, EditAndCancelKeepTheFocusAtItsPlaceRinge
 {
     const FocusRing ring;
     settings(R"({"name": "Shop", "quorl": {"setupCommand": "old-up"}})");
-    // A click focuses the button as the mouse goes down, before it clicks.
-    struct Case {
-        const char *name;
-        Qt::FocusReason reason;
-        std::function<void(QPushButton &)> press;
-        bool ringed;
-    };
-    const Case cases[] = {
-        {"a click", Qt::MouseFocusReason, [](QPushButton &button) { click(button); }, false},
-        {"Space", Qt::TabFocusReason, [](QPushButton &button) { testing::keyClick(&button, Qt::Key_Space); }, true},
-    };
-    for (const Case &test : cases) {
-        SCOPED_TRACE(test.name);
+    for (const ButtonPressing &pressing : buttonPressings()) {
+        SCOPED_TRACE(pressing.name);
         auto shown = shownWindow();
         settle(*shown);
         QApplication::setActiveWindow(shown.get());
@@ -317,13 +307,12 @@ TEST_F(LifecycleEnvironmentsWindowTest, EditAndCancelKeepTheFocusAtItsPlaceRinge
         EnvironmentsBody *body = shown->view().body();
         const auto pressed = [&](QPushButton *button, const std::function<QWidget *()> &taker) {
             ASSERT_TRUE(button);
-            button->setFocus(test.reason);
-            test.press(*button);
+            pressButton(*button, pressing);
             ASSERT_TRUE(waitUntil([&] { return taker() != nullptr; }));
             QApplication::processEvents();
             EXPECT_EQ(QApplication::focusWidget(), taker());
-            EXPECT_EQ(ring.ringed() == taker(), test.ringed);
-            EXPECT_EQ(testing::paintsFocusRing(*taker()), test.ringed);
+            EXPECT_EQ(ring.ringed() == taker(), pressing.ringed);
+            EXPECT_EQ(testing::paintsFocusRing(*taker()), pressing.ringed);
         };
         pressed(body->editButton(), [body] { return body->setupField(); });
         pressed(body->cancelButton(), [body] { return body->editButton(); });

@@ -26,6 +26,7 @@
 #include "record/store_session.h"
 #include "record/queries/proof_queries.h"
 #include "support/user_input.h"
+#include "support/views/button_pressings.h"
 #include "support/views/focus_ring_shown.h"
 #include "support/views/popover_under_button.h"
 #include "support/views/recording_documents.h"
@@ -47,7 +48,6 @@
 #include <QScrollBar>
 #include <QSpinBox>
 
-#include <functional>
 #include <future>
 
 #include <gtest/gtest.h>
@@ -428,20 +428,8 @@ TEST_F(SurfacesPageTest, EditAndCancelKeepTheFocusAtItsPlaceRingedOnlyWhereTheKe
 {
     const FocusRing ring;
     const Surface phone = surface("Test phone");
-    // A click focuses the button as the mouse goes down, before it clicks.
-    struct Case {
-        const char *name;
-        Qt::FocusReason reason;
-        std::function<void(QPushButton &)> press;
-        bool ringed;
-    };
-    const Case cases[] = {
-        {"a click", Qt::MouseFocusReason,
-         [](QPushButton &button) { testing::mouseClick(&button, Qt::LeftButton); }, false},
-        {"Space", Qt::TabFocusReason, [](QPushButton &button) { testing::keyClick(&button, Qt::Key_Space); }, true},
-    };
-    for (const Case &test : cases) {
-        SCOPED_TRACE(test.name);
+    for (const ButtonPressing &pressing : buttonPressings()) {
+        SCOPED_TRACE(pressing.name);
         auto view = popout(phone.id);
         view->show();
         QApplication::setActiveWindow(view.get());
@@ -450,14 +438,13 @@ TEST_F(SurfacesPageTest, EditAndCancelKeepTheFocusAtItsPlaceRingedOnlyWhereTheKe
             SCOPED_TRACE(text.toStdString());
             QPushButton *button = view->button(text);
             ASSERT_TRUE(button);
-            button->setFocus(test.reason);
-            test.press(*button);
+            pressButton(*button, pressing);
             ASSERT_EQ(view->editing().has_value(), text == QStringLiteral("Edit"));
             QApplication::processEvents();
             QWidget *focused = QApplication::focusWidget();
             ASSERT_TRUE(focused && view->isAncestorOf(focused));
-            EXPECT_EQ(ring.ringed() == focused, test.ringed);
-            EXPECT_EQ(testing::paintsFocusRing(*focused), test.ringed);
+            EXPECT_EQ(ring.ringed() == focused, pressing.ringed);
+            EXPECT_EQ(testing::paintsFocusRing(*focused), pressing.ringed);
         }
     }
 }
