@@ -31,17 +31,11 @@ AnchoredPopup::AnchoredPopup(QWidget *anchor, int width)
 void AnchoredPopup::showAboveAnchor()
 {
     adjustSize();
-    if (m_anchor) {
-        const QRect wanted(m_anchor->mapToGlobal(QPoint(m_anchor->width() - width(), -height() - gapAboveAnchor)),
-                           size());
-        const PopoverBounds bounds = popoverBounds(*m_anchor);
-        // Slid along the anchor only: lower down it would cover the anchor.
-        const QPoint place = popoverPlace(wanted, bounds.window, bounds.screen, Qt::Horizontal);
-        // The geometry, not the position: a popup's position is its frame's,
-        // which some platforms draw around it.
-        setGeometry(QRect(place, size()));
-    }
-    show();
+    if (m_anchor)
+        showPopoverBeyond(*this, *m_anchor,
+                          m_anchor->mapToGlobal(QPoint(m_anchor->width() - width(), -height() - gapAboveAnchor)));
+    else
+        show();
 }
 
 void AnchoredPopup::mousePressEvent(QMouseEvent *event)

@@ -53,15 +53,20 @@ QPoint popoverPlace(const QRect &wanted, const QRect &window, const QRect &scree
                                        {screen.top(), screen.bottom(), !screen.isEmpty()})};
 }
 
+void showPopoverBeyond(QWidget &popover, const QWidget &anchor, QPoint wanted)
+{
+    const PopoverBounds bounds = popoverBounds(anchor);
+    const QPoint place = popoverPlace(QRect(wanted, popover.size()), bounds.window, bounds.screen, Qt::Horizontal);
+    // The geometry, not the position: a popup's position is its frame's,
+    // which some platforms draw around it.
+    popover.setGeometry(QRect(place, popover.size()));
+    popover.show();
+}
+
 void showPopoverUnder(QWidget &popover, const QWidget &anchor, int gap)
 {
     popover.adjustSize();
-    const QRect wanted(anchor.mapToGlobal(QPoint(0, anchor.height() + gap)), popover.size());
-    const PopoverBounds bounds = popoverBounds(anchor);
-    // The geometry, not the position: a popup's position is its frame's,
-    // which some platforms draw around it.
-    popover.setGeometry(QRect(popoverPlace(wanted, bounds.window, bounds.screen, Qt::Horizontal), popover.size()));
-    popover.show();
+    showPopoverBeyond(popover, anchor, anchor.mapToGlobal(QPoint(0, anchor.height() + gap)));
 }
 
 } // namespace quorl

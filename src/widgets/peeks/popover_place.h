@@ -25,6 +25,11 @@ PopoverBounds popoverBounds(const QWidget &anchor);
 // bounds nothing.
 QPoint popoverPlace(const QRect &wanted, const QRect &window, const QRect &screen, Qt::Orientation along);
 
+// Shows `popover`, at its size, above or under `anchor` at `wanted`
+// (global), slid along the anchor's edge where the anchor's window or its
+// screen would not hold it there: never over the anchor.
+void showPopoverBeyond(QWidget &popover, const QWidget &anchor, QPoint wanted);
+
 // Shows `popover`, sized to its content, `gap` pixels under `anchor` with
 // its left edge on the anchor's, slid along the anchor's bottom edge where
 // its window or its screen would not hold it so.
