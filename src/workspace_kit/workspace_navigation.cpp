@@ -6,7 +6,6 @@
 #include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 
-#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -152,12 +151,6 @@ void SectionTab::paintEvent(QPaintEvent *)
         const QSizeF badge = tabCountBadgeSize(*m_badge);
         paintTabCountBadge(painter, QPointF(left + textWidth + contentGap, middle - badge.height() / 2), *m_badge);
     }
-}
-
-void SectionTab::focusInEvent(QFocusEvent *event)
-{
-    m_focusReason = event->reason();
-    QAbstractButton::focusInEvent(event);
 }
 
 Binding<WorkspaceSection> navigation(AppModel &model)

@@ -81,16 +81,12 @@ public:
     std::optional<TabCountShown> badge() const { return m_badge; }
     // The colour its title and symbol are drawn in now.
     QColor ink() const;
-    // How it took the focus last: a strip made anew puts the focus back on
-    // its tab the same way, with a ring only where the keyboard had it.
-    Qt::FocusReason focusReason() const { return m_focusReason; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
 
 private:
     QSizeF contentSize() const;
@@ -103,7 +99,6 @@ private:
     std::optional<TabCountShown> m_badge;
     QColor m_foreground;
     QColor m_background;
-    Qt::FocusReason m_focusReason = Qt::OtherFocusReason;
 };
 
 } // namespace quorl

@@ -7,6 +7,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 #include "widgets/style/assistive_roles.h"
+#include "widgets/style/focus_place.h"
 #include "widgets/style/focus_ring.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/tab_order.h"
@@ -237,7 +238,8 @@ void WorkspaceHeader::rebuildNavigation(const Counts &shown)
     // Kept as plain values: the tab goes with the strip.
     const bool keepFocus = focused != nullptr;
     const WorkspaceSection focusSection = focused ? focused->section() : WorkspaceSection{};
-    const Qt::FocusReason focusReason = focused ? focused->focusReason() : Qt::OtherFocusReason;
+    // Given back as it came: a tab the mouse chose shows no ring.
+    const Qt::FocusReason focusReason = focused ? keptFocusReason(*focused) : Qt::OtherFocusReason;
     delete m_navigation;
     m_navigation = new WorkspaceNavigation(quorl::navigation(*m_model), shown, m_foreground, m_background, this);
     m_navigation->setObjectName(QStringLiteral("sectionTabs"));
