@@ -292,6 +292,14 @@ void announceAsLink(QWidget &link, const QString &name, std::function<void()> fo
     new KeyActivation(link, std::move(follow));
 }
 
+void announceAsButton(QWidget &control, const QString &name, std::function<void()> press)
+{
+    giveRole(control, QAccessible::Button);
+    control.setAccessibleName(name);
+    control.setFocusPolicy(Qt::StrongFocus);
+    new KeyActivation(control, std::move(press));
+}
+
 void announceAsPane(QWidget &pane, const QString &name)
 {
     giveRole(pane, QAccessible::Pane);

@@ -63,6 +63,12 @@ void announceWindowsAsFrames();
 // action follows it for assistive technology.
 void announceAsLink(QWidget &link, const QString &name, std::function<void()> follow);
 
+// A painted control that the mouse presses, not built as a button (a chip
+// that opens what it names): a button named `name`, reached with Tab and
+// pressed with Return, Enter or Space, as its press action presses it for
+// assistive technology.
+void announceAsButton(QWidget &control, const QString &name, std::function<void()> press);
+
 // A scrolling part that takes the focus only so the keys scroll it (a
 // column of text): a pane named `name`. A scroll area alone reads as a
 // filler.

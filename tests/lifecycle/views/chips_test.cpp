@@ -10,6 +10,7 @@
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_animations.h"
 
+#include <QAccessible>
 #include <QPalette>
 #include <QSignalSpy>
 
@@ -132,6 +133,9 @@ TEST(InputChip, ComposesItsText)
     EXPECT_EQ(set.size(), 3u);
 }
 
+// A chip that opens its input opens it from the keyboard as from the
+// mouse: Tab reaches it, and Return, Enter or Space opens it; a bare chip
+// is no stop on the way.
 TEST(InputChipButton, OpensItsInputOnlyWithAnIdAndAnOpener)
 {
     const QUuid input = QUuid::createUuid();
@@ -162,6 +166,19 @@ TEST(InputChipButton, OpensItsInputOnlyWithAnIdAndAnOpener)
         EXPECT_EQ(button.toolTip(), QString::fromUtf8(test.help));
         testing::mouseClick(&button, Qt::LeftButton);
         EXPECT_EQ(opened, test.clickable ? std::vector<QUuid>{input} : std::vector<QUuid>{});
+        EXPECT_EQ(bool(button.focusPolicy() & Qt::TabFocus), test.clickable);
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+            testing::keyClick(&button, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_EQ(opened, test.clickable ? std::vector<QUuid>(4, input) : std::vector<QUuid>{});
+        // Assistive technology reads a button, whose press opens it too.
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(&button);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->role() == QAccessible::Button, test.clickable);
+        EXPECT_EQ(read->text(QAccessible::Name), QString::fromUtf8(test.help));
+        if (test.clickable) {
+            read->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            EXPECT_EQ(opened.size(), 5u);
+        }
     }
     InputChipButton noSurface({InputKind::answer, std::nullopt, input, false, std::nullopt}, true, 163.2,
                               [](const QUuid &) {});

@@ -1,6 +1,7 @@
 #include "lifecycle/views/cards/input_chip.h"
 
 #include "lifecycle/models/input_kind_look.h"
+#include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QHBoxLayout>
@@ -74,10 +75,12 @@ InputChipButton::InputChipButton(const InputChipModel &chip, bool compact, std::
         m_open = std::move(open);
         setCursor(Qt::PointingHandCursor);
         setToolTip(QStringLiteral("Open: ") + m_view->look().text);
+        // The keyboard opens the input as a click does.
+        announceAsButton(*this, toolTip(), [this] { m_open(m_input); });
     } else {
         setToolTip(m_view->look().text);
+        setAccessibleName(toolTip());
     }
-    setAccessibleName(toolTip());
 }
 
 void InputChipButton::mouseReleaseEvent(QMouseEvent *event)
