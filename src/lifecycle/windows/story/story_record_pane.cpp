@@ -431,6 +431,10 @@ void StoryRecordPane::rebuildStrip()
 
 void StoryRecordPane::rebuildColumn()
 {
+    // Drawn anew with every snapshot and read, as the header is: the
+    // control that had the keyboard (the input chip) goes with the old
+    // sections, and its place finds the one standing there now.
+    const std::optional<FocusPlace> focused = focusedPlace(*m_column);
     emptyLayout(*m_sections);
     QWidget *parent = m_column;
 
@@ -500,6 +504,8 @@ void StoryRecordPane::rebuildColumn()
         recordIssueLine(*m_rowIssue, *day);
     else if (m_row)
         day->addWidget(new PerformanceStoryRow(*m_row, m_snapshot.now - 24h, m_snapshot.now, parent));
+    if (focused)
+        focusAtPlace(*m_column, *focused);
     Q_EMIT readsChanged();
 }
 

@@ -3,6 +3,7 @@
 #include "app/model/app_shared.h"
 #include "conversations/recording_actions.h"
 #include "conversations/views/conversation_split.h"
+#include "lifecycle/views/cards/input_chip.h"
 #include "lifecycle/views/work/work_pane_header.h"
 #include "lifecycle/views/work/work_popout_head.h"
 #include "lifecycle/windows/story/story_detail_pane.h"
@@ -298,6 +299,12 @@ TEST_F(StoryPanesTest, ANewSnapshotKeepsTheFocusAtItsPlaceRingedOnlyWhereTheKeyb
     const WorkSnapshot first = snapshot();
     WorkSnapshot later = first;
     later.now = first.now + std::chrono::seconds(1);
+    // With an input waiting on the person, whose chip opens it.
+    const auto waiting = [this](const WorkSnapshot &shown) {
+        StoryEntry story = entry(shown);
+        story.chip = InputChipModel{InputKind::look, "Pixel 8", QUuid::createUuid(), false, std::nullopt};
+        return story;
+    };
     struct Control {
         const char *name;
         std::function<QWidget *(StoryPopout &)> find;
@@ -307,6 +314,8 @@ TEST_F(StoryPanesTest, ANewSnapshotKeepsTheFocusAtItsPlaceRingedOnlyWhereTheKeyb
         {"Open epic",
          [](StoryPopout &popout) { return popout.epicBar()->findChild<QWidget *>(QStringLiteral("openEpic")); }},
         {"Start now", [](StoryPopout &popout) { return popout.detail()->recordPane()->startButton(); }},
+        {"the input chip",
+         [](StoryPopout &popout) { return popout.detail()->recordPane()->findChild<InputChipButton *>(); }},
     };
     struct Placing {
         const char *name;
@@ -317,7 +326,7 @@ TEST_F(StoryPanesTest, ANewSnapshotKeepsTheFocusAtItsPlaceRingedOnlyWhereTheKeyb
     for (const Control &control : controls)
         for (const Placing &placing : placings) {
             SCOPED_TRACE(std::string(control.name) + ", " + placing.name);
-            StoryPopout popout(model, store, first, entry(first), false,
+            StoryPopout popout(model, store, first, waiting(first), false,
                                {[] {}, [] {}, [] {}, &host.services, &defaults});
             popout.resize(1000, 700);
             popout.show();
@@ -327,7 +336,7 @@ TEST_F(StoryPanesTest, ANewSnapshotKeepsTheFocusAtItsPlaceRingedOnlyWhereTheKeyb
             QWidget *focused = control.find(popout);
             ASSERT_TRUE(focused);
             focused->setFocus(placing.reason);
-            popout.setSnapshot(later, entry(later));
+            popout.setSnapshot(later, waiting(later));
             ASSERT_TRUE(waitUntil([&] { return !popout.detail()->recordPane()->loading(); }));
             QApplication::processEvents();
             focused = control.find(popout);
