@@ -12,6 +12,7 @@
 #include "lifecycle/views/cards/input_chip.h"
 #include "lifecycle/views/cards/lifecycle_chips.h"
 #include "platform/theme/appearance.h"
+#include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/elided_label.h"
 
@@ -114,6 +115,10 @@ ConversationInspectorPicker *ConversationHeader::picker() const
 
 void ConversationHeader::rebuild()
 {
+    // Drawn anew with each state and status line, many times in a turn: the
+    // control that had the keyboard goes with the old parts, and its place
+    // finds the one standing there now.
+    const std::optional<FocusPlace> focused = focusedPlace(*this);
     // The trail belongs to the host's inputs and outlives the old parts.
     if (m_inputs.trail) {
         m_inputs.trail->setParent(this);
@@ -239,6 +244,8 @@ void ConversationHeader::rebuild()
     updateGeometry();
     arrange();
     update();
+    if (focused)
+        focusAtPlace(*this, *focused);
 }
 
 void ConversationHeader::copyLink()

@@ -11,15 +11,20 @@
 #include "record/queries/stage_completion.h"
 #include "support/user_input.h"
 #include "support/views/assistive_rows.h"
+#include "support/views/focus_ring_shown.h"
 #include "support/views/view_fixture.h"
 #include "widgets/cards/colour_swatches.h"
 #include "widgets/cards/status_pill.h"
+#include "widgets/style/focus_ring.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/elided_label.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
+
+#include <functional>
 
 namespace quorl::testing {
 namespace {
@@ -225,6 +230,59 @@ TEST_F(ConversationHeaderTest, ControlsFollowTheGivenActions)
     testing::mouseClick(icon(full, "popOut"), Qt::LeftButton);
     testing::mouseClick(icon(full, "close"), Qt::LeftButton);
     EXPECT_EQ(std::pair(popOuts, closes), std::pair(1, 1));
+}
+
+// A new state or status line draws the header anew, many times in a turn:
+// the control standing where the focused one stood takes the focus as that
+// one had it, ringed only where the keyboard had put it there, so the next
+// Tab goes on from there.
+TEST_F(ConversationHeaderTest, ANewStateKeepsTheFocusAtItsPlaceRingedOnlyWhereTheKeyboardHadPutIt)
+{
+    const FocusRing ring;
+    load();
+    struct Control {
+        const char *name;
+        std::function<QWidget *(const ConversationHeader &)> find;
+    };
+    const Control controls[] = {
+        {"Copy link", [](const ConversationHeader &shown) { return icon(shown, "copyLink"); }},
+        {"Close", [](const ConversationHeader &shown) { return icon(shown, "close"); }},
+        {"the input chip", [](const ConversationHeader &shown) { return part<InputChipButton>(shown, "inputChip"); }},
+    };
+    struct Placing {
+        const char *name;
+        Qt::FocusReason reason;
+        bool ringed;
+    };
+    const Placing placings[] = {{"a click", Qt::MouseFocusReason, false}, {"Tab", Qt::TabFocusReason, true}};
+    const auto inputs = [](ConversationHeaderState state, const char *label) {
+        ConversationHeader::Inputs made;
+        made.state = state;
+        made.statusLabel = QString::fromUtf8(label);
+        made.popOut = [] {};
+        made.close = [] {};
+        return made;
+    };
+    for (const Control &control : controls)
+        for (const Placing &placing : placings) {
+            SCOPED_TRACE(std::string(control.name) + ", " + placing.name);
+            ConversationHeader &shownHeader = header(inputs(ConversationHeaderState::working, "Thinking…"));
+            QApplication::setActiveWindow(&shownHeader);
+            ASSERT_TRUE(waitForWindowActive(&shownHeader));
+            QWidget *focused = control.find(shownHeader);
+            ASSERT_TRUE(focused);
+            // The window, come forward, gave its first control the focus.
+            if (QWidget *first = QApplication::focusWidget())
+                first->clearFocus();
+            focused->setFocus(placing.reason);
+            shownHeader.setInputs(inputs(ConversationHeaderState::working, "Reading files…"));
+            QApplication::processEvents();
+            focused = control.find(shownHeader);
+            EXPECT_EQ(QApplication::focusWidget(), focused);
+            EXPECT_EQ(ring.ringed() == focused, placing.ringed);
+            EXPECT_EQ(focused && paintsFocusRing(*focused), placing.ringed);
+            shown.clear();
+        }
 }
 
 TEST_F(ConversationHeaderTest, CopyingTheLinkMarksItCopiedForOneAndAHalfSecondsFromTheFirstCopy)
