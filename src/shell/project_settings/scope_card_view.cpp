@@ -3,6 +3,7 @@
 #include "lifecycle/views/cards/lifecycle_chips.h"
 #include "platform/theme/quorl_theme.h"
 #include "widgets/buttons/button_looks.h"
+#include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 #include "workspace_kit/workspace_flow_layout.h"
 
@@ -86,6 +87,8 @@ ScopeCardView::ScopeCardView(ScopeCard card, QWidget *parent)
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setToolTip(QStringLiteral("Edit ") + scopeText(m_card.name));
+    // The keyboard asks to edit it as a click does.
+    announceAsButton(*this, toolTip(), [this] { Q_EMIT clicked(); });
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(17, 14, 17, 14);
     stack->setSpacing(10);

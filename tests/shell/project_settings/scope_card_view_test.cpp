@@ -70,6 +70,21 @@ TEST(ScopeCardView, AClickAsksToEditAndHoverChangesTheBackground)
     EXPECT_EQ(clicked.count(), 1);
 }
 
+// The keyboard edits a scope as a click does: Tab reaches its card, and
+// Return, Enter or Space asks to edit it.
+TEST(ScopeCardView, TheKeyboardAsksToEditAsAClickDoes)
+{
+    ScopeCardView view({QUuid::createUuid(), "api", ScopeKind::app, {}, {}, {}});
+    view.resize(300, 140);
+    view.show();
+    EXPECT_TRUE(view.focusPolicy() & Qt::TabFocus);
+    QSignalSpy clicked(&view, &ScopeCardView::clicked);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+        testing::keyClick(&view, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    EXPECT_EQ(clicked.count(), 3);
+    EXPECT_EQ(view.accessibleName(), QStringLiteral("Edit api"));
+}
+
 TEST(ScopeEditor, EditsTheCardItIsGiven)
 {
     const ScopeChoice unit = scopeViewChoice("unit");
