@@ -8,6 +8,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "shell/project_settings/scope_card_view.h"
 #include "widgets/layout/cell_rows.h"
+#include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "workspace_kit/settings_layout.h"
 
@@ -81,7 +82,7 @@ ProjectScopesBlock::ProjectScopesBlock(AppModel &model, Clock &clock, Notificati
     m_issue->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_issue->hide();
     m_column->addWidget(m_issue);
-    connect(&m_loader, &LifecycleLoading::published, this, &ProjectScopesBlock::present);
+    connect(&m_loader, &LifecycleLoading::published, this, &ProjectScopesBlock::presentRead);
     m_reload = new ShownReload(
         *this, model,
         [session = m_model] { return session ? session->record() : std::shared_ptr<ProjectStore>(); }, clock, hub,
@@ -102,14 +103,14 @@ QCoro::Task<void> ProjectScopesBlock::reload()
 void ProjectScopesBlock::edit(const ScopeCard &card)
 {
     m_editing = card;
-    present();
+    presentFocusing([this] { return editorName(QStringLiteral("scopeEditor")); });
 }
 
 void ProjectScopesBlock::startNewScope()
 {
     m_editing.reset();
     m_creating = ScopeCard{QUuid::createUuid(), std::string(), ScopeKind::app, {}, {}, {}};
-    present();
+    presentFocusing([this] { return editorName(QStringLiteral("newScopeEditor")); });
 }
 
 void ProjectScopesBlock::save(const ScopeCard &card)
@@ -131,19 +132,60 @@ void ProjectScopesBlock::create(const ScopeCard &card)
 void ProjectScopesBlock::written(bool created, std::optional<QString> failure)
 {
     if (!failure) {
+        // A new scope's card comes with the next read.
+        const std::optional<QUuid> saved = created || !m_editing ? std::nullopt : std::optional(m_editing->id);
         if (created)
             m_creating.reset();
         else
             m_editing.reset();
-        present();
+        presentFocusing([this, saved]() -> QWidget * { return saved ? cardOf(*saved) : m_newScope; });
     }
     if (m_report)
         m_report(std::move(failure));
     Q_EMIT writeEnded();
 }
 
+void ProjectScopesBlock::presentRead()
+{
+    // The scopes come again every 5 s, equal or not: drawn anew each time,
+    // an editor being typed in lost the keyboard, and its cursor, at once.
+    if (m_drawn && m_drawn->scopes == m_loader.value() && m_drawn->issue == m_loader.issue())
+        return;
+    const std::optional<FocusPlace> focused = focusedPlace(*this);
+    present();
+    if (focused)
+        focusAtPlace(*this, *focused);
+}
+
+void ProjectScopesBlock::presentFocusing(const std::function<QWidget *()> &next)
+{
+    // The pressed control goes with the old drawing.
+    const QWidget *focused = window()->focusWidget();
+    const bool inside = focused && isAncestorOf(focused);
+    const Qt::FocusReason reason = inside ? keptFocusReason(*focused) : Qt::OtherFocusReason;
+    present();
+    if (QWidget *control = inside ? next() : nullptr)
+        focusControl(*control, reason);
+}
+
+QWidget *ProjectScopesBlock::editorName(const QString &editor) const
+{
+    const auto *found = m_grid ? m_grid->findChild<ScopeEditor *>(editor) : nullptr;
+    return found ? found->nameField() : nullptr;
+}
+
+QWidget *ProjectScopesBlock::cardOf(const QUuid &scope) const
+{
+    if (m_grid)
+        for (ScopeCardView *card : m_grid->findChildren<ScopeCardView *>())
+            if (card->card().id == scope)
+                return card;
+    return nullptr;
+}
+
 void ProjectScopesBlock::present()
 {
+    m_drawn = Drawn{m_loader.value(), m_loader.issue()};
     // Later: the press that asked for this may come from inside it.
     if (m_state) {
         m_state->hide();
@@ -182,9 +224,9 @@ void ProjectScopesBlock::present()
                 auto *editor = new ScopeEditor(*m_editing, all, m_grid);
                 connect(editor, &ScopeEditor::edited, this, [this](const ScopeCard &edited) { m_editing = edited; });
                 connect(editor, &ScopeEditor::saveRequested, this, &ProjectScopesBlock::save);
-                connect(editor, &ScopeEditor::cancelled, this, [this] {
+                connect(editor, &ScopeEditor::cancelled, this, [this, scope = card.id] {
                     m_editing.reset();
-                    present();
+                    presentFocusing([this, scope] { return cardOf(scope); });
                 });
                 cells->addWidget(editor);
                 continue;
@@ -200,7 +242,7 @@ void ProjectScopesBlock::present()
             connect(editor, &ScopeEditor::saveRequested, this, &ProjectScopesBlock::create);
             connect(editor, &ScopeEditor::cancelled, this, [this] {
                 m_creating.reset();
-                present();
+                presentFocusing([this] { return m_newScope; });
             });
             cells->addWidget(editor);
         }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QLabel;
 class QPushButton;
@@ -54,8 +55,23 @@ Q_SIGNALS:
     void writeEnded();
 
 private:
-    void present();
+    // What the block was last drawn from.
+    struct Drawn {
+        std::optional<ProjectScopes> scopes;
+        std::optional<std::string> issue;
+    };
 
+    void present();
+    // Draws a read that differs from the one drawn, keeping the keyboard at
+    // its place.
+    void presentRead();
+    // Draws the block anew and, where a press inside it had the keyboard,
+    // gives it to what `next` finds in the new drawing, as the press had it.
+    void presentFocusing(const std::function<QWidget *()> &next);
+    QWidget *editorName(const QString &editor) const;
+    QWidget *cardOf(const QUuid &scope) const;
+
+    std::optional<Drawn> m_drawn;
     QPointer<AppModel> m_model;
     Report m_report;
     LifecycleLoader<ProjectScopes> m_loader;

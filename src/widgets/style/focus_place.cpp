@@ -44,12 +44,14 @@ bool placedShowsOrIsAboutTo(const QWidget &widget, const QWidget &window)
     return true;
 }
 
-// Qt gives a control given the focus while hidden the focus as it shows
-// only if no other focus change came between, which a part drawn anew
-// makes likely: the window then stays on nothing. What the layout would
-// show on the next turn is shown now, so the control takes it at once.
-void focusNow(QWidget &control, Qt::FocusReason reason)
+} // namespace
+
+void focusControl(QWidget &control, Qt::FocusReason reason)
 {
+    // Qt gives a control given the focus while hidden the focus as it shows
+    // only if no other focus change came between, which a part drawn anew
+    // makes likely: the window then stays on nothing. What the layout would
+    // show on the next turn is shown now, so the control takes it at once.
     std::vector<QWidget *> unshown;
     for (QWidget *at = &control; at && !at->isWindow(); at = at->parentWidget())
         if (at->isHidden() && !at->testAttribute(Qt::WA_WState_ExplicitShowHide))
@@ -58,8 +60,6 @@ void focusNow(QWidget &control, Qt::FocusReason reason)
         (*at)->show();
     control.setFocus(reason);
 }
-
-} // namespace
 
 Qt::FocusReason keptFocusReason(const QWidget &focused)
 {
@@ -82,7 +82,7 @@ void focusAtPlace(QWidget &part, const FocusPlace &place)
     const std::vector<QWidget *> controls = placedControls(part);
     if (controls.empty())
         return;
-    focusNow(*controls[std::size_t(std::clamp(place.control, 0, int(controls.size()) - 1))], place.reason);
+    focusControl(*controls[std::size_t(std::clamp(place.control, 0, int(controls.size()) - 1))], place.reason);
 }
 
 bool focusFirstControl(QWidget &part)
@@ -93,7 +93,7 @@ bool focusFirstControl(QWidget &part)
         if (!part.isAncestorOf(widget) || widget->focusProxy() || !widget->isEnabled()
             || !(widget->focusPolicy() & Qt::TabFocus) || !placedShowsOrIsAboutTo(*widget, *window))
             continue;
-        focusNow(*widget, Qt::OtherFocusReason);
+        focusControl(*widget, Qt::OtherFocusReason);
         return true;
     }
     return false;

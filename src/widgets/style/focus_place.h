@@ -29,6 +29,9 @@ std::optional<FocusPlace> focusedPlace(const QWidget &part);
 // it has fewer now: a control shown, or about to show with insides the
 // part has just drawn anew.
 void focusAtPlace(QWidget &part, const FocusPlace &place);
+// Puts the focus on `control` the way `reason` says: a control shown, or
+// about to show with insides a part has just drawn anew.
+void focusControl(QWidget &control, Qt::FocusReason reason);
 // The reason to give the focus with to what takes the place of `focused`,
 // the control that had it: the mouse's where the mouse had put it there.
 Qt::FocusReason keptFocusReason(const QWidget &focused);

@@ -1,5 +1,6 @@
 #include "app/app_model_fixture.h"
 #include "app/model/app_model.h"
+#include "lifecycle/models/project_scopes.h"
 #include "platform/views/scene_registry.h"
 #include "project/project_profile.h"
 #include "project/project_sheet_model.h"
@@ -540,6 +541,65 @@ TEST_F(WorkspaceProjectSettingsTest, ScopesReadAgainWhenTheRecordAnnouncesAChang
     EXPECT_TRUE(testing::waitUntil([scopes] { return scopes->loader().value()->scopes.size() == 1; }));
     ASSERT_NE(scopes->grid(), nullptr);
     EXPECT_EQ(scopes->grid()->findChildren<ScopeCardView *>().size(), 1);
+}
+
+// The scopes are read again every 5 s, equal or not, while a person may be
+// typing in a scope's editor: the field keeps the keyboard, its text and its
+// cursor through the read. Opened with the keyboard, an editor takes the
+// keyboard in its name field; closed, it gives it back to its scope's card
+// or to "New scope", ringed as the keyboard had it.
+TEST_F(WorkspaceProjectSettingsTest, TheScopesKeepTheKeyboardThroughAReadAndTheirEditors)
+{
+    AppModel &session = *root->openSession(project);
+    ASSERT_TRUE(session.record());
+    testing::runTask(ProjectScopes::create({QUuid::createUuid(), "api", ScopeKind::app, {"api/**"}, {}, {}},
+                                           session.record()));
+    open(session);
+    showActive();
+    ProjectScopesBlock *scopes = page->scopes();
+    ASSERT_TRUE(testing::waitUntil([scopes] { return scopes->grid() != nullptr; }));
+    const auto card = [scopes] { return scopes->grid()->findChild<ScopeCardView *>(); };
+    const auto editor = [scopes](const char *name) { return scopes->grid()->findChild<ScopeEditor *>(QString::fromLatin1(name)); };
+
+    // "New scope" pressed with Space, a name typed, and a read between.
+    scopes->newScopeButton()->setFocus(Qt::TabFocusReason);
+    testing::keyClick(scopes->newScopeButton(), Qt::Key_Space);
+    ASSERT_TRUE(editor("newScopeEditor"));
+    EXPECT_EQ(QApplication::focusWidget(), editor("newScopeEditor")->nameField());
+    testing::keyClicks(QApplication::focusWidget(), QStringLiteral("web"));
+    testing::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    testing::runTask(scopes->reload());
+    QApplication::processEvents();
+    ASSERT_TRUE(editor("newScopeEditor"));
+    QLineEdit *name = editor("newScopeEditor")->nameField();
+    EXPECT_EQ(QApplication::focusWidget(), name);
+    EXPECT_EQ(name->text(), QStringLiteral("web"));
+    EXPECT_EQ(name->cursorPosition(), 2);
+    testing::keyClicks(name, QStringLiteral("x"));
+    EXPECT_EQ(name->text(), QStringLiteral("wexb"));
+
+    // Cancel gives the keyboard back to "New scope".
+    auto *cancel = editor("newScopeEditor")->findChild<QPushButton *>(QStringLiteral("scopeCancel"));
+    ASSERT_TRUE(cancel);
+    cancel->setFocus(Qt::TabFocusReason);
+    testing::keyClick(cancel, Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_FALSE(editor("newScopeEditor"));
+    EXPECT_EQ(QApplication::focusWidget(), scopes->newScopeButton());
+
+    // A card opened with Return, and its editor's Cancel.
+    ASSERT_TRUE(card());
+    card()->setFocus(Qt::TabFocusReason);
+    testing::keyClick(card(), Qt::Key_Return);
+    ASSERT_TRUE(editor("scopeEditor"));
+    EXPECT_EQ(QApplication::focusWidget(), editor("scopeEditor")->nameField());
+    cancel = editor("scopeEditor")->findChild<QPushButton *>(QStringLiteral("scopeCancel"));
+    ASSERT_TRUE(cancel);
+    cancel->setFocus(Qt::TabFocusReason);
+    testing::keyClick(cancel, Qt::Key_Space);
+    QApplication::processEvents();
+    ASSERT_TRUE(card());
+    EXPECT_EQ(QApplication::focusWidget(), card());
 }
 
 TEST_F(WorkspaceProjectSettingsTest, TheStatusBarProjectButtonOpensTheWindowOnceAndBringsItForward)
