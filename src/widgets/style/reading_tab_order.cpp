@@ -6,12 +6,14 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHash>
+#include <QRect>
 #include <QSplitter>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -82,6 +84,42 @@ int floatingRank(const QWidget &part, const QWidget &container, const Ranks &lai
     return rank;
 }
 
+// A part of a container, with the controls inside it and where it is read.
+struct ReadPart {
+    int laidOut = INT_MAX;
+    // Of a shown part its container places by hand: where it stands, and
+    // its line and place along it among the others.
+    std::optional<QRect> box;
+    std::pair<int, int> place{INT_MAX, INT_MAX};
+    int chain = INT_MAX;
+    std::vector<QWidget *> controls;
+};
+
+// Where nothing is laid out (two panes a split places side by side, a
+// header that places its parts itself), the shown parts are read in lines,
+// top to bottom, each from its leading edge: a part that starts above the
+// lower edge of the line's first joins that line. A pane whose first
+// control came with a later read would otherwise be reached after the pane
+// beside it.
+void placeByHand(std::vector<ReadPart> &parts)
+{
+    std::vector<ReadPart *> shown;
+    for (ReadPart &part : parts)
+        if (part.box)
+            shown.push_back(&part);
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const ReadPart *one, const ReadPart *other) { return one->box->top() < other->box->top(); });
+    int line = -1;
+    int lineBottom = INT_MIN;
+    for (ReadPart *part : shown) {
+        if (part->box->top() > lineBottom) {
+            ++line;
+            lineBottom = part->box->bottom();
+        }
+        part->place = {line, part->box->left()};
+    }
+}
+
 // The controls inside `container`, part by part: the parts its layout
 // holds in the layout's order, a shown part laid over them where it
 // stands, then the others in the order they have.
@@ -96,32 +134,31 @@ void appendControlsWithin(QWidget &container, const Ranks &chain, std::vector<QW
         for (int index = 0; index < splitter->count(); ++index)
             laidOut.insert(splitter->widget(index), index);
     }
-    struct Part {
-        int laidOut = INT_MAX;
-        int chain = INT_MAX;
-        std::vector<QWidget *> controls;
-    };
-    std::vector<Part> parts;
+    std::vector<ReadPart> parts;
     for (QObject *child : container.children()) {
         if (!child->isWidgetType())
             continue;
         auto *widget = static_cast<QWidget *>(child);
         if (widget->isWindow())
             continue;
-        Part part;
+        ReadPart part;
         appendControlsOf(*widget, chain, part.controls);
         if (part.controls.empty())
             continue;
         const auto placed = laidOut.constFind(widget);
         part.laidOut = placed != laidOut.cend() ? 2 * placed.value() : floatingRank(*widget, container, laidOut);
+        if (laidOut.isEmpty() && widget->isVisibleTo(&container))
+            part.box = widget->geometry();
         for (const QWidget *control : part.controls)
             part.chain = std::min(part.chain, chain.value(control, INT_MAX));
         parts.push_back(std::move(part));
     }
-    std::stable_sort(parts.begin(), parts.end(), [](const Part &one, const Part &other) {
-        return std::tie(one.laidOut, one.chain) < std::tie(other.laidOut, other.chain);
+    if (laidOut.isEmpty())
+        placeByHand(parts);
+    std::stable_sort(parts.begin(), parts.end(), [](const ReadPart &one, const ReadPart &other) {
+        return std::tie(one.laidOut, one.place, one.chain) < std::tie(other.laidOut, other.place, other.chain);
     });
-    for (const Part &part : parts)
+    for (const ReadPart &part : parts)
         controls.insert(controls.end(), part.controls.begin(), part.controls.end());
 }
 

@@ -17,9 +17,11 @@ namespace quorl {
 // replaces another, rows that arrive with their data) would otherwise be
 // reached after everything drawn below it. A part no layout places that lies over
 // the parts a layout does (a card floating over the lower part of a page)
-// is read where its top edge stands among them; controls that no layout
-// places keep the order they were given among themselves. One for the whole
-// application, made once at the start.
+// is read where its top edge stands among them; the parts of a widget that
+// places them all by hand (two panes side by side) are read top to bottom,
+// then from the leading edge, and those at one place keep the order they
+// were given among themselves. One for the whole application, made once at
+// the start.
 class ReadingTabOrder final : public QObject {
     Q_OBJECT
 

@@ -40,7 +40,8 @@ protected:
 
     // The names of the controls Tab reaches from the window's first, round
     // to it again.
-    Names walked()
+    Names walked() { return walkedIn(window); }
+    static Names walkedIn(QWidget &window)
     {
         QCoreApplication::processEvents();
         QWidget *first = window.nextInFocusChain();
@@ -104,6 +105,48 @@ TEST_F(ReadingTabOrderTest, ControlsNoLayoutPlacesKeepTheOrderTheyWereGiven)
     QWidget::setTabOrder(left, right);
     show();
     EXPECT_EQ(walked(), (Names{"above", "left", "right", "below"}));
+}
+
+// Parts a widget places by hand, with no layout: a story's record beside
+// its conversation in a split, or a header's title beside its controls
+// standing a little higher, with a strip below. The leading part's control
+// arrives with a read after the others were made.
+TEST_F(ReadingTabOrderTest, PartsPlacedByHandAreReadInLinesFromTheLeadingEdge)
+{
+    struct Case {
+        const char *name;
+        QRect leading;
+        QRect trailing;
+        QRect below;
+    };
+    const Case cases[] = {
+        {"panes side by side", QRect(0, 0, 200, 100), QRect(200, 0, 200, 100), QRect(0, 100, 400, 20)},
+        {"a title beside controls set higher", QRect(0, 8, 200, 30), QRect(200, 0, 200, 40), QRect(0, 40, 400, 20)},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        QWidget host;
+        auto *column = new QVBoxLayout(&host);
+        auto *placing = new QWidget;
+        placing->setMinimumSize(400, 120);
+        column->addWidget(placing);
+        auto *leading = new QWidget(placing);
+        auto *leadingRows = new QVBoxLayout(leading);
+        auto *below = new QWidget(placing);
+        (new QVBoxLayout(below))->addWidget(namedButton(QStringLiteral("strip")));
+        auto *trailing = new QWidget(placing);
+        auto *trailingRows = new QVBoxLayout(trailing);
+        trailingRows->addWidget(namedButton(QStringLiteral("message")));
+        trailingRows->addWidget(namedButton(QStringLiteral("send")));
+        leading->setGeometry(test.leading);
+        trailing->setGeometry(test.trailing);
+        below->setGeometry(test.below);
+        host.show();
+        QApplication::setActiveWindow(&host);
+        ASSERT_TRUE(waitForWindowActive(&host));
+        leadingRows->addWidget(namedButton(QStringLiteral("chip")));
+        EXPECT_EQ(walkedIn(host), (Names{"chip", "message", "send", "strip"}));
+    }
 }
 
 // A list of terminals beside the one shown, its rows arriving after the
