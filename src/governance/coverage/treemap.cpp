@@ -12,19 +12,6 @@ namespace quorl {
 
 namespace {
 
-std::vector<std::string> treemapComponents(const std::string &path)
-{
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        const std::size_t end = std::min(path.find('/', start), path.size());
-        if (end > start)
-            pieces.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return pieces;
-}
-
 // The tree while it is built: children found by name.
 struct TreemapBuilding {
     std::string path;
@@ -143,11 +130,24 @@ void treemapLayRow(const std::vector<double> &areas, const std::vector<std::size
 
 } // namespace
 
+std::vector<std::string> Treemap::components(const std::string &path)
+{
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        if (end > start)
+            pieces.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
+}
+
 TreemapNode Treemap::tree(const std::vector<CoverageFile> &files, const std::string &root)
 {
     TreemapBuilding top;
     top.path = root;
-    const std::vector<std::string> rootPieces = treemapComponents(root);
+    const std::vector<std::string> rootPieces = components(root);
     top.name = rootPieces.empty() ? std::string() : rootPieces.back();
     const std::string prefix = root.empty() ? std::string() : root + "/";
     for (const CoverageFile &file : files) {

@@ -38,6 +38,9 @@ struct TreemapCell {
 // The squarified treemap of a scan, recomputed on every redraw; pure.
 namespace Treemap {
 
+// The "/"-separated components of a path, empty pieces dropped, each with
+// the bytes it has on disk.
+std::vector<std::string> components(const std::string &path);
 // The files below `root` ("" for the whole project) as a folder tree whose
 // folders take the status that weighs most by lines.
 TreemapNode tree(const std::vector<CoverageFile> &files, const std::string &root);

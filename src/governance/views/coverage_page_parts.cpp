@@ -2,6 +2,7 @@
 
 #include "core/text/visible_path.h"
 #include "governance/coverage/coverage_scan.h"
+#include "governance/coverage/treemap.h"
 #include "governance/views/coverage_tones.h"
 #include "lifecycle/models/lifecycle_clock.h"
 #include "widgets/style/lifecycle_style.h"
@@ -68,8 +69,10 @@ QWidget *CoveragePageParts::breadcrumb(const QString &project, const std::string
     auto *row = new QHBoxLayout(crumbs);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    const QStringList pieces = QString::fromStdString(root).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    auto crumb = [&](const QString &title, const QString &path, bool last) {
+    // The crumbs zoom by the folders' own bytes: a name that is no UTF-8
+    // would come back from its title as another name, which no file has.
+    const std::vector<std::string> pieces = Treemap::components(root);
+    auto crumb = [&](const QString &title, const std::string &path, bool last) {
         if (last) {
             auto *plain = new ThemedLabel(visiblePath(title), LifecycleStyle::foreground,
                                           coverageCrumbFont(QFont::DemiBold), crumbs);
@@ -79,15 +82,19 @@ QWidget *CoveragePageParts::breadcrumb(const QString &project, const std::string
             return;
         }
         auto *link = new CoverageCrumbLink(title, crumbs);
-        link->setProperty("path", path);
-        QObject::connect(link, &QAbstractButton::clicked, crumbs, [zoom, path] { zoom(path.toStdString()); });
+        link->setProperty("path", QString::fromStdString(path));
+        QObject::connect(link, &QAbstractButton::clicked, crumbs, [zoom, path] { zoom(path); });
         row->addWidget(link);
     };
-    crumb(project, QString(), pieces.isEmpty());
-    for (qsizetype index = 0; index < pieces.size(); ++index) {
+    crumb(project, std::string(), pieces.empty());
+    std::string path;
+    for (std::size_t index = 0; index < pieces.size(); ++index) {
         row->addWidget(new ThemedLabel(QStringLiteral("\u203a"), LifecycleStyle::mutedForeground,
                                        coverageCrumbFont(QFont::Normal), crumbs));
-        crumb(pieces[index], pieces.mid(0, index + 1).join(QLatin1Char('/')), index + 1 == pieces.size());
+        if (index > 0)
+            path += '/';
+        path += pieces[index];
+        crumb(QString::fromStdString(pieces[index]), path, index + 1 == pieces.size());
     }
     return crumbs;
 }

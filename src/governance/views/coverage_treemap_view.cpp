@@ -207,15 +207,7 @@ std::optional<std::string> CoverageTreemapView::zoomTarget(const TreemapCell &ce
     const std::string prefix = root.empty() ? std::string() : root + "/";
     if (!cell.path.starts_with(prefix))
         return std::nullopt;
-    const std::string rest = cell.path.substr(prefix.size());
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (start <= rest.size()) {
-        const std::size_t end = std::min(rest.find('/', start), rest.size());
-        if (end > start)
-            pieces.push_back(rest.substr(start, end - start));
-        start = end + 1;
-    }
+    const std::vector<std::string> pieces = Treemap::components(cell.path.substr(prefix.size()));
     if (pieces.size() < 2)
         return std::nullopt;
     return prefix + pieces.front();

@@ -362,16 +362,21 @@ TEST(CoveragePartsTest, TheBreadcrumbLinksEveryFolderButTheCurrentOne)
         QStringList links;
         QStringList paths;
         QString current;
+        std::vector<std::string> zoomed;
     };
     const Case cases[] = {
         {"src/app", {QStringLiteral("shop"), QStringLiteral("src")}, {QString(), QStringLiteral("src")},
-         QStringLiteral("app")},
+         QStringLiteral("app"), {"", "src"}},
         {"src//app/", {QStringLiteral("shop"), QStringLiteral("src")}, {QString(), QStringLiteral("src")},
-         QStringLiteral("app")},
-        {"", {}, {}, QStringLiteral("shop")},
+         QStringLiteral("app"), {"", "src"}},
+        {"", {}, {}, QStringLiteral("shop"), {}},
         // An ampersand in a folder's name is a letter of it, not a key.
         {"R&D/src", {QStringLiteral("shop"), QStringLiteral("R&D")}, {QString(), QStringLiteral("R&D")},
-         QStringLiteral("src")},
+         QStringLiteral("src"), {"", "R&D"}},
+        // A name that is no UTF-8 is shown with a replacement character but
+        // zooms out to the folder by its own bytes, which the scan lists.
+        {"caf\xe9/src", {QStringLiteral("shop"), QStringLiteral("caf\uFFFD")},
+         {QString(), QStringLiteral("caf\uFFFD")}, QStringLiteral("src"), {"", "caf\xe9"}},
     };
     for (const Case &example : cases) {
         std::vector<std::string> zoomed;
@@ -387,7 +392,7 @@ TEST(CoveragePartsTest, TheBreadcrumbLinksEveryFolderButTheCurrentOne)
         }
         EXPECT_EQ(links, example.links) << example.root;
         EXPECT_EQ(paths, example.paths) << example.root;
-        EXPECT_EQ(zoomed.size(), std::size_t(example.links.size()));
+        EXPECT_EQ(zoomed, example.zoomed) << example.root;
         auto *current = crumbs->findChild<QLabel *>(QStringLiteral("currentCrumb"));
         ASSERT_NE(current, nullptr);
         EXPECT_EQ(current->text(), example.current);
