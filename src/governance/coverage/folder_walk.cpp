@@ -116,7 +116,9 @@ private:
             // So is one another program removed, or put a file in place of,
             // since it was listed: it is no folder of the project any more.
             const bool gone = !relative.empty() && (errno == ENOENT || errno == ENOTDIR);
-            if (errno == EACCES || errno == ELOOP || gone)
+            // One nested past the path limit cannot be opened by its path,
+            // nor could its files be measured: git passes over it too.
+            if (errno == EACCES || errno == ELOOP || errno == ENAMETOOLONG || gone)
                 return true;
             throw std::system_error(errno, std::generic_category(), path);
         }

@@ -17,7 +17,8 @@ struct FolderWalkResult {
 
 // The regular files below `folder`, links neither listed nor followed, the
 // folders named in `skips` never entered and folders that may not be read,
-// or that are gone or no folders by the time they are read, passed over.
+// that lie past the path limit, or that are gone or no folders by the time
+// they are read, passed over.
 // Reading a folder is mostly waiting on the file system, so a few threads
 // read folders at once. Throws std::system_error when the folder or one
 // below it cannot be read for another reason.

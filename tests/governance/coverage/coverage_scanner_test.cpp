@@ -239,6 +239,45 @@ TEST_F(CoverageScannerTest, TheWalkListsDeepAndWideTreesWhole)
     EXPECT_EQ(walked, expected);
 }
 
+// A folder nested so deep that its path from the project passes the
+// system's limit cannot be opened by that path: git passes over it with a
+// warning, and so does the walk, which lists the rest of the project.
+TEST_F(CoverageScannerTest, AFolderPastThePathLimitIsPassedOverByGitAndByTheWalk)
+{
+    const fs::path project = root / "nested";
+    writeTestFile(project / "top.txt", "x\n");
+    const std::string name(200, 'd');
+    std::vector<int> chain{::open(project.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    for (int depth = 0; depth < 25 && chain.back() >= 0; ++depth) {
+        ::mkdirat(chain.back(), name.c_str(), 0755);
+        chain.push_back(::openat(chain.back(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    ASSERT_GE(chain.back(), 0);
+    ::close(::openat(chain.back(), "deep.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+
+    std::vector<std::pair<bool, std::vector<std::string>>> scanned;
+    for (const bool git : {false, true}) {
+        if (git)
+            setUpGit(project, {QStringLiteral("init"), QStringLiteral("-q")});
+        try {
+            const CoverageScan scan = scanOf(project);
+            scanned.emplace_back(scan.usedGit, pathsOf(scan));
+        } catch (const QuorlError &error) {
+            ADD_FAILURE() << error.message() << " with git " << git;
+        }
+    }
+    const std::vector<std::string> top{"top.txt"};
+    EXPECT_EQ(scanned, (std::vector<std::pair<bool, std::vector<std::string>>>{{false, top}, {true, top}}));
+
+    // The temporary folder is removed by paths, which reach no deeper.
+    ::unlinkat(chain.back(), "deep.txt", 0);
+    for (std::size_t level = chain.size() - 1; level > 0; --level) {
+        ::close(chain[level]);
+        ::unlinkat(chain[level - 1], name.c_str(), AT_REMOVEDIR);
+    }
+    ::close(chain.front());
+}
+
 // Another program swaps folders of the project with links, back and forth,
 // while the project is walked: to a folder outside, to "/" and to the
 // project itself. The walk lists each folder's own files or none of them,
