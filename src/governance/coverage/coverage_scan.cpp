@@ -1,6 +1,7 @@
 #include "governance/coverage/coverage_scan.h"
 
 #include "governance/governance_item.h"
+#include "record/types/token_count.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,7 +64,9 @@ CoverageTotals CoverageScan::count(const std::vector<CoverageFile> &files)
     CoverageTotals totals;
     totals.files = std::int64_t(files.size());
     for (const CoverageFile &file : files) {
-        totals.bytes += file.bytes;
+        // A few sparse files (tmpfs and XFS let each claim exabytes) add up
+        // past what the total holds.
+        totals.bytes = saturatingAdd(totals.bytes, file.bytes);
         totals.patternCovered += file.patterns.empty() ? 0 : 1;
         totals.principleCovered += file.principles.empty() ? 0 : 1;
         totals.unmanaged += file.patterns.empty() && file.principles.empty() ? 1 : 0;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace quorl {
 namespace {
 
@@ -74,6 +76,17 @@ TEST(CoverageScanTest, StatusFollowsTheTwoListsAndCountsEachKind)
     EXPECT_EQ(scan.totals(), (CoverageTotals{4, 4, 2, 2, 1}));
     EXPECT_EQ(coverageStatusFromRawValue("principles"), CoverageStatus::principles);
     EXPECT_EQ(coverageStatusFromRawValue("none"), std::nullopt);
+}
+
+// Sparse files on tmpfs or XFS may each claim up to 8 EiB: a few of them
+// add up past what the total holds, which then stays at its largest
+// rather than wrapping round to a negative size.
+TEST(CoverageScanTest, TheByteTotalOfHugeSparseFilesStaysAtTheLargestItHolds)
+{
+    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    CoverageScan scan;
+    scan.files = {{"disk.img", largest, 0, {}, {}}, {"copy.img", largest, 0, {}, {}}, {"a", 1, 1, {}, {}}};
+    EXPECT_EQ(scan.totals(), (CoverageTotals{3, largest, 0, 0, 3}));
 }
 
 } // namespace
