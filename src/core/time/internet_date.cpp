@@ -1,5 +1,7 @@
 #include "core/time/internet_date.h"
 
+#include "core/time/unix_seconds.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -24,7 +26,7 @@ std::optional<Date> parseInternetDate(std::string_view text)
     const QDateTime parsed = QDateTime::fromString(candidate, Qt::ISODate);
     if (!parsed.isValid())
         return std::nullopt;
-    return Date(std::chrono::seconds(parsed.toSecsSinceEpoch()));
+    return dateFromUnixSeconds(static_cast<double>(parsed.toSecsSinceEpoch()));
 }
 
 } // namespace quorl

@@ -13,7 +13,7 @@ namespace quorl {
 std::string formatInternetDate(Date date);
 
 // Reads an internet date-time without fractional seconds, "Z" or a numeric
-// offset; none for any other text.
+// offset; none for any other text, and for a year beyond what a Date holds.
 std::optional<Date> parseInternetDate(std::string_view text);
 
 } // namespace quorl

@@ -59,5 +59,15 @@ TEST(InternetDate, RefusesOtherForms)
         EXPECT_EQ(parseInternetDate(text), std::nullopt) << text;
 }
 
+TEST(InternetDate, ReadsNoYearBeyondWhatADateHolds)
+{
+    EXPECT_EQ(parseInternetDate("2262-04-11T00:00:00Z"), Date(9223286400s));
+    for (const char *text : {"9999-12-31T23:59:59Z", "2263-01-01T00:00:00Z", "0001-01-01T00:00:00Z",
+                             "1677-09-21T00:00:00+01:00"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(parseInternetDate(text), std::nullopt);
+    }
+}
+
 } // namespace
 } // namespace quorl
