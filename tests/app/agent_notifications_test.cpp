@@ -1,7 +1,9 @@
+#include "app/agents/claude_accounts_file.h"
 #include "app/agents/claude_notifications.h"
 #include "app/agents/codex_notifications.h"
 #include "app/app_log.h"
 #include "app/conversations/conversation_runtime.h"
+#include "app/model/app_shared.h"
 #include "app_model_fixture.h"
 #include "conversations/transcript/transcript_entry.h"
 #include "core/conversations/conversation_repository.h"
@@ -12,6 +14,8 @@
 
 namespace quorl::testing {
 namespace {
+
+using namespace std::chrono_literals;
 
 // Applies agent messages straight to a root model's conversations, with
 // the back-ends' connections scripted.
@@ -182,6 +186,36 @@ TEST_F(AgentNotifications, ClaudeApprovalsAndStreamedTextFollowTheBridge)
     conversation->cancelRequested = true;
     claudeNotice(*conversation, "session/state", JSONValue::makeObject({{"loopState", "idle"}}));
     EXPECT_EQ(conversation->notice(), "Current work stopped.");
+}
+
+struct ResetCase {
+    const char *name;
+    JSONValue resetsAt;
+    std::optional<Date> date;
+};
+
+TEST_F(AgentNotifications, AClaudeUsageLimitNamesOnlyAResetTimeADateHolds)
+{
+    const std::vector<ResetCase> cases{
+        {"whole seconds", JSONValue(std::int64_t{1800000000}), Date(1800000000s)},
+        {"milliseconds taken for seconds", JSONValue(1.8e12), std::nullopt},
+        {"beyond every date", JSONValue(9e18), std::nullopt},
+        {"no time of reset", JSONValue(), std::nullopt},
+    };
+    for (const ResetCase &item : cases) {
+        SCOPED_TRACE(item.name);
+        const auto conversation = open(Provider::claude);
+        JSONValue info = JSONValue::makeObject({{"status", "rejected"}, {"resetsAt", item.resetsAt}});
+        claudeNotice(*conversation, "session/event",
+                     JSONValue::makeObject({{"event", JSONValue::makeObject({{"type", "rate_limit_event"},
+                                                                             {"rate_limit_info", info}})}}));
+        const std::string error = conversation->error().value_or("");
+        EXPECT_EQ(error.find(" Resets ") != std::string::npos, item.date.has_value()) << error;
+        EXPECT_TRUE(error.ends_with(" No API fallback has been requested.")) << error;
+        EXPECT_EQ(root->shared().cutShort().at(conversation->id()).resumeAt, item.date);
+        EXPECT_EQ(root->shared().claudeAccounts().find("primary")->limitedUntil,
+                  item.date.value_or(clock.now() + 900s));
+    }
 }
 
 } // namespace

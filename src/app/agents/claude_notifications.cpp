@@ -17,6 +17,7 @@
 #include "conversations/usage/token_usage.h"
 #include "core/quorl_error.h"
 #include "core/time/internet_date.h"
+#include "core/time/unix_seconds.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -123,27 +124,27 @@ void sessionEnded(AppModel &model, ConversationRuntime &runtime, const JSONValue
     reloadHistoryLater(model, runtime, false);
 }
 
-std::string resetText(const JSONValue &resetsAt)
+// The bridge gives whole seconds since 1970; a number no Date can hold
+// names no time of reset.
+std::optional<Date> resetDate(const JSONValue &resetsAt)
 {
     const auto seconds = resetsAt.integer();
     if (!seconds)
-        return {};
-    return " Resets " + abbreviatedDateTime(Date(std::chrono::seconds(*seconds)), QLocale(), QTimeZone::systemTimeZone())
-           + ".";
+        return std::nullopt;
+    return dateFromUnixSeconds(static_cast<double>(*seconds));
 }
 
 void usageLimitReached(AppModel &model, ConversationRuntime &runtime, const JSONValue &info)
 {
-    const std::string reset = resetText(info["resetsAt"]);
+    const std::optional<Date> resetsAt = resetDate(info["resetsAt"]);
+    const std::string reset =
+        resetsAt ? " Resets " + abbreviatedDateTime(*resetsAt, QLocale(), QTimeZone::systemTimeZone()) + "." : "";
     runtime.setError("Claude’s subscription usage limit was reached." + reset + " No API fallback has been requested.");
     const Date now = model.services().clock.now();
     std::optional<std::string> message;
     if (!reset.empty())
         message = QString::fromStdString(reset).trimmed().toStdString();
     model.markCutShort(runtime.id(), CutShortMark::Reason::limit, message, now);
-    std::optional<Date> resetsAt;
-    if (const auto seconds = info["resetsAt"].integer())
-        resetsAt = Date(std::chrono::seconds(*seconds));
     model.usageLimitHit(runtime, resetsAt, now);
 }
 
