@@ -9,10 +9,10 @@
 #include "conversations/usage/prompt_cache_note.h"
 #include "core/quorl_error.h"
 #include "core/rpc/rpc_connection.h"
+#include "core/time/unix_seconds.h"
 
 #include <QPointer>
 
-#include <cmath>
 #include <string_view>
 #include <unordered_map>
 
@@ -43,9 +43,8 @@ void setCheckpoint(TranscriptEntries &entries, std::size_t from, const std::opti
 LoadedHistory codexEntries(CodexHistory history, const std::filesystem::path &attachmentsDirectory)
 {
     LoadedHistory loaded;
-    if (const auto seconds = history.thread["updatedAt"].number(); seconds && std::isfinite(*seconds) && *seconds > 0)
-        loaded.updated =
-            Date(std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(*seconds)));
+    if (const auto seconds = history.thread["updatedAt"].number(); seconds && *seconds > 0)
+        loaded.updated = dateFromUnixSeconds(*seconds);
     std::optional<std::string> previous;
     for (const JSONValue &turn : history.turns) {
         std::optional<TranscriptCheckpoint> checkpoint;

@@ -317,6 +317,21 @@ TEST_F(HistoryLoadingTest, PagedCodexHistoryGivesTurnCheckpointsOnlyToEndedTurns
     EXPECT_EQ(peers.codex.received("thread/turns/list").size(), 2u);
 }
 
+TEST_F(HistoryLoadingTest, ACodexUpdateTimeNoDateHoldsLeavesTheLastActivityAlone)
+{
+    for (const char *updatedAt : {"1e300", "1.8e12"}) {
+        SCOPED_TRACE(updatedAt);
+        const JSONValue thread = JSONValue::decode(
+            std::string(R"({"thread": {"id": "T1", "status": {"type": "idle"}, "updatedAt": )") + updatedAt
+            + R"(, "turns": [)" + codexTurn("U1", "completed", "one").encode() + "]}}");
+        peers.codex.on("thread/read", FakeReaction::reply(thread)).on("thread/read", FakeReaction::reply(thread));
+        const auto runtime = peers.conversation(Provider::codex, "T1");
+        testing::runTask(loadHistory(peers.model(), runtime, true));
+        EXPECT_EQ(idsOf(runtime->entries()), std::vector<std::string>{"item-U1"});
+        EXPECT_EQ(runtime->record().lastActivity, std::nullopt);
+    }
+}
+
 TEST_F(HistoryLoadingTest, AnEmptyPagedCodexThreadIsNewOnlyToAnExplicitReload)
 {
     peers.codex
