@@ -4,6 +4,7 @@
 
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -12,6 +13,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -124,8 +126,16 @@ int RPCChild::takeInput()
 
 void RPCChild::readRemainingOutput()
 {
-    while (m_output >= 0 && m_outputNotifier && m_outputNotifier->isEnabled()) {
-        const ssize_t count = ::read(m_output, m_buffer.data(), m_buffer.size());
+    // Only what the pipe holds now, which is all the child wrote before it
+    // ended: a process it left behind may hold its output open and write
+    // without end, and reading on until the pipe is empty would then never
+    // return to the event loop.
+    int held = 0;
+    if (m_output < 0 || ::ioctl(m_output, FIONREAD, &held) < 0)
+        return;
+    std::size_t left = static_cast<std::size_t>(held);
+    while (left > 0 && m_output >= 0 && m_outputNotifier && m_outputNotifier->isEnabled()) {
+        const ssize_t count = ::read(m_output, m_buffer.data(), std::min(m_buffer.size(), left));
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0 && errno == EAGAIN)
@@ -134,6 +144,7 @@ void RPCChild::readRemainingOutput()
             stopReading();
             return;
         }
+        left -= static_cast<std::size_t>(count);
         OutputHandler handler = m_onOutput;
         if (handler)
             handler(std::string_view(m_buffer.data(), static_cast<std::size_t>(count)));

@@ -47,7 +47,8 @@ public:
 
     // The write end of the child's standard input; the caller owns it.
     int takeInput();
-    // Hands on whatever output the pipe holds now, without waiting.
+    // Hands on the output the pipe holds now, and none written after,
+    // without waiting.
     void readRemainingOutput();
     // Stops reading output; later output is never handed on.
     void stopReading();

@@ -1,8 +1,10 @@
 #include "core/fake_agent_fixture.h"
 #include "core/rpc/rpc_request_error.h"
 
+#include <atomic>
 #include <csignal>
 #include <system_error>
+#include <thread>
 
 #include <sys/wait.h>
 
@@ -99,6 +101,39 @@ TEST_F(RPCProcessTest, RoutesWhatAChildWroteJustBeforeItExited)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0]["method"].string(), "bye");
     EXPECT_EQ(exits, std::vector<std::string>{"Provider process exited (0). Reconnect to resume saved work."});
+}
+
+TEST_F(RPCProcessTest, AnExitIsReportedThoughWhatTheChildLeftBehindFloodsItsOutput)
+{
+    // The child's first line, then a process of its group that keeps its
+    // output open and writes lines without end, before and after the
+    // child is gone.
+    connection->start(python(),
+                      {"-c", "import os, time\n"
+                             "os.write(1, b'{\"method\":\"first\"}\\n')\n"
+                             "if os.fork() == 0:\n"
+                             "    while True: os.write(1, b'{\"method\":\"flood\"}\\n' * 4096)\n"
+                             "time.sleep(0.3)\n"
+                             "os._exit(3)\n"},
+                      {});
+    const pid_t group = static_cast<pid_t>(*connection->processID());
+    // Should the routing of the flood hold the main thread, ending the
+    // group after a while lets the test fail instead of hanging.
+    std::atomic<bool> settled = false;
+    std::thread watchdog([&] {
+        for (int tick = 0; tick < 150 && !settled; ++tick)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        settled = true;
+        ::kill(-group, SIGKILL);
+    });
+    const bool exited = waitUntil([&] { return !exits.empty(); }, std::chrono::seconds(30));
+    const bool beforeTheWatchdog = !settled.exchange(true);
+    watchdog.join();
+    ASSERT_TRUE(exited);
+    EXPECT_TRUE(beforeTheWatchdog) << "the exit waited for the flood to end";
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0]["method"].string(), "first");
+    EXPECT_EQ(exits, std::vector<std::string>{"Provider process exited (3). Reconnect to resume saved work."});
 }
 
 TEST_F(RPCProcessTest, IgnoresTheExitOfAChildClosedBeforeARestart)
