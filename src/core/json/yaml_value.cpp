@@ -237,9 +237,12 @@ struct YAMLEventHandle {
     }
 };
 
-// Aliases copy the anchored value; the budget bounds how far a small text
-// full of aliases can make the loaded value grow.
+// Aliases copy the anchored value; the budgets bound how far a small text
+// full of aliases can make the loaded value grow: in values, and in the
+// bytes of their texts, as one long text aliased a few hundred thousand
+// times is a small document too.
 constexpr std::size_t yamlAliasCopyBudget = 1'000'000;
+constexpr std::size_t yamlAliasTextBudget = 16 * 1024 * 1024;
 
 // Loading a value recurses once for each sequence or mapping it is nested
 // in, and so do copying, comparing, emitting and destroying it. Files are
@@ -250,6 +253,8 @@ constexpr std::size_t yamlNestingLimit = 64;
 
 struct YAMLValueExtent {
     std::size_t size = 1;
+    // The bytes of the texts in it, keys included.
+    std::size_t textBytes = 0;
     // The levels of sequences and mappings, none for a scalar.
     std::size_t depth = 0;
 };
@@ -257,9 +262,11 @@ struct YAMLValueExtent {
 YAMLValueExtent yamlValueExtent(const YAMLValue &value)
 {
     YAMLValueExtent extent;
+    extent.textBytes = value.text.size();
     auto add = [&](const YAMLValue &part) {
         const YAMLValueExtent inner = yamlValueExtent(part);
         extent.size += inner.size;
+        extent.textBytes += inner.textBytes;
         extent.depth = std::max(extent.depth, inner.depth + 1);
     };
     if (value.kind == YAMLValue::Kind::sequence || value.kind == YAMLValue::Kind::mapping)
@@ -358,11 +365,12 @@ private:
             if (found == m_anchors.end())
                 throwComposerError("found undefined alias", current.start_mark);
             const YAMLValueExtent extent = yamlValueExtent(found->second);
-            if (extent.size > m_aliasBudget)
+            if (extent.size > m_aliasBudget || extent.textBytes > m_aliasTextBudget)
                 throwComposerError("the aliases expand to too large a document", current.start_mark);
             if (m_depth + extent.depth > yamlNestingLimit)
                 throwTooDeep(current.start_mark);
             m_aliasBudget -= extent.size;
+            m_aliasTextBudget -= extent.textBytes;
             return found->second;
         }
         case YAML_SCALAR_EVENT: {
@@ -420,6 +428,7 @@ private:
     YAMLParserHandle m_handle;
     std::map<std::string, YAMLValue> m_anchors;
     std::size_t m_aliasBudget = yamlAliasCopyBudget;
+    std::size_t m_aliasTextBudget = yamlAliasTextBudget;
     // The sequences and mappings open around the event being loaded.
     std::size_t m_depth = 0;
 };

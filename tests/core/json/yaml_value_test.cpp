@@ -103,6 +103,37 @@ TEST(YAMLValueTest, AliasesThatWouldExpandWithoutBoundAreRefused)
     EXPECT_THROW(loadYAML(text), YAMLLoadError);
 }
 
+// Few values, but each a long text: a front matter of a megabyte or two
+// that aliased one so would load as gigabytes.
+TEST(YAMLValueTest, AliasesOfLongTextsThatWouldExpandWithoutBoundAreRefused)
+{
+    const std::string longText(64 * 1024, 'x');
+    struct Case {
+        const char *anchored;
+        std::string value;
+    };
+    const std::vector<Case> cases = {
+        {"a text", longText},
+        {"a sequence of texts", "[" + longText + ", " + longText + "]"},
+        {"a mapping keyed by a text", "{? " + longText + " : 1}"},
+    };
+    const auto aliased = [](const std::string &value, int copies) {
+        std::string text = "a: &long " + value + "\nb: [";
+        for (int copy = 0; copy < copies; ++copy)
+            text += copy ? ", *long" : "*long";
+        return text + "]\n";
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(loadYAML(aliased(c.value, 100)).find("b")->items.size(), 100u) << c.anchored;
+        try {
+            loadYAML(aliased(c.value, 300));
+            ADD_FAILURE() << c.anchored << " loaded";
+        } catch (const YAMLLoadError &error) {
+            EXPECT_EQ(error.problem, "the aliases expand to too large a document") << c.anchored;
+        }
+    }
+}
+
 TEST(YAMLValueTest, SequencesAndMappingsNestedMoreThanSixtyFourLevelsDeepAreRefusedWhereTheyStart)
 {
     // Each text nests the given number of sequences and mappings, the
