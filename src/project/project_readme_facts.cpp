@@ -1,8 +1,9 @@
 #include "project/project_readme_facts.h"
 
+#include "core/files/capped_read.h"
+#include "core/quorl_error.h"
 #include "project/project_readme.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringDecoder>
@@ -18,10 +19,14 @@ constexpr qint64 readmeFactsClaudeLimit = 4 * 1024 * 1024;
 
 std::string ProjectReadmeFacts::claudeLine(const std::filesystem::path &project)
 {
-    QFile file(QString::fromStdString((project / "CLAUDE.md").string()));
-    if (!file.open(QIODevice::ReadOnly))
+    // A pipe or device put in the file's place is refused, not waited on:
+    // this runs on a pool thread that would otherwise never come back.
+    QByteArray bytes;
+    try {
+        bytes = CappedRead::read(project / "CLAUDE.md", 0, readmeFactsClaudeLimit, CappedPart::beginning).bytes;
+    } catch (const QuorlError &) {
         return "Foundation block · missing";
-    const QByteArray bytes = file.read(readmeFactsClaudeLimit);
+    }
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(bytes);
     if (decoder.hasError())

@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace quorl {
 namespace {
 
@@ -34,6 +36,21 @@ TEST(ProjectReadmeFacts, FindsTheFoundationMarkerWithOrWithoutAVersion)
     }
     fs::remove(project / "CLAUDE.md");
     fs::create_directory(project / "CLAUDE.md");
+    EXPECT_EQ(ProjectReadmeFacts::claudeLine(project), "Foundation block · missing");
+}
+
+// The line is worked out on a pool thread each time the settings page is
+// drawn: a pipe in the file's place, which no one writes, must not keep it
+// waiting for ever, nor a device that never ends be read.
+TEST(ProjectReadmeFacts, APipeOrADeviceInPlaceOfClaudeMdIsMissingAtOnce)
+{
+    QTemporaryDir dir;
+    const fs::path project = dir.path().toStdString();
+    const fs::path claude = project / "CLAUDE.md";
+    ASSERT_EQ(::mkfifo(claude.c_str(), 0600), 0);
+    EXPECT_EQ(ProjectReadmeFacts::claudeLine(project), "Foundation block · missing");
+    fs::remove(claude);
+    fs::create_symlink("/dev/zero", claude);
     EXPECT_EQ(ProjectReadmeFacts::claudeLine(project), "Foundation block · missing");
 }
 

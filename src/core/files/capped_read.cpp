@@ -1,5 +1,6 @@
 #include "core/files/capped_read.h"
 
+#include "core/processes/file_descriptor.h"
 #include "core/quorl_error.h"
 #include "core/text/utf8_text.h"
 
@@ -7,15 +8,24 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace quorl {
 
 namespace {
 
+[[noreturn]] void refuseCappedRead(const std::filesystem::path &file, const std::string &why)
+{
+    throw QuorlError("\u201C" + file.filename().string() + "\u201D " + why);
+}
+
 [[noreturn]] void unreadable(const std::filesystem::path &file, const QFile &source)
 {
-    throw QuorlError("\u201C" + file.filename().string() + "\u201D could not be read: "
-                     + source.errorString().toStdString() + ".");
+    refuseCappedRead(file, "could not be read: " + source.errorString().toStdString() + ".");
 }
 
 // Ends a beginning cut short after its last whole line, or before a
@@ -66,8 +76,17 @@ CappedRead CappedRead::read(QFile &source, const std::filesystem::path &file, st
 
 CappedRead CappedRead::read(const std::filesystem::path &file, std::int64_t from, std::int64_t limit, CappedPart kept)
 {
-    QFile source(QString::fromStdString(file.string()));
-    if (!source.open(QIODevice::ReadOnly))
+    // Non-blocking, so that a pipe where the file belongs cannot keep the
+    // open waiting for a writer, nor the read for bytes that never come;
+    // the type is checked on what was opened, which is the one read.
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat status {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0)
+        refuseCappedRead(file, std::string("could not be read: ") + std::strerror(errno) + ".");
+    if (!S_ISREG(status.st_mode))
+        refuseCappedRead(file, "is not a regular file (a folder, a pipe or a device), so it was not read.");
+    QFile source;
+    if (!source.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         unreadable(file, source);
     return read(source, file, from, limit, kept);
 }

@@ -39,7 +39,9 @@ struct CappedRead {
     // read.
     static CappedRead read(QFile &source, const std::filesystem::path &file, std::int64_t from, std::int64_t limit,
                            CappedPart kept);
-    // The same of the file at `file`, which it opens.
+    // The same of the file at `file`, which it opens. Anything else at the
+    // path (a folder, or a pipe or device, which may wait for ever or never
+    // end) is refused with a QuorlError naming it.
     static CappedRead read(const std::filesystem::path &file, std::int64_t from, std::int64_t limit, CappedPart kept);
     // `sentence` with the size left out in place of its %1; empty when
     // nothing is left out.

@@ -1,10 +1,13 @@
 #include "core/files/capped_read.h"
+#include "core/quorl_error.h"
 
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace quorl {
 namespace {
@@ -48,6 +51,40 @@ TEST(CappedRead, AKeptEndCountsTheWholeBeginningAsLeftOut)
     EXPECT_EQ(cut.bytes, "six\n");
     EXPECT_EQ(cut.leftOut, 8);
     EXPECT_EQ(CappedRead::read(file, 4, 100, CappedPart::end).leftOut, 0);
+}
+
+// A pipe would keep the open (and then the read) waiting for a writer, and
+// a device may never end: each is refused at once, in a sentence naming it.
+TEST(CappedRead, AnythingButARegularFileIsRefusedNamingIt)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char *name;
+        std::function<void(const fs::path &)> make;
+    };
+    const std::vector<Case> cases = {
+        {"a pipe without a writer", [](const fs::path &at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [](const fs::path &at) { fs::create_symlink("/dev/zero", at); }},
+        {"a link to /dev/urandom", [](const fs::path &at) { fs::create_symlink("/dev/urandom", at); }},
+        {"a folder", [](const fs::path &at) { fs::create_directory(at); }},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const Case &c : cases) {
+        const fs::path file = fs::path(folder.path().toStdString()) / "setup-1-harbour.log";
+        fs::remove_all(file);
+        c.make(file);
+        for (const CappedPart kept : {CappedPart::beginning, CappedPart::end}) {
+            try {
+                CappedRead::read(file, 0, 1024, kept);
+                ADD_FAILURE() << c.name << " was read";
+            } catch (const QuorlError &error) {
+                EXPECT_EQ(std::string(error.what()), "\u201Csetup-1-harbour.log\u201D is not a regular file (a "
+                                                     "folder, a pipe or a device), so it was not read.")
+                    << c.name;
+            }
+        }
+    }
 }
 
 TEST(CappedRead, TheLeftOutSentenceGivesTheSizeOrIsEmpty)
