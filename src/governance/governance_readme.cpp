@@ -40,9 +40,12 @@ void governanceReplaceAll(std::string &text, std::string_view from, std::string_
 // A table cell keeps to its cell: "|" would end it, a line feed or a
 // carriage return (markdown ends a line at either) the row and brackets the
 // link. "<" is written as an entity (it renders the same), so no cell can
-// ever form one of the marker comments.
+// ever form one of the marker comments. A name taken from a file named in
+// another encoding than UTF-8 is made UTF-8, or the README would be no UTF-8
+// text, which every later refresh refuses to rewrite.
 std::string governanceCellText(std::string text)
 {
+    text = replacingInvalidUTF8(text);
     governanceReplaceAll(text, "|", "\\|");
     governanceReplaceAll(text, "\n", " ");
     governanceReplaceAll(text, "\r", " ");
@@ -138,7 +141,8 @@ void GovernanceStore::syncReadme() const
     GovernanceFileLock lock({location});
     validateLocation(location);
     const bool exists = fs::exists(fs::symlink_status(location));
-    std::string current = "# " + fs::weakly_canonical(m_project).filename().string() + "\n";
+    // The title is written as UTF-8 whatever the folder's name is encoded in.
+    std::string current = "# " + replacingInvalidUTF8(fs::weakly_canonical(m_project).filename().string()) + "\n";
     if (exists) {
         if (!fs::is_regular_file(fs::status(location)) || fs::file_size(location) > fileSizeLimit)
             throw QuorlError("Expected a regular file smaller than 2 MB.");

@@ -1,4 +1,5 @@
 #include "core/files/file_access.h"
+#include "core/text/utf8_text.h"
 #include "governance/governance_store.h"
 #include "support/failure_of.h"
 
@@ -148,6 +149,26 @@ TEST_F(GovernanceFileOperationsTest, EveryLineEndOfANameOrDescriptionStaysInside
     const std::string text = readmeText();
     EXPECT_NE(text.find("| [Line ends](docs/ends.md) | cr crlf  lf end |\n"), std::string::npos) << text;
     EXPECT_EQ(text.find('\r'), std::string::npos) << text;
+}
+
+// A file or project folder named in another encoding than UTF-8 (a Latin-1
+// "é" here) gives the table and the title a name Quorl writes as UTF-8: its
+// bytes as they are would make the README no UTF-8 text, which every later
+// sync then refuses to rewrite.
+TEST_F(GovernanceFileOperationsTest, ANameThatIsNoUTF8LeavesTheReadmeUTF8Text)
+{
+    writeFileAtomically(project / "docs" / "caf\xE9.md", "Body\n");
+    principles.syncReadme();
+    EXPECT_TRUE(isValidUTF8(readmeText())) << readmeText();
+    EXPECT_NE(readmeText().find("| [caf\uFFFD](docs/caf%E9.md) |  |"), std::string::npos) << readmeText();
+    EXPECT_EQ(failureOf([&] { principles.syncReadme(); }), "");
+
+    const fs::path odd = root / "caf\xE9";
+    writeFileAtomically(odd / "docs" / "one.md", "---\nname: One\n---\nBody\n");
+    GovernanceStore(odd, GovernanceKind::principles).syncReadme();
+    const std::string text = readWholeFile(odd / "README.md");
+    EXPECT_TRUE(text.starts_with("# caf\uFFFD\n")) << text;
+    EXPECT_TRUE(isValidUTF8(text)) << text;
 }
 
 TEST_F(GovernanceFileOperationsTest, AReadmeThatCannotBeRewrittenIsLeftAsItWas)
