@@ -14,6 +14,11 @@ QByteArray ControlSequenceGuard::pass(const QByteArray &bytes)
                 m_state = State::escape;
             break;
         case State::escape:
+            if (code == '8') {
+                passed += restoreCursor;
+                m_state = State::text;
+                continue;
+            }
             if (code == '[') {
                 m_state = State::parameters;
                 m_separators = 0;

@@ -153,10 +153,9 @@ struct TerminalScreen::State {
         if (self->reports.output)
             self->reports.output(QByteArray(bytes, qsizetype(length)));
     }
-    static int moveCursor(VTermPos position, VTermPos, int visible, void *user)
+    static int moveCursor(VTermPos, VTermPos, int visible, void *user)
     {
         auto *self = static_cast<State *>(user);
-        self->cursor = position;
         self->cursorShown = visible != 0;
         return 1;
     }
@@ -307,7 +306,6 @@ struct TerminalScreen::State {
     ControlSequenceGuard guard;
     std::deque<std::vector<VTermScreenCell>> scrollback;
     qint64 screenTop = 0;
-    VTermPos cursor{0, 0};
     bool cursorShown = true;
 };
 
@@ -407,7 +405,12 @@ QString TerminalScreen::text(qint64 fromLine, int fromColumn, qint64 toLine, int
 
 QPoint TerminalScreen::cursor() const
 {
-    return QPoint(m_state->cursor.col, m_state->cursor.row);
+    // Asked of libvterm each time: leaving the alternate screen, it reports
+    // the cursor kept for the main screen and then, when that is off a
+    // screen that shrank meanwhile, brings it back without a report.
+    VTermPos cursor;
+    vterm_state_get_cursorpos(vterm_obtain_state(m_state->terminal), &cursor);
+    return QPoint(cursor.col, cursor.row);
 }
 
 bool TerminalScreen::cursorVisible() const

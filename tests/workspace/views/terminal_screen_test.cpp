@@ -204,6 +204,37 @@ TEST(TerminalScreenTest, KeepsTheCursorOnAScreenThatShrinksUnderIt)
     }
 }
 
+TEST(TerminalScreenTest, KeepsARestoredCursorOnAScreenThatShrankMeanwhile)
+{
+    // The cursor is kept far down and right, the screen shrinks, then the
+    // program takes the kept cursor back: it lands in the corner that is
+    // left, and the next character is drawn there.
+    struct Case {
+        const char *name;
+        QByteArray keep;
+        // As the reads from the terminal bring it.
+        QByteArrayList restore;
+    };
+    const std::vector<Case> cases{
+        {"leaving the alternate screen", "\x1b[?1049h", {"\x1b[?1049l"}},
+        {"restoring the saved cursor", "\x1b" "7", {"\x1b" "8"}},
+        {"restoring the saved cursor over two reads", "\x1b" "7", {"\x1b", "8"}},
+        {"restoring the cursor as a mode", "\x1b[?1048h", {"\x1b[?1048l"}},
+    };
+    for (const Case &restored : cases) {
+        SCOPED_TRACE(restored.name);
+        Reported reported;
+        const auto grid = screen(reported, 24, 80);
+        grid->feed("\x1b[20;70H" + restored.keep);
+        grid->resize(5, 10);
+        for (const QByteArray &read : restored.restore)
+            grid->feed(read);
+        EXPECT_EQ(grid->cursor(), QPoint(9, 4));
+        grid->feed("x");
+        EXPECT_EQ(grid->cell(grid->screenTop() + 4, 9).text, QStringLiteral("x"));
+    }
+}
+
 TEST(TerminalScreenTest, DrawsACharacterSplitBetweenTwoReads)
 {
     for (const char *character : {"\xc3\xa9", "\xe4\xb8\xad", "\xf0\x9f\x98\x80"}) {
