@@ -82,7 +82,7 @@ PseudoTerminal::PseudoTerminal(const Launch &launch, QObject *parent) : QObject(
     fcntl(m_master, F_SETFD, FD_CLOEXEC);
     fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
     m_outputNotifier = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Read);
-    connect(m_outputNotifier.get(), &QSocketNotifier::activated, this, [this] { readOutput(); });
+    connect(m_outputNotifier.get(), &QSocketNotifier::activated, this, [this] { readOutput(Reading::turn); });
     m_processDescriptor = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
     if (m_processDescriptor >= 0) {
         m_exitNotifier = std::make_unique<QSocketNotifier>(m_processDescriptor, QSocketNotifier::Read);
@@ -153,10 +153,15 @@ void PseudoTerminal::stop()
     ::kill(m_pid, SIGCONT);
 }
 
-void PseudoTerminal::readOutput()
+void PseudoTerminal::readOutput(Reading reading)
 {
     std::array<char, 8192> buffer;
-    for (;;) {
+    // A program that prints without pause refills the terminal as fast as
+    // its output is drawn, so reading until none is left never ended and the
+    // window froze; a turn of the event loop reads a few buffers, and the
+    // notifier comes back for the rest. Once the program has ended, what it
+    // left is read at once, so all of it comes before the end is reported.
+    for (int reads = 0; reading == Reading::all || reads < readsPerTurn; ++reads) {
         const ssize_t length = ::read(m_master, buffer.data(), buffer.size());
         if (length > 0) {
             Q_EMIT output(QByteArray(buffer.data(), static_cast<qsizetype>(length)));
@@ -190,7 +195,7 @@ void PseudoTerminal::reap()
     if (m_exitNotifier)
         m_exitNotifier->setEnabled(false);
     if (m_outputNotifier->isEnabled())
-        readOutput();
+        readOutput(Reading::all);
     if (!lost)
         m_exitCode = exitStatus(status);
     m_ended = true;

@@ -60,7 +60,10 @@ Q_SIGNALS:
     void finished();
 
 private:
-    void readOutput();
+    enum class Reading { turn, all };
+    static constexpr int readsPerTurn = 8;
+
+    void readOutput(Reading reading);
     void reap();
 
     pid_t m_pid = -1;

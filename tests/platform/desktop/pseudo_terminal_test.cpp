@@ -3,6 +3,7 @@
 #include "support/wait_until.h"
 
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,41 @@ TEST(PseudoTerminal, StopEndsTheForegroundJobAndTheShell)
     terminal.stop();
     ASSERT_TRUE(testing::waitUntil([&] { return !terminal.running(); }));
     EXPECT_GE(*terminal.exitCode(), 128);
+}
+
+// A program that prints without end fills the terminal as fast as it is
+// read: the output must come in turns of the event loop, or the window
+// freezes for as long as the program prints.
+TEST(PseudoTerminal, AFloodOfOutputLeavesTheEventLoopTurning)
+{
+    QTemporaryDir dir;
+    // Four writers, so that one the system sets aside leaves the terminal full.
+    PseudoTerminal terminal(shell("yes flood & yes flood & yes flood & exec yes flood", dir.path().toStdString()));
+    constexpr qsizetype enough = 2 * 1024 * 1024;
+    qsizetype total = 0;
+    qsizetype sinceTurn = 0;
+    qsizetype mostInOneTurn = 0;
+    quint16 parsed = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] { sinceTurn = 0; });
+    turn.start();
+    QObject::connect(&terminal, &PseudoTerminal::output, [&](const QByteArray &bytes) {
+        // Work in proportion to the output, as a terminal screen parses it:
+        // a reader slower than the program is what keeps the terminal full.
+        for (int pass = 0; pass < 256; ++pass)
+            parsed ^= qChecksum(bytes);
+        total += bytes.size();
+        sinceTurn += bytes.size();
+        mostInOneTurn = std::max(mostInOneTurn, sinceTurn);
+        // Without a turn of the loop the test's own wait could not end it.
+        if (sinceTurn >= enough)
+            terminal.stop();
+    });
+    EXPECT_TRUE(testing::waitUntil([&] { return total >= enough || !terminal.running(); }));
+    EXPECT_LT(mostInOneTurn, 256 * 1024);
+    terminal.stop();
+    EXPECT_TRUE(testing::waitUntil([&] { return !terminal.running(); }));
 }
 
 TEST(PseudoTerminal, RefusesAFolderThatIsGone)
