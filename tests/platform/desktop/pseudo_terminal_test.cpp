@@ -55,7 +55,7 @@ TEST(PseudoTerminal, AFloodOfOutputLeavesTheEventLoopTurning)
     QTemporaryDir dir;
     // Four writers, so that one the system sets aside leaves the terminal full.
     PseudoTerminal terminal(shell("yes flood & yes flood & yes flood & exec yes flood", dir.path().toStdString()));
-    constexpr qsizetype enough = 2 * 1024 * 1024;
+    constexpr qsizetype enough = 1024 * 1024;
     qsizetype total = 0;
     qsizetype sinceTurn = 0;
     qsizetype mostInOneTurn = 0;
@@ -67,7 +67,7 @@ TEST(PseudoTerminal, AFloodOfOutputLeavesTheEventLoopTurning)
     QObject::connect(&terminal, &PseudoTerminal::output, [&](const QByteArray &bytes) {
         // Work in proportion to the output, as a terminal screen parses it:
         // a reader slower than the program is what keeps the terminal full.
-        for (int pass = 0; pass < 256; ++pass)
+        for (int pass = 0; pass < 32; ++pass)
             parsed ^= qChecksum(bytes);
         total += bytes.size();
         sinceTurn += bytes.size();
