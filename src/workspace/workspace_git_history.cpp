@@ -26,7 +26,10 @@ std::vector<WorkspaceGit::Commit> history(const fs::path &root, std::int64_t ski
 {
     if (WorkspaceGit::run(root, {"rev-parse", "--verify", "HEAD"}, true, commandTimeout).status != 0)
         return {};
-    std::vector<std::string> arguments{"log", "-z", "--format=%H%x00%an%x00%aI%x00%D%x00%P%x00%s%x00%b",
+    // The person's settings may print signatures before each commit or
+    // write the messages in another encoding; neither may reach the fields.
+    std::vector<std::string> arguments{"log", "-z", "--no-show-signature", "--encoding=UTF-8",
+                                       "--format=%H%x00%an%x00%aI%x00%D%x00%P%x00%s%x00%b",
                                        "--max-count=" + std::to_string(std::clamp<std::int64_t>(limit, 1, 500)),
                                        "--skip=" + std::to_string(std::max<std::int64_t>(skip, 0))};
     if (path)

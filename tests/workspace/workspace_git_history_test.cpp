@@ -51,6 +51,38 @@ TEST_F(WorkspaceGitHistory, CommitsComeNewestFirstWithTheirFields)
     EXPECT_EQ(commits[0].date.size(), 25u) << commits[0].date;
 }
 
+// The person's own settings for their log print signatures before each
+// commit and write messages in another encoding; the history reads the
+// same fields under them. The signature is one no key made: git reports
+// it as "No signature" all the same.
+TEST_F(WorkspaceGitHistory, ThePersonsLogSettingsChangeNoField)
+{
+    write("a.txt", "1\n");
+    commitAll("Base");
+    const std::string base = head();
+    const std::string tree =
+        WorkspaceGit::run(repository, {"rev-parse", "HEAD^{tree}"}, false, std::chrono::seconds(60)).output.substr(0, 40);
+    write("signed", "tree " + tree + "\nparent " + base
+                        + "\nauthor Quorl Test <test@quorl.invalid> 1700000000 +0000\n"
+                          "committer Quorl Test <test@quorl.invalid> 1700000000 +0000\n"
+                          "gpgsig -----BEGIN SSH SIGNATURE-----\n U1NIU0lH\n -----END SSH SIGNATURE-----\n"
+                          "\nCafé signé\n");
+    const std::string signedCommit = WorkspaceGit::run(repository, {"hash-object", "-t", "commit", "-w", "signed"},
+                                                       false, std::chrono::seconds(60))
+                                         .output.substr(0, 40);
+    git({"update-ref", "refs/heads/main", signedCommit});
+    git({"config", "log.showSignature", "true"});
+    git({"config", "i18n.logOutputEncoding", "ISO-8859-1"});
+
+    const std::vector<WorkspaceGit::Commit> commits = history(0, 50);
+    ASSERT_EQ(commits.size(), 2u);
+    EXPECT_EQ(commits[0].id, signedCommit);
+    EXPECT_EQ(commits[0].subject, "Café signé");
+    EXPECT_EQ(commits[0].parents, base);
+    EXPECT_EQ(commits[1].id, base);
+    EXPECT_EQ(failureSentence([&] { files(commits[0]); }), "");
+}
+
 TEST_F(WorkspaceGitHistory, LimitAndSkipAreClampedAndAPathFollowsRenames)
 {
     for (int index = 0; index < 3; ++index) {
