@@ -145,8 +145,10 @@ QCoro::Task<void> LifecycleQueue::warnChangesOnMain(LifecycleEngine &engine)
     std::string log;
     bool logged = false;
     try {
-        const std::vector<std::string> arguments{"log", "--first-parent", "--format=%H%x1f%s", "--end-of-options",
-                                                 *seen + ".." + tip};
+        // The person's log.showSignature would print lines about signatures
+        // among the commits, and their encoding setting would recode subjects.
+        const std::vector<std::string> arguments{"log", "--first-parent", "--no-show-signature", "--encoding=UTF-8",
+                                                 "--format=%H%x1f%s", "--end-of-options", *seen + ".." + tip};
         log = co_await LifecycleEngine::git(m_project, arguments);
         logged = true;
     } catch (...) {

@@ -522,6 +522,29 @@ TEST_F(QueueTest, CommitsOnMainOutsideAStoryAreWarnedOfOnceEach)
     EXPECT_EQ(queue->state().mainSeen, hand);
 }
 
+// With the person's log.showSignature, git prints a line about each signed
+// commit before it; that line is no commit of main. The signature is one
+// no key made, which git reports all the same.
+TEST_F(QueueTest, ASignedCommitOnMainIsWarnedOfOnceUnderThePersonsLogSettings)
+{
+    openQueue();
+    tick();
+    const std::string base = git(project, {"rev-parse", "HEAD"});
+    const fs::path object = project.parent_path() / "signed-commit";
+    writeFileAtomically(object, "tree " + git(project, {"rev-parse", "HEAD^{tree}"}) + "\nparent " + base
+                                    + "\nauthor Quorl Test <test@quorl.invalid> 1700000000 +0000\n"
+                                      "committer Quorl Test <test@quorl.invalid> 1700000000 +0000\n"
+                                      "gpgsig -----BEGIN SSH SIGNATURE-----\n U1NIU0lH\n -----END SSH SIGNATURE-----\n"
+                                      "\nSigned by hand\n");
+    const std::string signedCommit = git(project, {"hash-object", "-t", "commit", "-w", object.string()});
+    git(project, {"update-ref", "refs/heads/main", signedCommit});
+    git(project, {"config", "log.showSignature", "true"});
+    tick();
+    EXPECT_EQ(warnings(store().projectID()),
+              std::vector<std::string>{"A change on main outside a story: " + signedCommit.substr(0, 7)
+                                       + " \u2018Signed by hand\u2019."});
+}
+
 TEST_F(QueueTest, AFailingLogKeepsWhatWasSeenAndAnOptionIsNeverPassedToGit)
 {
     openQueue();
