@@ -1,6 +1,7 @@
 #include "conversations/conversation_file_list.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace quorl::ConversationFileList {
 
@@ -37,10 +38,15 @@ std::string statusLabel(const std::string &listed, const std::optional<Conversat
 {
     if (!snapshot)
         return "Unknown";
-    // Sample data carries no top level; its keys are the listed paths.
-    const std::string key = snapshot->repositoryRoot
-        ? ConversationGit::relativePath(ConversationGit::resolvedPath(listed, project), *snapshot->repositoryRoot)
-        : listed;
+    // Sample data carries no top level; its keys are the listed paths. A
+    // path inside the project is found through the project's place below
+    // the top, which holds however the project folder was reached.
+    std::string key = listed;
+    const std::string inProject = ConversationGit::relativePath(listed, project);
+    if (snapshot->projectPrefix && !std::filesystem::path(inProject).is_absolute())
+        key = *snapshot->projectPrefix + inProject;
+    else if (snapshot->repositoryRoot)
+        key = ConversationGit::relativePath(ConversationGit::resolvedPath(listed, project), *snapshot->repositoryRoot);
     const auto found = snapshot->status.find(key);
     if (found == snapshot->status.end())
         return "No git changes";

@@ -134,6 +134,11 @@ QCoro::Task<ConversationGitSnapshot> ConversationGit::snapshotOf(Clock &clock, s
     if (root.ends_with('\n'))
         root.pop_back();
     snapshot.repositoryRoot = std::move(root);
+    QCoro::Task<std::string> place = run(clock, executable, project, {"rev-parse", "--show-prefix"});
+    std::string prefix = co_await std::move(place);
+    if (prefix.ends_with('\n'))
+        prefix.pop_back();
+    snapshot.projectPrefix = std::move(prefix);
     QCoro::Task<std::string> current = run(clock, executable, project, {"branch", "--show-current"});
     const std::string branch = co_await std::move(current);
     snapshot.branch = trimmedOfWhitespaceAndLineBreaks(branch);

@@ -22,6 +22,10 @@ struct ConversationGitSnapshot {
     std::map<std::string, std::string> status;
     // The repository's top-level folder; empty only in sample data.
     std::optional<std::string> repositoryRoot;
+    // The project folder's place below the top level as git names it, with
+    // a trailing "/" ("app/"; empty at the top): git names the top by its
+    // real path, which the project's own may reach through a link.
+    std::optional<std::string> projectPrefix;
 
     bool operator==(const ConversationGitSnapshot &) const = default;
 };
@@ -53,8 +57,9 @@ public:
     // The limits follow `clock`, whose timers fire on the main thread.
     explicit ConversationGit(Clock &clock, std::string executable = "/usr/bin/git");
 
-    // Top level, branch and porcelain status, one command after another;
-    // the first that fails ends it with that failure.
+    // Top level, the project's place below it, branch and porcelain
+    // status, one command after another; the first that fails ends it with
+    // that failure.
     QCoro::Task<ConversationGitSnapshot> snapshot(std::string project) const override;
     QCoro::Task<std::string> diff(std::string project, std::string path, bool staged) const override;
 

@@ -40,7 +40,7 @@ public:
         asked.insert(project);
         while (!open.contains(project))
             co_await qCoro(&m_gate, &OpenGate::opened);
-        co_return ConversationGitSnapshot{"main-" + fs::path(project).filename().string(), {{"a", " M"}}, project};
+        co_return ConversationGitSnapshot{"main-" + fs::path(project).filename().string(), {{"a", " M"}}, project, ""};
     }
     QCoro::Task<std::string> diff(std::string, std::string, bool) const override { co_return std::string(); }
 

@@ -154,6 +154,30 @@ TEST_F(ConversationGitTest, AProjectInASubFolderReadsTheStatusOfItsFiles)
     EXPECT_EQ(labels, (std::vector<std::string>{"No git changes", "Untracked", "Working changes"}));
 }
 
+// Git names the top level by its real path; a project folder opened through
+// a link, to the top or to a folder below it, still finds its files there.
+TEST_F(ConversationGitTest, AProjectReachedThroughALinkReadsTheStatusOfItsFiles)
+{
+    Repository repository;
+    repository.commit("app/src/main.c", "int main;\n");
+    writeTestFile(repository.root / "app" / "src" / "main.c", "int main(void);\n");
+    writeTestFile(repository.root / "app" / "notes.txt", "new\n");
+    QTemporaryDir links;
+    const fs::path linked = fs::path(links.path().toStdString()) / "linked";
+    const fs::path linkedApp = fs::path(links.path().toStdString()) / "app";
+    fs::create_directory_symlink(repository.root, linked);
+    fs::create_directory_symlink(repository.root / "app", linkedApp);
+    const std::vector<std::pair<std::string, std::string>> projects{{(linked / "app").string(), "through its parent"},
+                                                                    {linkedApp.string(), "itself a link"}};
+    for (const auto &[project, how] : projects) {
+        const ConversationGitSnapshot snapshot = runTask(reads.snapshot(project));
+        std::vector<std::string> labels;
+        for (const std::string &path : ConversationFileList::paths({project + "/src/main.c", "notes.txt"}, project))
+            labels.push_back(ConversationFileList::statusLabel(path, snapshot, project));
+        EXPECT_EQ(labels, (std::vector<std::string>{"Untracked", "Working changes"})) << how;
+    }
+}
+
 TEST_F(ConversationGitTest, DiffsOfEachViewAndOfPathsTakenLiterally)
 {
     Repository repository;

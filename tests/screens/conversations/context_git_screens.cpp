@@ -62,7 +62,7 @@ QWidget *files(ViewFixture &fixture, bool failing)
                                             {"app/src/cart/old_coupon.cpp", " D"},
                                             {"app/src/cart/price_rules.cpp", "R "},
                                             {"app/tests/cart/cart_view_test.cpp", "UU"}},
-                                           "/home/ada/shop"};
+                                           "/home/ada/shop", "app/"};
         };
     }
     Conversation record = Conversation::create(Provider::claude, project, fixture.now);

@@ -68,7 +68,7 @@ QWidget *inspectorScene(ViewFixture &fixture, ConversationInspectorTab tab,
         reads->onSnapshot = [](const std::string &) {
             return ConversationGitSnapshot{"checkout-redesign",
                                            {{"app/src/cart/cart_total.cpp", " M"}, {"app/src/cart/coupon.cpp", "??"}},
-                                           "/home/ada/shop"};
+                                           "/home/ada/shop", std::nullopt};
         };
         return new ConversationFiles(std::move(runtime), preview,
                                      ConversationFilesServices{reads, documents, std::make_shared<InspectorReveal>(),

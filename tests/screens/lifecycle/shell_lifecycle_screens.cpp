@@ -35,7 +35,7 @@ public:
         // A still: the dock stands where it ends up rather than on its way.
         host.motion.set(true);
         git.onSnapshot = [](const std::string &project) {
-            return ConversationGitSnapshot{"main", {{"src/Cart.tsx", " M"}}, project};
+            return ConversationGitSnapshot{"main", {{"src/Cart.tsx", " M"}}, project, ""};
         };
     }
 

@@ -39,7 +39,7 @@ public:
         scenes.declare({QStringLiteral("app-guide"), QStringLiteral("Help"), SceneKind::singleWindow, QSize(), QSize(),
                         SceneStyle::hiddenTitleBar, {}});
         git.onSnapshot = [](const std::string &project) {
-            return ConversationGitSnapshot{"main", {{"src/Cart.tsx", " M"}, {"src/Pay.tsx", " M"}}, project};
+            return ConversationGitSnapshot{"main", {{"src/Cart.tsx", " M"}, {"src/Pay.tsx", " M"}}, project, ""};
         };
     }
 

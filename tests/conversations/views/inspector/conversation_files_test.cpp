@@ -152,7 +152,7 @@ TEST_F(ConversationFilesTest, AFailedReadSaysWhyAndLeavesOnlyTheFileActions)
 
 TEST_F(ConversationFilesTest, AConversationWithoutEditsSaysSo)
 {
-    canned->onSnapshot = [](const std::string &) { return ConversationGitSnapshot{"main", {}, "/work/app"}; };
+    canned->onSnapshot = [](const std::string &) { return ConversationGitSnapshot{"main", {}, "/work/app", ""}; };
     auto conversation = runtime("/work/app");
     auto files = panel(conversation, canned);
 
@@ -187,7 +187,7 @@ TEST_F(ConversationFilesTest, PreviewShowsSampleStatusesAndOpensNothing)
 
 TEST_F(ConversationFilesTest, ANewProjectFolderIsReadAfresh)
 {
-    canned->onSnapshot = [](const std::string &project) { return ConversationGitSnapshot{project, {}, project}; };
+    canned->onSnapshot = [](const std::string &project) { return ConversationGitSnapshot{project, {}, project, ""}; };
     auto conversation = runtime("/work/one");
     auto files = panel(conversation, canned);
     Conversation record = conversation->record();
@@ -247,7 +247,7 @@ TEST_F(ConversationFilesTest, TheDiffSheetShowsEachViewOfARealFile)
 
 TEST_F(ConversationFilesTest, TheSheetShowsTheLatestViewAndFailuresInPlace)
 {
-    canned->onSnapshot = [](const std::string &) { return ConversationGitSnapshot{"main", {}, "/work/app"}; };
+    canned->onSnapshot = [](const std::string &) { return ConversationGitSnapshot{"main", {}, "/work/app", ""}; };
     canned->clock = &clock;
     canned->diffDelay = [](bool staged) { return staged ? Duration::zero() : Duration(10s); };
     canned->onDiff = [](const std::string &, bool staged) -> std::string {
