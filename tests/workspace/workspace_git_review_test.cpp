@@ -215,6 +215,32 @@ TEST_F(WorkspaceGitReview, AFileWhoseNameIsNoUTF8IsReviewedAndCommittedByItsByte
               std::string("caf\xe9.txt\0other.txt\0tracked.txt\0", 31));
 }
 
+// A worktree's state files lie in its repository's folder, which git names
+// by its bytes; made text, a name that is not UTF-8 named no folder and the
+// merge under way went unseen.
+TEST_F(WorkspaceGitReview, AMergeUnderWayIsSeenInAWorktreeOfARepositoryWhoseFolderIsNoUTF8)
+{
+    git({"checkout", "-q", "-b", "side"});
+    write("other.txt", "side\n");
+    commitAll("side");
+    git({"checkout", "-q", "main"});
+    const fs::path moved = repository.parent_path() / "caf\xe9";
+    fs::rename(repository, moved);
+    const fs::path worktree = repository.parent_path() / "worktree";
+    WorkspaceGit::run(moved, {"worktree", "add", "-q", "-b", "work", worktree.string(), "main"}, false,
+                      std::chrono::seconds(60));
+    testing::setUpGit(worktree, {QStringLiteral("merge"), QStringLiteral("-q"), QStringLiteral("--no-commit"),
+                                 QStringLiteral("--no-ff"), QStringLiteral("side")});
+    testing::writeTestFile(worktree / "tracked.txt", "two\n");
+
+    EXPECT_TRUE(WorkspaceGit::operationInProgress(worktree));
+    EXPECT_EQ(failureSentence([&] {
+                  runTask(WorkspaceGit::shared().prepare(worktree, {"tracked.txt"}, "Change"));
+              }),
+              "Finish the repository’s merge, rebase or cherry-pick in your Git client first.");
+    fs::rename(moved, repository);
+}
+
 // More paths than git's command line holds, beside an edited file and a
 // deleted one: every one is reviewed and committed. Git refused to start
 // for them, and each path asked git once whether the index held it.
