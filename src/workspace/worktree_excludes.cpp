@@ -23,17 +23,19 @@ std::string trimmed(const std::string &text)
     return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
+// Kept as git wrote it: the answers name folders and files, whose names
+// need not be UTF-8.
 std::string gitAnswer(const fs::path &worktree, const std::vector<std::string> &arguments)
 {
-    return trimmed(WorkspaceGit::run(worktree, arguments, false, configLimit).output);
+    return trimmed(WorkspaceGit::runKeepingBytes(worktree, arguments, false, configLimit).output);
 }
 
 // The file git reads for the person's global excludes when the worktree
 // names none of its own.
 fs::path globalExcludes(const fs::path &worktree)
 {
-    const WorkspaceGit::Result named
-        = WorkspaceGit::run(worktree, {"config", "--path", "--get", "core.excludesFile"}, true, configLimit);
+    const WorkspaceGit::Result named = WorkspaceGit::runKeepingBytes(
+        worktree, {"config", "--path", "--get", "core.excludesFile"}, true, configLimit);
     if (named.status == 0 && !trimmed(named.output).empty())
         return fs::path(trimmed(named.output));
     const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
