@@ -176,11 +176,21 @@ ProjectSheet::ProjectSheet(AppModel &model, LifecycleOverviewModel &lifecycle, c
         m_name->setText(QStringLiteral("\u00b7 ") + QString::fromStdString(m_sheet->shownName()));
         m_name->setAccessibleName(QStringLiteral("Project name: ") + QString::fromStdString(m_sheet->shownName()));
     });
-    connect(&lifecycle, &LifecycleLoading::published, this, [this] {
-        if (m_sheet->page() == Page::setup)
-            rebuild();
-    });
+    connect(&lifecycle, &LifecycleLoading::published, this, &ProjectSheet::presentSetupRead);
     rebuild();
+}
+
+void ProjectSheet::presentSetupRead()
+{
+    // The overview comes again every 5 s and with every change of the
+    // record, equal or not: the page drawn anew each time took the keyboard
+    // from the control it was on and put it on the page's first.
+    if (m_sheet->page() != Page::setup || !m_lifecycle || m_lifecycle->overview().setupRows() == m_setupRows)
+        return;
+    const std::optional<FocusPlace> focused = focusedPlace(*this);
+    rebuild();
+    if (focused)
+        focusAtPlace(*this, *focused);
 }
 
 void ProjectSheet::rebuild()
@@ -318,6 +328,7 @@ QWidget *ProjectSheet::setupPage()
     QVBoxLayout *stack = sheetPage(page, QStringLiteral("The project manager looked. These are the parts not set yet."));
     const std::vector<HousekeepingRow> rows =
         m_lifecycle ? m_lifecycle->overview().setupRows() : std::vector<HousekeepingRow>();
+    m_setupRows = rows;
     if (rows.empty()) {
         auto *none = new ThemedLabel(QStringLiteral("None"), LifecycleStyle::mutedForeground, QuorlTheme::font(14.4),
                                      page);

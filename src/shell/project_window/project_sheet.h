@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/setup_refresh_chain.h"
+#include "lifecycle/engine/snapshot/lifecycle_overview.h"
 #include "platform/views/project_manager_action.h"
 #include "project/project_sheet_model.h"
 
@@ -9,6 +10,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -20,7 +22,6 @@ namespace quorl {
 
 class AppModel;
 class LifecycleOverviewModel;
-struct HousekeepingRow;
 
 // The sheet a project window shows while its project needs setting up:
 // Name, Conventions and Set up, in that order. It starts from the profile
@@ -61,6 +62,9 @@ protected:
 private:
     static QCoro::Task<void> continued(QPointer<ProjectSheet> sheet, QPointer<AppModel> model);
     void rebuild();
+    // Draws the set up page again for rows that differ from the ones drawn,
+    // keeping the keyboard at its place.
+    void presentSetupRead();
     void reloadOverview();
     void closeToHome();
     QWidget *namePage();
@@ -79,6 +83,8 @@ private:
     QHBoxLayout *m_steps = nullptr;
     QScrollArea *m_body = nullptr;
     QHBoxLayout *m_foot = nullptr;
+    // The set up page's rows as last drawn.
+    std::vector<HousekeepingRow> m_setupRows;
 };
 
 } // namespace quorl

@@ -341,6 +341,59 @@ TEST_F(ProjectSheetTest, ResolvingHandsTheSetupToTheProjectManager)
     }
 }
 
+// The overview is read again every 5 s and with every change the record
+// announces, equal or not, while the person is on the set up page: the
+// control that has the keyboard keeps it through a read that leaves the
+// rows as they were, and where the rows did change the keyboard stays on
+// the page, never on nothing.
+TEST_F(ProjectSheetTest, TheSetUpPageKeepsTheKeyboardThroughTheOverviewsReads)
+{
+    const HousekeepingRow readme = setupRow(SetupPart::readme);
+    const HousekeepingRow tests = setupRow(SetupPart::tests);
+    std::shared_ptr<ProjectStore> record = root->openSession(folder)->record();
+    struct Case {
+        const char *name;
+        const char *focused;
+        std::vector<HousekeepingRow> rows;
+        std::vector<std::string> warnings;
+        bool sameControl;
+    };
+    const Case cases[] = {
+        {"an equal read, on Later", "later", {readme, tests}, {}, true},
+        {"an equal read, on a row", "dismiss", {readme, tests}, {}, true},
+        {"news elsewhere", "later", {readme, tests}, {"The disk is nearly full."}, true},
+        {"a row gone after", "dismiss", {readme}, {}, false},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        overview = LifecycleOverview{};
+        overview.housekeeping = {readme, tests};
+        testing::runTask(lifecycle->load(record));
+        ProjectSheet &shown = open(Page::setup);
+        QApplication::setActiveWindow(&shown);
+        ASSERT_TRUE(testing::waitForWindowActive(&shown));
+        QPushButton *control = button(each.focused);
+        ASSERT_NE(control, nullptr);
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), control);
+
+        overview.housekeeping = each.rows;
+        overview.warnings = each.warnings;
+        testing::runTask(lifecycle->load(record));
+        settleSheet();
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << "the keyboard is on nothing";
+        if (each.sameControl) {
+            EXPECT_EQ(focused, control);
+            EXPECT_EQ(focused->objectName(), QString::fromLatin1(each.focused));
+        }
+        EXPECT_TRUE(shown.isAncestorOf(focused));
+        EXPECT_TRUE(focused->isVisible());
+        sheet.reset();
+        settleSheet();
+    }
+}
+
 TEST_F(ProjectSheetTest, ARowsVerdictsResolveOrDismissIt)
 {
     overview.housekeeping = {setupRow(SetupPart::readme)};
