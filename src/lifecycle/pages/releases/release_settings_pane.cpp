@@ -8,6 +8,7 @@
 #include "record/vocabulary/vocabulary_work.h"
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/layout/layout_parts.h"
+#include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/tab_order.h"
 #include "widgets/style/view_lengths.h"
@@ -60,6 +61,13 @@ QCheckBox *ReleaseSettingsPane::deploymentBox(const QUuid &deployment) const
 
 void ReleaseSettingsPane::build()
 {
+    // Drawn anew with every snapshot, the settings keep the keyboard at its
+    // place among their controls: the box or choice that had it goes with
+    // the old ones. Counted inside the scrolled blocks, as the new scroll
+    // area takes Tab only once it has been laid out.
+    const auto *drawn = findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
+    const std::optional<FocusPlace> focused =
+        drawn && drawn->widget() ? focusedPlace(*drawn->widget()) : std::nullopt;
     emptyLayout(*layout());
     m_errorLine = nullptr;
     const bool started = m_entry.started;
@@ -148,6 +156,8 @@ void ReleaseSettingsPane::build()
     clearScrollGround(*scroll);
     layout()->addWidget(scroll);
     showError();
+    if (focused)
+        focusAtPlace(*content, *focused);
 }
 
 void ReleaseSettingsPane::showError()

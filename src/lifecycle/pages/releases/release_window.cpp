@@ -12,6 +12,7 @@
 #include "record/releases/release_composition_operations.h"
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/layout/layout_parts.h"
+#include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QHBoxLayout>
@@ -138,7 +139,11 @@ void ReleaseWindow::rebuild()
     }
     m_present = true;
     m_built = true;
-    // The head changes with the entry's branch and warnings.
+    // The head changes with the entry's branch and warnings. Drawn anew
+    // with every snapshot, it keeps the keyboard at its place among its
+    // controls: the control that had it goes with the old head, and the
+    // focus would go to nothing.
+    const std::optional<FocusPlace> headFocus = m_head ? focusedPlace(*m_head) : std::nullopt;
     delete m_head;
     WorkPopoutHead::Fields fields;
     fields.kicker = QStringLiteral("Release · ") + QString::fromStdString(shown->branch);
@@ -151,6 +156,8 @@ void ReleaseWindow::rebuild()
         fields.trail = m_hooks.trail(WindowPlace(WorkspaceSection::releases, "Releases", "Release " + shown->version));
     m_head = new WorkPopoutHead(std::move(fields));
     m_column->insertWidget(0, m_head);
+    if (headFocus)
+        focusAtPlace(*m_head, *headFocus);
     rebuildSidebar(*shown);
     rebuildDetail(*shown, false);
 }

@@ -7,6 +7,7 @@
 #include "widgets/buttons/button_looks.h"
 #include "widgets/layout/heads.h"
 #include "widgets/layout/layout_emptying.h"
+#include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/tab_order.h"
 #include "widgets/style/view_lengths.h"
@@ -171,6 +172,9 @@ void ReleaseWindow::rebuildSidebar(const ReleasesSnapshot::Entry &entry)
 {
     if (!m_sidebarColumn)
         return;
+    // Drawn anew with every snapshot and as an action ends, the sidebar
+    // keeps the keyboard at its place among its controls.
+    const std::optional<FocusPlace> focused = focusedPlace(*m_sidebar);
     emptyLayoutLater(*m_sidebarColumn);
 
     auto *summary = new SidebarBlock(false);
@@ -218,6 +222,8 @@ void ReleaseWindow::rebuildSidebar(const ReleasesSnapshot::Entry &entry)
     }
     if (QWidget *box = callout(entry))
         m_sidebarColumn->addWidget(box);
+    if (focused)
+        focusAtPlace(*m_sidebar, *focused);
 }
 
 QWidget *ReleaseWindow::navigation(const ReleasesSnapshot::Entry &entry)

@@ -33,6 +33,7 @@
 #include "widgets/buttons/button_looks.h"
 #include "widgets/layout/layout_parts.h"
 #include "widgets/peeks/side_popover.h"
+#include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/tab_order.h"
 #include "widgets/style/view_lengths.h"
@@ -210,6 +211,12 @@ void EpicWindow::refresh()
     if (m_windowed)
         fields.trail = new WindowTrail(*m_model, WindowPlace(WorkspaceSection::epics, "Epics", epic.title));
     auto *head = new WorkPopoutHead(std::move(fields));
+    // Drawn anew with every snapshot, every 5 s while the board reads again,
+    // and with every pick, the head and the sidebar keep the keyboard at its
+    // place among their controls: the control that had it goes with the old
+    // ones, and the focus would go to nothing.
+    const std::optional<FocusPlace> headFocus = m_head ? focusedPlace(*m_head) : std::nullopt;
+    const std::optional<FocusPlace> sidebarFocus = focusedPlace(*m_sidebar);
     auto *column = static_cast<QVBoxLayout *>(m_body->layout());
     if (m_head) {
         delete column->replaceWidget(m_head, head);
@@ -219,8 +226,12 @@ void EpicWindow::refresh()
         column->insertWidget(0, head);
     }
     m_head = head;
+    if (headFocus)
+        focusAtPlace(*m_head, *headFocus);
 
     rebuildSidebar(epic);
+    if (sidebarFocus)
+        focusAtPlace(*m_sidebar, *sidebarFocus);
     refreshDetail(epic);
 }
 

@@ -4,7 +4,10 @@
 #include "lifecycle/engine/record_builders.h"
 #include "lifecycle/engine/snapshot/work_board_model.h"
 #include "lifecycle/pages/releases/release_popout_window.h"
+#include "lifecycle/pages/releases/release_settings_pane.h"
+#include "lifecycle/pages/releases/release_window.h"
 #include "lifecycle/views/lifecycle_record_issue.h"
+#include "lifecycle/windows/epic/epic_section_list.h"
 #include "lifecycle/windows/epic/epic_window.h"
 #include "lifecycle/windows/story/story_popout.h"
 #include "lifecycle/windows/work/work_popout_window.h"
@@ -12,13 +15,18 @@
 #include "platform/views/window_value.h"
 #include "record/project_store.h"
 #include "record/queries/stage_completion.h"
+#include "record/releases/release.h"
 #include "record/types/epic.h"
 #include "record/types/item.h"
 #include "support/views/conversation_view_fixture.h"
+#include "support/git_setup.h"
+#include "support/user_input.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +150,49 @@ TEST_F(WorkPopoutWindowTest, TheEpicWinsOverTheStoryWhileItIsInTheRecord)
     EXPECT_EQ(line(*window), QStringLiteral("This is no longer in the record."));
 }
 
+// The board reads the record again every 5 s, equal or not, and with every
+// change the record announces, and an epic's head and sidebar are drawn anew
+// from each read: the control at the keyboard's place takes it, so the next
+// keys go on from where the person was.
+TEST_F(WorkPopoutWindowTest, AnEpicKeepsTheKeyboardAtItsPlaceThroughTheBoardsReads)
+{
+    WorkPopoutTarget value = target(project.string());
+    value.epic = checkout.id;
+    auto window = shown(value);
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(testing::waitForWindowActive(window.get()));
+    ASSERT_TRUE(waitUntil([&] { return window->epicWindow() != nullptr; }));
+    struct Case {
+        const char *name;
+        std::function<void()> read;
+    };
+    const Case cases[] = {
+        {"an equal read", [this] { clock.advance(std::chrono::seconds(5)); }},
+        {"news elsewhere",
+         [this] { testing::runTask(store->insert(testing::itemRecord("Invoice", Resolution::story))); }},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        EpicWindow *epic = window->epicWindow();
+        ASSERT_NE(epic, nullptr);
+        const std::vector<EpicNavButton *> &entries = epic->sectionList()->buttons();
+        ASSERT_GE(entries.size(), 2u);
+        const QPointer<EpicNavButton> control = entries[1];
+        const QString label = control->objectName();
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), control.data());
+
+        each.read();
+        // Gone once the sidebar is drawn from the read.
+        ASSERT_TRUE(waitUntil([&] { return !control; }));
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << "the keyboard is on nothing";
+        EXPECT_EQ(focused->objectName(), label);
+        EXPECT_TRUE(focused->isVisible());
+        EXPECT_TRUE(epic->isAncestorOf(focused));
+    }
+}
+
 // A merged story still has its window, in the epic or out of one.
 TEST_F(WorkPopoutWindowTest, AMergedStoryOpensInItsWindow)
 {
@@ -179,6 +230,71 @@ TEST_F(WorkPopoutWindowTest, AReleaseTargetGetsTheReleasesOwnWindow)
     ASSERT_TRUE(waitUntil([&] { return window->releaseWindow()->body() != ReleasePopoutWindow::Body::loading; }));
     EXPECT_NE(window->releaseWindow()->body(), ReleasePopoutWindow::Body::notOpen);
     EXPECT_FALSE(window->epicWindow());
+}
+
+// The release's window reads the record again every 5 s, equal or not, and
+// its head, its sidebar and its settings are drawn anew from each read: the
+// control at the keyboard's place in each takes it.
+TEST_F(WorkPopoutWindowTest, AReleaseKeepsTheKeyboardAtItsPlaceThroughTheBoardsReads)
+{
+    // The releases' read asks git about the project's branches.
+    testing::writeTestFile(project / "README.md", "# Shop\n");
+    testing::setUpGit(project, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+    testing::setUpGit(project, {QStringLiteral("add"), QStringLiteral("README.md")});
+    testing::setUpGit(project, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("Start")});
+    const Release release = testing::runTask(store->insert(testing::releaseRecord()));
+    WorkPopoutTarget value = target(project.string());
+    value.release = release.id;
+    auto window = shown(value);
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(testing::waitForWindowActive(window.get()));
+    ASSERT_TRUE(waitUntil([&] { return window->releaseWindow()->release() != nullptr; }))
+        << int(window->releaseWindow()->body()) << " " << line(*window).toStdString();
+    ReleaseWindow *shownRelease = window->releaseWindow()->release();
+    shownRelease->setSection(ReleaseSection::settings);
+    const auto part = [shownRelease](bool head) -> QWidget * {
+        return head ? static_cast<QWidget *>(shownRelease->head()) : shownRelease->findChild<ReleaseSettingsPane *>();
+    };
+    const auto firstControl = [](QWidget &in) -> QWidget * {
+        for (QWidget *each : in.findChildren<QWidget *>())
+            if ((each->focusPolicy() & Qt::TabFocus) && each->isVisible() && each->isEnabled())
+                return each;
+        return nullptr;
+    };
+    struct Case {
+        const char *name;
+        bool head;
+        std::function<void()> read;
+    };
+    const Case cases[] = {
+        {"the head, an equal read", true, [this] { clock.advance(std::chrono::seconds(5)); }},
+        {"the settings, an equal read", false, [this] { clock.advance(std::chrono::seconds(5)); }},
+        {"the settings, news elsewhere", false,
+         [this] { testing::runTask(store->insert(testing::itemRecord("Invoice", Resolution::story))); }},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        ASSERT_EQ(window->releaseWindow()->release(), shownRelease);
+        ASSERT_NE(part(each.head), nullptr);
+        // A part drawn anew shows on the loop's next turn.
+        ASSERT_TRUE(waitUntil([&] { return firstControl(*part(each.head)) != nullptr; }));
+        const QPointer<QWidget> control = firstControl(*part(each.head));
+        ASSERT_NE(control, nullptr);
+        const QString kind = QString::fromLatin1(control->metaObject()->className());
+        const QString name = control->objectName();
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), control.data());
+
+        each.read();
+        // Gone once the part is drawn from the read.
+        ASSERT_TRUE(waitUntil([&] { return !control; }));
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << "the keyboard is on nothing";
+        EXPECT_EQ(QString::fromLatin1(focused->metaObject()->className()), kind);
+        EXPECT_EQ(focused->objectName(), name);
+        EXPECT_TRUE(focused->isVisible());
+        EXPECT_TRUE(part(each.head)->isAncestorOf(focused));
+    }
 }
 
 TEST_F(WorkPopoutWindowTest, OpeningOneSubjectTwiceGivesOneWindow)
