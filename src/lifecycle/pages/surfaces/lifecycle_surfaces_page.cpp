@@ -22,6 +22,7 @@
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/peeks/peek.h"
 #include "widgets/peeks/popover_place.h"
+#include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/first_field.h"
@@ -203,8 +204,25 @@ void LifecycleSurfacesPage::setKind(std::optional<QString> kind)
 
 void LifecycleSurfacesPage::published()
 {
+    // The surfaces come again every 5 s and with every change of the
+    // record, and a read that found them as they were publishes too: the
+    // kind filter and the tiles drawn anew took the keyboard with them. A
+    // read that did change keeps it at its place in each.
+    const std::shared_ptr<const SurfacesSnapshot> snapshot = m_loader.value() ? m_loader.value()->snapshot : nullptr;
+    if (m_drawn && m_drawn->snapshot == snapshot && m_drawn->issue == m_loader.issue())
+        return;
+    m_drawn = Drawn{snapshot, m_loader.issue()};
+    const QWidget *focused = window()->focusWidget();
+    const bool onFilter = m_filter && focused && (focused == m_filter || m_filter->isAncestorOf(focused));
+    const Qt::FocusReason filterReason = onFilter ? keptFocusReason(*focused) : Qt::OtherFocusReason;
+    QWidget &content = *m_content->parentWidget();
+    const std::optional<FocusPlace> contentFocus = focusedPlace(content);
     rebuildBar();
     rebuildContent();
+    if (onFilter)
+        focusControl(*m_filter, filterReason);
+    if (contentFocus)
+        focusAtPlace(content, *contentFocus);
 }
 
 void LifecycleSurfacesPage::rebuildBar()

@@ -12,6 +12,7 @@
 #include <coroutine>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 class QHBoxLayout;
 class QVBoxLayout;
@@ -102,9 +103,16 @@ private:
     QWidget *cell(const std::shared_ptr<const SurfacesSnapshot> &snapshot, const SurfaceTile &tile);
     void formDone(std::optional<QUuid> surface);
 
+    // What the bar and the tiles were last drawn from by a read.
+    struct Drawn {
+        std::shared_ptr<const SurfacesSnapshot> snapshot;
+        std::optional<std::string> issue;
+    };
+
     QPointer<AppModel> m_model;
     Services m_services;
     LifecycleLoader<LoadedSurfaces> m_loader;
+    std::optional<Drawn> m_drawn;
     QString m_search;
     std::optional<QString> m_kind;
     std::optional<QUuid> m_peek;

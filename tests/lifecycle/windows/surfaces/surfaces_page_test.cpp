@@ -484,6 +484,71 @@ TEST_F(SurfacesPageTest, StoryRowsOpenTheirStoryAndPlanningItemsOpenPlanning)
     EXPECT_EQ(closed.size(), 2u);
 }
 
+// The surfaces are read again every 5 s and with every change of the
+// record, equal or not, while the person may be on the kind filter or a
+// tile: an equal read leaves the control with the keyboard alone, and one
+// that changed something puts the keyboard on the control at its place.
+TEST_F(SurfacesPageTest, TheFilterAndTheTilesKeepTheKeyboardThroughTheReads)
+{
+    surface("Test phone", SurfaceKind::phone);
+    LifecycleSurfacesPage page(*session, {});
+    page.resize(1180, 820);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(testing::waitForWindowActive(&page));
+    runTask(page.reload());
+    const auto firstControl = [](QWidget &in) -> QWidget * {
+        QList<QWidget *> all = in.findChildren<QWidget *>();
+        all.prepend(&in);
+        for (QWidget *each : all)
+            if ((each->focusPolicy() & Qt::TabFocus) && each->isVisible() && each->isEnabled())
+                return each;
+        return nullptr;
+    };
+    // A part drawn anew leaves its old copy hidden until it is deleted.
+    const auto shownPart = [&page](const char *name) -> QWidget * {
+        for (QWidget *each : page.findChildren<QWidget *>(QString::fromLatin1(name)))
+            if (each->isVisible())
+                return each;
+        return nullptr;
+    };
+    struct Case {
+        const char *name;
+        const char *part;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"the filter, an equal read", "kindFilter", false},
+        {"the filter, a surface added", "kindFilter", true},
+        {"a tile, an equal read", "tiles", false},
+        {"a tile, a surface added", "tiles", true},
+    };
+    int added = 0;
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        QWidget *part = shownPart(each.part);
+        ASSERT_NE(part, nullptr);
+        const QPointer<QWidget> control = firstControl(*part);
+        ASSERT_NE(control, nullptr);
+        const QString kind = QString::fromLatin1(control->metaObject()->className());
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), control.data());
+
+        if (each.changes)
+            surface("Tablet " + std::to_string(++added), SurfaceKind::browser);
+        runTask(page.reload());
+        runPostedEvents();
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << "the keyboard is on nothing";
+        if (!each.changes)
+            EXPECT_EQ(focused, control.data());
+        EXPECT_EQ(QString::fromLatin1(focused->metaObject()->className()), kind);
+        EXPECT_TRUE(focused->isVisible());
+        ASSERT_NE(shownPart(each.part), nullptr);
+        EXPECT_TRUE(shownPart(each.part) == focused || shownPart(each.part)->isAncestorOf(focused));
+    }
+}
+
 TEST_F(SurfacesPageTest, SearchLooksAtNamesAndTheFilterAtKinds)
 {
     const Surface testPhone = surface("Test phone", SurfaceKind::phone);
