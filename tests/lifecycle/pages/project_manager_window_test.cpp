@@ -38,6 +38,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -402,6 +403,68 @@ TEST_F(ProjectManagerWindowTest, TheRetrosBadgeCountsCardsToGoThroughAndATickTak
     EXPECT_EQ(opened[0].epic, written.id);
     EXPECT_EQ(opened[0].section, (EpicSection{EpicSection::Kind::retro, std::nullopt}));
     EXPECT_EQ(opened[0].project, session->project()->string());
+}
+
+// The overview and the board are read again every 5 s, equal or not, and
+// with every change the record announces, and the pane and the sidebar are
+// drawn anew from them: the control at the keyboard's place takes it, so
+// the next keys go on from where the person was.
+TEST_F(ProjectManagerWindowTest, ThePaneAndTheSidebarKeepTheKeyboardAtItsPlaceThroughTheReads)
+{
+    readyEpic("Gift cards", "# Went well\nMostly.");
+    auto shown = window(*session);
+    QApplication::setActiveWindow(shown.get());
+    ASSERT_TRUE(waitForWindowActive(shown.get()));
+    const auto firstControl = [](QWidget &in) -> QWidget * {
+        for (QWidget *each : in.findChildren<QWidget *>())
+            if ((each->focusPolicy() & Qt::TabFocus) && each->isVisible() && each->isEnabled())
+                return each;
+        return nullptr;
+    };
+    const auto later = [this] { clock.advance(5s); };
+    struct Case {
+        const char *name;
+        ProjectManagerSection section;
+        bool sidebar;
+        // The retros' table makes its rows once laid out: until then its
+        // column stands in their place.
+        bool sameControl;
+        std::function<void()> read;
+    };
+    const Case cases[] = {
+        {"the housekeeping, an equal read", ProjectManagerSection::housekeeping, false, true, later},
+        {"the retros, an equal read", ProjectManagerSection::retros, false, false, later},
+        {"the sidebar, a card written", ProjectManagerSection::retros, true, true,
+         [this] { readyEpic("Wish lists", "# Went well\nAll of it."); }},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        shown->setSection(each.section);
+        pmSettle();
+        const QPointer<QWidget> control =
+            each.sidebar ? static_cast<QWidget *>(shown->entry(each.section)) : firstControl(*shown->pane());
+        ASSERT_NE(control, nullptr);
+        const QString kind = QString::fromLatin1(control->metaObject()->className());
+        const QString name = control->objectName();
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), control.data());
+
+        each.read();
+        // Gone once drawn from the read.
+        ASSERT_TRUE(waitUntil([&] { return !control; }));
+        pmSettle();
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << "the keyboard is on nothing";
+        if (each.sameControl) {
+            EXPECT_EQ(QString::fromLatin1(focused->metaObject()->className()), kind);
+            EXPECT_EQ(focused->objectName(), name);
+        }
+        EXPECT_TRUE(focused->isVisible());
+        if (each.sidebar)
+            EXPECT_EQ(focused, shown->entry(each.section));
+        else
+            EXPECT_TRUE(shown->pane()->isAncestorOf(focused));
+    }
 }
 
 TEST_F(ProjectManagerWindowTest, HomesAllOpensTheRealWindowAtHousekeeping)

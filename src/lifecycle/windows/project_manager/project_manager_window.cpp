@@ -25,6 +25,7 @@
 #include "platform/views/scene_registry.h"
 #include "platform/views/window_value.h"
 #include "widgets/layout/layout_emptying.h"
+#include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/tab_order.h"
 #include "widgets/style/view_lengths.h"
@@ -252,6 +253,9 @@ void ProjectManagerWindow::rebuildSidebar()
     if (m_sidebarKey == key)
         return;
     m_sidebarKey = key;
+    // Drawn anew as the project manager starts and stops working and as the
+    // counts change, the entries keep the keyboard at its place.
+    const std::optional<FocusPlace> focused = focusedPlace(*m_sidebar);
     emptyLayoutLater(*m_sidebarColumn);
     m_entries.clear();
     const auto badge = [](int count) { return count > 0 ? std::optional<QString>(QString::number(count)) : std::nullopt; };
@@ -281,6 +285,8 @@ void ProjectManagerWindow::rebuildSidebar()
         m_entries.push_back(button);
     }
     m_sidebarColumn->addStretch(1);
+    if (focused)
+        focusAtPlace(*m_sidebar, *focused);
 }
 
 void ProjectManagerWindow::rebuildPane()
@@ -306,6 +312,11 @@ void ProjectManagerWindow::rebuildPane()
     }
     if (same)
         return;
+    // The retros and the housekeeping come again with every read, every 5 s
+    // and with every change of the record: drawn anew, the pane keeps the
+    // keyboard at its place among its controls.
+    QWidget &holder = *m_paneHolder->parentWidget();
+    const std::optional<FocusPlace> focused = focusedPlace(holder);
     emptyLayoutLater(*m_paneHolder);
     m_conversation = nullptr;
     switch (m_section) {
@@ -325,6 +336,8 @@ void ProjectManagerWindow::rebuildPane()
     m_paneBoard = m_board->generation();
     m_paneOverview = m_overviews;
     m_paneHolder->addWidget(m_pane);
+    if (focused)
+        focusAtPlace(holder, *focused);
 }
 
 QWidget *ProjectManagerWindow::conversationPane(const std::shared_ptr<ConversationRuntime> &runtime)
