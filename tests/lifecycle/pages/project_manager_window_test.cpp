@@ -29,6 +29,7 @@
 #include "support/run_task.h"
 #include "support/user_input.h"
 #include "support/views/conversation_view_fixture.h"
+#include "support/views/kept_focus.h"
 #include "support/wait_until.h"
 #include "widgets/cards/status_pill.h"
 #include "widgets/layout/heads.h"
@@ -415,12 +416,6 @@ TEST_F(ProjectManagerWindowTest, ThePaneAndTheSidebarKeepTheKeyboardAtItsPlaceTh
     auto shown = window(*session);
     QApplication::setActiveWindow(shown.get());
     ASSERT_TRUE(waitForWindowActive(shown.get()));
-    const auto firstControl = [](QWidget &in) -> QWidget * {
-        for (QWidget *each : in.findChildren<QWidget *>())
-            if ((each->focusPolicy() & Qt::TabFocus) && each->isVisible() && each->isEnabled())
-                return each;
-        return nullptr;
-    };
     const auto later = [this] { clock.advance(5s); };
     struct Case {
         const char *name;
@@ -442,10 +437,9 @@ TEST_F(ProjectManagerWindowTest, ThePaneAndTheSidebarKeepTheKeyboardAtItsPlaceTh
         shown->setSection(each.section);
         pmSettle();
         const QPointer<QWidget> control =
-            each.sidebar ? static_cast<QWidget *>(shown->entry(each.section)) : firstControl(*shown->pane());
+            each.sidebar ? static_cast<QWidget *>(shown->entry(each.section)) : firstShownControl(*shown->pane());
         ASSERT_NE(control, nullptr);
-        const QString kind = QString::fromLatin1(control->metaObject()->className());
-        const QString name = control->objectName();
+        const ControlLook look(*control);
         control->setFocus(Qt::TabFocusReason);
         ASSERT_EQ(QApplication::focusWidget(), control.data());
 
@@ -455,10 +449,8 @@ TEST_F(ProjectManagerWindowTest, ThePaneAndTheSidebarKeepTheKeyboardAtItsPlaceTh
         pmSettle();
         QWidget *focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr) << "the keyboard is on nothing";
-        if (each.sameControl) {
-            EXPECT_EQ(QString::fromLatin1(focused->metaObject()->className()), kind);
-            EXPECT_EQ(focused->objectName(), name);
-        }
+        if (each.sameControl)
+            EXPECT_EQ(ControlLook(*focused), look);
         EXPECT_TRUE(focused->isVisible());
         if (each.sidebar)
             EXPECT_EQ(focused, shown->entry(each.section));

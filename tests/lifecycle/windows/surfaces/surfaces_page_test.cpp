@@ -28,6 +28,7 @@
 #include "support/user_input.h"
 #include "support/views/button_pressings.h"
 #include "support/views/focus_ring_shown.h"
+#include "support/views/kept_focus.h"
 #include "support/views/popover_under_button.h"
 #include "support/views/recording_documents.h"
 #include "support/views/view_fixture.h"
@@ -497,14 +498,6 @@ TEST_F(SurfacesPageTest, TheFilterAndTheTilesKeepTheKeyboardThroughTheReads)
     QApplication::setActiveWindow(&page);
     ASSERT_TRUE(testing::waitForWindowActive(&page));
     runTask(page.reload());
-    const auto firstControl = [](QWidget &in) -> QWidget * {
-        QList<QWidget *> all = in.findChildren<QWidget *>();
-        all.prepend(&in);
-        for (QWidget *each : all)
-            if ((each->focusPolicy() & Qt::TabFocus) && each->isVisible() && each->isEnabled())
-                return each;
-        return nullptr;
-    };
     // A part drawn anew leaves its old copy hidden until it is deleted.
     const auto shownPart = [&page](const char *name) -> QWidget * {
         for (QWidget *each : page.findChildren<QWidget *>(QString::fromLatin1(name)))
@@ -528,9 +521,9 @@ TEST_F(SurfacesPageTest, TheFilterAndTheTilesKeepTheKeyboardThroughTheReads)
         SCOPED_TRACE(each.name);
         QWidget *part = shownPart(each.part);
         ASSERT_NE(part, nullptr);
-        const QPointer<QWidget> control = firstControl(*part);
+        const QPointer<QWidget> control = firstShownControl(*part);
         ASSERT_NE(control, nullptr);
-        const QString kind = QString::fromLatin1(control->metaObject()->className());
+        const ControlLook look(*control);
         control->setFocus(Qt::TabFocusReason);
         ASSERT_EQ(QApplication::focusWidget(), control.data());
 
@@ -542,7 +535,7 @@ TEST_F(SurfacesPageTest, TheFilterAndTheTilesKeepTheKeyboardThroughTheReads)
         ASSERT_NE(focused, nullptr) << "the keyboard is on nothing";
         if (!each.changes)
             EXPECT_EQ(focused, control.data());
-        EXPECT_EQ(QString::fromLatin1(focused->metaObject()->className()), kind);
+        EXPECT_EQ(ControlLook(*focused), look);
         EXPECT_TRUE(focused->isVisible());
         ASSERT_NE(shownPart(each.part), nullptr);
         EXPECT_TRUE(shownPart(each.part) == focused || shownPart(each.part)->isAncestorOf(focused));

@@ -19,6 +19,7 @@
 #include "record/types/epic.h"
 #include "record/types/item.h"
 #include "support/views/conversation_view_fixture.h"
+#include "support/views/kept_focus.h"
 #include "support/git_setup.h"
 #include "support/user_input.h"
 #include "support/views/view_fixture.h"
@@ -178,7 +179,7 @@ TEST_F(WorkPopoutWindowTest, AnEpicKeepsTheKeyboardAtItsPlaceThroughTheBoardsRea
         const std::vector<EpicNavButton *> &entries = epic->sectionList()->buttons();
         ASSERT_GE(entries.size(), 2u);
         const QPointer<EpicNavButton> control = entries[1];
-        const QString label = control->objectName();
+        const testing::ControlLook look(*control);
         control->setFocus(Qt::TabFocusReason);
         ASSERT_EQ(QApplication::focusWidget(), control.data());
 
@@ -187,7 +188,7 @@ TEST_F(WorkPopoutWindowTest, AnEpicKeepsTheKeyboardAtItsPlaceThroughTheBoardsRea
         ASSERT_TRUE(waitUntil([&] { return !control; }));
         QWidget *focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr) << "the keyboard is on nothing";
-        EXPECT_EQ(focused->objectName(), label);
+        EXPECT_EQ(testing::ControlLook(*focused), look);
         EXPECT_TRUE(focused->isVisible());
         EXPECT_TRUE(epic->isAncestorOf(focused));
     }
@@ -255,12 +256,6 @@ TEST_F(WorkPopoutWindowTest, AReleaseKeepsTheKeyboardAtItsPlaceThroughTheBoardsR
     const auto part = [shownRelease](bool head) -> QWidget * {
         return head ? static_cast<QWidget *>(shownRelease->head()) : shownRelease->findChild<ReleaseSettingsPane *>();
     };
-    const auto firstControl = [](QWidget &in) -> QWidget * {
-        for (QWidget *each : in.findChildren<QWidget *>())
-            if ((each->focusPolicy() & Qt::TabFocus) && each->isVisible() && each->isEnabled())
-                return each;
-        return nullptr;
-    };
     struct Case {
         const char *name;
         bool head;
@@ -277,11 +272,10 @@ TEST_F(WorkPopoutWindowTest, AReleaseKeepsTheKeyboardAtItsPlaceThroughTheBoardsR
         ASSERT_EQ(window->releaseWindow()->release(), shownRelease);
         ASSERT_NE(part(each.head), nullptr);
         // A part drawn anew shows on the loop's next turn.
-        ASSERT_TRUE(waitUntil([&] { return firstControl(*part(each.head)) != nullptr; }));
-        const QPointer<QWidget> control = firstControl(*part(each.head));
+        ASSERT_TRUE(waitUntil([&] { return testing::firstShownControl(*part(each.head)) != nullptr; }));
+        const QPointer<QWidget> control = testing::firstShownControl(*part(each.head));
         ASSERT_NE(control, nullptr);
-        const QString kind = QString::fromLatin1(control->metaObject()->className());
-        const QString name = control->objectName();
+        const testing::ControlLook look(*control);
         control->setFocus(Qt::TabFocusReason);
         ASSERT_EQ(QApplication::focusWidget(), control.data());
 
@@ -290,8 +284,7 @@ TEST_F(WorkPopoutWindowTest, AReleaseKeepsTheKeyboardAtItsPlaceThroughTheBoardsR
         ASSERT_TRUE(waitUntil([&] { return !control; }));
         QWidget *focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr) << "the keyboard is on nothing";
-        EXPECT_EQ(QString::fromLatin1(focused->metaObject()->className()), kind);
-        EXPECT_EQ(focused->objectName(), name);
+        EXPECT_EQ(testing::ControlLook(*focused), look);
         EXPECT_TRUE(focused->isVisible());
         EXPECT_TRUE(part(each.head)->isAncestorOf(focused));
     }
