@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace quorl {
 namespace {
 
@@ -75,6 +77,25 @@ protected:
     static bool settled(const WorkPopoutWindow &window)
     {
         return window.body() != WorkPopoutWindow::Body::loading;
+    }
+    // Puts the keyboard on `control`, lets `read` bring a read that draws
+    // the control's part anew, and expects the control standing in its place
+    // in `part` to have the keyboard.
+    static void expectKeyboardKept(QWidget &control, const std::function<void()> &read,
+                                   const std::function<QWidget *()> &part)
+    {
+        const QPointer<QWidget> was(&control);
+        const testing::ControlLook look(control);
+        control.setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), &control);
+        read();
+        // Gone once its part is drawn from the read.
+        ASSERT_TRUE(waitUntil([&] { return !was; }));
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << "the keyboard is on nothing";
+        EXPECT_EQ(testing::ControlLook(*focused), look);
+        EXPECT_TRUE(focused->isVisible());
+        EXPECT_TRUE(part()->isAncestorOf(focused));
     }
     static QString line(const WorkPopoutWindow &window)
     {
@@ -178,19 +199,7 @@ TEST_F(WorkPopoutWindowTest, AnEpicKeepsTheKeyboardAtItsPlaceThroughTheBoardsRea
         ASSERT_NE(epic, nullptr);
         const std::vector<EpicNavButton *> &entries = epic->sectionList()->buttons();
         ASSERT_GE(entries.size(), 2u);
-        const QPointer<EpicNavButton> control = entries[1];
-        const testing::ControlLook look(*control);
-        control->setFocus(Qt::TabFocusReason);
-        ASSERT_EQ(QApplication::focusWidget(), control.data());
-
-        each.read();
-        // Gone once the sidebar is drawn from the read.
-        ASSERT_TRUE(waitUntil([&] { return !control; }));
-        QWidget *focused = QApplication::focusWidget();
-        ASSERT_NE(focused, nullptr) << "the keyboard is on nothing";
-        EXPECT_EQ(testing::ControlLook(*focused), look);
-        EXPECT_TRUE(focused->isVisible());
-        EXPECT_TRUE(epic->isAncestorOf(focused));
+        expectKeyboardKept(*entries[1], each.read, [epic] { return epic; });
     }
 }
 
@@ -273,20 +282,8 @@ TEST_F(WorkPopoutWindowTest, AReleaseKeepsTheKeyboardAtItsPlaceThroughTheBoardsR
         ASSERT_NE(part(each.head), nullptr);
         // A part drawn anew shows on the loop's next turn.
         ASSERT_TRUE(waitUntil([&] { return testing::firstShownControl(*part(each.head)) != nullptr; }));
-        const QPointer<QWidget> control = testing::firstShownControl(*part(each.head));
-        ASSERT_NE(control, nullptr);
-        const testing::ControlLook look(*control);
-        control->setFocus(Qt::TabFocusReason);
-        ASSERT_EQ(QApplication::focusWidget(), control.data());
-
-        each.read();
-        // Gone once the part is drawn from the read.
-        ASSERT_TRUE(waitUntil([&] { return !control; }));
-        QWidget *focused = QApplication::focusWidget();
-        ASSERT_NE(focused, nullptr) << "the keyboard is on nothing";
-        EXPECT_EQ(testing::ControlLook(*focused), look);
-        EXPECT_TRUE(focused->isVisible());
-        EXPECT_TRUE(part(each.head)->isAncestorOf(focused));
+        expectKeyboardKept(*testing::firstShownControl(*part(each.head)), each.read,
+                           [&part, head = each.head] { return part(head); });
     }
 }
 
