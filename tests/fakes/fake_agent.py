@@ -18,6 +18,8 @@ Each request from the application names what the agent does:
                answers with its process id
   environment  answers with the agent's environment
   big          writes params.bytes bytes of "x" and no line feed
+  flood        never reads stdin again and sends params.count requests
+               "flooded", each with params.bytes bytes of "x" as params
 
 Flags: --ignore-term ignores SIGTERM (and outlives the end of its input);
 --exit N exits with status N before reading anything; --chatter sends the
@@ -92,6 +94,11 @@ def handle(message):
     elif method == "big":
         out.write(b"x" * params["bytes"])
         out.flush()
+    elif method == "flood":
+        text = "x" * params["bytes"]
+        for number in range(params["count"]):
+            send({"id": "flood-%d" % number, "method": "flooded", "params": text})
+        sleep_forever()
 
 
 def main():

@@ -71,6 +71,9 @@ struct PipeWriter::State {
     std::mutex mutex;
     std::condition_variable ready;
     std::deque<Message> queue;
+    // The bytes of the messages in `queue`.
+    std::size_t queuedBytes = 0;
+    std::size_t limit = 0;
     std::atomic<bool> stopping = false;
     // Held while the failure handler runs, so that once the destructor has
     // taken it, the handler neither runs nor will.
@@ -88,6 +91,7 @@ struct PipeWriter::State {
                     break;
                 message = std::move(queue.front());
                 queue.pop_front();
+                queuedBytes -= message.bytes.size();
             }
             if (const int error = writeWhole(fd, message.bytes)) {
                 std::lock_guard report(reporting);
@@ -99,13 +103,14 @@ struct PipeWriter::State {
     }
 };
 
-PipeWriter::PipeWriter(int fd, FailureHandler onFailure) : m_state(std::make_shared<State>())
+PipeWriter::PipeWriter(int fd, std::size_t limit, FailureHandler onFailure) : m_state(std::make_shared<State>())
 {
     // Blocking writes: the thread has nothing else to do while the child
     // catches up.
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     m_state->fd = fd;
     m_state->onFailure = std::move(onFailure);
+    m_state->limit = limit;
     std::thread([state = m_state] { state->run(); }).detach();
 }
 
@@ -116,17 +121,22 @@ PipeWriter::~PipeWriter()
         std::lock_guard lock(m_state->mutex);
         m_state->stopping = true;
         m_state->queue.clear();
+        m_state->queuedBytes = 0;
     }
     m_state->ready.notify_one();
 }
 
-void PipeWriter::send(std::string bytes, std::optional<std::int64_t> tag)
+bool PipeWriter::send(std::string bytes, std::optional<std::int64_t> tag)
 {
     {
         std::lock_guard lock(m_state->mutex);
+        if (m_state->queuedBytes > m_state->limit)
+            return false;
+        m_state->queuedBytes += bytes.size();
         m_state->queue.push_back(Message{std::move(bytes), tag});
     }
     m_state->ready.notify_one();
+    return true;
 }
 
 } // namespace quorl

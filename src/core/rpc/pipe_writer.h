@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,7 +20,9 @@ public:
     // destroyed.
     using FailureHandler = std::function<void(std::optional<std::int64_t> tag, int error)>;
 
-    PipeWriter(int fd, FailureHandler onFailure);
+    // `limit` is what may wait behind the message being written before
+    // the writer refuses more.
+    PipeWriter(int fd, std::size_t limit, FailureHandler onFailure);
     // Stops at once without waiting for the child: later messages are
     // dropped, but the one being written is finished on the writer thread
     // before the pipe closes, so the child never reads half a line. A child
@@ -29,7 +32,9 @@ public:
     PipeWriter(const PipeWriter &) = delete;
     PipeWriter &operator=(const PipeWriter &) = delete;
 
-    void send(std::string bytes, std::optional<std::int64_t> tag);
+    // Queues the message; false, and nothing queued, once more than the
+    // limit waits unwritten.
+    [[nodiscard]] bool send(std::string bytes, std::optional<std::int64_t> tag);
 
 private:
     struct State;

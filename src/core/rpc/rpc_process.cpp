@@ -24,7 +24,10 @@ std::exception_ptr connectionClosed()
 
 } // namespace
 
-RPCProcess::RPCProcess(Clock &clock, QObject *parent) : RPCConnection(parent), m_clock(clock) {}
+RPCProcess::RPCProcess(Clock &clock, std::size_t backlogLimit, QObject *parent)
+    : RPCConnection(parent), m_clock(clock), m_backlogLimit(backlogLimit)
+{
+}
 
 RPCProcess::~RPCProcess()
 {
@@ -53,7 +56,7 @@ void RPCProcess::start(const std::string &executable, const std::vector<std::str
     m_process = child;
     m_decoder = JSONLineDecoder();
     QPointer<RPCProcess> self(this);
-    m_input = std::make_unique<PipeWriter>(child->takeInput(), [self](std::optional<std::int64_t> tag, int error) {
+    auto writeFailed = [self](std::optional<std::int64_t> tag, int error) {
         if (!tag)
             return;
         QMetaObject::invokeMethod(
@@ -64,7 +67,8 @@ void RPCProcess::start(const std::string &executable, const std::vector<std::str
                                              error, std::generic_category(), "Cannot write to the provider")));
             },
             Qt::QueuedConnection);
-    });
+    };
+    m_input = std::make_unique<PipeWriter>(child->takeInput(), m_backlogLimit, std::move(writeFailed));
     child->setOnOutput([this, generation](std::string_view chunk) { consume(generation, chunk); });
     child->setOnExit([this, child, generation](int status) { childExited(child, generation, status); });
     writeSystemLog(SystemLogLevel::standard, logCategory,
@@ -121,7 +125,21 @@ void RPCProcess::send(const JSONValue &message, std::optional<std::int64_t> requ
         throw QuorlError("Provider disconnected.");
     std::string line = message.encode();
     line.push_back('\n');
-    m_input->send(std::move(line), requestID);
+    if (m_input->send(std::move(line), requestID))
+        return;
+    const std::string reason = "Provider stopped reading: more than " + std::to_string(m_backlogLimit / 1'048'576)
+                               + " MB waits to be written. Reconnect to resume saved work.";
+    // The failure waits for the next turn of the event loop: its exit
+    // handler may restart or destroy the connection, which the caller of
+    // this write still holds.
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation = m_generation, reason] {
+            if (generation == m_generation)
+                fail(reason);
+        },
+        Qt::QueuedConnection);
+    throw QuorlError(reason);
 }
 
 void RPCProcess::close()

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QUuid>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -26,8 +27,13 @@ class RPCProcess final : public RPCConnection {
 
 public:
     static constexpr Duration terminationGrace = std::chrono::seconds(2);
+    // What may wait to be written to the child before the connection
+    // fails: a child that leaves this much unread is stuck or hostile, and
+    // what waits for it, such as the replies to a flood of its requests,
+    // would grow without end. Tests make it small.
+    static constexpr std::size_t inputBacklogLimit = 67'108'864;
 
-    explicit RPCProcess(Clock &clock, QObject *parent = nullptr);
+    explicit RPCProcess(Clock &clock, std::size_t backlogLimit = inputBacklogLimit, QObject *parent = nullptr);
     // Sends no signal to the child; owners close() first. Waiting requests
     // fail with "Provider connection closed.".
     ~RPCProcess() override;
@@ -61,6 +67,7 @@ private:
     std::shared_ptr<RequestContinuation> takeRequest(std::int64_t id);
 
     Clock &m_clock;
+    const std::size_t m_backlogLimit;
     RPCChild *m_process = nullptr;
     std::unique_ptr<PipeWriter> m_input;
     std::map<std::int64_t, std::shared_ptr<RequestContinuation>> m_pending;

@@ -108,6 +108,24 @@ TEST_F(RPCListen, HandsNotificationsOverInArrivalOrderAmongResponses)
     EXPECT_TRUE(requests.empty());
 }
 
+TEST_F(RPCListen, AnAgentThatFloodsRequestsAndNeverReadsItsRepliesFailsTheConnection)
+{
+    connection->close();
+    connection = std::make_unique<RPCProcess>(clock, 1'048'576);
+    connection->setOnExit([this](const std::string &reason) { exits.push_back(reason); });
+    SetUp();
+    auto waiting = send("stall");
+    // Each reply echoes 64 KB: more than a megabyte of them piles up unread.
+    connection->write(JSONValue::makeObject(
+        {{"method", "flood"}, {"params", JSONValue::makeObject({{"count", 60}, {"bytes", 65'536}})}}));
+    ASSERT_TRUE(waitUntil([&] { return !exits.empty(); }));
+    EXPECT_EQ(exits, std::vector<std::string>{"Provider stopped reading: more than 1 MB waits to be written. "
+                                              "Reconnect to resume saved work."});
+    EXPECT_FALSE(connection->running());
+    await(waiting);
+    EXPECT_EQ(waiting->errorText(), "Provider connection closed.");
+}
+
 TEST(RPCIncomingRequest, IsAnObjectWithAStringMethodAndANonNullId)
 {
     EXPECT_TRUE(RPCIncomingRequest::from(JSONValue::decode(R"({"id":0,"method":"m"})")));
