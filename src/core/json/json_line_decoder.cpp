@@ -1,5 +1,6 @@
 #include "core/json/json_line_decoder.h"
 
+#include "core/json/json_reader.h"
 #include "core/quorl_error.h"
 
 #include <cstring>
@@ -56,7 +57,7 @@ std::vector<JSONValue> JSONLineDecoder::append(std::string_view chunk)
     std::vector<JSONValue> values;
     values.reserve(lines.size());
     for (const std::string_view line : lines)
-        values.push_back(JSONValue::decode(line));
+        values.push_back(readJSON(line, m_valueLimit));
     return values;
 }
 

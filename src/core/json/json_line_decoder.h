@@ -40,16 +40,26 @@ private:
 // Turns an agent's output stream into one JSON value per line.
 class JSONLineDecoder {
 public:
+    // No line may hold more values than this. Each value takes some fifty
+    // bytes or more in memory, many times the two bytes of text it may
+    // take, so a line within the length limit could otherwise fill the
+    // machine; a real message, mostly text, holds far fewer.
+    static constexpr std::size_t maxValueCount = 4'194'304;
+
+    explicit JSONLineDecoder(std::size_t valueLimit = maxValueCount) : m_valueLimit(valueLimit) {}
+
     // The values of the lines that `chunk` completes, in line order. A line
-    // that is not one JSON value fails the whole call with the reader's
-    // error, and a line over the limit with "Provider message exceeds 128
-    // MB."; a failed call returns none of the chunk's values.
+    // that is not one JSON value, or holds more than the value limit, fails
+    // the whole call with the reader's error, and a line over the length
+    // limit with "Provider message exceeds 128 MB."; a failed call returns
+    // none of the chunk's values.
     std::vector<JSONValue> append(std::string_view chunk);
 
     std::size_t bufferedBytes() const { return m_framer.bufferedBytes(); }
 
 private:
     LineFramer m_framer;
+    std::size_t m_valueLimit;
 };
 
 } // namespace quorl

@@ -80,7 +80,9 @@ double readOutOfRangeNumber(const char *begin, const char *end)
 // piece, so a large tool output costs one allocation and one copy.
 class Reader {
 public:
-    explicit Reader(std::string_view text) : m_begin(text.data()), m_at(text.data()), m_end(text.data() + text.size())
+    Reader(std::string_view text, std::size_t valueLimit)
+        : m_begin(text.data()), m_at(text.data()), m_end(text.data() + text.size()), m_valueLimit(valueLimit),
+          m_valuesLeft(valueLimit)
     {
     }
 
@@ -115,6 +117,9 @@ private:
     // `depth` counts the containers already open around the value.
     JSONValue readValue(std::size_t depth)
     {
+        if (m_valuesLeft == 0)
+            throw JSONError("JSON text holds more than " + std::to_string(m_valueLimit) + " values.");
+        --m_valuesLeft;
         skipWhitespace();
         if (m_at == m_end)
             fail("expected a value");
@@ -435,13 +440,17 @@ private:
     const char *const m_begin;
     const char *m_at;
     const char *const m_end;
+    const std::size_t m_valueLimit;
+    // Each value costs far more memory than its text, so the limit, not
+    // the text's length, bounds what one document may hold.
+    std::size_t m_valuesLeft;
 };
 
 } // namespace
 
-JSONValue readJSON(std::string_view text)
+JSONValue readJSON(std::string_view text, std::size_t valueLimit)
 {
-    return Reader(text).readDocument();
+    return Reader(text, valueLimit).readDocument();
 }
 
 } // namespace quorl

@@ -118,6 +118,34 @@ TEST(JSONLineDecoder, RefusesALongLineArrivingInManyChunks)
     }
 }
 
+TEST(JSONLineDecoder, CountsEveryValueOfALineAgainstTheValueLimit)
+{
+    // Each line is one value too many for a limit of six; the same line is
+    // taken under a limit of seven.
+    const struct {
+        const char *line;
+        const char *shape;
+    } cases[] = {
+        {"[0,0,0,0,0,0]\n", "scalars in an array"},
+        {"[[],[],[],[],[],[]]\n", "empty arrays"},
+        {"[{},{},{},{},{},{}]\n", "empty objects"},
+        {"{\"a\":1,\"b\":2,\"c\":{\"d\":[null,true]}}\n", "members at any depth"},
+        {"{\"k\":0,\"k\":0,\"k\":0,\"k\":0,\"k\":0,\"k\":0}\n", "members that replace each other"},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.shape);
+        EXPECT_EQ(JSONLineDecoder(7).append(each.line).size(), 1u);
+        try {
+            JSONLineDecoder(6).append(each.line);
+            ADD_FAILURE() << "accepted a line of too many values";
+        } catch (const JSONError &error) {
+            EXPECT_STREQ(error.what(), "JSON text holds more than 6 values.");
+        }
+    }
+    JSONLineDecoder decoder(2);
+    EXPECT_EQ(decoder.append("[1]\n[2]\n[3]\n").size(), 3u) << "the limit is per line";
+}
+
 TEST(JSONLineDecoder, AnyChunkingGivesTheSameValues)
 {
     std::string stream;
