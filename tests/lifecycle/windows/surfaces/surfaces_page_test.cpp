@@ -82,6 +82,16 @@ protected:
                                            std::nullopt, shownAt)));
     }
     std::optional<Surface> stored(const QUuid &id) { return runTask(record->fetch<Surface>(id)); }
+    // Shown in the active window, where the keyboard's moves are seen, and
+    // read once.
+    static void showActive(LifecycleSurfacesPage &page)
+    {
+        page.resize(1180, 820);
+        page.show();
+        QApplication::setActiveWindow(&page);
+        ASSERT_TRUE(testing::waitForWindowActive(&page));
+        runTask(page.reload());
+    }
 
     std::unique_ptr<SurfacePopout> popout(const QUuid &id, std::vector<int> *closed = nullptr, bool windowed = false)
     {
@@ -213,11 +223,7 @@ TEST_F(SurfacesPageTest, APageAndAPopoutGoneWhileTheirReadsWaitAreLeftAloneWhenT
 TEST_F(SurfacesPageTest, TheNewSurfaceFormOpensWithTheFocusInItsName)
 {
     LifecycleSurfacesPage page(*session, {});
-    page.resize(1180, 820);
-    page.show();
-    QApplication::setActiveWindow(&page);
-    ASSERT_TRUE(testing::waitForWindowActive(&page));
-    runTask(page.reload());
+    ASSERT_NO_FATAL_FAILURE(showActive(page));
     auto *opener = page.findChild<QAbstractButton *>(QStringLiteral("newSurface"));
     ASSERT_NE(opener, nullptr);
     opener->setFocus(Qt::TabFocusReason);
@@ -493,11 +499,7 @@ TEST_F(SurfacesPageTest, TheFilterAndTheTilesKeepTheKeyboardThroughTheReads)
 {
     surface("Test phone", SurfaceKind::phone);
     LifecycleSurfacesPage page(*session, {});
-    page.resize(1180, 820);
-    page.show();
-    QApplication::setActiveWindow(&page);
-    ASSERT_TRUE(testing::waitForWindowActive(&page));
-    runTask(page.reload());
+    ASSERT_NO_FATAL_FAILURE(showActive(page));
     // A part drawn anew leaves its old copy hidden until it is deleted.
     const auto shownPart = [&page](const char *name) -> QWidget * {
         for (QWidget *each : page.findChildren<QWidget *>(QString::fromLatin1(name)))
