@@ -2,44 +2,151 @@
 
 namespace quorl {
 
+namespace {
+
+constexpr char cancel = 0x18;
+constexpr uchar latinLead = 0xc2;
+
+// Characters libvterm draws one column wide and combines with nothing before
+// them, with the length of their UTF-8 form: Latin letters and signs, and
+// the box-drawing and block characters programs draw lines of.
+bool repeatableCodePoint(std::uint32_t codePoint, int length)
+{
+    return (length == 2 && codePoint >= 0xa0 && codePoint <= 0x2ff)
+        || (length == 3 && codePoint >= 0x2500 && codePoint <= 0x259f);
+}
+
+} // namespace
+
+void ControlSequenceGuard::interruptCharacter()
+{
+    // libvterm may finish the character after the interruption, or not.
+    if (m_awaited > 0)
+        m_repeatable = false;
+    m_awaited = 0;
+}
+
+void ControlSequenceGuard::print(uchar code)
+{
+    if (code < 0x80) {
+        // ASCII, or a character of the chosen set libvterm puts in its place.
+        m_awaited = 0;
+        m_repeatable = true;
+    } else if (code < 0xc0) {
+        if (m_awaited == 0) {
+            m_repeatable = false;
+            return;
+        }
+        m_codePoint = m_codePoint << 6 | (code & 0x3f);
+        if (--m_awaited == 0)
+            m_repeatable = repeatableCodePoint(m_codePoint, m_length);
+    } else {
+        // Nothing is drawn until the character is whole.
+        m_length = code >= 0xf0 ? 4 : code >= 0xe0 ? 3 : 2;
+        m_codePoint = code & (0x7f >> m_length);
+        m_awaited = m_length - 1;
+    }
+}
+
 QByteArray ControlSequenceGuard::pass(const QByteArray &bytes)
 {
     QByteArray passed;
     passed.reserve(bytes.size());
     for (const char byte : bytes) {
         const auto code = uchar(byte);
+        if (m_holdingLatin) {
+            m_holdingLatin = false;
+            if (code >= 0x80 && code <= 0x9f) {
+                m_awaited = 0;
+                continue;
+            }
+            passed += char(latinLead);
+        }
+        // libvterm reads these alike in every state: NUL and DEL are passed
+        // over, CAN and SUB cancel, ESC starts an escape (or may end a
+        // string), and the other C0 controls act and leave the state as it
+        // was; a BEL ends a string.
+        if (code < 0x20 || code == 0x7f) {
+            interruptCharacter();
+            if (code == 0x18 || code == 0x1a || (code == 0x07 && m_state == State::string)) {
+                m_state = State::text;
+            } else if (code == 0x1b) {
+                m_state = m_state == State::string ? State::stringEscape : State::escape;
+                m_qualified = false;
+            }
+            passed += byte;
+            continue;
+        }
         switch (m_state) {
         case State::text:
-            if (code == 0x1b)
-                m_state = State::escape;
-            break;
-        case State::escape:
-            if (code == '8') {
-                passed += restoreCursor;
-                m_state = State::text;
+            print(code);
+            if (code == latinLead) {
+                m_holdingLatin = true;
                 continue;
             }
+            break;
+        case State::string:
+            break;
+        case State::stringEscape:
+            // ESC \ ends the string; any other escape leaves it unended.
+            if (code == '\\') {
+                m_state = State::text;
+                break;
+            }
+            m_state = State::escape;
+            [[fallthrough]];
+        case State::escape:
             if (code == '[') {
-                m_state = State::parameters;
+                m_state = State::leader;
+                m_qualified = false;
                 m_separators = 0;
                 m_dropping = false;
-            } else if (code != 0x1b) {
+            } else if (code == ']' || code == 'P') {
+                m_state = State::string;
+            } else if (code >= 0x20 && code <= 0x2f) {
+                m_qualified = true;
+            } else if (code >= 0x30 && code <= 0x7e) {
                 m_state = State::text;
+                if (!m_qualified && code == '8') {
+                    passed += restoreCursor;
+                    continue;
+                }
+                // A full reset leaves nothing to repeat.
+                if (!m_qualified && code == 'c')
+                    m_repeatable = false;
             }
+            // libvterm passes over any other byte, still in the escape.
             break;
-        case State::parameters:
-            if (code == ';' || code == ':') {
-                m_dropping = m_dropping || ++m_separators >= keptParameters;
-            } else if (code == 0x1b) {
-                m_state = State::escape;
-            } else if ((code >= 0x40 && code <= 0x7e) || code == 0x18 || code == 0x1a) {
-                // The final byte, or a cancel, ends the sequence.
-                m_state = State::text;
+        case State::leader:
+            if (code >= 0x3c && code <= 0x3f) {
+                m_qualified = true;
+                break;
             }
-            // Digits and the other parameter bytes of a dropped parameter
-            // go with it.
-            if (m_dropping && m_state == State::parameters && code >= 0x30 && code <= 0x3f)
+            m_state = State::parameters;
+            [[fallthrough]];
+        case State::parameters:
+            if (code == ';' || code == ':')
+                m_dropping = m_dropping || ++m_separators >= keptParameters;
+            if ((code >= '0' && code <= '9') || code == ';' || code == ':') {
+                // Digits and separators of a dropped parameter go with it.
+                if (m_dropping)
+                    continue;
+                break;
+            }
+            m_state = State::intermediates;
+            [[fallthrough]];
+        case State::intermediates:
+            if (code >= 0x20 && code <= 0x2f) {
+                m_qualified = true;
+                break;
+            }
+            // The final byte ends the sequence; libvterm drops one with any
+            // other byte there.
+            m_state = State::text;
+            if (code == 'b' && !m_qualified && !m_repeatable) {
+                passed += cancel;
                 continue;
+            }
             break;
         }
         passed += byte;

@@ -2,17 +2,33 @@
 
 #include <QByteArray>
 
+#include <cstdint>
+
 namespace quorl {
 
-// Drops the parameters of a control sequence (ESC [ ...) past the
-// sixteenth before libvterm reads them: libvterm keeps sixteen and writes
-// any further one past the end of its array. A sequence may arrive over
+// Mends, on their way to libvterm, the sequences it mishandles, following
+// the output as libvterm's own parser reads it. A sequence may arrive over
 // several reads, so where the last call left off carries over.
 //
-// It also passes a restore of the saved cursor (ESC 8) in its control
-// sequence form: libvterm keeps the saved cursor where it was when the
-// screen shrinks, and after ESC 8 writes at it, outside the grid; after a
-// control sequence it brings the cursor back onto the screen.
+// It drops the parameters of a control sequence (ESC [ ...) past the
+// sixteenth: libvterm keeps sixteen and writes any further one past the end
+// of its array.
+//
+// It passes a restore of the saved cursor (ESC 8) in its control sequence
+// form: libvterm keeps the saved cursor where it was when the screen
+// shrinks, and after ESC 8 writes at it, outside the grid; after a control
+// sequence it brings the cursor back onto the screen.
+//
+// It cancels a repeat of the last character (ESC [ b) unless that character
+// is one libvterm surely draws one column wide. libvterm repeats whatever it
+// last drew, advancing by its width: with nothing drawn since the start, or a
+// mark that joined no character, it never gets past the cursor; with a wide
+// character it writes the second half past the end of the line.
+//
+// It drops a C1 control written as UTF-8 (U+0080 to U+009F): libvterm draws
+// it as a character one column wide to the left, which takes the cursor off
+// the screen at the start of a line, and the next insert there writes
+// outside the grid. The first byte of one waits for the next read.
 class ControlSequenceGuard {
 public:
     static constexpr int keptParameters = 16;
@@ -22,11 +38,25 @@ public:
     QByteArray pass(const QByteArray &bytes);
 
 private:
-    enum class State { text, escape, parameters };
+    enum class State { text, escape, string, stringEscape, leader, parameters, intermediates };
+
+    void print(uchar code);
+    void interruptCharacter();
 
     State m_state = State::text;
+    // The escape or control sequence has intermediate or leading bytes,
+    // which make it another one than its final byte alone names.
+    bool m_qualified = false;
     int m_separators = 0;
     bool m_dropping = false;
+    // The UTF-8 character being printed, and the bytes it still awaits.
+    std::uint32_t m_codePoint = 0;
+    int m_length = 0;
+    int m_awaited = 0;
+    bool m_repeatable = false;
+    // The first byte of a character from U+0080 to U+00BF, held back until
+    // the next shows whether it is a C1 control.
+    bool m_holdingLatin = false;
 };
 
 } // namespace quorl

@@ -8,6 +8,10 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+
 namespace quorl {
 namespace {
 
@@ -187,6 +191,118 @@ TEST(TerminalScreenTest, OutlivesHostileOutputAndDrawsWhatFollows)
     EXPECT_TRUE(grid->cell(last, 0).bold);
 }
 
+// Runs `work` in a child process that a watchdog ends after a few seconds:
+// output that hangs or crashes libvterm fails its case instead of the suite.
+void expectInTime(const std::function<bool()> &work)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto watched = [&] {
+        ::alarm(5);
+        const bool held = work();
+        std::fflush(stderr);
+        ::_exit(held ? 0 : 1);
+    };
+    EXPECT_EXIT(watched(), ::testing::ExitedWithCode(0), "");
+}
+
+// Feeds `reads` to a fresh screen of 5 by 80 under the watchdog and compares
+// its top line with `expected`.
+void expectTopLineAfter(const QByteArrayList &reads, const QString &expected)
+{
+    expectInTime([&] {
+        Reported reported;
+        const auto grid = screen(reported, 5, 80);
+        for (const QByteArray &read : reads)
+            grid->feed(read);
+        const QString line = grid->lineText(grid->screenTop());
+        std::fprintf(stderr, "top line \"%s\"\n", line.toUtf8().constData());
+        return line == expected;
+    });
+}
+
+// A repeat (CSI b) draws the last character printed again; libvterm repeats
+// whatever it last drew, also when that is nothing, a mark that did not join
+// a character or a character two columns wide.
+TEST(TerminalScreenTest, RepeatsOnlyACharacterThereIsToRepeat)
+{
+    const QString wide = QString::fromUtf8("\xe4\xb8\xad");
+    const QString line = QString::fromUtf8("\xe2\x94\x80");
+    struct Case {
+        const char *name;
+        QByteArrayList reads;
+        QString expected;
+    };
+    const std::vector<Case> cases{
+        {"after a letter", {"ab\x1b[3bx"}, QStringLiteral("abbbbx")},
+        {"after a letter in the read before", {"ab", "\x1b[3", "bx"}, QStringLiteral("abbbbx")},
+        {"after a letter and a title", {"ab\x1b]0;title\x07\x1b[3bx"}, QStringLiteral("abbbbx")},
+        {"after an accented letter", {"\xc3\xa9\x1b[3bx"}, QString::fromUtf8("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9x")},
+        {"after a box-drawing character", {"\xe2\x94\x80\x1b[3bx"}, line + line + line + line + u'x'},
+        {"after a line-drawing character", {"\x1b(0q\x1b[3b\x1b(Bx"}, line + line + line + line + u'x'},
+        {"on a fresh screen", {"\x1b[3bx"}, QStringLiteral("x")},
+        {"split over two reads on a fresh screen", {"\x1b[3", "bx"}, QStringLiteral("x")},
+        {"after a full reset", {"a\x1b" "c\x1b[3bx"}, QStringLiteral("x")},
+        {"after a title only", {"\x1b]0;title\x07\x1b[3bx"}, QStringLiteral("x")},
+        {"after a title split over two reads", {"\x1b]0;ti", "tle\x07\x1b[3bx"}, QStringLiteral("x")},
+        {"after a device control string", {"\x1bP1$r\x1b\\\x1b[3bx"}, QStringLiteral("x")},
+        {"after a character set choice", {"\x1b(B\x1b[3bx"}, QStringLiteral("x")},
+        {"after a mark that joined nothing", {"a\r\xcc\x81\x1b[3bx"}, QStringLiteral("x")},
+        {"after a mark split from its letter by a read", {"a\r\xcc", "\x81\x1b[3bx"}, QStringLiteral("x")},
+        {"after a letter and a C1 control written as UTF-8", {"a\xc2\x85\x1b[3bx"}, QStringLiteral("aaaax")},
+        {"after a wide character, into the last column", {"\xe4\xb8\xad\x1b[80G\x1b[bx"},
+         wide + QString(77, u' ') + u'x'},
+    };
+    for (const Case &repeat : cases) {
+        SCOPED_TRACE(repeat.name);
+        expectTopLineAfter(repeat.reads, repeat.expected);
+    }
+
+    // Each character the repeat is passed on for, drawn again in the columns
+    // after it.
+    expectInTime([] {
+        Reported reported;
+        const auto grid = screen(reported, 5, 80);
+        for (const auto &[first, last] : {std::pair{0xa0, 0x2ff}, std::pair{0x2500, 0x259f}}) {
+            for (char32_t codePoint = char32_t(first); codePoint <= char32_t(last); ++codePoint) {
+                const QString character = QString::fromUcs4(&codePoint, 1);
+                grid->feed("\x1b[H\x1b[2K" + character.toUtf8() + "\x1b[2b");
+                if (grid->lineText(grid->screenTop()) != character + character + character
+                    || grid->cursor() != QPoint(3, 0)) {
+                    std::fprintf(stderr, "U+%04X is not repeated\n", unsigned(codePoint));
+                    return false;
+                }
+            }
+        }
+        return true;
+    });
+}
+
+// A C1 control written as UTF-8 is no character: a terminal draws nothing
+// for it (libvterm drew it one column wide to the left, off the screen at
+// the start of a line).
+TEST(TerminalScreenTest, DrawsNothingForAC1ControlWrittenAsUtf8)
+{
+    struct Case {
+        const char *name;
+        QByteArrayList reads;
+        QString expected;
+    };
+    const std::vector<Case> cases{
+        {"between letters", {"ab\xc2\x85" "c"}, QStringLiteral("abc")},
+        {"at the start of a line, inserting", {"\x1b[4h\xc2\x88x"}, QStringLiteral("x")},
+        {"split over two reads, inserting", {"\x1b[4h\xc2", "\x88x"}, QStringLiteral("x")},
+        {"after a single shift", {"\x1b[4h\x1bN\xc2\x9bx"}, QStringLiteral("x")},
+        // The byte held back for the next read is not lost.
+        {"its first byte before a letter", {"a\xc2", "b"}, QString::fromUtf8("a\xef\xbf\xbd" "b")},
+        // libvterm finishes the character after the control.
+        {"its first byte before a control", {"a\xc2", "\r\xa9"}, QString::fromUtf8("\xc2\xa9")},
+    };
+    for (const Case &control : cases) {
+        SCOPED_TRACE(control.name);
+        expectTopLineAfter(control.reads, control.expected);
+    }
+}
+
 TEST(TerminalScreenTest, KeepsTheCursorOnAScreenThatShrinksUnderIt)
 {
     // A full screen with the cursor near the top: shrinking it pushes the
@@ -219,6 +335,8 @@ TEST(TerminalScreenTest, KeepsARestoredCursorOnAScreenThatShrankMeanwhile)
         {"leaving the alternate screen", "\x1b[?1049h", {"\x1b[?1049l"}},
         {"restoring the saved cursor", "\x1b" "7", {"\x1b" "8"}},
         {"restoring the saved cursor over two reads", "\x1b" "7", {"\x1b", "8"}},
+        // libvterm carries out the control and goes on with the escape.
+        {"restoring the saved cursor with a control inside", "\x1b" "7", {"\x1b\r8"}},
         {"restoring the cursor as a mode", "\x1b[?1048h", {"\x1b[?1048l"}},
     };
     for (const Case &restored : cases) {
@@ -237,7 +355,7 @@ TEST(TerminalScreenTest, KeepsARestoredCursorOnAScreenThatShrankMeanwhile)
 
 TEST(TerminalScreenTest, DrawsACharacterSplitBetweenTwoReads)
 {
-    for (const char *character : {"\xc3\xa9", "\xe4\xb8\xad", "\xf0\x9f\x98\x80"}) {
+    for (const char *character : {"\xc2\xa9", "\xc3\xa9", "\xe4\xb8\xad", "\xf0\x9f\x98\x80"}) {
         const QByteArray bytes(character);
         for (qsizetype cut = 1; cut < bytes.size(); ++cut) {
             SCOPED_TRACE(::testing::Message() << character << " cut after " << cut);
