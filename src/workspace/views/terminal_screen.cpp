@@ -331,17 +331,28 @@ void TerminalScreen::resize(int rows, int columns)
 {
     rows = std::clamp(rows, 1, 65535);
     columns = std::clamp(columns, minimumColumns, 65535);
-    if (rows == this->rows() && columns == this->columns())
+    const int shownRows = this->rows();
+    if (rows == shownRows && columns == this->columns())
         return;
     vterm_set_size(m_state->terminal, rows, columns);
-    // A shorter screen pushes its top lines into the scroll-back, and
+    if (rows >= shownRows)
+        return;
+    // On a shorter screen libvterm brings the bottom margin of the scrolling
+    // region up to the last row but leaves the top one where it was, below
+    // it, and then scrolls a region of fewer than no rows, writing outside
+    // the grid. The region is the whole screen again, as after any resize
+    // the program redraws for.
+    //
+    // A shorter screen also pushes its top lines into the scroll-back, and
     // libvterm moves the cursor up with them even when that takes it above
     // the screen, where the next character was written outside the grid.
     // It goes to the top row instead: its line is in the scroll-back now.
     VTermPos cursor;
     vterm_state_get_cursorpos(vterm_obtain_state(m_state->terminal), &cursor);
-    if (cursor.row < 0)
-        feed("\x1b[" + QByteArray::number(-cursor.row) + 'B');
+    // Resetting the region takes the cursor home; row and column are then
+    // set apart, as the one move that ignores origin mode is a column one.
+    feed("\x1b[r\x1b[" + QByteArray::number(std::max(cursor.row, 0) + 1) + "d\x1b[" + QByteArray::number(cursor.col + 1)
+         + 'G');
 }
 
 int TerminalScreen::rows() const

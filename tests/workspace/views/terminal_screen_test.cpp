@@ -320,6 +320,37 @@ TEST(TerminalScreenTest, KeepsTheCursorOnAScreenThatShrinksUnderIt)
     }
 }
 
+TEST(TerminalScreenTest, ScrollsTheWholeScreenOnceItShrankAboveTheScrollingRegion)
+{
+    // A region from row 20 down, then a screen of five rows: what scrolls
+    // it must stay on the screen, and the cursor where it was.
+    struct Case {
+        const char *name;
+        QByteArray scroll;
+        QString expected;
+    };
+    const std::vector<Case> cases{
+        {"line feeds", "\n\n\n\n", QStringLiteral("b")},
+        {"scrolling down", "\x1b[T", QString()},
+        {"scrolling up", "\x1b[S", QStringLiteral("b")},
+        {"in origin mode", "\x1b[?6h\x1b[2;3H\n\n\n\n", QStringLiteral("b")},
+    };
+    for (const Case &scrolled : cases) {
+        SCOPED_TRACE(scrolled.name);
+        expectInTime([&scrolled] {
+            Reported reported;
+            const auto grid = screen(reported, 24, 80);
+            grid->feed("\x1b[20r\x1b[2;3Ha\r\nb\x1b[2;3H");
+            grid->resize(5, 80);
+            const bool placed = grid->cursor() == QPoint(2, 1);
+            grid->feed(scrolled.scroll);
+            const QString line = grid->lineText(grid->screenTop() + 1);
+            std::fprintf(stderr, "cursor placed %d, second line \"%s\"\n", placed, line.toUtf8().constData());
+            return placed && line == scrolled.expected;
+        });
+    }
+}
+
 TEST(TerminalScreenTest, KeepsARestoredCursorOnAScreenThatShrankMeanwhile)
 {
     // The cursor is kept far down and right, the screen shrinks, then the
