@@ -200,6 +200,11 @@ struct TerminalScreen::State {
         --self->screenTop;
         for (int column = 0; column < columns; ++column)
             cells[column] = column < int(line.size()) ? line[size_t(column)] : self->blank();
+        // A wide character kept from a wider screen may start in the last
+        // column of this one, and libvterm writes its second half past the
+        // end of the line: the half it has is not drawn.
+        if (cells[columns - 1].width > 1)
+            cells[columns - 1] = self->blank();
         return 1;
     }
 

@@ -351,6 +351,22 @@ TEST(TerminalScreenTest, ScrollsTheWholeScreenOnceItShrankAboveTheScrollingRegio
     }
 }
 
+TEST(TerminalScreenTest, BringsBackALineWhoseWideCharacterNoLongerFits)
+{
+    // Two wide characters scroll off a wide screen; on a narrower one the
+    // line comes back, and the second starts in its last column.
+    expectInTime([] {
+        Reported reported;
+        const auto grid = screen(reported, 3, 80);
+        grid->feed("\x1b[28G\xe4\xb8\xad\x1b[30G\xe4\xb8\xad\r\n\n\n\n");
+        grid->resize(3, 30);
+        grid->resize(6, 30);
+        const QString line = grid->lineText(grid->screenTop());
+        std::fprintf(stderr, "top line \"%s\"\n", line.toUtf8().constData());
+        return line == QString(27, u' ') + QString::fromUtf8("\xe4\xb8\xad") && grid->cell(grid->screenTop(), 29).width == 1;
+    });
+}
+
 TEST(TerminalScreenTest, KeepsARestoredCursorOnAScreenThatShrankMeanwhile)
 {
     // The cursor is kept far down and right, the screen shrinks, then the
