@@ -56,11 +56,15 @@ QByteArray ControlSequenceGuard::pass(const QByteArray &bytes)
         const auto code = uchar(byte);
         if (m_holdingLatin) {
             m_holdingLatin = false;
-            if (code >= 0x80 && code <= 0x9f) {
+            if (code >= 0xa0 && code <= 0xbf) {
+                passed += char(latinLead);
+            } else {
+                // libvterm would keep the first byte through controls and
+                // escapes and finish a C1 control with a later one.
                 m_awaited = 0;
-                continue;
+                if (code >= 0x80 && code <= 0x9f)
+                    continue;
             }
-            passed += char(latinLead);
         }
         // libvterm reads these alike in every state: NUL and DEL are passed
         // over, CAN and SUB cancel, ESC starts an escape (or may end a

@@ -28,7 +28,9 @@ namespace quorl {
 // It drops a C1 control written as UTF-8 (U+0080 to U+009F): libvterm draws
 // it as a character one column wide to the left, which takes the cursor off
 // the screen at the start of a line, and the next insert there writes
-// outside the grid. The first byte of one waits for the next read.
+// outside the grid. Their first byte reaches libvterm only right before the
+// second of a character that is none (U+00A0 to U+00BF), so it waits for the
+// next read, and goes without one.
 class ControlSequenceGuard {
 public:
     static constexpr int keptParameters = 16;
@@ -55,7 +57,7 @@ private:
     int m_awaited = 0;
     bool m_repeatable = false;
     // The first byte of a character from U+0080 to U+00BF, held back until
-    // the next shows whether it is a C1 control.
+    // the next shows whether it is a C1 control or no character.
     bool m_holdingLatin = false;
 };
 

@@ -292,10 +292,12 @@ TEST(TerminalScreenTest, DrawsNothingForAC1ControlWrittenAsUtf8)
         {"at the start of a line, inserting", {"\x1b[4h\xc2\x88x"}, QStringLiteral("x")},
         {"split over two reads, inserting", {"\x1b[4h\xc2", "\x88x"}, QStringLiteral("x")},
         {"after a single shift", {"\x1b[4h\x1bN\xc2\x9bx"}, QStringLiteral("x")},
-        // The byte held back for the next read is not lost.
-        {"its first byte before a letter", {"a\xc2", "b"}, QString::fromUtf8("a\xef\xbf\xbd" "b")},
-        // libvterm finishes the character after the control.
-        {"its first byte before a control", {"a\xc2", "\r\xa9"}, QString::fromUtf8("\xc2\xa9")},
+        // libvterm kept the first byte through the control and escape; the
+        // second alone is a malformed character.
+        {"finished after a control and an escape", {"\x1b[4h\xc2", "\r\x1bH\x92x"}, QString::fromUtf8("\xef\xbf\xbdx")},
+        {"its first byte alone before a letter", {"a\xc2", "b"}, QStringLiteral("ab")},
+        // The first byte held back for the next read is not lost.
+        {"the character after it split over two reads", {"a\xc2", "\xa9"}, QString::fromUtf8("a\xc2\xa9")},
     };
     for (const Case &control : cases) {
         SCOPED_TRACE(control.name);
