@@ -5,7 +5,6 @@ namespace quorl {
 namespace {
 
 constexpr char cancel = 0x18;
-constexpr uchar latinLead = 0xc2;
 
 // Characters libvterm draws one column wide and combines with nothing before
 // them, with the length of their UTF-8 form: Latin letters and signs, and
@@ -18,33 +17,37 @@ bool repeatableCodePoint(std::uint32_t codePoint, int length)
 
 } // namespace
 
-void ControlSequenceGuard::interruptCharacter()
-{
-    // libvterm may finish the character after the interruption, or not.
-    if (m_awaited > 0)
-        m_repeatable = false;
-    m_awaited = 0;
-}
-
-void ControlSequenceGuard::print(uchar code)
+void ControlSequenceGuard::print(uchar code, QByteArray &passed)
 {
     if (code < 0x80) {
         // ASCII, or a character of the chosen set libvterm puts in its place.
-        m_awaited = 0;
+        m_held.clear();
         m_repeatable = true;
+        passed += char(code);
+    } else if (code < 0xc0 && m_held.isEmpty()) {
+        // A stray continuation byte, which libvterm draws as a replacement.
+        m_repeatable = false;
+        passed += char(code);
     } else if (code < 0xc0) {
-        if (m_awaited == 0) {
-            m_repeatable = false;
-            return;
-        }
+        m_held += char(code);
         m_codePoint = m_codePoint << 6 | (code & 0x3f);
-        if (--m_awaited == 0)
+        if (m_held.size() < m_length)
+            return;
+        const bool control = m_length == 2 && m_codePoint < 0xa0;
+        if (!control) {
             m_repeatable = repeatableCodePoint(m_codePoint, m_length);
+            passed += m_held;
+        }
+        m_held.clear();
     } else {
-        // Nothing is drawn until the character is whole.
+        // A new start leaves the character before it unfinished. libvterm
+        // takes a start from 0xf8 for a longer form than UTF-8 has.
+        m_held.clear();
+        if (code >= 0xf8)
+            return;
         m_length = code >= 0xf0 ? 4 : code >= 0xe0 ? 3 : 2;
         m_codePoint = code & (0x7f >> m_length);
-        m_awaited = m_length - 1;
+        m_held += char(code);
     }
 }
 
@@ -54,24 +57,12 @@ QByteArray ControlSequenceGuard::pass(const QByteArray &bytes)
     passed.reserve(bytes.size());
     for (const char byte : bytes) {
         const auto code = uchar(byte);
-        if (m_holdingLatin) {
-            m_holdingLatin = false;
-            if (code >= 0xa0 && code <= 0xbf) {
-                passed += char(latinLead);
-            } else {
-                // libvterm would keep the first byte through controls and
-                // escapes and finish a C1 control with a later one.
-                m_awaited = 0;
-                if (code >= 0x80 && code <= 0x9f)
-                    continue;
-            }
-        }
         // libvterm reads these alike in every state: NUL and DEL are passed
         // over, CAN and SUB cancel, ESC starts an escape (or may end a
         // string), and the other C0 controls act and leave the state as it
         // was; a BEL ends a string.
         if (code < 0x20 || code == 0x7f) {
-            interruptCharacter();
+            m_held.clear();
             if (code == 0x18 || code == 0x1a || (code == 0x07 && m_state == State::string)) {
                 m_state = State::text;
             } else if (code == 0x1b) {
@@ -83,12 +74,8 @@ QByteArray ControlSequenceGuard::pass(const QByteArray &bytes)
         }
         switch (m_state) {
         case State::text:
-            print(code);
-            if (code == latinLead) {
-                m_holdingLatin = true;
-                continue;
-            }
-            break;
+            print(code, passed);
+            continue;
         case State::string:
             break;
         case State::stringEscape:

@@ -25,12 +25,13 @@ namespace quorl {
 // mark that joined no character, it never gets past the cursor; with a wide
 // character it writes the second half past the end of the line.
 //
-// It drops a C1 control written as UTF-8 (U+0080 to U+009F): libvterm draws
-// it as a character one column wide to the left, which takes the cursor off
-// the screen at the start of a line, and the next insert there writes
-// outside the grid. Their first byte reaches libvterm only right before the
-// second of a character that is none (U+00A0 to U+00BF), so it waits for the
-// next read, and goes without one.
+// It passes a UTF-8 character only once it is whole, and drops one left
+// unfinished: libvterm keeps an unfinished one through controls and
+// escapes and finishes it with a byte after them, as another character
+// than the one printed. It drops a C1 control written as UTF-8 (U+0080 to
+// U+009F): libvterm draws it as a character one column wide to the left,
+// which takes the cursor off the screen at the start of a line, and the next
+// insert there writes outside the grid.
 class ControlSequenceGuard {
 public:
     static constexpr int keptParameters = 16;
@@ -42,8 +43,7 @@ public:
 private:
     enum class State { text, escape, string, stringEscape, leader, parameters, intermediates };
 
-    void print(uchar code);
-    void interruptCharacter();
+    void print(uchar code, QByteArray &passed);
 
     State m_state = State::text;
     // The escape or control sequence has intermediate or leading bytes,
@@ -51,14 +51,12 @@ private:
     bool m_qualified = false;
     int m_separators = 0;
     bool m_dropping = false;
-    // The UTF-8 character being printed, and the bytes it still awaits.
-    std::uint32_t m_codePoint = 0;
+    // The bytes of the UTF-8 character being printed, held back until it is
+    // whole, its length and what it stands for so far.
+    QByteArray m_held;
     int m_length = 0;
-    int m_awaited = 0;
+    std::uint32_t m_codePoint = 0;
     bool m_repeatable = false;
-    // The first byte of a character from U+0080 to U+00BF, held back until
-    // the next shows whether it is a C1 control or no character.
-    bool m_holdingLatin = false;
 };
 
 } // namespace quorl

@@ -251,6 +251,11 @@ TEST(TerminalScreenTest, RepeatsOnlyACharacterThereIsToRepeat)
         {"after a letter and a C1 control written as UTF-8", {"a\xc2\x85\x1b[3bx"}, QStringLiteral("aaaax")},
         {"after a wide character, into the last column", {"\xe4\xb8\xad\x1b[80G\x1b[bx"},
          wide + QString(77, u' ') + u'x'},
+        // With line drawing for the single shift, libvterm takes the first
+        // byte of the accented letter for a letter of that set; it finished
+        // the wide character left unfinished before with the second.
+        {"after a character left unfinished and a single shift", {"\x1b*0\xef\xa6\r\x1b[3G\x1bN\xc3\xa9\x1b[80b"},
+         QStringLiteral("  C") + QString(77, QChar::ReplacementCharacter)},
     };
     for (const Case &repeat : cases) {
         SCOPED_TRACE(repeat.name);
@@ -365,7 +370,8 @@ TEST(TerminalScreenTest, BringsBackALineWhoseWideCharacterNoLongerFits)
         grid->resize(6, 30);
         const QString line = grid->lineText(grid->screenTop());
         std::fprintf(stderr, "top line \"%s\"\n", line.toUtf8().constData());
-        return line == QString(27, u' ') + QString::fromUtf8("\xe4\xb8\xad") && grid->cell(grid->screenTop(), 29).width == 1;
+        return line == QString(27, u' ') + QString::fromUtf8("\xe4\xb8\xad")
+            && grid->cell(grid->screenTop(), 29).width == 1;
     });
 }
 
