@@ -21,7 +21,7 @@ void ControlSequenceGuard::print(uchar code, QByteArray &passed)
 {
     if (code < 0x80) {
         // ASCII, or a character of the chosen set libvterm puts in its place.
-        m_held.clear();
+        abandonHeld(passed);
         m_repeatable = true;
         passed += char(code);
     } else if (code < 0xc0 && m_held.isEmpty()) {
@@ -42,13 +42,24 @@ void ControlSequenceGuard::print(uchar code, QByteArray &passed)
     } else {
         // A new start leaves the character before it unfinished. libvterm
         // takes a start from 0xf8 for a longer form than UTF-8 has.
-        m_held.clear();
+        abandonHeld(passed);
         if (code >= 0xf8)
             return;
         m_length = code >= 0xf0 ? 4 : code >= 0xe0 ? 3 : 2;
         m_codePoint = code & (0x7f >> m_length);
         m_held += char(code);
     }
+}
+
+void ControlSequenceGuard::abandonHeld(QByteArray &passed)
+{
+    // A character cut short is shown as one that could not be read, as a
+    // stray byte is, rather than lost without a trace.
+    if (m_held.isEmpty())
+        return;
+    m_held.clear();
+    m_repeatable = false;
+    passed += "\xef\xbf\xbd";
 }
 
 QByteArray ControlSequenceGuard::pass(const QByteArray &bytes)
@@ -62,7 +73,7 @@ QByteArray ControlSequenceGuard::pass(const QByteArray &bytes)
         // string), and the other C0 controls act and leave the state as it
         // was; a BEL ends a string.
         if (code < 0x20 || code == 0x7f) {
-            m_held.clear();
+            abandonHeld(passed);
             if (code == 0x18 || code == 0x1a || (code == 0x07 && m_state == State::string)) {
                 m_state = State::text;
             } else if (code == 0x1b) {

@@ -25,8 +25,8 @@ namespace quorl {
 // mark that joined no character, it never gets past the cursor; with a wide
 // character it writes the second half past the end of the line.
 //
-// It passes a UTF-8 character only once it is whole, and drops one left
-// unfinished: libvterm keeps an unfinished one through controls and
+// It passes a UTF-8 character only once it is whole, and the replacement
+// character in place of one left unfinished: libvterm keeps an unfinished one through controls and
 // escapes and finishes it with a byte after them, as another character
 // than the one printed. It drops a C1 control written as UTF-8 (U+0080 to
 // U+009F): libvterm draws it as a character one column wide to the left,
@@ -44,6 +44,8 @@ private:
     enum class State { text, escape, string, stringEscape, leader, parameters, intermediates };
 
     void print(uchar code, QByteArray &passed);
+    // Passes the replacement character for a character left unfinished.
+    void abandonHeld(QByteArray &passed);
 
     State m_state = State::text;
     // The escape or control sequence has intermediate or leading bytes,

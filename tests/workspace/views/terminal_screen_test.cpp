@@ -253,9 +253,10 @@ TEST(TerminalScreenTest, RepeatsOnlyACharacterThereIsToRepeat)
          wide + QString(77, u' ') + u'x'},
         // With line drawing for the single shift, libvterm takes the first
         // byte of the accented letter for a letter of that set; it finished
-        // the wide character left unfinished before with the second.
+        // the wide character left unfinished before with the second. The
+        // character cut short by the return shows as one not read.
         {"after a character left unfinished and a single shift", {"\x1b*0\xef\xa6\r\x1b[3G\x1bN\xc3\xa9\x1b[80b"},
-         QStringLiteral("  C") + QString(77, QChar::ReplacementCharacter)},
+         QChar::ReplacementCharacter + QStringLiteral(" C") + QString(77, QChar::ReplacementCharacter)},
     };
     for (const Case &repeat : cases) {
         SCOPED_TRACE(repeat.name);
@@ -297,10 +298,12 @@ TEST(TerminalScreenTest, DrawsNothingForAC1ControlWrittenAsUtf8)
         {"at the start of a line, inserting", {"\x1b[4h\xc2\x88x"}, QStringLiteral("x")},
         {"split over two reads, inserting", {"\x1b[4h\xc2", "\x88x"}, QStringLiteral("x")},
         {"after a single shift", {"\x1b[4h\x1bN\xc2\x9bx"}, QStringLiteral("x")},
-        // libvterm kept the first byte through the control and escape; the
-        // second alone is a malformed character.
-        {"finished after a control and an escape", {"\x1b[4h\xc2", "\r\x1bH\x92x"}, QString::fromUtf8("\xef\xbf\xbdx")},
-        {"its first byte alone before a letter", {"a\xc2", "b"}, QStringLiteral("ab")},
+        // libvterm kept the first byte through the control and escape: cut
+        // short by the control, it shows as a character not read, and the
+        // second byte alone as another (each inserted at the line's start).
+        {"finished after a control and an escape", {"\x1b[4h\xc2", "\r\x1bH\x92x"},
+         QString::fromUtf8("\xef\xbf\xbdx\xef\xbf\xbd")},
+        {"its first byte alone before a letter", {"a\xc2", "b"}, QString::fromUtf8("a\xef\xbf\xbd" "b")},
         // The first byte held back for the next read is not lost.
         {"the character after it split over two reads", {"a\xc2", "\xa9"}, QString::fromUtf8("a\xc2\xa9")},
     };
