@@ -151,9 +151,19 @@ void ProjectScopesBlock::presentRead()
     // an editor being typed in lost the keyboard, and its cursor, at once.
     if (m_drawn && m_drawn->scopes == m_loader.value() && m_drawn->issue == m_loader.issue())
         return;
+    // The keyboard stays on "New scope", or on a scope's card, where that
+    // still stands: a scope the read brought or took moves the places.
     const std::optional<FocusPlace> focused = focusedPlace(*this);
+    const QWidget *had = window()->focusWidget();
+    const auto *card = qobject_cast<const ScopeCardView *>(had);
+    const std::optional<QUuid> scope = card ? std::optional(card->card().id) : std::nullopt;
+    const bool onNewScope = had && had == m_newScope;
     present();
-    if (focused)
+    if (!focused)
+        return;
+    if (QWidget *same = scope ? cardOf(*scope) : onNewScope ? m_newScope : nullptr)
+        focusControl(*same, focused->reason);
+    else
         focusAtPlace(*this, *focused);
 }
 

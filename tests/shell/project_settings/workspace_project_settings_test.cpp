@@ -547,7 +547,8 @@ TEST_F(WorkspaceProjectSettingsTest, ScopesReadAgainWhenTheRecordAnnouncesAChang
 // typing in a scope's editor: the field keeps the keyboard, its text and its
 // cursor through the read. Opened with the keyboard, an editor takes the
 // keyboard in its name field; closed, it gives it back to its scope's card
-// or to "New scope", ringed as the keyboard had it.
+// or to "New scope", ringed as the keyboard had it, and a read that brings a
+// card keeps it there.
 TEST_F(WorkspaceProjectSettingsTest, TheScopesKeepTheKeyboardThroughAReadAndTheirEditors)
 {
     AppModel &session = *root->openSession(project);
@@ -600,6 +601,25 @@ TEST_F(WorkspaceProjectSettingsTest, TheScopesKeepTheKeyboardThroughAReadAndThei
     QApplication::processEvents();
     ASSERT_TRUE(card());
     EXPECT_EQ(QApplication::focusWidget(), card());
+
+    // A scope saved from the keyboard gives it back to "New scope", which
+    // keeps it as the read brings the new scope's card before it.
+    int writes = 0;
+    QObject counting;
+    QObject::connect(scopes, &ProjectScopesBlock::writeEnded, &counting, [&writes] { ++writes; });
+    scopes->newScopeButton()->setFocus(Qt::TabFocusReason);
+    testing::keyClick(scopes->newScopeButton(), Qt::Key_Space);
+    ASSERT_TRUE(editor("newScopeEditor"));
+    testing::keyClicks(QApplication::focusWidget(), QStringLiteral("web"));
+    QPushButton *save = editor("newScopeEditor")->saveButton();
+    save->setFocus(Qt::TabFocusReason);
+    testing::keyClick(save, Qt::Key_Space);
+    ASSERT_TRUE(testing::waitUntil([&writes] { return writes > 0; }));
+    EXPECT_EQ(QApplication::focusWidget(), scopes->newScopeButton());
+    testing::runTask(scopes->reload());
+    QApplication::processEvents();
+    ASSERT_EQ(scopes->grid()->findChildren<ScopeCardView *>().size(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), scopes->newScopeButton());
 }
 
 TEST_F(WorkspaceProjectSettingsTest, TheStatusBarProjectButtonOpensTheWindowOnceAndBringsItForward)
