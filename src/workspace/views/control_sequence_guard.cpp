@@ -102,6 +102,7 @@ QByteArray ControlSequenceGuard::pass(const QByteArray &bytes)
                 m_state = State::leader;
                 m_qualified = false;
                 m_separators = 0;
+                m_digits = 0;
                 m_dropping = false;
             } else if (code == ']' || code == 'P') {
                 m_state = State::string;
@@ -127,12 +128,21 @@ QByteArray ControlSequenceGuard::pass(const QByteArray &bytes)
             m_state = State::parameters;
             [[fallthrough]];
         case State::parameters:
-            if (code == ';' || code == ':')
+            if (code == ';' || code == ':') {
                 m_dropping = m_dropping || ++m_separators >= keptParameters;
+                m_digits = 0;
+            }
             if ((code >= '0' && code <= '9') || code == ';' || code == ':') {
                 // Digits and separators of a dropped parameter go with it.
                 if (m_dropping)
                     continue;
+                // A parameter's digits past its first significant ones go:
+                // any count left is past every screen's edge.
+                if ((code >= '1' && code <= '9') || (code == '0' && m_digits > 0)) {
+                    if (m_digits == keptDigits)
+                        continue;
+                    ++m_digits;
+                }
                 break;
             }
             m_state = State::intermediates;

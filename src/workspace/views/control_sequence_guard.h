@@ -12,7 +12,9 @@ namespace quorl {
 //
 // It drops the parameters of a control sequence (ESC [ ...) past the
 // sixteenth: libvterm keeps sixteen and writes any further one past the end
-// of its array.
+// of its array. Of each it keeps the first five significant digits: libvterm
+// adds a count of two billion to the cursor's place, which wraps round to
+// the other edge, and a longer one overflows as it is read.
 //
 // It passes a restore of the saved cursor (ESC 8) in its control sequence
 // form: libvterm keeps the saved cursor where it was when the screen
@@ -35,6 +37,7 @@ namespace quorl {
 class ControlSequenceGuard {
 public:
     static constexpr int keptParameters = 16;
+    static constexpr int keptDigits = 5;
     // The rest of ESC [ ? 1048 l, the same restore.
     static constexpr const char *restoreCursor = "[?1048l";
 
@@ -52,6 +55,8 @@ private:
     // which make it another one than its final byte alone names.
     bool m_qualified = false;
     int m_separators = 0;
+    // Of the parameter being read, its significant digits so far.
+    int m_digits = 0;
     bool m_dropping = false;
     // The bytes of the UTF-8 character being printed, held back until it is
     // whole, its length and what it stands for so far.

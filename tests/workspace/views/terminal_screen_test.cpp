@@ -411,6 +411,35 @@ TEST(TerminalScreenTest, KeepsARestoredCursorOnAScreenThatShrankMeanwhile)
     }
 }
 
+// A count past the screen moves the cursor to its edge, however many digits
+// it has: libvterm added one of two billion to the cursor's place, which
+// wrapped round to the other edge.
+TEST(TerminalScreenTest, MovesTheCursorToTheEdgeForCountsPastTheScreen)
+{
+    struct Case {
+        const char *name;
+        QByteArrayList reads;
+        QPoint expected;
+    };
+    const std::vector<Case> cases{
+        {"right by two billion", {"\x1b[2147483646C"}, QPoint(79, 4)},
+        {"down by two billion", {"\x1b[2147483646B"}, QPoint(4, 23)},
+        {"right by four hundred digits", {"\x1b[" + QByteArray(400, '9') + "C"}, QPoint(79, 4)},
+        {"right by a count split over two reads", {"\x1b[21474", "83646C"}, QPoint(79, 4)},
+        {"right by a count after leading zeros", {"\x1b[00000002147483646C"}, QPoint(79, 4)},
+        {"right by three", {"\x1b[0003C"}, QPoint(7, 4)},
+    };
+    for (const Case &move : cases) {
+        SCOPED_TRACE(move.name);
+        Reported reported;
+        const auto grid = screen(reported, 24, 80);
+        grid->feed("\x1b[5;5H");
+        for (const QByteArray &read : move.reads)
+            grid->feed(read);
+        EXPECT_EQ(grid->cursor(), move.expected);
+    }
+}
+
 TEST(TerminalScreenTest, DrawsACharacterSplitBetweenTwoReads)
 {
     for (const char *character : {"\xc2\xa9", "\xc3\xa9", "\xe4\xb8\xad", "\xf0\x9f\x98\x80"}) {
