@@ -16,6 +16,7 @@
 #include "shell/project_settings/project_identity_settings.h"
 #include "shell/project_settings/project_queue_groups.h"
 #include "shell/project_settings/project_scopes_block.h"
+#include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/tab_order.h"
 #include "window_kit/project_scoped.h"
@@ -530,8 +531,17 @@ void WorkspaceProjectSettings::showErrors()
     m_settingsErrorLine->setVisible(m_settingsError.has_value());
     // The same sentence is not shown twice.
     const bool other = m_error && m_error != m_settingsError;
+    const bool told = other && (m_errorLine->isHidden() || m_errorLine->text() != *m_error);
     m_errorLine->setText(other ? *m_error : QString());
     m_errorLine->setVisible(other);
+    // A failure met far down the page (a scope's save) is told at its top:
+    // a new sentence is brought into sight and told to assistive technology,
+    // the keyboard staying where it is.
+    if (told) {
+        m_scroll->widget()->layout()->activate();
+        m_scroll->ensureWidgetVisible(m_errorLine);
+        announceChange(*m_errorLine, *m_error, Announcement::alert);
+    }
 }
 
 void declareProjectSettingsScene(SceneRegistry &scenes, AppModel &root, WorkspaceProjectSettings::Services services)

@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -518,12 +520,21 @@ TEST_F(WorkspaceProjectSettingsTest, ScopesBeginAsNoneAndANewScopeIsWrittenToThe
     ASSERT_EQ(scopes->loader().value()->scopes.size(), 1U);
     EXPECT_EQ(scopes->loader().value()->scopes.front().name, "web");
 
-    // A refused scope keeps its editor open, with the sentence at the top.
+    // A refused scope keeps its editor open, with the sentence at the top,
+    // brought into sight from the scopes far below it.
+    showActive();
+    auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("projectSettingsScroll"));
+    ASSERT_TRUE(scroll);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    ASSERT_GT(scroll->verticalScrollBar()->value(), 0);
     saveNew(QStringLiteral("web"));
     ASSERT_TRUE(scopes->creating());
     EXPECT_EQ(scopes->creating()->name, "web");
     EXPECT_EQ(page->error(), QStringLiteral("A scope named web already exists."));
-    EXPECT_TRUE(page->findChild<QLabel *>(QStringLiteral("pageError"))->isVisibleTo(page.get()));
+    auto *error = page->findChild<QLabel *>(QStringLiteral("pageError"));
+    EXPECT_TRUE(error->isVisibleTo(page.get()));
+    QApplication::processEvents();
+    EXPECT_FALSE(error->visibleRegion().isEmpty()) << "the sentence stands out of sight";
 }
 
 TEST_F(WorkspaceProjectSettingsTest, ScopesReadAgainWhenTheRecordAnnouncesAChange)
