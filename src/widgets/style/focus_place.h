@@ -3,6 +3,7 @@
 #include <Qt>
 
 #include <optional>
+#include <utility>
 
 class QWidget;
 
@@ -29,6 +30,28 @@ std::optional<FocusPlace> focusedPlace(const QWidget &part);
 // it has fewer now: a control shown, or about to show with insides the
 // part has just drawn anew.
 void focusAtPlace(QWidget &part, const FocusPlace &place);
+// Runs `redraw`, which draws `part`'s insides anew, and puts the focus on
+// the control standing where the focused one stood, the way it had come
+// there; none where the focus was elsewhere.
+template<typename Redraw>
+void redrawKeepingFocus(QWidget &part, Redraw &&redraw)
+{
+    const std::optional<FocusPlace> focused = focusedPlace(part);
+    std::forward<Redraw>(redraw)();
+    if (focused)
+        focusAtPlace(part, *focused);
+}
+// Runs `replace`, which puts a part made anew in the place of `old` (none
+// where there was none yet) and gives it, or none where it makes none: the
+// control at the focused one's place in `old` takes the focus in it.
+template<typename Replace>
+void replaceKeepingFocus(const QWidget *old, Replace &&replace)
+{
+    const std::optional<FocusPlace> focused = old ? focusedPlace(*old) : std::nullopt;
+    QWidget *replacement = std::forward<Replace>(replace)();
+    if (focused && replacement)
+        focusAtPlace(*replacement, *focused);
+}
 // Puts the focus on `control` the way `reason` says: a control shown, or
 // about to show with insides a part has just drawn anew.
 void focusControl(QWidget &control, Qt::FocusReason reason);

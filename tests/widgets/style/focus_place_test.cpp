@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,84 @@ TEST_F(FocusPlaceTest, TheControlInTheFocusedOnesPlaceIsRingedOnlyWhereTheKeyboa
             testing::keyClick(edit, Qt::Key_Tab);
             EXPECT_EQ(ring.ringed(), button(2));
         }
+}
+
+// Where the focus stood outside the part, drawing it anew leaves the focus
+// there, and the redraw runs once whether there was a place to keep or not.
+TEST_F(FocusPlaceTest, ARedrawKeepingTheFocusRunsOnceAndGivesNoneWhereNoneStoodInThePart)
+{
+    // The button the focus stands on before the redraw and after it; none
+    // for the field.
+    struct Case {
+        const char *name;
+        std::optional<int> focused;
+    };
+    const Case cases[] = {{"on the field above", std::nullopt}, {"on the part's second", 1}};
+    const auto control = [this](std::optional<int> at) -> QWidget * {
+        return at ? static_cast<QWidget *>(button(*at)) : field;
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        control(each.focused)->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), control(each.focused));
+        int runs = 0;
+        redrawKeepingFocus(*part, [&] {
+            ++runs;
+            emptyLayoutLater(*part->layout());
+            fill();
+        });
+        QApplication::processEvents();
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(QApplication::focusWidget(), control(each.focused));
+    }
+}
+
+// A part put in the place of another takes the focus at the place it had
+// in the old one; there is none to take where there was no old part, or
+// where the focus stood outside it, and none to give where no new part
+// came.
+TEST_F(FocusPlaceTest, AReplacedPartGivesTheFocusAtItsPlaceToTheOneThatReplacesIt)
+{
+    struct Case {
+        const char *name;
+        bool hadOld;
+        bool focusInOld;
+        bool makesNew;
+    };
+    const Case cases[] = {
+        {"replaced with the focus in it", true, true, true},
+        {"replaced with the focus on the field", true, false, true},
+        {"made where there was none", false, true, true},
+        {"taken away", true, true, false},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        QWidget *focused = each.focusInOld ? button(2) : static_cast<QWidget *>(field);
+        focused->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), focused);
+        QWidget *old = part;
+        int runs = 0;
+        replaceKeepingFocus(each.hadOld ? old : nullptr, [&]() -> QWidget * {
+            ++runs;
+            auto *fresh = new QWidget;
+            new QHBoxLayout(fresh);
+            delete window.layout()->replaceWidget(old, fresh);
+            old->hide();
+            old->deleteLater();
+            part = fresh;
+            fill();
+            return each.makesNew ? fresh : nullptr;
+        });
+        QApplication::processEvents();
+        EXPECT_EQ(runs, 1);
+        QWidget *now = QApplication::focusWidget();
+        if (!each.focusInOld)
+            EXPECT_EQ(now, field);
+        else if (each.hadOld && each.makesNew)
+            EXPECT_EQ(now, button(2));
+        else
+            EXPECT_FALSE(now && part->isAncestorOf(now));
+    }
 }
 
 } // namespace
