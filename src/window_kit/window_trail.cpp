@@ -129,10 +129,14 @@ void WindowTrail::showEvent(QShowEvent *event)
 
 void WindowTrail::rebuild()
 {
-    auto *row = static_cast<QHBoxLayout *>(layout());
     // Drawn anew with every change of the session: a crumb that had the
     // focus hands it to the crumb in its place.
-    const std::optional<FocusPlace> focused = focusedPlace(*this);
+    redrawKeepingFocus(*this, [this] { rebuildCrumbs(); });
+}
+
+void WindowTrail::rebuildCrumbs()
+{
+    auto *row = static_cast<QHBoxLayout *>(layout());
     emptyLayout(*row);
     if (!m_model)
         return;
@@ -196,8 +200,6 @@ void WindowTrail::rebuild()
     setFocusPolicy(Qt::NoFocus);
     if (isVisible())
         window()->setWindowTitle(QString::fromStdString(title(m_model->projectName(), m_place)));
-    if (focused)
-        focusAtPlace(*this, *focused);
 }
 
 void WindowTrail::showSection(std::optional<WorkspaceSection> section)

@@ -36,6 +36,7 @@ protected:
 
 private:
     void rebuild();
+    void rebuildCrumbs();
     void showSection(std::optional<WorkspaceSection> section);
 
     QPointer<AppModel> m_model;

@@ -118,7 +118,11 @@ void ConversationHeader::rebuild()
     // Drawn anew with each state and status line, many times in a turn: the
     // control that had the keyboard goes with the old parts, and its place
     // finds the one standing there now.
-    const std::optional<FocusPlace> focused = focusedPlace(*this);
+    redrawKeepingFocus(*this, [this] { rebuildParts(); });
+}
+
+void ConversationHeader::rebuildParts()
+{
     // The trail belongs to the host's inputs and outlives the old parts.
     if (m_inputs.trail) {
         m_inputs.trail->setParent(this);
@@ -244,8 +248,6 @@ void ConversationHeader::rebuild()
     updateGeometry();
     arrange();
     update();
-    if (focused)
-        focusAtPlace(*this, *focused);
 }
 
 void ConversationHeader::copyLink()

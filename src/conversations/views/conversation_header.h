@@ -98,6 +98,7 @@ private:
     struct Parts;
 
     void rebuild();
+    void rebuildParts();
     void showCopied();
     void arrange();
     int topRowHeight(bool oneLine) const;

@@ -187,10 +187,7 @@ void EnvironmentsBody::fillCommands(QWidget *content)
     // pressed: the control at the pressed one's place takes the focus, or
     // the window would be left on nothing and the next Tab would start
     // again at its first control.
-    const std::optional<FocusPlace> focused = focusedPlace(*m_commands);
-    bodyFill(*m_commands, content);
-    if (focused)
-        focusAtPlace(*m_commands, *focused);
+    redrawKeepingFocus(*m_commands, [&] { bodyFill(*m_commands, content); });
 }
 
 QWidget *EnvironmentsBody::commandsRow(const EnvironmentsSnapshot &snapshot)

@@ -187,10 +187,7 @@ void ProjectSheet::presentSetupRead()
     // from the control it was on and put it on the page's first.
     if (m_sheet->page() != Page::setup || !m_lifecycle || m_lifecycle->overview().setupRows() == m_setupRows)
         return;
-    const std::optional<FocusPlace> focused = focusedPlace(*this);
-    rebuild();
-    if (focused)
-        focusAtPlace(*this, *focused);
+    redrawKeepingFocus(*this, [this] { rebuild(); });
 }
 
 void ProjectSheet::rebuild()

@@ -66,8 +66,11 @@ void ReleaseSettingsPane::build()
     // the old ones. Counted inside the scrolled blocks, as the new scroll
     // area takes Tab only once it has been laid out.
     const auto *drawn = findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
-    const std::optional<FocusPlace> focused =
-        drawn && drawn->widget() ? focusedPlace(*drawn->widget()) : std::nullopt;
+    replaceKeepingFocus(drawn ? drawn->widget() : nullptr, [this] { return buildSettings(); });
+}
+
+QWidget *ReleaseSettingsPane::buildSettings()
+{
     emptyLayout(*layout());
     m_errorLine = nullptr;
     const bool started = m_entry.started;
@@ -156,8 +159,7 @@ void ReleaseSettingsPane::build()
     clearScrollGround(*scroll);
     layout()->addWidget(scroll);
     showError();
-    if (focused)
-        focusAtPlace(*content, *focused);
+    return content;
 }
 
 void ReleaseSettingsPane::showError()

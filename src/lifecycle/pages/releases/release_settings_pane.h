@@ -39,6 +39,8 @@ public:
 
 private:
     void build();
+    // Draws the settings anew; the scrolled blocks they are made of.
+    QWidget *buildSettings();
     void run(std::function<void(StoreSession &)> change, std::function<void(bool)> ended = {});
     void showError();
 

@@ -143,21 +143,22 @@ void ReleaseWindow::rebuild()
     // with every snapshot, it keeps the keyboard at its place among its
     // controls: the control that had it goes with the old head, and the
     // focus would go to nothing.
-    const std::optional<FocusPlace> headFocus = m_head ? focusedPlace(*m_head) : std::nullopt;
-    delete m_head;
-    WorkPopoutHead::Fields fields;
-    fields.kicker = QStringLiteral("Release · ") + QString::fromStdString(shown->branch);
-    fields.windowed = m_windowed;
-    fields.palette = m_model ? m_model->projectPalette() : ProjectPalette();
-    fields.warnings = shown->warnings;
-    fields.popOut = m_hooks.popOut;
-    fields.close = m_hooks.close;
-    if (m_windowed && m_hooks.trail)
-        fields.trail = m_hooks.trail(WindowPlace(WorkspaceSection::releases, "Releases", "Release " + shown->version));
-    m_head = new WorkPopoutHead(std::move(fields));
-    m_column->insertWidget(0, m_head);
-    if (headFocus)
-        focusAtPlace(*m_head, *headFocus);
+    replaceKeepingFocus(m_head, [&] {
+        delete m_head;
+        WorkPopoutHead::Fields fields;
+        fields.kicker = QStringLiteral("Release · ") + QString::fromStdString(shown->branch);
+        fields.windowed = m_windowed;
+        fields.palette = m_model ? m_model->projectPalette() : ProjectPalette();
+        fields.warnings = shown->warnings;
+        fields.popOut = m_hooks.popOut;
+        fields.close = m_hooks.close;
+        if (m_windowed && m_hooks.trail)
+            fields.trail =
+                m_hooks.trail(WindowPlace(WorkspaceSection::releases, "Releases", "Release " + shown->version));
+        m_head = new WorkPopoutHead(std::move(fields));
+        m_column->insertWidget(0, m_head);
+        return m_head;
+    });
     rebuildSidebar(*shown);
     rebuildDetail(*shown, false);
 }

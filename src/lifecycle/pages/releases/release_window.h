@@ -73,6 +73,7 @@ private:
     void act(Operation operation, std::function<void()> succeeded = {});
     void rebuild();
     void rebuildSidebar(const ReleasesSnapshot::Entry &entry);
+    void fillSidebar(const ReleasesSnapshot::Entry &entry);
     void rebuildDetail(const ReleasesSnapshot::Entry &entry, bool sectionChanged);
     QWidget *navigation(const ReleasesSnapshot::Entry &entry);
     QWidget *epicList(const ReleasesSnapshot::Entry &entry);

@@ -174,7 +174,11 @@ void ReleaseWindow::rebuildSidebar(const ReleasesSnapshot::Entry &entry)
         return;
     // Drawn anew with every snapshot and as an action ends, the sidebar
     // keeps the keyboard at its place among its controls.
-    const std::optional<FocusPlace> focused = focusedPlace(*m_sidebar);
+    redrawKeepingFocus(*m_sidebar, [&] { fillSidebar(entry); });
+}
+
+void ReleaseWindow::fillSidebar(const ReleasesSnapshot::Entry &entry)
+{
     emptyLayoutLater(*m_sidebarColumn);
 
     auto *summary = new SidebarBlock(false);
@@ -222,8 +226,6 @@ void ReleaseWindow::rebuildSidebar(const ReleasesSnapshot::Entry &entry)
     }
     if (QWidget *box = callout(entry))
         m_sidebarColumn->addWidget(box);
-    if (focused)
-        focusAtPlace(*m_sidebar, *focused);
 }
 
 QWidget *ReleaseWindow::navigation(const ReleasesSnapshot::Entry &entry)

@@ -216,13 +216,12 @@ void LifecycleSurfacesPage::published()
     const bool onFilter = m_filter && focused && (focused == m_filter || m_filter->isAncestorOf(focused));
     const Qt::FocusReason filterReason = onFilter ? keptFocusReason(*focused) : Qt::OtherFocusReason;
     QWidget &content = *m_content->parentWidget();
-    const std::optional<FocusPlace> contentFocus = focusedPlace(content);
-    rebuildBar();
-    rebuildContent();
-    if (onFilter)
-        focusControl(*m_filter, filterReason);
-    if (contentFocus)
-        focusAtPlace(content, *contentFocus);
+    redrawKeepingFocus(content, [&] {
+        rebuildBar();
+        rebuildContent();
+        if (onFilter)
+            focusControl(*m_filter, filterReason);
+    });
 }
 
 void LifecycleSurfacesPage::rebuildBar()

@@ -270,10 +270,7 @@ void SurfacePopout::rebuild()
     // pop-out keeps the keyboard at its place among its controls: the
     // control that had it goes with the old parts, and the focus would go
     // to nothing, so the next Tab would start again at the window's first.
-    const std::optional<FocusPlace> focused = focusedPlace(*this);
-    rebuildParts();
-    if (focused)
-        focusAtPlace(*this, *focused);
+    redrawKeepingFocus(*this, [this] { rebuildParts(); });
 }
 
 void SurfacePopout::rebuildParts()

@@ -143,10 +143,7 @@ void TestPopout::rebuild()
     // the pop-out keeps the keyboard at its place among its controls: the
     // control that had it goes with the old parts, and the focus would go
     // to nothing, or in a peek to its first control.
-    const std::optional<FocusPlace> focused = focusedPlace(*this);
-    rebuildParts();
-    if (focused)
-        focusAtPlace(*this, *focused);
+    redrawKeepingFocus(*this, [this] { rebuildParts(); });
 }
 
 void TestPopout::rebuildParts()

@@ -214,24 +214,23 @@ void EpicWindow::refresh()
     // Drawn anew with every snapshot, every 5 s while the board reads again,
     // and with every pick, the head and the sidebar keep the keyboard at its
     // place among their controls: the control that had it goes with the old
-    // ones, and the focus would go to nothing.
-    const std::optional<FocusPlace> headFocus = m_head ? focusedPlace(*m_head) : std::nullopt;
-    const std::optional<FocusPlace> sidebarFocus = focusedPlace(*m_sidebar);
-    auto *column = static_cast<QVBoxLayout *>(m_body->layout());
-    if (m_head) {
-        delete column->replaceWidget(m_head, head);
-        QWidget *old = m_head;
-        epicWindowDrop(old);
-    } else {
-        column->insertWidget(0, head);
-    }
-    m_head = head;
-    if (headFocus)
-        focusAtPlace(*m_head, *headFocus);
-
-    rebuildSidebar(epic);
-    if (sidebarFocus)
-        focusAtPlace(*m_sidebar, *sidebarFocus);
+    // ones, and the focus would go to nothing. The sidebar's place is noted
+    // before the old head goes, which hands its focus on to the next control.
+    redrawKeepingFocus(*m_sidebar, [&] {
+        replaceKeepingFocus(m_head, [&] {
+            auto *column = static_cast<QVBoxLayout *>(m_body->layout());
+            if (m_head) {
+                delete column->replaceWidget(m_head, head);
+                QWidget *old = m_head;
+                epicWindowDrop(old);
+            } else {
+                column->insertWidget(0, head);
+            }
+            m_head = head;
+            return head;
+        });
+        rebuildSidebar(epic);
+    });
     refreshDetail(epic);
 }
 

@@ -224,13 +224,13 @@ void ItemWindow::rebuild()
 {
     // The head is made anew with every load: a control of it that held the
     // focus hands it to the same place in the new head.
-    const std::optional<FocusPlace> headFocus = focusedPlace(*m_head);
-    QWidget *head = this->head();
-    delete m_layout->replaceWidget(m_head, head);
-    delete m_head;
-    m_head = head;
-    if (headFocus)
-        focusAtPlace(*m_head, *headFocus);
+    replaceKeepingFocus(m_head, [this] {
+        QWidget *head = this->head();
+        delete m_layout->replaceWidget(m_head, head);
+        delete m_head;
+        m_head = head;
+        return head;
+    });
 
     m_issue->setVisible(m_detail && m_error);
     m_issue->setText(m_detail && m_error ? QString::fromStdString(*m_error) : QString());

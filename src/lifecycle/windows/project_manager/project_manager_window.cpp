@@ -255,38 +255,40 @@ void ProjectManagerWindow::rebuildSidebar()
     m_sidebarKey = key;
     // Drawn anew as the project manager starts and stops working and as the
     // counts change, the entries keep the keyboard at its place.
-    const std::optional<FocusPlace> focused = focusedPlace(*m_sidebar);
-    emptyLayoutLater(*m_sidebarColumn);
-    m_entries.clear();
-    const auto badge = [](int count) { return count > 0 ? std::optional<QString>(QString::number(count)) : std::nullopt; };
-    struct Entry {
-        ProjectManagerSection section;
-        QString symbol;
-        QString label;
-        bool live;
-        int badge;
-    };
-    const Entry entries[] = {
-        {ProjectManagerSection::conversation, QStringLiteral("bubble.left"), QStringLiteral("Conversation"), live, 0},
-        {ProjectManagerSection::retros, QStringLiteral("doc.richtext"), QStringLiteral("Retros"), false, retros},
-        {ProjectManagerSection::housekeeping, QStringLiteral("person.badge.gearshape"), QStringLiteral("Housekeeping"),
-         false, housekeeping},
-    };
-    for (const Entry &entry : entries) {
-        // The epic window's entry look; the section it carries is unused.
-        EpicNavEntry look{EpicSection{}, entry.symbol, entry.label, entry.live, false, badge(entry.badge)};
-        auto *button = new EpicNavButton(std::move(look), entry.section == m_section);
-        // Here the dot says the project manager is at work.
-        for (QWidget *part : button->findChildren<QWidget *>())
-            if (part->toolTip() == QStringLiteral("live"))
-                part->setToolTip(QStringLiteral("working"));
-        connect(button, &QAbstractButton::clicked, this, [this, section = entry.section] { setSection(section); });
-        m_sidebarColumn->addWidget(button);
-        m_entries.push_back(button);
-    }
-    m_sidebarColumn->addStretch(1);
-    if (focused)
-        focusAtPlace(*m_sidebar, *focused);
+    redrawKeepingFocus(*m_sidebar, [&] {
+        emptyLayoutLater(*m_sidebarColumn);
+        m_entries.clear();
+        const auto badge = [](int count) {
+            return count > 0 ? std::optional<QString>(QString::number(count)) : std::nullopt;
+        };
+        struct Entry {
+            ProjectManagerSection section;
+            QString symbol;
+            QString label;
+            bool live;
+            int badge;
+        };
+        const Entry entries[] = {
+            {ProjectManagerSection::conversation, QStringLiteral("bubble.left"), QStringLiteral("Conversation"), live,
+             0},
+            {ProjectManagerSection::retros, QStringLiteral("doc.richtext"), QStringLiteral("Retros"), false, retros},
+            {ProjectManagerSection::housekeeping, QStringLiteral("person.badge.gearshape"),
+             QStringLiteral("Housekeeping"), false, housekeeping},
+        };
+        for (const Entry &entry : entries) {
+            // The epic window's entry look; the section it carries is unused.
+            EpicNavEntry look{EpicSection{}, entry.symbol, entry.label, entry.live, false, badge(entry.badge)};
+            auto *button = new EpicNavButton(std::move(look), entry.section == m_section);
+            // Here the dot says the project manager is at work.
+            for (QWidget *part : button->findChildren<QWidget *>())
+                if (part->toolTip() == QStringLiteral("live"))
+                    part->setToolTip(QStringLiteral("working"));
+            connect(button, &QAbstractButton::clicked, this, [this, section = entry.section] { setSection(section); });
+            m_sidebarColumn->addWidget(button);
+            m_entries.push_back(button);
+        }
+        m_sidebarColumn->addStretch(1);
+    });
 }
 
 void ProjectManagerWindow::rebuildPane()
@@ -316,28 +318,27 @@ void ProjectManagerWindow::rebuildPane()
     // and with every change of the record: drawn anew, the pane keeps the
     // keyboard at its place among its controls.
     QWidget &holder = *m_paneHolder->parentWidget();
-    const std::optional<FocusPlace> focused = focusedPlace(holder);
-    emptyLayoutLater(*m_paneHolder);
-    m_conversation = nullptr;
-    switch (m_section) {
-    case ProjectManagerSection::conversation:
-        m_pane = conversationPane(runtime);
-        break;
-    case ProjectManagerSection::retros:
-        m_pane = retrosPane();
-        break;
-    case ProjectManagerSection::housekeeping:
-        m_pane = housekeepingPane();
-        break;
-    }
-    m_paneSection = m_section;
-    m_paneRuntime = runtime;
-    m_paneHadRuntime = hasRuntime;
-    m_paneBoard = m_board->generation();
-    m_paneOverview = m_overviews;
-    m_paneHolder->addWidget(m_pane);
-    if (focused)
-        focusAtPlace(holder, *focused);
+    redrawKeepingFocus(holder, [&] {
+        emptyLayoutLater(*m_paneHolder);
+        m_conversation = nullptr;
+        switch (m_section) {
+        case ProjectManagerSection::conversation:
+            m_pane = conversationPane(runtime);
+            break;
+        case ProjectManagerSection::retros:
+            m_pane = retrosPane();
+            break;
+        case ProjectManagerSection::housekeeping:
+            m_pane = housekeepingPane();
+            break;
+        }
+        m_paneSection = m_section;
+        m_paneRuntime = runtime;
+        m_paneHadRuntime = hasRuntime;
+        m_paneBoard = m_board->generation();
+        m_paneOverview = m_overviews;
+        m_paneHolder->addWidget(m_pane);
+    });
 }
 
 QWidget *ProjectManagerWindow::conversationPane(const std::shared_ptr<ConversationRuntime> &runtime)

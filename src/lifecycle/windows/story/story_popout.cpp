@@ -128,32 +128,34 @@ void StoryPopout::rebuildHead()
     auto *head = new WorkPopoutHead(std::move(fields));
     // Drawn anew with every snapshot, the head and the epic bar keep the
     // keyboard at its place among their controls: the control that had it
-    // goes with the old ones, and the focus would go to nothing.
-    const std::optional<FocusPlace> headFocus = m_head ? focusedPlace(*m_head) : std::nullopt;
-    const std::optional<FocusPlace> barFocus = m_epicBar ? focusedPlace(*m_epicBar) : std::nullopt;
-    if (m_head) {
-        delete m_layout->replaceWidget(m_head, head);
-        m_head->hide();
-        m_head->deleteLater();
-    } else {
-        m_layout->insertWidget(0, head);
-    }
-    m_head = head;
-    if (headFocus)
-        focusAtPlace(*m_head, *headFocus);
+    // goes with the old ones, and the focus would go to nothing. The bar's
+    // place is noted before the old head goes, which hands its focus on to
+    // the next control.
+    replaceKeepingFocus(m_epicBar, [&] {
+        replaceKeepingFocus(m_head, [&] {
+            if (m_head) {
+                delete m_layout->replaceWidget(m_head, head);
+                m_head->hide();
+                m_head->deleteLater();
+            } else {
+                m_layout->insertWidget(0, head);
+            }
+            m_head = head;
+            return head;
+        });
 
-    if (m_epicBar) {
-        m_epicBar->hide();
-        m_epicBar->deleteLater();
-        m_epicBar = nullptr;
-    }
-    const std::optional<std::string> place = m_snapshot.place(m_story);
-    if (m_hooks.openEpic && place) {
-        m_epicBar = new StoryEpicBar(QString::fromStdString(*place), m_hooks.openEpic, this);
-        m_layout->insertWidget(1, m_epicBar);
-        if (barFocus)
-            focusAtPlace(*m_epicBar, *barFocus);
-    }
+        if (m_epicBar) {
+            m_epicBar->hide();
+            m_epicBar->deleteLater();
+            m_epicBar = nullptr;
+        }
+        const std::optional<std::string> place = m_snapshot.place(m_story);
+        if (m_hooks.openEpic && place) {
+            m_epicBar = new StoryEpicBar(QString::fromStdString(*place), m_hooks.openEpic, this);
+            m_layout->insertWidget(1, m_epicBar);
+        }
+        return m_epicBar;
+    });
 }
 
 void StoryPopout::refresh()

@@ -390,17 +390,17 @@ void StoryRecordPane::rebuildHeader()
     // Drawn anew with every snapshot and read, the header keeps the
     // keyboard at its place among its buttons: the button that had it goes
     // with the old header, and the focus would go to nothing.
-    const std::optional<FocusPlace> focused = m_header ? focusedPlace(*m_header) : std::nullopt;
-    if (m_header) {
-        delete m_layout->replaceWidget(m_header, header);
-        m_header->deleteLater();
-        m_header->hide();
-    } else {
-        m_layout->insertWidget(0, header);
-    }
-    m_header = header;
-    if (focused)
-        focusAtPlace(*m_header, *focused);
+    replaceKeepingFocus(m_header, [this, header] {
+        if (m_header) {
+            delete m_layout->replaceWidget(m_header, header);
+            m_header->deleteLater();
+            m_header->hide();
+        } else {
+            m_layout->insertWidget(0, header);
+        }
+        m_header = header;
+        return header;
+    });
 }
 
 void StoryRecordPane::rebuildStrip()
@@ -434,7 +434,12 @@ void StoryRecordPane::rebuildColumn()
     // Drawn anew with every snapshot and read, as the header is: the
     // control that had the keyboard (the input chip) goes with the old
     // sections, and its place finds the one standing there now.
-    const std::optional<FocusPlace> focused = focusedPlace(*m_column);
+    redrawKeepingFocus(*m_column, [this] { rebuildSections(); });
+    Q_EMIT readsChanged();
+}
+
+void StoryRecordPane::rebuildSections()
+{
     emptyLayout(*m_sections);
     QWidget *parent = m_column;
 
@@ -504,9 +509,6 @@ void StoryRecordPane::rebuildColumn()
         recordIssueLine(*m_rowIssue, *day);
     else if (m_row)
         day->addWidget(new PerformanceStoryRow(*m_row, m_snapshot.now - 24h, m_snapshot.now, parent));
-    if (focused)
-        focusAtPlace(*m_column, *focused);
-    Q_EMIT readsChanged();
 }
 
 } // namespace quorl

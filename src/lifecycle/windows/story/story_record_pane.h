@@ -85,6 +85,7 @@ private:
     void rebuildHeader();
     void rebuildStrip();
     void rebuildColumn();
+    void rebuildSections();
 
     std::shared_ptr<ProjectStore> m_store;
     InputOpener m_openInput;
