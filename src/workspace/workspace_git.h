@@ -135,6 +135,11 @@ public:
         // paths: git matches each path against every one it is given, which
         // for a hundred thousand outlasted its time.
         bool everyChange = false;
+        // The paths the commit records as gone from the index while a file
+        // stands there on disk: a file removed from the index but kept, the
+        // old name of a staged rename made again. Committed as the index
+        // holds them, never taken from the work tree.
+        std::vector<std::string> keptOnDisk{};
         friend bool operator==(const Review &, const Review &) = default;
     };
 

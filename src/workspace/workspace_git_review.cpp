@@ -79,6 +79,37 @@ bool stagesOnly(const fs::path &root, const std::vector<std::string> &reviewed)
                        [&known](std::string_view path) { return path.empty() || known.contains(path); });
 }
 
+// The chosen changes' paths that are gone from the index while a file
+// stands there on disk: git's commit of named paths takes each from the
+// work tree and would add that file back, turning a removal into nothing
+// and a rename into a copy. A file of that name chosen as untracked is
+// meant to be added, and is not among them.
+std::vector<std::string> keptOnDisk(const fs::path &root, const std::vector<WorkspaceGit::Change> &chosen)
+{
+    std::set<std::string> added;
+    for (const WorkspaceGit::Change &change : chosen)
+        if (change.code == "??")
+            added.insert(change.path);
+    std::vector<std::string> kept;
+    for (const WorkspaceGit::Change &change : chosen) {
+        const std::optional<std::string> gone = change.code == "D " ? std::optional(change.path)
+                                                : change.code.starts_with('R') ? change.oldPath
+                                                                               : std::nullopt;
+        std::error_code error;
+        if (gone && !added.contains(*gone) && fs::exists(fs::symlink_status(root / *gone, error)))
+            kept.push_back(*gone);
+    }
+    return kept;
+}
+
+// Such a path is committed only with the index as it stands, so with no
+// other work staged beside it.
+QuorlError keptBesideOtherStagedWork(const std::string &path)
+{
+    return QuorlError(path + " is removed from Git but kept on disk, which Git commits only together with every "
+                             "staged file. Commit it using your Git client.");
+}
+
 // Canonically composed, so one name typed two ways sorts as one.
 std::vector<std::string> sortedPaths(const std::vector<WorkspaceGit::Change> &chosen)
 {
@@ -155,6 +186,9 @@ WorkspaceGit::Review prepare(const fs::path &project, const std::set<std::string
 
     WorkspaceGit::Review review;
     review.paths = sortedPaths(chosen);
+    review.keptOnDisk = keptOnDisk(root, chosen);
+    if (!review.keptOnDisk.empty() && !stagesOnly(root, review.paths))
+        throw keptBesideOtherStagedWork(review.keptOnDisk.front());
     const std::string workTree =
         diffOfPaths(root, {"diff", "--binary", "--no-ext-diff", "--no-textconv", "--no-color"}, review.paths);
     const std::string staged =
@@ -183,16 +217,18 @@ std::string commit(const WorkspaceGit::Review &review, const fs::path &project, 
         throw QuorlError("The branch or selected files changed after review. Review them again; nothing was committed.");
     const fs::path &root = review.root;
     // A deleted file is staged by name while the index still knows it; the
-    // old name of a staged rename is known to neither and left out. The
+    // old name of a staged rename is known to neither and left out, as is
+    // a path the index has let go of while its file stays on disk. The
     // paths go to git on its standard input, as there may be more of them
     // than its command line holds, and to update-index, which takes each as
     // it comes: add matched each against all of them, minutes for a hundred
     // thousand.
     const std::set<std::string> deleted = deletedFromWorkTree(root);
+    const std::set<std::string> kept(fresh.keptOnDisk.begin(), fresh.keptOnDisk.end());
     std::vector<std::string> staging;
     for (const std::string &path : review.paths) {
         std::error_code error;
-        if (fs::exists(fs::symlink_status(root / path, error)) || deleted.contains(path))
+        if ((fs::exists(fs::symlink_status(root / path, error)) && !kept.contains(path)) || deleted.contains(path))
             staging.push_back(path);
     }
     if (!staging.empty())
@@ -205,8 +241,10 @@ std::string commit(const WorkspaceGit::Review &review, const fs::path &project, 
         GitScratchFile message;
         message.fill(review.message);
         const std::string file = "--file=" + message.path().string();
-        if (fresh.everyChange && stagesOnly(root, review.paths))
+        if ((fresh.everyChange || !kept.empty()) && stagesOnly(root, review.paths))
             gitOutput(root, {"commit", file});
+        else if (!kept.empty())
+            throw keptBesideOtherStagedWork(fresh.keptOnDisk.front());
         else
             WorkspaceGit::runWithPaths(root, {"commit", "--only", file}, review.paths, false, commandTimeout);
     } catch (const std::exception &failure) {

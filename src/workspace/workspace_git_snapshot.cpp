@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <set>
 
 namespace quorl {
 namespace git_reads {
@@ -147,6 +148,18 @@ std::vector<WorkspaceGit::Change> parseStatus(std::string_view output)
             change.oldPath = std::string(parts[++index]);
         changes.push_back(std::move(change));
     }
+    // A file removed from the index but kept on disk is listed twice, as a
+    // staged deletion and as an untracked file. It is one change, the
+    // removal, which is what committing it takes: the file stays where it
+    // is and is untracked from then on, listed so by the next status.
+    std::set<std::string> removed;
+    for (const WorkspaceGit::Change &change : changes)
+        if (change.code == "D ")
+            removed.insert(change.path);
+    if (!removed.empty())
+        std::erase_if(changes, [&removed](const WorkspaceGit::Change &change) {
+            return change.code == "??" && removed.contains(change.path);
+        });
     // The order of a file browser: case ignored, digit runs by value. The
     // C locale's collation compares code units and knows no numbers, so
     // without a language of the person's own English order stands in.
