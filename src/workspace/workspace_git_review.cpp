@@ -155,6 +155,10 @@ std::string untrackedContents(const fs::path &root, const std::vector<WorkspaceG
             contents += change.path + '\0' + fs::read_symlink(item).string();
             continue;
         }
+        // Git lists no untracked folder but one holding a repository of its
+        // own, whose files it does not look into.
+        if (fs::is_directory(status))
+            throw QuorlError(change.path + " is a Git repository of its own. Commit it using your Git client.");
         std::error_code error;
         const std::uintmax_t size = fs::file_size(item, error);
         if (error || size > reviewFileLimit)

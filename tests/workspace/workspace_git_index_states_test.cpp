@@ -114,6 +114,18 @@ TEST_F(WorkspaceGitIndexStates, ARenameWhoseOldNameIsBackOnDiskCommitsAsARename)
     EXPECT_EQ(output({"status", "--porcelain"}), " M other.txt\n?? renamed.txt\n");
 }
 
+// A repository inside the project that is no submodule: git lists the
+// folder, not its files, and the review names it for what it is.
+TEST_F(WorkspaceGitIndexStates, ANestedRepositoryIsRefusedAsARepositoryOfItsOwn)
+{
+    fs::create_directories(repository / "nested");
+    testing::setUpGit(repository / "nested", {QStringLiteral("init"), QStringLiteral("-q")});
+    write("nested/inside.txt", "inside\n");
+    EXPECT_EQ(changes(), (std::vector<WorkspaceGit::Change>{{"nested/", "??", std::nullopt}}));
+    EXPECT_EQ(failureSentence([&] { commit({"nested/"}); }),
+              "nested/ is a Git repository of its own. Commit it using your Git client.");
+}
+
 // The neighbouring states, each under a plain name and under names git
 // would quote: listed with git's code, committed as the work tree has it.
 TEST_F(WorkspaceGitIndexStates, HalfStagedStatesAreListedAndCommittedAsTheWorkTreeHasThem)
