@@ -193,6 +193,11 @@ WorkspaceGit::Review prepare(const fs::path &project, const std::set<std::string
     review.keptOnDisk = keptOnDisk(root, chosen);
     if (!review.keptOnDisk.empty() && !stagesOnly(root, review.paths))
         throw keptBesideOtherStagedWork(review.keptOnDisk.front());
+    // Git refuses a commit of files added and deleted again with no cause
+    // but its status, after the staging has let go of what was staged.
+    if (std::all_of(chosen.begin(), chosen.end(),
+                    [](const WorkspaceGit::Change &change) { return change.code == "AD"; }))
+        throw QuorlError("Nothing to commit: the selected files were added and then deleted again.");
     const std::string workTree =
         diffOfPaths(root, {"diff", "--binary", "--no-ext-diff", "--no-textconv", "--no-color"}, review.paths);
     const std::string staged =

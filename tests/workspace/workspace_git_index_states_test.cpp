@@ -189,6 +189,18 @@ TEST_F(WorkspaceGitIndexStates, HalfStagedStatesAreListedAndCommittedAsTheWorkTr
         }
 }
 
+// A file added and deleted again leaves the commit nothing to record; git
+// refused it with only its status, and the staging dropped what was staged.
+TEST_F(WorkspaceGitIndexStates, AFileAddedAndDeletedAgainAloneIsRefusedWithItsCause)
+{
+    write("gone.txt", "short-lived\n");
+    git({"add", "gone.txt"});
+    fs::remove(repository / "gone.txt");
+    EXPECT_EQ(failureSentence([&] { commit({"gone.txt"}); }),
+              "Nothing to commit: the selected files were added and then deleted again.");
+    EXPECT_EQ(output({"status", "--porcelain"}), "AD gone.txt\n");
+}
+
 // Every conflicted state is listed by its code and blocks the review, also
 // under a name git would quote.
 TEST_F(WorkspaceGitIndexStates, ConflictsAreListedByTheirCodesAndBlockTheReview)
