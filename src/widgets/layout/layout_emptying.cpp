@@ -1,5 +1,6 @@
 #include "widgets/layout/layout_emptying.h"
 
+#include <QBoxLayout>
 #include <QLayout>
 #include <QWidget>
 
@@ -32,6 +33,17 @@ void emptyLayoutLater(QLayout &layout)
         widget->hide();
         widget->deleteLater();
     });
+}
+
+void replaceInLayoutLater(QBoxLayout &layout, QWidget *old, QWidget *replacement)
+{
+    if (!old) {
+        layout.insertWidget(0, replacement);
+        return;
+    }
+    delete layout.replaceWidget(old, replacement);
+    old->hide();
+    old->deleteLater();
 }
 
 } // namespace quorl

@@ -1,6 +1,8 @@
 #pragma once
 
+class QBoxLayout;
 class QLayout;
+class QWidget;
 
 namespace quorl {
 
@@ -12,5 +14,10 @@ void emptyLayout(QLayout &layout);
 // back in the event loop: for a layout emptied from inside a signal of one
 // of its own widgets (a row's button), which must outlive its handler.
 void emptyLayoutLater(QLayout &layout);
+
+// Puts `replacement` in the place `old` holds in `layout`, or first in it
+// where there is no `old` yet, and lets `old` go as emptyLayoutLater lets
+// its widgets go.
+void replaceInLayoutLater(QBoxLayout &layout, QWidget *old, QWidget *replacement);
 
 } // namespace quorl

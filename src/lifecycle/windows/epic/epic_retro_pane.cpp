@@ -18,6 +18,7 @@
 #include "platform/theme/symbols.h"
 #include "record/project_store.h"
 #include "widgets/buttons/button_looks.h"
+#include "widgets/layout/layout_emptying.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/tab_order.h"
 #include "widgets/style/view_lengths.h"
@@ -142,13 +143,7 @@ void EpicRetroPane::rebuildHeader()
     }
     auto *header = new WorkPaneHeader(QStringLiteral("Retro"), QString::fromStdString(RetroTexts::note(m_epic)),
                                       trailing);
-    if (m_header) {
-        delete m_layout->replaceWidget(m_header, header);
-        m_header->hide();
-        m_header->deleteLater();
-    } else {
-        m_layout->insertWidget(0, header);
-    }
+    replaceInLayoutLater(*m_layout, m_header, header);
     m_header = header;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/theme/symbols.h"
 #include "record/project_store.h"
 #include "widgets/buttons/button_looks.h"
+#include "widgets/layout/layout_emptying.h"
 #include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
@@ -133,13 +134,7 @@ void StoryPopout::rebuildHead()
     // the next control.
     replaceKeepingFocus(m_epicBar, [&] {
         replaceKeepingFocus(m_head, [&] {
-            if (m_head) {
-                delete m_layout->replaceWidget(m_head, head);
-                m_head->hide();
-                m_head->deleteLater();
-            } else {
-                m_layout->insertWidget(0, head);
-            }
+            replaceInLayoutLater(*m_layout, m_head, head);
             m_head = head;
             return head;
         });

@@ -391,13 +391,7 @@ void StoryRecordPane::rebuildHeader()
     // keyboard at its place among its buttons: the button that had it goes
     // with the old header, and the focus would go to nothing.
     replaceKeepingFocus(m_header, [this, header] {
-        if (m_header) {
-            delete m_layout->replaceWidget(m_header, header);
-            m_header->deleteLater();
-            m_header->hide();
-        } else {
-            m_layout->insertWidget(0, header);
-        }
+        replaceInLayoutLater(*m_layout, m_header, header);
         m_header = header;
         return header;
     });
