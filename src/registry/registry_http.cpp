@@ -44,6 +44,10 @@ std::string registryStatusSentence(int status)
 
 std::string registryTransportSentence(const QNetworkReply &reply)
 {
+    // Only the two time limits abort a reply that is still held, and Qt
+    // words that as "Operation canceled", as if the person had cancelled.
+    if (reply.error() == QNetworkReply::OperationCanceledError)
+        return "The registry did not finish its answer in time. No automatic retry was made.";
     return "The registry could not be reached (" + reply.errorString().toStdString() + ").";
 }
 

@@ -8,9 +8,13 @@ Every request is appended to the file given second as one JSON line
 ({"method", "target", "headers", "body"}). Answers come from the JSON file
 given third, read afresh for every request so a test can change it between
 calls: an object from "METHOD /path" (the path without its query) to
-{"status", "headers", "body", "raw", "size", "delay", "expectFile"}. "body" is
-sent as JSON, "raw" as it is, and "size" sends a JSON string of exactly that
-many bytes. A request without an answer gets a 404. With "expectFile", the
+{"status", "headers", "body", "raw", "size", "delay", "expectFile", "stall",
+"endless"}. "body" is sent as JSON, "raw" as it is, and "size" sends a JSON
+string of exactly that many bytes. "stall" sends the headers (and what the
+answer has of a body) but promises one byte more, then holds the connection
+for that many seconds; "endless" sends a JSON string that never closes,
+without a length, until the client leaves. A request without an answer gets a
+404. With "expectFile", the
 request's log line tells in "fileExisted" whether that path existed when the
 request arrived.
 
@@ -82,12 +86,36 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_response(answer.get("status", 200))
         for name, value in answer.get("headers", {}).items():
             self.send_header(name, value)
+        if answer.get("endless"):
+            self.send_endless()
+            return
+        if "stall" in answer:
+            self.send_header("Content-Length", str(len(payload) + 1))
+            self.end_headers()
+            self.wfile.write(payload)
+            self.wfile.flush()
+            time.sleep(answer["stall"])
+            self.close_connection = True
+            return
         if answer.get("status", 200) not in (204, 304):
             self.send_header("Content-Type", "application/json")
             self.send_header("Content-Length", str(len(payload)))
         self.end_headers()
         if answer.get("status", 200) not in (204, 304):
             self.wfile.write(payload)
+
+    def send_endless(self):
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.close_connection = True
+        chunk = b"a" * 65536
+        try:
+            self.wfile.write(b'"')
+            while True:
+                self.wfile.write(chunk)
+        except OSError:
+            pass
 
     def authorize(self):
         query = dict(urllib.parse.parse_qsl(urllib.parse.urlsplit(self.path).query))

@@ -80,6 +80,36 @@ TEST_F(RegistryHTTPTest, BodiesUpToEightMebibytesAreDecodedAndLargerOnesRefused)
     EXPECT_THROW((void)get("/plain"), JSONError);
 }
 
+// A server that goes quiet, or talks for ever, costs a bounded wait and a
+// bounded buffer, and the person reads why the answer did not come.
+TEST_F(RegistryHTTPTest, AServerThatStallsOrNeverStopsIsLeftWithASentence)
+{
+    registry.script(JSONValue::makeObject({
+        {"GET /stalled", JSONValue::makeObject({{"raw", "{\"id\":"}, {"stall", 30}})},
+        {"GET /silent", JSONValue::makeObject({{"stall", 30}})},
+        {"GET /mute", JSONValue::makeObject({{"delay", 30}})},
+        {"GET /stalledRefusal", JSONValue::makeObject({{"status", 500}, {"raw", "<html>"}, {"stall", 30}})},
+        {"GET /endless", JSONValue::makeObject({{"endless", true}})},
+    }));
+    const auto impatient = [&](const std::string &path) {
+        QNetworkRequest request(QUrl(QString::fromStdString(registry.base() + path)));
+        request.setTransferTimeout(300);
+        return registry.http().send(request, "GET");
+    };
+    for (const char *path : {"/stalled", "/silent", "/mute"})
+        EXPECT_EQ(testing::failureOf([&] { (void)testing::runTask(impatient(path)); }),
+                  "The registry did not finish its answer in time. No automatic retry was made.")
+            << path;
+    try {
+        (void)testing::runTask(impatient("/stalledRefusal"));
+        ADD_FAILURE() << "a stalled 500 was taken as success";
+    } catch (const RegistryHTTPError &error) {
+        EXPECT_EQ(error.status(), 500);
+    }
+    EXPECT_EQ(testing::failureOf([&] { (void)get("/endless"); }), "The registry response exceeds the supported size.");
+    EXPECT_EQ(registry.requests().size(), 5u);
+}
+
 TEST_F(RegistryHTTPTest, AServerTheSessionDoesNotTrustIsRefused)
 {
     registry.script(JSONValue::makeObject({{"GET /me", JSONValue::makeObject({{"body", JSONValue::makeObject()}})}}));
