@@ -125,6 +125,49 @@ TEST_F(RegistryClientTest, PublishSendsTheFileAndChecksTheStoredCopy)
               "The published response does not match its content hash. Review My patterns before retrying.");
 }
 
+// Whatever shape a pattern answer takes, the caller gets one sentence,
+// never a crash or a pattern made of what was not asked for.
+TEST_F(RegistryClientTest, APatternAnswerOfTheWrongShapeFailsWithASentence)
+{
+    const auto withField = [](const char *key, JSONValue value) {
+        JSONValue body = storedPattern("p", 1);
+        body.set(key, std::move(value));
+        return body.encode();
+    };
+    const std::string answers[] = {
+        withField("version", "1"),
+        withField("version", JSONValue()),
+        withField("version", 1.5),
+        withField("version", 1e30),
+        withField("version", -4),
+        withField("name", 5),
+        withField("name", JSONValue::makeArray()),
+        withField("content", 7),
+        withField("content", JSONValue()),
+        withField("categories", "errors"),
+        withField("categories", JSONValue::makeArray({JSONValue(1)})),
+        withField("visibility", "Public"),
+        withField("contentHash", RegistryPattern::hash("another text")),
+        R"({"id":"p","version":1e400})",
+        "[]",
+        "\"p\"",
+        "null",
+        std::string(100'000, '[') + std::string(100'000, ']'),
+        std::string(100'000, '{'),
+    };
+    for (const std::string &raw : answers) {
+        registry.script(JSONValue::makeObject({{"GET /patterns/p", JSONValue::makeObject({{"raw", raw}})}}));
+        try {
+            (void)testing::runTask(client().pattern("p", std::nullopt));
+            ADD_FAILURE() << raw.substr(0, 200) << " was taken as a pattern";
+        } catch (const std::exception &error) {
+            const std::string sentence = error.what();
+            EXPECT_TRUE(sentence.find(". ") != std::string::npos || sentence.ends_with('.'))
+                << raw.substr(0, 200) << ": " << sentence;
+        }
+    }
+}
+
 TEST_F(RegistryClientTest, IdentityAndDeletionMustBeConfirmed)
 {
     const std::pair<JSONValue, std::string> identities[] = {
