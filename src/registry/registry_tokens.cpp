@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorl {
@@ -42,6 +43,15 @@ Date tokenInstantAfter(Date from, double seconds)
     if (at <= Seconds(Date::min().time_since_epoch()).count() + 1.0)
         return Date::min();
     return from + std::chrono::duration_cast<Date::duration>(Seconds(seconds));
+}
+
+// The access token is sent as the rest of an "Authorization" header line,
+// which carries it byte for byte: a line break would end that line and let
+// the sign-in server write headers of its own into every registry request.
+// A bearer token is printable ASCII without spaces.
+bool fitsTokenHeaderLine(const std::string &token)
+{
+    return std::all_of(token.begin(), token.end(), [](char character) { return character > ' ' && character < 0x7F; });
 }
 
 std::optional<std::string> decodeOptionalTokenText(const JSONValue &value, const char *key)
@@ -94,7 +104,8 @@ RegistryTokenResponse RegistryTokenResponse::decode(const JSONValue &value)
 RegistryTokens RegistryTokenResponse::tokens(const std::optional<std::string> &previousRefresh, Date now) const
 {
     const bool bearer = QString::fromStdString(token_type).toLower() == QLatin1String("bearer");
-    if (access_token.empty() || !bearer || !(expires_in > 0) || !std::isfinite(expires_in))
+    if (access_token.empty() || !fitsTokenHeaderLine(access_token) || !bearer || !(expires_in > 0)
+        || !std::isfinite(expires_in))
         throw QuorlError("Quorl sign-in returned an invalid token response.");
     RegistryTokens tokens;
     tokens.accessToken = access_token;

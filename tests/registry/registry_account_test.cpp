@@ -8,6 +8,7 @@
 #include "registry/registry_account.h"
 #include "registry/registry_keychain.h"
 #include "support/manual_clock.h"
+#include "support/failure_of.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 
@@ -232,6 +233,39 @@ TEST_F(RegistryAccountTest, OneRefreshServesEveryWaitingCallerAndAFailedOneKeeps
     EXPECT_EQ(signedIn->user()->userId, realUser);
     EXPECT_THROW((void)testing::runTask(signedIn->token(true)), RegistryHTTPError);
     EXPECT_EQ(requestsTo("/oauth/token").size(), 3u);
+}
+
+// The access token goes into a header line of every later request, so a
+// line break in it would let the sign-in server write headers of its own
+// into what the registry receives.
+TEST_F(RegistryAccountTest, AnAccessTokenThatWouldBreakItsHeaderLineIsRefusedAndNeverSent)
+{
+    const std::string invalid = "Quorl sign-in returned an invalid token response.";
+    for (const char *token : {"a\r\nX-Injected: 1", "a\nX-Injected: 1", "a b", "caf\u00e9"}) {
+        SCOPED_TRACE(token);
+        registry.script(JSONValue::makeObject({
+            {"GET /me", JSONValue::makeObject({{"body", JSONValue::makeObject({{"userId", realUser}})}})},
+            {"POST /oauth/token",
+             JSONValue::makeObject({{"body", JSONValue::makeObject({{"access_token", token},
+                                                                    {"refresh_token", "r"},
+                                                                    {"expires_in", 3600},
+                                                                    {"token_type", "Bearer"}})}})},
+        }));
+        auto signingIn = account(configuration());
+        EXPECT_FALSE(testing::runTask(signingIn->signIn()));
+        EXPECT_EQ(signingIn->error(), invalid);
+        EXPECT_EQ(signingIn->user(), std::nullopt);
+        EXPECT_FALSE(keychainOf(registry.base()).read());
+    }
+    EXPECT_TRUE(requestsTo("/me").empty());
+    for (const JSONValue &request : registry.requests())
+        EXPECT_TRUE(request["headers"]["x-injected"].isNull()) << request.encode();
+
+    keychainOf(registry.base()).save({"old-access", "old-refresh", clock.now() + std::chrono::seconds(30)});
+    auto refreshing = account(configuration());
+    testing::runTask(refreshing->restore());
+    EXPECT_EQ(testing::failureOf([&] { (void)testing::runTask(refreshing->token(true)); }), invalid);
+    EXPECT_EQ(keychainOf(registry.base()).read()->accessToken, "old-access");
 }
 
 TEST_F(RegistryAccountTest, SigningOutDuringARefreshStoresNothing)
