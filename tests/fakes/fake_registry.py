@@ -8,9 +8,10 @@ Every request is appended to the file given second as one JSON line
 ({"method", "target", "headers", "body"}). Answers come from the JSON file
 given third, read afresh for every request so a test can change it between
 calls: an object from "METHOD /path" (the path without its query) to
-{"status", "headers", "body", "raw", "size", "delay", "expectFile", "stall",
-"endless"}. "body" is sent as JSON, "raw" as it is, and "size" sends a JSON
-string of exactly that many bytes. "stall" sends the headers (and what the
+{"status", "headers", "body", "raw", "size", "gzip", "delay", "expectFile",
+"stall", "endless"}. "body" is sent as JSON, "raw" as it is, and "size" sends a JSON
+string of exactly that many bytes. "gzip" sends, compressed with
+"Content-Encoding: gzip", a JSON string of that many bytes. "stall" sends the headers (and what the
 answer has of a body) but promises one byte more, then holds the connection
 for that many seconds; "endless" sends a JSON string that never closes,
 without a length, until the client leaves. A request without an answer gets a
@@ -35,6 +36,7 @@ import ssl
 import sys
 import threading
 import time
+import zlib
 
 port_file, log_path, script_path = sys.argv[1], sys.argv[2], sys.argv[3]
 here = os.path.dirname(os.path.abspath(__file__))
@@ -50,6 +52,19 @@ def scripted_answer(method, path):
     except (OSError, ValueError):
         answers = {}
     return answers.get(method + " " + path)
+
+
+def gzipped_string(size):
+    packer = zlib.compressobj(9, zlib.DEFLATED, 31)
+    parts = [packer.compress(b'"')]
+    chunk = b"a" * (1 << 20)
+    left = size - 2
+    while left > 0:
+        parts.append(packer.compress(chunk[:min(left, len(chunk))]))
+        left -= len(chunk)
+    parts.append(packer.compress(b'"'))
+    parts.append(packer.flush())
+    return b"".join(parts)
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -77,6 +92,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         time.sleep(answer.get("delay", 0))
         if "size" in answer:
             payload = b'"' + b"a" * (answer["size"] - 2) + b'"'
+        elif "gzip" in answer:
+            payload = gzipped_string(answer["gzip"])
+            self.send_response(answer.get("status", 200))
+            self.send_header("Content-Encoding", "gzip")
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(len(payload)))
+            self.end_headers()
+            self.wfile.write(payload)
+            return
         elif "raw" in answer:
             payload = answer["raw"].encode("utf-8")
         elif "body" in answer:

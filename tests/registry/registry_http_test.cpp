@@ -73,11 +73,17 @@ TEST_F(RegistryHTTPTest, BodiesUpToEightMebibytesAreDecodedAndLargerOnesRefused)
         {"GET /larger", JSONValue::makeObject({{"size", std::int64_t(largestRegistryAnswerBytes + 1)}})},
         {"GET /empty", JSONValue::makeObject({{"status", 204}})},
         {"GET /plain", JSONValue::makeObject({{"raw", "not json"}})},
+        {"GET /packedLargest", JSONValue::makeObject({{"gzip", std::int64_t(largestRegistryAnswerBytes)}})},
+        {"GET /packedBomb", JSONValue::makeObject({{"gzip", std::int64_t(1) << 30}})},
     }));
     EXPECT_EQ(get("/largest").string()->size(), std::size_t(largestRegistryAnswerBytes - 2));
     EXPECT_EQ(testing::failureOf([&] { (void)get("/larger"); }), "The registry response exceeds the supported size.");
     EXPECT_THROW((void)get("/empty"), JSONError);
     EXPECT_THROW((void)get("/plain"), JSONError);
+    // The limit holds for what a compressed answer unpacks to.
+    EXPECT_EQ(get("/packedLargest").string()->size(), std::size_t(largestRegistryAnswerBytes - 2));
+    EXPECT_EQ(testing::failureOf([&] { (void)get("/packedBomb"); }),
+              "The registry response exceeds the supported size.");
 }
 
 // A server that goes quiet, or talks for ever, costs a bounded wait and a
