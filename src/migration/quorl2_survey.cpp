@@ -256,7 +256,14 @@ std::optional<StateRead> stateFile(const fs::path &project, const fs::path &file
     const std::optional<std::string> bytes = fileBytes(project, file);
     if (!bytes)
         return std::nullopt;
-    JSONValue value = JSONValue::decode(*bytes);
+    // The problem is listed under the story's or epic's file, so the
+    // reason names the state file whose text is at fault.
+    JSONValue value;
+    try {
+        value = JSONValue::decode(*bytes);
+    } catch (const JSONError &error) {
+        throw QuorlError(file.filename().string() + " is not valid JSON: " + error.what());
+    }
     if (!value.isObject())
         throw QuorlError(file.filename().string() + " is not a JSON object");
     return StateRead{std::move(value), sha256Hex(*bytes)};

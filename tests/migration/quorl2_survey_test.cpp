@@ -184,6 +184,33 @@ TEST_F(Quorl2Survey, AnUnreadableFileIsOneProblemAndTheOthersAreStillRead)
     EXPECT_NE(failure(), "");
 }
 
+// The problem stands under the story's or epic's file, so its reason names
+// the state file whose text is at fault.
+TEST_F(Quorl2Survey, AStateFileThatIsNotJSONIsNamedInTheProblem)
+{
+    const std::pair<const char *, std::string> states[] = {
+        {"cut short", R"({"accepted": )"},
+        {"empty", ""},
+        {"not UTF-8", "{\"accepted\": \"\xff\"}"},
+        {"nested too deep", std::string(100'000, '[')},
+    };
+    for (const auto &[name, text] : states) {
+        SCOPED_TRACE(name);
+        fs::remove_all(project);
+        write("stories/s.md", "# S");
+        write(".quorl/state/stories/s.json", text);
+        write("stories/epics/e.md", "# E");
+        write(".quorl/state/epics/e.json", text);
+        const Survey found = surveyed();
+        EXPECT_TRUE(found.stories.empty() && found.epics.empty());
+        ASSERT_EQ(found.unreadable.size(), 2u);
+        EXPECT_EQ(found.unreadable[0].file, "stories/s.md");
+        EXPECT_TRUE(found.unreadable[0].reason.starts_with("s.json is not valid JSON: ")) << found.unreadable[0].reason;
+        EXPECT_EQ(found.unreadable[1].file, "stories/epics/e.md");
+        EXPECT_TRUE(found.unreadable[1].reason.starts_with("e.json is not valid JSON: ")) << found.unreadable[1].reason;
+    }
+}
+
 // A repository is outside input: a story may be committed as a link to a
 // secret of the person's or be far too large to be a story.
 TEST_F(Quorl2Survey, AStoryOrStateFileLinkedOutsideTheProjectOrTooLargeIsRefusedAndStays)
