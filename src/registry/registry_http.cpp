@@ -95,6 +95,15 @@ QCoro::Task<JSONValue> RegistryHTTP::send(QNetworkRequest request, QByteArray me
             reply->abort();
         }
     });
+    // A refusal's body is never read, whatever its length: the status is
+    // the whole answer.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
+        if (!reply)
+            return;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
+            reply->abort();
+    });
     QTimer wholeRequest;
     wholeRequest.setSingleShot(true);
     QObject::connect(&wholeRequest, &QTimer::timeout, reply, [reply] {
@@ -114,17 +123,16 @@ QCoro::Task<JSONValue> RegistryHTTP::send(QNetworkRequest request, QByteArray me
         throw QuorlError("The registry request was abandoned before it was answered.");
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply.data(),
                                                                          [](QNetworkReply *r) { r->deleteLater(); });
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
+        throw RegistryHTTPError(status.toInt());
     if (oversized)
         throw QuorlError("The registry response exceeds the supported size.");
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         if (reply->error() != QNetworkReply::NoError)
             throw QuorlError(registryTransportSentence(*reply));
         throw QuorlError("The registry returned no HTTP response.");
     }
-    const int code = status.toInt();
-    if (code < 200 || code > 299)
-        throw RegistryHTTPError(code);
     if (reply->error() != QNetworkReply::NoError)
         throw QuorlError(registryTransportSentence(*reply));
     const QByteArray answer = reply->readAll();

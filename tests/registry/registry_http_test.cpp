@@ -66,6 +66,34 @@ TEST_F(RegistryHTTPTest, StatusesOutsideSuccessGiveTheirFixedSentences)
         EXPECT_NE(request["target"].string(), "/target");
 }
 
+// The body of a refusal is never read, so neither its size nor its kind
+// hides the status; and a 429 that asks for a wait of a year gets none.
+TEST_F(RegistryHTTPTest, ARefusalIsItsStatusWhateverItsBodyOrHeadersSay)
+{
+    const std::int64_t huge = 4 * largestRegistryAnswerBytes;
+    registry.script(JSONValue::makeObject({
+        {"GET /expired", JSONValue::makeObject({{"status", 401}, {"size", huge}})},
+        {"GET /failedEndless", JSONValue::makeObject({{"status", 500}, {"endless", true}})},
+        {"GET /html", JSONValue::makeObject({{"status", 500}, {"raw", "<html><body>\xef\xbb\xbf\u0000</body>"}})},
+        {"GET /busy", JSONValue::makeObject({{"status", 429},
+                                             {"headers", JSONValue::makeObject({{"Retry-After", "31536000"}})},
+                                             {"raw", "{\"retryAfter\": 1e400"}})},
+    }));
+    const std::pair<const char *, int> cases[] = {
+        {"/expired", 401}, {"/failedEndless", 500}, {"/html", 500}, {"/busy", 429}};
+    for (const auto &[path, status] : cases) {
+        try {
+            (void)get(path);
+            ADD_FAILURE() << path << " was taken as success";
+        } catch (const RegistryHTTPError &error) {
+            EXPECT_EQ(error.status(), status) << path;
+        } catch (const std::exception &error) {
+            ADD_FAILURE() << path << ": " << error.what();
+        }
+    }
+    EXPECT_EQ(registry.requests().size(), std::size(cases));
+}
+
 TEST_F(RegistryHTTPTest, BodiesUpToEightMebibytesAreDecodedAndLargerOnesRefused)
 {
     registry.script(JSONValue::makeObject({
