@@ -1,6 +1,7 @@
 #include "core/text/blank_trimming.h"
 #include "migration/quorl2_migration.h"
 #include "migration/quorl2_plain_text.h"
+#include "migration/quorl2_text_mentions.h"
 #include "record/vocabulary/text_trimming.h"
 
 #include <QRegularExpression>
@@ -102,13 +103,17 @@ std::vector<std::string> attachmentLines(const YAMLValue &meta, const std::strin
     const YAMLValue *attachments = meta.find("attachments");
     if (!attachments || attachments->kind != YAMLValue::Kind::sequence)
         return {};
-    std::vector<std::string> lines;
+    std::vector<std::string> names;
+    std::vector<std::string> links;
     for (const YAMLValue &entry : attachments->items) {
-        const std::string name = plainText(entry);
-        if (mainText.find("attachments/" + name) != std::string::npos)
-            continue;
-        lines.push_back("- Attachment: ![" + name + "](attachments/" + name + ")");
+        names.push_back(plainText(entry));
+        links.push_back("attachments/" + names.back());
     }
+    const std::vector<bool> linked = mentionedIn(mainText, links);
+    std::vector<std::string> lines;
+    for (std::size_t index = 0; index < names.size(); ++index)
+        if (!linked[index])
+            lines.push_back("- Attachment: ![" + names[index] + "](" + links[index] + ")");
     return lines;
 }
 

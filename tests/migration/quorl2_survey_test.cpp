@@ -184,6 +184,25 @@ TEST_F(Quorl2Survey, AnUnreadableFileIsOneProblemAndTheOthersAreStillRead)
     EXPECT_NE(failure(), "");
 }
 
+// A story of a few megabytes may list a hundred thousand attachments beside
+// a long text; looking each one up in the whole text kept the survey busy
+// for most of an hour.
+TEST_F(Quorl2Survey, AStoryListingAHundredThousandAttachmentsBesideALongTextIsReadAtOnce)
+{
+    constexpr int listed = 100'000;
+    std::string text = "---\nattachments:\n";
+    for (int index = 0; index < listed; ++index)
+        text += "- n" + std::to_string(index) + ".png\n";
+    text += "---\n# Long\n\nSee ![](attachments/n7.png).\n" + std::string(2 * 1024 * 1024, 'a');
+    write("stories/long.md", text);
+    const Survey found = surveyed();
+    ASSERT_EQ(found.stories.size(), 1u);
+    const std::string &body = found.stories[0].body;
+    EXPECT_NE(body.find("\n- Attachment: ![n0.png](attachments/n0.png)\n"), std::string::npos);
+    EXPECT_EQ(body.find("- Attachment: ![n7.png]"), std::string::npos);
+    EXPECT_TRUE(body.ends_with("\n- Attachment: ![n99999.png](attachments/n99999.png)"));
+}
+
 // The problem stands under the story's or epic's file, so its reason names
 // the state file whose text is at fault.
 TEST_F(Quorl2Survey, AStateFileThatIsNotJSONIsNamedInTheProblem)
