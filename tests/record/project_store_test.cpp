@@ -136,6 +136,72 @@ TEST(ProjectStoreOpening, PassesOnAnInvalidIdentityBeforeTouchingAnyRecord)
     EXPECT_FALSE(std::filesystem::exists(state));
 }
 
+class StoreFileGone : public testing::StoreFixture {};
+
+// The connection went on writing to a record deleted or renamed under it:
+// every change was told done and was gone with the file, or kept in a file
+// no later start would open.
+TEST_F(StoreFileGone, AChangeToARecordMovedOrDeletedUnderItFailsWithASentenceUntilItIsBack)
+{
+    namespace fs = std::filesystem;
+    const fs::path url = store->url();
+    const fs::path elsewhere = url.string() + ".moved";
+    const auto moveJournals = [](const fs::path &from, const fs::path &to) {
+        for (const char *journal : {"-wal", "-shm"})
+            fs::rename(from.string() + journal, to.string() + journal);
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> takeAway;
+        // Undoes it when the very file can be put back; none when it is gone.
+        std::function<void()> putBack;
+    };
+    const Case cases[] = {
+        {"the record renamed",
+         [&] {
+             fs::rename(url, elsewhere);
+             moveJournals(url, elsewhere);
+         },
+         [&] {
+             fs::rename(elsewhere, url);
+             moveJournals(elsewhere, url);
+         }},
+        {"the state folder deleted", [&] { fs::remove_all(stateDirectory); }, nullptr},
+    };
+    SampleScope kept;
+    kept.name = "kept";
+    runTask(store->insert(kept));
+    const std::string refusal = "The project record could not be saved because its file " + url.string()
+                                + " was moved or deleted while Quorl had it open. Put record.sqlite back into "
+                                + url.parent_path().string() + ", or quit Quorl and start it again.";
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        std::vector<QObject *> senders;
+        const auto subscription = hub.subscribe(std::string(ProjectStore::didChange),
+                                                [&](QObject *sender) { senders.push_back(sender); });
+        testCase.takeAway();
+        SampleScope lost;
+        lost.name = "lost";
+        EXPECT_EQ(testing::failureOf([&] { runTask(store->insert(lost)); }), refusal);
+        EXPECT_EQ(testing::failureOf([&] {
+                      runTask(store->perform([](StoreSession &session) {
+                          session.database().run("UPDATE scopes SET name = 'renamed'");
+                      }));
+                  }),
+                  refusal);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(senders.empty());
+        if (!testCase.putBack)
+            continue;
+        testCase.putBack();
+        runTask(store->insert(lost));
+        EXPECT_EQ(runTask(store->perform([](StoreSession &session) {
+                      return testing::countRows(session.database(), "scopes");
+                  })),
+                  2);
+    }
+}
+
 class StoreClock : public testing::StoreFixture {};
 
 TEST_F(StoreClock, NowIsTheClockCutToTheStoredMillisecond)

@@ -1,5 +1,6 @@
 #include "core/conversations/conversation_repository.h"
 
+#include "core/files/database_file_moved.h"
 #include "core/files/database_set_aside.h"
 #include "core/files/folder_modes.h"
 #include "core/files/sqlite_library.h"
@@ -217,6 +218,12 @@ std::optional<std::string> ConversationRepository::problem(const Listing &listin
 
 void ConversationRepository::save(const Conversation &conversation)
 {
+    if (databaseFileMoved(m_db)) {
+        const std::filesystem::path file(sqlite3_db_filename(m_db, "main"));
+        throw QuorlError("The conversation could not be saved because the conversation list " + file.string()
+                         + " was moved or deleted while Quorl had it open. Put " + file.filename().string()
+                         + " back into " + file.parent_path().string() + ", or quit Quorl and start it again.");
+    }
     const std::string metadata = encodeConversation(conversation).encode();
     const std::string id = uppercaseUUID(conversation.id);
     Statement insert(m_db, "INSERT INTO conversations(id,metadata) VALUES(?,?) "

@@ -1,5 +1,6 @@
 #include "record/database/sqlite_database.h"
 
+#include "core/files/database_file_moved.h"
 #include "core/files/folder_modes.h"
 #include "core/files/sqlite_library.h"
 #include "core/quorl_error.h"
@@ -54,6 +55,16 @@ QuorlError failure(std::string_view fault, std::string_view done, sqlite3 *handl
     default:
         return QuorlError(std::string(fault) + message);
     }
+}
+
+// A change made to a record deleted or renamed under the connection would
+// be told done and be gone, or kept where Quorl never looks.
+QuorlError recordFileMoved(sqlite3 *handle)
+{
+    const std::filesystem::path file(sqlite3_db_filename(handle, "main"));
+    return QuorlError("The project record could not be saved because its file " + file.string()
+                      + " was moved or deleted while Quorl had it open. Put " + file.filename().string()
+                      + " back into " + file.parent_path().string() + ", or quit Quorl and start it again.");
 }
 
 } // namespace
@@ -177,6 +188,8 @@ void SQLiteDatabase::execute(const std::string &sql)
 
 std::int64_t SQLiteDatabase::run(std::string_view sql, const std::vector<SQLValue> &arguments)
 {
+    if (m_transactionDepth == 0 && !m_reading)
+        refuseMovedFile();
     Statement statement(*this, sql, arguments);
     if (statement.step() != SQLITE_DONE)
         throw failure("Record write failed: ", "saved", m_handle, statement.errorMessage());
@@ -291,6 +304,7 @@ void SQLiteDatabase::runTransaction(const std::function<void()> &body)
 
 void SQLiteDatabase::runOutermost(const std::function<void()> &body)
 {
+    refuseMovedFile();
     execute("BEGIN IMMEDIATE;");
     m_transactionDepth = 1;
     m_rolledBackChanges = 0;
@@ -358,6 +372,12 @@ void SQLiteDatabase::runNested(const std::function<void()> &body)
     }
     --m_transactionDepth;
     execute("RELEASE " + savepoint + ";");
+}
+
+void SQLiteDatabase::refuseMovedFile()
+{
+    if (databaseFileMoved(m_handle))
+        throw recordFileMoved(m_handle);
 }
 
 void SQLiteDatabase::executeIgnoringFailure(const std::string &sql)

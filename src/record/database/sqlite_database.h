@@ -98,6 +98,9 @@ private:
     void runReading(const std::function<void()> &body);
     void runOutermost(const std::function<void()> &body);
     void runNested(const std::function<void()> &body);
+    // A change is refused before it begins once the file the connection
+    // writes to is no longer the one at its name.
+    void refuseMovedFile();
     void executeIgnoringFailure(const std::string &sql);
     void close() noexcept;
 

@@ -207,6 +207,38 @@ TEST_F(ConversationRepositoryTest, UpgradesAnEmptyDatabaseOfVersionZero)
     EXPECT_TRUE(repository.all().empty());
 }
 
+// The list deleted or renamed under the open connection took each save
+// without a word and lost it with the file.
+TEST_F(ConversationRepositoryTest, ASaveToAListMovedOrDeletedUnderItFailsWithASentence)
+{
+    const std::string refusal = "The conversation could not be saved because the conversation list " + file.string()
+                                + " was moved or deleted while Quorl had it open. Put quorl.sqlite back into "
+                                + file.parent_path().string() + ", or quit Quorl and start it again.";
+    const std::filesystem::path elsewhere = file.string() + ".moved";
+    const Conversation saved = Conversation::create(Provider::codex, "/p", now);
+    ConversationRepository repository(file);
+    repository.save(saved);
+    std::filesystem::rename(file, elsewhere);
+    try {
+        repository.save(Conversation::create(Provider::claude, "/q", now));
+        FAIL() << "saved into a list no longer at its name";
+    } catch (const QuorlError &error) {
+        EXPECT_EQ(error.message(), refusal);
+    }
+    // Put back, the very file takes saves again.
+    std::filesystem::rename(elsewhere, file);
+    const Conversation later = Conversation::create(Provider::claude, "/q", now - std::chrono::hours(1));
+    repository.save(later);
+    EXPECT_EQ(repository.all(), (std::vector<Conversation>{saved, later}));
+    std::filesystem::remove_all(file.parent_path());
+    try {
+        repository.save(saved);
+        FAIL() << "saved into a deleted list";
+    } catch (const QuorlError &error) {
+        EXPECT_EQ(error.message(), refusal);
+    }
+}
+
 TEST_F(ConversationRepositoryTest, ReportsAFileThatCannotBeOpened)
 {
     std::filesystem::create_directories(file);
