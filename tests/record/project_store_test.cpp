@@ -124,6 +124,47 @@ TEST(ProjectStoreOpening, KeepsAnEmptiedRecordAsideAndSaysSoBeforeMakingANewOne)
     EXPECT_EQ(ProjectStore::open(root, state, hub)->setAside(), std::nullopt) << "the new record is kept";
 }
 
+// A record of no bytes beside a journal still holding its pages, as a
+// crash may leave it, was opened as it was: SQLite deletes the journal of a
+// database of no pages, and the project's items went with it unsaid.
+TEST(ProjectStoreOpening, KeepsAnEmptiedRecordAsideWithTheJournalBesideIt)
+{
+    namespace fs = std::filesystem;
+    QTemporaryDir directory;
+    const auto root = testing::pathIn(directory, "project");
+    const auto state = testing::pathIn(directory, "state");
+    fs::create_directories(root);
+    NotificationHub hub;
+    fs::path url;
+    {
+        const auto store = ProjectStore::open(root, state, hub);
+        url = store->url();
+        runTask(store->insert(SampleScope{}));
+        // The journal as the crash left it, before the close wrote it home.
+        fs::copy_file(url.string() + "-wal", url.string() + "-wal.left");
+    }
+    const fs::path journal = url.string() + "-wal";
+    fs::rename(url.string() + "-wal.left", journal);
+    fs::resize_file(url, 0);
+    const auto journalBytes = [](const fs::path &file) {
+        std::ifstream stream(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(stream), {});
+    };
+    const std::string left = journalBytes(journal);
+    ASSERT_FALSE(left.empty());
+
+    const auto store = ProjectStore::open(root, state, hub);
+    ASSERT_TRUE(store->setAside());
+    EXPECT_NE(store->setAside()->find("so it was kept as record.sqlite.damaged and a new, empty record was started"),
+              std::string::npos)
+        << *store->setAside();
+    EXPECT_EQ(journalBytes(url.string() + ".damaged-wal"), left);
+    EXPECT_EQ(runTask(store->perform([](StoreSession &session) {
+                  return session.database().queryInt("PRAGMA user_version");
+              })),
+              ProjectStore::schemaVersion);
+}
+
 TEST(ProjectStoreOpening, PassesOnAnInvalidIdentityBeforeTouchingAnyRecord)
 {
     QTemporaryDir directory;

@@ -26,7 +26,7 @@ fs::path asideName(const fs::path &file)
 bool databaseLostItsContent(const fs::path &file)
 {
     std::error_code missing;
-    return fs::is_regular_file(file, missing) && sizeOf(file) == 0 && sizeOf(fs::path(file.string() + "-wal")) == 0;
+    return fs::is_regular_file(file, missing) && sizeOf(file) == 0;
 }
 
 fs::path setDatabaseAside(const fs::path &file)

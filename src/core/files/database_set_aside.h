@@ -4,8 +4,9 @@
 
 namespace quorl {
 
-// A database file of no bytes, beside no journal that still holds pages:
-// SQLite would open it as a new, empty database without a word.
+// A database file of no bytes: SQLite would open it as a new, empty
+// database without a word, and delete the journal beside it, which may
+// still hold the database's pages, as one that cannot belong to it.
 bool databaseLostItsContent(const std::filesystem::path &file);
 
 // Moves the database file and its journals to the first free name beside
