@@ -2,6 +2,7 @@
 
 #include "core/processes/serial_executor.h"
 #include "core/quorl_error.h"
+#include "core/text/text_lines.h"
 #include "core/text/utf8_text.h"
 #include "record/vocabulary/text_trimming.h"
 #include "workspace/git_process.h"
@@ -35,6 +36,27 @@ std::string describe(int status, const std::string &output)
     return output.empty() ? "Git failed (" + std::to_string(status) + ")." : output;
 }
 
+// Git gives some refusals on its standard output alone, after the state it
+// refuses on ("nothing to commit, working tree clean" after the branch it is
+// on): the first lines name the state and the last the cause, and what
+// lies between may be every untracked file, pages the person need not read.
+constexpr std::size_t refusalLines = 8;
+
+std::string refusalOnOutput(const std::string &output)
+{
+    const std::string text = trimmedOfWhitespaceAndLineBreaks(replacingInvalidUTF8(output));
+    const std::vector<std::string_view> lines = linesAtLineFeeds(text);
+    std::string shown = text;
+    if (lines.size() > refusalLines) {
+        shown.clear();
+        for (std::size_t index = 0; index + 2 < refusalLines; ++index)
+            shown += std::string(lines[index]) + "\n";
+        shown += "…\n" + std::string(lines.back());
+    }
+    // As long as the error output read for a sentence at most.
+    return replacingInvalidUTF8(shown.substr(0, WorkspaceGit::errorLimit));
+}
+
 // Git, with standard input from `input` where there is one.
 WorkspaceGit::Result runGitCommand(const fs::path &directory, const std::vector<std::string> &arguments,
                                    const std::string *input, bool allowFailure, std::chrono::duration<double> timeout,
@@ -59,7 +81,9 @@ WorkspaceGit::Result runGitCommand(const fs::path &directory, const std::vector<
     GitProcess::Ended ended = git->finish(timeout, grace, WorkspaceGit::outputLimit);
     if (ended.status == 0 || allowFailure)
         return WorkspaceGit::Result{std::move(ended.output), ended.status};
-    const std::string detail = trimmedOfWhitespaceAndLineBreaks(replacingInvalidUTF8(errors.head(WorkspaceGit::errorLimit)));
+    std::string detail = trimmedOfWhitespaceAndLineBreaks(replacingInvalidUTF8(errors.head(WorkspaceGit::errorLimit)));
+    if (detail.empty())
+        detail = refusalOnOutput(ended.output);
     const std::string subject = arguments.empty() ? "command" : arguments.front();
     throw WorkspaceGit::CommandError(ended.status,
                                      "Git " + subject + ": "

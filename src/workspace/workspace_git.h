@@ -154,9 +154,10 @@ public:
     // Runs one git command in `directory` and blocks until it has ended.
     // After `timeout` git's process group gets SIGTERM, `grace` later
     // SIGKILL; a stopped git ends with the signal's number as its status.
-    // Throws CommandError for a non-zero status unless `allowFailure`,
-    // QuorlError when the output passes the cap or when git cannot be
-    // started, with a sentence that says why.
+    // Throws CommandError for a non-zero status unless `allowFailure`, in
+    // git's words from its error output, or from its standard output where
+    // git gave its refusal there alone; QuorlError when the output passes
+    // the cap or when git cannot be started, with a sentence that says why.
     static Result run(const std::filesystem::path &directory, const std::vector<std::string> &arguments,
                       bool allowFailure, std::chrono::duration<double> timeout,
                       std::chrono::milliseconds grace = killGrace);

@@ -126,6 +126,33 @@ TEST_F(WorkspaceGitIndexStates, ANestedRepositoryIsRefusedAsARepositoryOfItsOwn)
               "nested/ is a Git repository of its own. Commit it using your Git client.");
 }
 
+// A repository inside the project that the project tracks as a submodule,
+// changed only inside: git lists it as changed, but its commit is not, so
+// there is nothing to commit; git says so on its standard output alone,
+// and the person reads git's cause, not its status number.
+TEST_F(WorkspaceGitIndexStates, ASubmoduleChangedOnlyInsideIsRefusedInGitsOwnWords)
+{
+    const fs::path nested = repository / "nested";
+    fs::create_directories(nested);
+    testing::setUpGit(nested, {QStringLiteral("init"), QStringLiteral("-q")});
+    write("nested/inside.txt", "inside\n");
+    testing::setUpGit(nested, {QStringLiteral("add"), QStringLiteral("inside.txt")});
+    testing::setUpGit(nested, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("n")});
+    git({"add", "nested"});
+    git({"commit", "-q", "-m", "submodule"});
+    write("nested/inside.txt", "edited inside\n");
+    EXPECT_EQ(changes(), (std::vector<WorkspaceGit::Change>{{"nested", " M", std::nullopt}}));
+
+    const std::string sentence = failureSentence([&] { commit({"nested"}); });
+    EXPECT_TRUE(sentence.starts_with("Commit did not complete: Git commit: On branch main\n")) << sentence;
+    EXPECT_NE(sentence.find("\nno changes added to commit"), std::string::npos) << sentence;
+    EXPECT_TRUE(sentence.ends_with("\nYour message is retained. Selected files may remain staged; unrelated staged "
+                                   "files were not included. Check history before retrying if a hook or signing step "
+                                   "timed out."))
+        << sentence;
+    EXPECT_EQ(output({"rev-list", "--count", "HEAD"}), "2\n");
+}
+
 // The neighbouring states, each under a plain name and under names git
 // would quote: listed with git's code, committed as the work tree has it.
 TEST_F(WorkspaceGitIndexStates, HalfStagedStatesAreListedAndCommittedAsTheWorkTreeHasThem)

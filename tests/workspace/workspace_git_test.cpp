@@ -196,6 +196,35 @@ TEST_F(WorkspaceGitRun, DescribesAFailureByGitsErrorOutputOrItsStatus)
     EXPECT_STREQ(WorkspaceGit::CommandError(7, "").what(), "Git failed (7).");
 }
 
+// Git gives some refusals on its standard output alone, the cause after the
+// state it refuses on, and may list every untracked file between them.
+TEST_F(WorkspaceGitRun, DescribesARefusalGitGaveOnlyOnItsStandardOutputByItsFirstAndLastLines)
+{
+    std::string page;
+    for (int line = 1; line <= 40; ++line)
+        page += "\\tuntracked-" + std::to_string(line) + ".txt\\n";
+    const struct {
+        const char *name;
+        std::string command;
+        std::string sentence;
+    } cases[] = {
+        {"tidy", "printf 'On branch main\\nnothing to commit, working tree clean\\n'; exit 1",
+         "1 Git tidy: On branch main\nnothing to commit, working tree clean"},
+        {"paged", "printf 'On branch main\\nUntracked files:\\n" + page
+                      + "\\nnothing added to commit but untracked files present\\n'; exit 1",
+         "1 Git paged: On branch main\nUntracked files:\n\tuntracked-1.txt\n\tuntracked-2.txt\n"
+         "\tuntracked-3.txt\n\tuntracked-4.txt\n…\nnothing added to commit but untracked files present"},
+        // What git says on its error output stays the whole sentence.
+        {"both", "echo state; echo 'fatal: the cause' >&2; exit 128", "128 Git both: fatal: the cause"},
+        {"spaces", "printf '  \\n\\n'; exit 6", "6 Git spaces: failed (6)."},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        alias(test.name, test.command);
+        EXPECT_EQ(failureOf({test.name}), test.sentence);
+    }
+}
+
 TEST_F(WorkspaceGitRun, ReturnsTheStatusAndOutputOfAnAllowedFailure)
 {
     alias("partly", "printf 'out\\377'; echo err >&2; exit 5");

@@ -44,6 +44,23 @@ QWidget *gitPage(ViewFixture &fixture, bool repository)
     return new ProjectGitView("/home/ada/shop", gitServices(fixture), sample.operations());
 }
 
+// A commit git refused on its standard output alone, in git's own words.
+QWidget *refusedCommitPage(ViewFixture &fixture)
+{
+    auto *view = static_cast<ProjectGitView *>(gitPage(fixture, true));
+    QCoro::waitFor(view->model().refresh());
+    view->model().setError(
+        "Commit did not complete: Git commit: On branch main\nChanges not staged for commit:\n"
+        "  (use \"git add <file>...\" to update what will be committed)\n"
+        "  (use \"git restore <file>...\" to discard changes in working directory)\n"
+        "  (commit or discard the untracked or modified content in submodules)\n"
+        "\tmodified:   nested (modified content)\n\n"
+        "no changes added to commit (use \"git add\" and/or \"git commit -a\")\n"
+        "Your message is retained. Selected files may remain staged; unrelated staged files were not included. "
+        "Check history before retrying if a hook or signing step timed out.");
+    return view;
+}
+
 // A project folder that went while its window was open.
 QWidget *folderGonePage(ViewFixture &fixture)
 {
@@ -124,6 +141,7 @@ void addGitScreens(ScreenCatalog &catalog)
     catalog.add({area, QStringLiteral("page-no-repository"), {1000, 520},
                  [](ViewFixture &fixture) { return gitPage(fixture, false); }});
     catalog.add({area, QStringLiteral("page-folder-gone"), {1000, 520}, folderGonePage});
+    catalog.add({area, QStringLiteral("page-commit-refused"), {1180, 720}, refusedCommitPage});
     catalog.add({area, QStringLiteral("commit-rows"), {620, 460}, expandedRow});
     catalog.add({area, QStringLiteral("change-sheet"), {850, 600}, changeSheet});
     catalog.add({area, QStringLiteral("confirmation-busy"), {600, 380},
