@@ -6,6 +6,7 @@
 #include "core/text/user_characters.h"
 #include "core/text/utf8_text.h"
 #include "record/vocabulary/text_trimming.h"
+#include "workspace/git_status_changes.h"
 
 #include <csignal>
 #include <filesystem>
@@ -57,30 +58,12 @@ std::string failureText(const std::string &output)
     return cut ? text.left(*cut).toStdString() : output;
 }
 
-// Porcelain v1 with NUL terminators: code, blank, path; a rename or copy
-// is followed by a record of its source path alone, which is no entry.
+// One code a path, as the Git page lists them.
 std::map<std::string, std::string> parseStatus(const std::string &output)
 {
-    std::vector<std::string_view> pieces;
-    std::string_view rest(output);
-    for (;;) {
-        const std::size_t end = rest.find('\0');
-        pieces.push_back(rest.substr(0, end));
-        if (end == std::string_view::npos)
-            break;
-        rest.remove_prefix(end + 1);
-    }
     std::map<std::string, std::string> status;
-    for (std::size_t index = 0; index < pieces.size();) {
-        const std::string_view piece = pieces[index];
-        if (piece.size() < 4) {
-            ++index;
-            continue;
-        }
-        const std::string code(piece.substr(0, 2));
-        status[std::string(piece.substr(3))] = code;
-        index += code.find_first_of("RC") != std::string::npos ? 2 : 1;
-    }
+    for (WorkspaceGit::Change &change : gitStatusChanges(output))
+        status[std::move(change.path)] = std::move(change.code);
     return status;
 }
 

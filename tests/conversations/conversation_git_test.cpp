@@ -103,6 +103,55 @@ TEST_F(ConversationGitTest, UntrackedPathsStayWholeFileByFile)
     EXPECT_EQ(snapshot.status, expected);
 }
 
+// The index states a person leaves after working with git by hand, each
+// read as the Git page lists it: a file removed from the index but kept on
+// disk, which git lists both as removed and as untracked, is the removal.
+TEST_F(ConversationGitTest, IndexStatesReadAsTheGitPageListsThem)
+{
+    Repository repository;
+    const std::string lines = "one\ntwo\nthree\nfour\nfive\nsix\n";
+    const std::string quoted = "a \"quoted\" name\nover two lines";
+    repository.commit("conflict.txt", "base\n");
+    repository.commit("renamed.txt", lines);
+    repository.commit("removed.txt", "removed\n");
+    repository.commit(quoted, "removed\n");
+    repository.commit("link.txt", "a file\n");
+    const auto git = [&repository](const QStringList &arguments) { setUpGit(repository.root, arguments); };
+    git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("side")});
+    repository.commit("conflict.txt", "side\n");
+    git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main")});
+    repository.commit("conflict.txt", "main\n");
+    QProcess merge;
+    merge.setWorkingDirectory(QString::fromStdString(repository.root.string()));
+    merge.start(QStringLiteral("/usr/bin/git"), {QStringLiteral("merge"), QStringLiteral("-q"), QStringLiteral("side")});
+    ASSERT_TRUE(merge.waitForFinished());
+    ASSERT_EQ(merge.exitCode(), 1);
+    for (const std::string &removed : {std::string("removed.txt"), quoted})
+        git({QStringLiteral("rm"), QStringLiteral("-q"), QStringLiteral("--cached"), QStringLiteral("--"),
+             QString::fromStdString(removed)});
+    git({QStringLiteral("mv"), QStringLiteral("renamed.txt"), QStringLiteral("moved.txt")});
+    writeTestFile(repository.root / "moved.txt", lines + "seven\n");
+    writeTestFile(repository.root / "added.txt", "short-lived\n");
+    git({QStringLiteral("add"), QStringLiteral("added.txt")});
+    fs::remove(repository.root / "added.txt");
+    fs::remove(repository.root / "link.txt");
+    fs::create_symlink("moved.txt", repository.root / "link.txt");
+
+    const ConversationGitSnapshot snapshot = runTask(reads.snapshot(repository.root.string()));
+
+    const std::map<std::string, std::string> expected{{quoted, "D "},          {"added.txt", "AD"},
+                                                      {"conflict.txt", "UU"},  {"link.txt", " T"},
+                                                      {"moved.txt", "RM"},     {"removed.txt", "D "}};
+    EXPECT_EQ(snapshot.status, expected);
+    const std::string project = repository.root.string();
+    const std::pair<std::string, std::string> labels[] = {
+        {quoted, "Deleted"},         {"added.txt", "Deleted"},          {"conflict.txt", "Conflict"},
+        {"link.txt", "Working changes"}, {"moved.txt", "Renamed"},     {"removed.txt", "Deleted"},
+        {"renamed.txt", "No git changes"}};
+    for (const auto &[path, label] : labels)
+        EXPECT_EQ(ConversationFileList::statusLabel(path, snapshot, project), label) << path;
+}
+
 TEST_F(ConversationGitTest, ADetachedHeadHasNoBranchName)
 {
     Repository repository;
