@@ -450,15 +450,16 @@ TEST_F(PlanningSnapshotTest, EachReadOnOneConnectionHoldsOneStateWhileAnotherPro
             ++commits;
         }
     });
+    // The reads go on until the other program has committed often among
+    // them, however the two threads are given the machine's cores.
     int mixed = 0;
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 60 || commits <= 60; ++round) {
         const PlanningSnapshot snapshot = readOnOneConnection();
         if (snapshot.rows.size() != 1 || snapshot.rows[0].mark != StatusMark::run)
             ++mixed;
     }
     reading = false;
     other.join();
-    EXPECT_GT(commits, 60);
     EXPECT_EQ(mixed, 0);
 }
 

@@ -66,15 +66,16 @@ TEST_F(GatheredTablesTest, EachGatheringReadsOneStateWhileAnotherProgramCommits)
             ++commits;
         }
     });
+    // The gatherings go on until the other program has committed often
+    // among them, however the two threads are given the machine's cores.
     int mixed = 0;
-    for (int round = 0; round < 60; ++round)
+    for (int round = 0; round < 60 || commits <= 60; ++round)
         perform([&mixed](StoreSession &session) {
             if (!holdsTheEpicOfEachStory(gatheredTables(session, [](std::vector<StretchSpan>) {})))
                 ++mixed;
         });
     gathering = false;
     other.join();
-    EXPECT_GT(commits, 60);
     EXPECT_EQ(mixed, 0);
 }
 
