@@ -1,5 +1,6 @@
 #include "window_kit/text/native_source_editor.h"
 
+#include "widgets/text/long_lines.h"
 #include "widgets/text/text_find_bar.h"
 
 #include <QVBoxLayout>
@@ -15,7 +16,9 @@ NativeSourceEditor::NativeSourceEditor(Binding<QString> source, const QString &l
     column->setSpacing(0);
     m_text = new PlainTextView(QuorlTheme::font(15, QFont::Normal, true), QuorlTheme::ink, QuorlTheme::card, this);
     m_text->document()->setDocumentMargin(10);
-    m_text->setPlainText(m_source.get());
+    // A pattern from elsewhere may hold a line of megabytes without a break,
+    // which word wrapping lays out in seconds at every layout.
+    setPlainTextWrappingToSuit(*m_text, m_source.get());
     m_text->setReadOnly(!editable);
     m_text->setAccessibleName(label);
     m_findBar = new TextFindBar(*m_text, this);
@@ -40,7 +43,7 @@ void NativeSourceEditor::refresh(Binding<QString> source, bool editable)
     if (m_text->toPlainText() == bound || m_text->isComposing())
         return;
     const QSignalBlocker quiet(m_text);
-    m_text->replaceText(bound, false);
+    m_text->replaceTextWrappingToSuit(bound, false);
 }
 
 } // namespace quorl

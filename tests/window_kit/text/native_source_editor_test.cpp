@@ -1,4 +1,5 @@
 #include "support/user_input.h"
+#include "widgets/text/long_lines.h"
 #include "window_kit/text/native_source_editor.h"
 
 #include <QInputMethodEvent>
@@ -98,6 +99,35 @@ TEST(NativeSourceEditorTest, WaitsWhileAnInputMethodComposes)
     text = u"outside"_s;
     editor.refresh(Binding<QString>::to(text), true);
     EXPECT_EQ(view->toPlainText(), u"outside"_s);
+}
+
+// A pattern's text may hold a line of megabytes without a break, which
+// word wrapping lays out in time growing with the square of its length, at
+// opening and at every layout after: such a text is wrapped anywhere, from
+// the start and through each change, with every character kept.
+TEST(NativeSourceEditorTest, WrapsAnywhereOnlyWhileALineIsTooLongToWrapAtWords)
+{
+    const QString longLine(longestWordWrappedLine * 4, u'q');
+    const QString ordinary = u"name: x\n\nKeep money in cents.\n"_s;
+    const struct {
+        const char *name;
+        QString text;
+        QTextOption::WrapMode wrap;
+    } steps[] = {
+        {"opened with a long line", u"---\n"_s + longLine + u"\n---\n"_s, QTextOption::WrapAnywhere},
+        {"changed to ordinary lines", ordinary, QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {"changed to one long line", longLine, QTextOption::WrapAnywhere},
+    };
+    QString text = steps[0].text;
+    NativeSourceEditor editor(Binding<QString>::to(text), u"Markdown content"_s, false);
+    editor.show();
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        text = step.text;
+        editor.refresh(Binding<QString>::to(text), false);
+        EXPECT_EQ(editor.textView()->wordWrapMode(), step.wrap);
+        EXPECT_TRUE(editor.textView()->toPlainText() == step.text);
+    }
 }
 
 } // namespace
