@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace quorl::testing {
 namespace {
 
@@ -96,6 +98,31 @@ TEST(TranscriptMarkdown, CodeBlocksCarryTheirHeaderAndSource)
                                  + QLatin1Char('\n');
         EXPECT_TRUE(text.text().startsWith(expected)) << text.text().toStdString();
     }
+}
+
+// Every character of a code block carries its code, and the view reads it
+// at each run of text it passes: had each reading copied the code, a block
+// of ten thousand lines took seconds to draw and every scroll after it as
+// long, the time growing with the square of its lines.
+TEST(TranscriptMarkdown, EveryLineOfACodeBlockReadsTheOneCodeOfTheBlock)
+{
+    std::string lines;
+    for (int line = 0; line < 1'000; ++line)
+        lines += "line " + std::to_string(line) + "\n";
+    QTextDocument document;
+    const RenderedText text = renderedMarkdown(document, "```text\n" + lines + "```\n\n```text\n" + lines + "```\n");
+    std::vector<TranscriptCode> read;
+    for (const RenderedRun &run : text.runs())
+        if (const auto code = transcriptCode(run.format))
+            read.push_back(*code);
+    ASSERT_GT(read.size(), 2'000u);
+    std::set<const std::string *> held;
+    for (const TranscriptCode &code : read)
+        held.insert(&code.source());
+    // The two blocks hold the same code, each its own.
+    EXPECT_EQ(held.size(), 2u);
+    EXPECT_EQ(read.front().source(), lines.substr(0, lines.size() - 1));
+    EXPECT_EQ(read.front(), read.back());
 }
 
 TEST(TranscriptMarkdown, CodeIsColouredExceptInThePersonsBubble)

@@ -91,5 +91,15 @@ TEST(TranscriptCode, DropsOnlyOneClosingLineFeed)
     EXPECT_EQ(TranscriptCode("x", "mermaid").language(), std::optional<std::string>("mermaid"));
 }
 
+TEST(TranscriptCode, EqualsAnotherOfTheSameCodeAndLanguage)
+{
+    const TranscriptCode code("make test\n", "bash");
+    EXPECT_EQ(code, TranscriptCode(code));
+    EXPECT_EQ(code, TranscriptCode("make test", "bash"));
+    EXPECT_NE(code, TranscriptCode("make test", "sh"));
+    EXPECT_NE(code, TranscriptCode("make test", std::nullopt));
+    EXPECT_NE(code, TranscriptCode("make tests", "bash"));
+}
+
 } // namespace
 } // namespace quorl
