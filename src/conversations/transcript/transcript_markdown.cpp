@@ -8,6 +8,7 @@
 #include "conversations/transcript/transcript_renderer.h"
 #include "conversations/transcript/transcript_responsive_image.h"
 #include "conversations/transcript/transcript_text_blocks.h"
+#include "core/text/visible_path.h"
 
 #include <QTextTable>
 #include <QUrl>
@@ -66,6 +67,11 @@ std::optional<QUrl> linkURL(cmark_node *node)
 }
 
 } // namespace
+
+QString linkSafe(const QString &text, const QTextCharFormat &format)
+{
+    return format.isAnchor() ? visiblePath(text) : text;
+}
 
 QString markdownPlainText(cmark_node *node)
 {
@@ -339,14 +345,14 @@ void MarkdownWalk::inlineNode(cmark_node *node, const QFont &font, const QColor 
                               const QTextBlockFormat &paragraph, const QTextCharFormat &extra)
 {
     if (m_depth >= deepestMarkdownNesting) {
-        text(markdownPlainText(node), font, colour, paragraph, extra);
+        text(linkSafe(markdownPlainText(node), extra), font, colour, paragraph, extra);
         return;
     }
     const Deeper deeper(m_depth);
     switch (cmark_node_get_type(node)) {
     case CMARK_NODE_TEXT:
     case CMARK_NODE_HTML_INLINE:
-        text(literal(node), font, colour, paragraph, extra);
+        text(linkSafe(literal(node), extra), font, colour, paragraph, extra);
         return;
     case CMARK_NODE_SOFTBREAK:
         text(QStringLiteral(" "), font, colour, paragraph, extra);
@@ -358,7 +364,7 @@ void MarkdownWalk::inlineNode(cmark_node *node, const QFont &font, const QColor 
         QTextCharFormat code = TranscriptRenderContext::chars(m_context.font(12, QFont::Normal, true), colour);
         code.setBackground(TranscriptRenderContext::withAlpha(colour, 0.1));
         code.merge(extra);
-        m_context.writer.append(literal(node), code, paragraph);
+        m_context.writer.append(linkSafe(literal(node), extra), code, paragraph);
         return;
     }
     case CMARK_NODE_STRONG: {

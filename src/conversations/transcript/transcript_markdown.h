@@ -26,6 +26,13 @@ inline constexpr int deepestMarkdownNesting = 32;
 // after each block.
 QString markdownPlainText(cmark_node *node);
 
+// The text a link shows, in a format that may carry the link: its control
+// characters and the characters that turn the text or are drawn as nothing
+// show as a path's do, so that what a link shows reads in the order it is
+// written with every character it holds: a web address with a right-to-left
+// override in it showed its end backwards.
+QString linkSafe(const QString &text, const QTextCharFormat &format);
+
 // A parsed markdown document: CommonMark with the table, strikethrough and
 // task-list extensions and no further options.
 class MarkdownDocument {

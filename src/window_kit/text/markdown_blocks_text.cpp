@@ -42,7 +42,7 @@ bool isStrikethrough(cmark_node *node)
 void appendInlines(cmark_node *parent, const QTextCharFormat &format, std::vector<Run> &runs, int depth = 0)
 {
     if (depth == deepestMarkdownNesting) {
-        runs.push_back({markdownPlainText(parent), format});
+        runs.push_back({linkSafe(markdownPlainText(parent), format), format});
         return;
     }
     for (cmark_node *node = cmark_node_first_child(parent); node; node = cmark_node_next(node)) {
@@ -50,7 +50,7 @@ void appendInlines(cmark_node *parent, const QTextCharFormat &format, std::vecto
         switch (cmark_node_get_type(node)) {
         case CMARK_NODE_TEXT:
         case CMARK_NODE_HTML_INLINE:
-            runs.push_back({literal(node), format});
+            runs.push_back({linkSafe(literal(node), format), format});
             break;
         case CMARK_NODE_SOFTBREAK:
             runs.push_back({QStringLiteral(" "), format});
@@ -60,7 +60,7 @@ void appendInlines(cmark_node *parent, const QTextCharFormat &format, std::vecto
             break;
         case CMARK_NODE_CODE:
             inner.setFontFamilies(QuorlTheme::font(12, QFont::Normal, true).families());
-            runs.push_back({literal(node), inner});
+            runs.push_back({linkSafe(literal(node), inner), inner});
             break;
         case CMARK_NODE_EMPH:
             inner.setFontItalic(true);

@@ -202,6 +202,39 @@ TEST(TranscriptMarkdown, OnlyWebAndMailLinksBecomeAnchors)
     }
 }
 
+// A right-to-left override in a link showed the rest of it backwards, so
+// a web address read as one place and opened another; outside a link the
+// text stays as written, for whoever writes right to left.
+TEST(TranscriptMarkdown, ALinkShowsTheCharactersThatTurnOrHideTextAsTheirCodes)
+{
+    struct Case {
+        const char *markdown;
+        const char *shown;
+        bool anchored;
+    };
+    const Case cases[] = {
+        {"<https://example.com/\u202egpj.exe>", "https://example.com/⟨U+202E⟩gpj.exe", true},
+        {"[pay\u2067 `here\u200b`](https://example.com)", "pay⟨U+2067⟩ here⟨U+200B⟩", true},
+        {"[**deep\u202e**](mailto:someone@example.com)", "deep⟨U+202E⟩", true},
+        {"[not\u202e a link](file:///etc/passwd)", "not\u202e a link", false},
+        {"plain \u202etext \U0001F468\u200d\U0001F469", "plain \u202etext \U0001F468\u200d\U0001F469", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.markdown);
+        QTextDocument document;
+        const RenderedText text = renderedMarkdown(document, std::string(c.markdown) + "\n");
+        EXPECT_EQ(text.text().toStdString(), std::string(c.shown) + "\n");
+        for (const RenderedRun &run : text.runs())
+            if (!run.text.isEmpty() && run.text != u"\n")
+                EXPECT_EQ(run.format.isAnchor(), c.anchored) << run.text.toStdString();
+    }
+    // The link still opens where it was written to.
+    QTextDocument document;
+    const RenderedText text = renderedMarkdown(document, "<https://example.com/\u202egpj.exe>\n");
+    EXPECT_EQ(QUrl(text.run(QStringLiteral("gpj")).format.anchorHref()),
+              QUrl(QString::fromUtf8("https://example.com/\u202egpj.exe")));
+}
+
 TEST(TranscriptMarkdown, InlinesAndBreaks)
 {
     QTextDocument document;

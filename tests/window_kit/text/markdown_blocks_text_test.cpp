@@ -50,6 +50,31 @@ TEST(MarkdownBlocksTextTest, ReadsInlineMarkdownOfOneParagraphOnly)
     }
 }
 
+// A right-to-left override in a link showed the rest of it backwards, so
+// a web address read as one place and opened another.
+TEST(MarkdownBlocksTextTest, ALinkShowsTheCharactersThatTurnOrHideTextAsTheirCodes)
+{
+    const struct {
+        QString text;
+        QString shown;
+        bool anchored;
+    } cases[] = {
+        {u"<https://example.com/\u202egpj.exe>"_s, u"https://example.com/⟨U+202E⟩gpj.exe"_s, true},
+        {u"[pay\u2067 `here\u200b`](https://example.com)"_s, u"pay⟨U+2067⟩ here⟨U+200B⟩"_s, true},
+        {u"[not\u202e a link](file:///etc/passwd)"_s, u"not\u202e a link"_s, false},
+        {u"plain \u202etext"_s, u"plain \u202etext"_s, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QString shown;
+        for (const auto &run : MarkdownBlocksText::inlineRuns(c.text)) {
+            shown += run.text;
+            EXPECT_EQ(run.format.isAnchor(), c.anchored) << run.text.toStdString();
+        }
+        EXPECT_EQ(shown.toStdString(), c.shown.toStdString());
+    }
+}
+
 TEST(MarkdownBlocksTextTest, InlinesNestedWithoutEndAreReadPlainWithNothingLost)
 {
     // A record text an agent wrote may nest emphasis ten thousand deep,
