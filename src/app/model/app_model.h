@@ -518,8 +518,9 @@ Q_SIGNALS:
     void sessionClosing();
     // Once writeProjectKnowledge has changed files of the folder (never
     // while the application quits): what was measured of the folder before
-    // is out of date.
-    void projectKnowledgeWritten(const QString &project);
+    // is out of date. The folder goes as its bytes, which text would change
+    // for a name that is not UTF-8.
+    void projectKnowledgeWritten(const std::filesystem::path &project);
 
 private:
     // Builds the conversation's local state and queues its write; none when

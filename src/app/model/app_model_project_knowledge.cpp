@@ -106,7 +106,7 @@ QCoro::Task<void> AppModel::writingProjectKnowledge(QPointer<AppModel> self, fs:
         self->setIssue(issue);
     // A write at quitting time changes nothing anybody will look at again.
     if (done->changed && !self->shared().terminating)
-        Q_EMIT self->projectKnowledgeWritten(QString::fromStdString(project.string()));
+        Q_EMIT self->projectKnowledgeWritten(project);
 }
 
 } // namespace quorl

@@ -25,7 +25,7 @@ CoverageModel &CoverageModel::of(AppModel &model)
     // Opening a project writes CLAUDE.md, the skills and the commands after
     // the first scan may have listed the folder.
     QObject::connect(&model, &AppModel::projectKnowledgeWritten, made,
-                     [made](const QString &project) { made->filesChanged(project.toStdString()); });
+                     [made](const std::filesystem::path &project) { made->filesChanged(project); });
     return *made;
 }
 

@@ -60,9 +60,9 @@ protected:
     {
         return {documents, reveal, std::move(sheet), interval};
     }
-    fs::path sampleProject()
+    fs::path sampleProject(const std::string &name = "shop")
     {
-        const fs::path project = makeProject("shop");
+        const fs::path project = makeProject(name);
         writeTestFile(project / "src/app/main.cpp", "int main()\n{\n}\n");
         writeTestFile(project / "src/app/view.cpp", std::string(40, '\n'));
         writeTestFile(project / "src/lib/core.cpp", std::string(30, '\n'));
@@ -101,6 +101,7 @@ protected:
         principle.globs = {"src/app/**", "*.md"};
         return {pattern, principle};
     }
+    void writingTheKnowledgeFilesScansAgain(const std::string &name);
     static QString mapText(WorkspaceCoverage &page)
     {
         return page.findChild<QLabel *>(QStringLiteral("mapText"))->text();
@@ -188,10 +189,20 @@ TEST_F(WorkspaceCoverageTest, ShowsWhatTheModelKnowsInEachState)
     ASSERT_TRUE(waitUntil([&page] { return page.tags().isEmpty(); }));
 }
 
+// A folder named in bytes that are not UTF-8 is the same folder to the
+// rescan as to the scan it follows.
 TEST_F(WorkspaceCoverageTest, WritingTheKnowledgeFilesScansAScannedFolderAgain)
 {
-    const fs::path project = sampleProject();
-    const fs::path other = makeProject("other");
+    for (const std::string name : {"shop", "caf\xe9"}) {
+        SCOPED_TRACE(name);
+        writingTheKnowledgeFilesScansAgain(name);
+    }
+}
+
+void WorkspaceCoverageTest::writingTheKnowledgeFilesScansAgain(const std::string &name)
+{
+    const fs::path project = sampleProject(name);
+    const fs::path other = makeProject(name + "-other");
     root = makeRoot(false);
     CoverageModel &coverage = CoverageModel::of(*root);
     const auto listed = [&coverage](const fs::path &folder, const std::string &path) {
