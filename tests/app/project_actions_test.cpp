@@ -3,6 +3,7 @@
 #include "app_model_fixture.h"
 #include "platform/browsers/browser_opener.h"
 #include "platform/desktop/desktop_entry_catalog.h"
+#include "platform/desktop/local_file_url.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 
@@ -125,6 +126,7 @@ TEST_F(ProjectActions, ReloadingRaisesTheRevisionRebuildsRecentsAndRefreshesTheS
     EXPECT_EQ(client.refreshes, selected + 1);
 }
 
+// A folder named in bytes that are not UTF-8 goes as those bytes.
 TEST_F(ProjectActions, RevealingHandsTheFolderToTheDesktop)
 {
     OpeningDesktop desktop;
@@ -135,6 +137,13 @@ TEST_F(ProjectActions, RevealingHandsTheFolderToTheDesktop)
     ASSERT_EQ(desktop.opened.size(), 1u);
     EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(QString::fromStdString(project.string())));
     EXPECT_EQ(session->issue(), std::nullopt);
+
+    project = makeProject("caf\xe9");
+    open();
+    session->revealProject();
+    ASSERT_EQ(desktop.opened.size(), 2u);
+    EXPECT_TRUE(desktop.opened[1].isLocalFile());
+    EXPECT_EQ(localFilePath(desktop.opened[1]), session->project());
 }
 
 // A desktop with nothing to open folders with, or no desktop at all: the

@@ -4,6 +4,7 @@
 #include "core/quorl_error.h"
 #include "platform/browsers/browser_opener.h"
 #include "platform/desktop/desktop_entry.h"
+#include "platform/desktop/local_file_url.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -23,7 +24,7 @@ void AppModel::revealProject()
 {
     if (!m_project)
         return;
-    const QUrl folder = QUrl::fromLocalFile(QString::fromStdString(m_project->string()));
+    const QUrl folder = localFileURL(*m_project);
     if (!m_services->browserDesktop || !m_services->browserDesktop->openWithDefault(folder))
         setIssue(std::string(folderUnopened));
 }

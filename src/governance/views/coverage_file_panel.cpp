@@ -6,6 +6,7 @@
 #include "lifecycle/views/cards/lifecycle_chips.h"
 #include "platform/desktop/document_opener.h"
 #include "platform/desktop/file_reveal.h"
+#include "platform/desktop/local_file_url.h"
 #include "platform/theme/symbols.h"
 #include "widgets/buttons/button_looks.h"
 #include "widgets/style/lifecycle_style.h"
@@ -248,7 +249,7 @@ void CoverageFilePanel::revealFile()
 {
     if (const std::optional<fs::path> file = insideProject(m_project, m_file.path)) {
         m_problem->hide();
-        m_services.reveal->reveal(QUrl::fromLocalFile(QString::fromStdString(file->string())));
+        m_services.reveal->reveal(localFileURL(*file));
     } else {
         m_problem->setText(QStringLiteral("This file is no longer inside the project."));
         m_problem->show();

@@ -25,6 +25,7 @@
 #include "lifecycle/pages/governance/governance_git_history.h"
 #include "lifecycle/pages/governance/governance_matching_files.h"
 #include "platform/desktop/file_reveal.h"
+#include "platform/desktop/local_file_url.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/views/focused_values.h"
 #include "platform/watching/project_file_events.h"
@@ -234,7 +235,7 @@ void GovernanceDetail::refreshMenu()
     m_more->addSeparator();
     add(QStringLiteral("Reveal in the file manager"), "reveal", true, [this] {
         if (m_services.reveal)
-            m_services.reveal->reveal(QUrl::fromLocalFile(QString::fromStdString(m_doc->item().url.string())));
+            m_services.reveal->reveal(localFileURL(m_doc->item().url));
     });
     add(QStringLiteral("Copy file path"), "copyPath", true, [this] {
         QGuiApplication::clipboard()->clear();

@@ -1,10 +1,11 @@
 #include "platform/desktop/desktop_files.h"
 
+#include "platform/desktop/local_file_url.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QUrl>
 
 namespace quorl {
@@ -24,7 +25,7 @@ bool SystemDesktopFiles::reveal(const QUrl &file)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected() && bus.interface()->isServiceRegistered(call.service()) && bus.send(call))
         return true;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file.toLocalFile()).absolutePath()));
+    return QDesktopServices::openUrl(localFileURL(localFilePath(file).parent_path()));
 }
 
 } // namespace quorl

@@ -1,11 +1,12 @@
 #include "platform/desktop/file_reveal.h"
 
+#include "platform/desktop/local_file_url.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QUuid>
 
 namespace quorl {
@@ -13,14 +14,27 @@ namespace {
 
 void openFolder(const QUrl &file)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file.toLocalFile()).absolutePath()));
+    QDesktopServices::openUrl(localFileURL(localFilePath(file).parent_path()));
 }
 
 } // namespace
 
+DesktopFileReveal::DesktopFileReveal(QString busAddress)
+    : m_busAddress(std::move(busAddress)),
+      m_connection(QStringLiteral("quorl-reveal-%1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)))
+{
+}
+
+DesktopFileReveal::~DesktopFileReveal()
+{
+    if (!m_busAddress.isEmpty())
+        QDBusConnection::disconnectFromBus(m_connection);
+}
+
 void DesktopFileReveal::reveal(const QUrl &file)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = m_busAddress.isEmpty() ? QDBusConnection::sessionBus()
+                                                 : QDBusConnection::connectToBus(m_busAddress, m_connection);
     if (!bus.isConnected()) {
         openFolder(file);
         return;

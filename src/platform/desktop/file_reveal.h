@@ -16,7 +16,18 @@ public:
 // Returns at once; the bus call answers later.
 class DesktopFileReveal final : public FileReveal {
 public:
+    // An empty address means the session bus, which is reached only at the
+    // first reveal.
+    explicit DesktopFileReveal(QString busAddress = {});
+    ~DesktopFileReveal() override;
+    DesktopFileReveal(const DesktopFileReveal &) = delete;
+    DesktopFileReveal &operator=(const DesktopFileReveal &) = delete;
+
     void reveal(const QUrl &file) override;
+
+private:
+    QString m_busAddress;
+    QString m_connection;
 };
 
 } // namespace quorl

@@ -3,6 +3,7 @@
 #include "app/app_log.h"
 #include "app/model/app_model.h"
 #include "platform/desktop/file_reveal.h"
+#include "platform/desktop/local_file_url.h"
 #include "shell/settings/settings_code_text.h"
 #include "shell/settings/settings_updates_group.h"
 #include "shell/settings/support_snapshot.h"
@@ -60,7 +61,7 @@ SettingsAbout::SettingsAbout(AppModel &root, Services services, QWidget *parent)
     m_reveal->setEnabled(revealed.has_value());
     connect(m_reveal, &QPushButton::clicked, this, [this, revealed] {
         if (revealed && m_services.reveal)
-            m_services.reveal->reveal(QUrl::fromLocalFile(QString::fromStdString(revealed->string())));
+            m_services.reveal->reveal(localFileURL(*revealed));
     });
     line->addWidget(m_reveal, 0, Qt::AlignVCenter);
     support->addRow(new SettingsRow(QStringLiteral("Diagnostics"), diagnostics));

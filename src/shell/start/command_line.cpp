@@ -1,6 +1,7 @@
 #include "shell/start/command_line.h"
 
 #include "core/text/utf8_text.h"
+#include "platform/desktop/local_file_url.h"
 
 #include <QCommandLineParser>
 #include <QStringList>
@@ -53,7 +54,7 @@ bool isLink(const QString &argument)
 std::string folderBytes(const std::vector<std::string> &arguments, const QString &folder)
 {
     if (const QUrl link(folder, QUrl::StrictMode); link.isLocalFile())
-        return QByteArray::fromPercentEncoding(link.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+        return localFilePath(link).string();
     const std::string option = "--" + projectOption.toStdString() + "=";
     for (const std::string &argument : arguments) {
         if (QString::fromLocal8Bit(argument) == folder)

@@ -10,6 +10,7 @@
 #include "governance/views/treemap_hover_card.h"
 #include "governance/views/workspace_coverage.h"
 #include "platform/desktop/file_reveal.h"
+#include "platform/desktop/local_file_url.h"
 #include "support/git_setup.h"
 #include "support/run_task.h"
 #include "support/test_paths.h"
@@ -555,6 +556,25 @@ TEST_F(WorkspaceCoverageTest, ThePanelOpensNothingThatLeadsOutOfTheProject)
     const auto counts = panel.findChildren<QLabel *>(QStringLiteral("count"));
     ASSERT_EQ(counts.size(), 2);
     EXPECT_EQ(counts[0]->text(), QStringLiteral("0"));
+}
+
+// The file manager is handed the file the scan listed, by the bytes of its
+// name and of the project folder's, whatever they are.
+TEST_F(WorkspaceCoverageTest, ThePanelRevealsAFileByTheBytesOfItsName)
+{
+    const fs::path project = fs::canonical(makeProject("caf\xe9"));
+    for (const std::string name : {"README.md", "caf\xe9.txt", "a b#c%25?.txt"}) {
+        SCOPED_TRACE(name);
+        writeTestFile(project / name, "x\n");
+        CoverageFile file;
+        file.path = name;
+        reveal->revealed.clear();
+        CoverageFilePanel panel(project, file, {}, [] {}, {documents, reveal, {}});
+        panel.revealFile();
+        ASSERT_EQ(reveal->revealed.size(), 1u);
+        EXPECT_TRUE(reveal->revealed[0].isLocalFile());
+        EXPECT_EQ(localFilePath(reveal->revealed[0]), project / name);
+    }
 }
 
 } // namespace

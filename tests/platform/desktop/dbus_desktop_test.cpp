@@ -1,13 +1,18 @@
 #include "platform/desktop/dbus_desktop_notifications.h"
 #include "platform/desktop/dbus_desktop_presence.h"
+#include "platform/desktop/file_reveal.h"
+#include "platform/desktop/local_file_url.h"
 #include "support/wait_until.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDesktopServices>
 #include <QProcess>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace quorl {
 
@@ -51,9 +56,40 @@ public Q_SLOTS:
     }
 };
 
+// A file manager that keeps the items it was asked to show.
+class FakeFileManager final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+public:
+    std::vector<QString> shown;
+
+public Q_SLOTS:
+    void ShowItems(const QStringList &uris, const QString &) { shown.insert(shown.end(), uris.begin(), uris.end()); }
+};
+
+// What the desktop is asked to open with file URLs while it lives.
+class OpenedFiles final : public QObject {
+    Q_OBJECT
+
+public:
+    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    std::vector<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { opened.push_back(url); }
+};
+
 namespace {
 
+namespace fs = std::filesystem;
 using testing::waitUntil;
+
+// A folder and a file named in Latin-1, a name with the characters a URL
+// gives a meaning of their own, and a plain one.
+const std::vector<fs::path> revealedFiles{"/tmp/caf\xe9/caf\xe9.txt", "/tmp/caf\xe9/a b#c%25?.txt",
+                                          "/tmp/shop/README.md"};
 
 // A session bus of the test's own, gone when the test ends.
 class PrivateBus : public ::testing::Test {
@@ -154,6 +190,39 @@ TEST_F(PrivateBus, SendsTheLauncherCountAndRemovesItAtNone)
     EXPECT_EQ(listener.updates[0].second.value(QStringLiteral("count")).toLongLong(), 3);
     EXPECT_TRUE(listener.updates[0].second.value(QStringLiteral("count-visible")).toBool());
     EXPECT_FALSE(listener.updates[1].second.value(QStringLiteral("count-visible")).toBool());
+}
+
+TEST_F(PrivateBus, AFileManagerIsAskedToShowAFileByTheBytesOfItsName)
+{
+    OpenedFiles desktop;
+    FakeFileManager manager;
+    QDBusConnection bus = server();
+    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
+                                   QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    DesktopFileReveal reveal(address);
+    for (const fs::path &file : revealedFiles)
+        reveal.reveal(localFileURL(file));
+    ASSERT_TRUE(waitUntil([&] { return manager.shown.size() == revealedFiles.size(); }));
+    for (std::size_t index = 0; index < revealedFiles.size(); ++index) {
+        const QUrl shown(manager.shown[index], QUrl::StrictMode);
+        EXPECT_TRUE(shown.isLocalFile()) << manager.shown[index].toStdString();
+        EXPECT_EQ(localFilePath(shown), revealedFiles[index]);
+    }
+    EXPECT_TRUE(desktop.opened.empty());
+}
+
+TEST_F(PrivateBus, WithoutAFileManagerTheFolderThatHoldsTheFileOpensByItsBytes)
+{
+    OpenedFiles desktop;
+    DesktopFileReveal reveal(address);
+    for (const fs::path &file : revealedFiles)
+        reveal.reveal(localFileURL(file));
+    ASSERT_TRUE(waitUntil([&] { return desktop.opened.size() == revealedFiles.size(); }));
+    for (std::size_t index = 0; index < revealedFiles.size(); ++index) {
+        EXPECT_TRUE(desktop.opened[index].isLocalFile());
+        EXPECT_EQ(localFilePath(desktop.opened[index]), revealedFiles[index].parent_path());
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "lifecycle/pages/git/git_view_parts.h"
 #include "platform/desktop/document_opener.h"
 #include "platform/desktop/file_reveal.h"
+#include "platform/desktop/local_file_url.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 #include "widgets/text/themed_label.h"
@@ -119,7 +120,7 @@ void ProjectGitDetail::setChange(ProjectGitChange change, int generation)
 void ProjectGitDetail::reveal()
 {
     if (m_services.reveal)
-        m_services.reveal->reveal(QUrl::fromLocalFile(QString::fromStdString(file().string())));
+        m_services.reveal->reveal(localFileURL(file()));
 }
 
 void ProjectGitDetail::copyPath()

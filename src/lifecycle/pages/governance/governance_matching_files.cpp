@@ -6,6 +6,7 @@
 #include "lifecycle/pages/governance/governance_sheet_parts.h"
 #include "platform/desktop/document_opener.h"
 #include "platform/desktop/file_reveal.h"
+#include "platform/desktop/local_file_url.h"
 #include "widgets/buttons/button_looks.h"
 
 #include <QHBoxLayout>
@@ -124,7 +125,7 @@ void GovernanceMatchingFiles::open(const std::string &path)
 void GovernanceMatchingFiles::reveal(const std::string &path)
 {
     if (m_reveal)
-        m_reveal->reveal(QUrl::fromLocalFile(QString::fromStdString((m_project / path).string())));
+        m_reveal->reveal(localFileURL(m_project / path));
 }
 
 void GovernanceMatchingFiles::finishScan(std::optional<GovernanceScan> scanned, std::optional<std::string> error)

@@ -12,6 +12,7 @@
 #include "lifecycle/pages/governance/governance_view.h"
 #include "lifecycle/pages/governance/governance_view_parts.h"
 #include "platform/desktop/file_reveal.h"
+#include "platform/desktop/local_file_url.h"
 #include "platform/views/scene_registry.h"
 #include "platform/views/window_value.h"
 
@@ -151,7 +152,7 @@ void GovernanceView::showAudit()
 void GovernanceView::reveal(const GovernanceItem &item)
 {
     if (m_services.reveal)
-        m_services.reveal->reveal(QUrl::fromLocalFile(QString::fromStdString(item.url.string())));
+        m_services.reveal->reveal(localFileURL(item.url));
 }
 
 void GovernanceView::fillCardMenu(QMenu &menu, const GovernanceItem &item)
