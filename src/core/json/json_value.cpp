@@ -1,6 +1,7 @@
 #include "core/json/json_value.h"
 
 #include "core/json/json_reader.h"
+#include "core/text/utf8_text.h"
 
 #include <QString>
 
@@ -45,6 +46,42 @@ nlohmann::json toNlohmann(const JSONValue &value)
         return nullptr;
     }
     return nullptr;
+}
+
+// The first key or text of the value that is not UTF-8, none when all are.
+std::optional<std::string> firstInvalidText(const JSONValue &value)
+{
+    if (std::optional<std::string> text = value.string(); text && !isValidUTF8(*text))
+        return text;
+    if (const JSONValue::Object *members = value.objectMembers())
+        for (const auto &[key, member] : *members) {
+            if (!isValidUTF8(key))
+                return key;
+            if (std::optional<std::string> found = firstInvalidText(member))
+                return found;
+        }
+    if (value.kind() == JSONValue::Kind::array)
+        for (const JSONValue &element : value.array())
+            if (std::optional<std::string> found = firstInvalidText(element))
+                return found;
+    return std::nullopt;
+}
+
+// Said of the text the writer refused: JSON carries only UTF-8, and what is
+// not is mostly a folder or file name in another encoding, which the person
+// can rename. A long text is quoted by its start.
+std::string notUTF8Sentence(const std::string &text)
+{
+    constexpr std::size_t quoted = 240;
+    std::string shown = replacingInvalidUTF8(text);
+    if (shown.size() > quoted) {
+        shown.resize(quoted);
+        shown.resize(quoted - cutCharacterLength(shown));
+        shown += "\u2026";
+    }
+    return "The name or text \"" + shown
+           + "\" holds bytes that are not UTF-8 (shown as \uFFFD), and Quorl writes it only as UTF-8 text; rename "
+             "the folder or file so named.";
 }
 
 bool isASCII(const std::string &text)
@@ -107,6 +144,10 @@ std::string JSONValue::encode() const
 {
     try {
         return toNlohmann(*this).dump();
+    } catch (const nlohmann::json::type_error &error) {
+        if (const std::optional<std::string> text = firstInvalidText(*this))
+            throw JSONError(notUTF8Sentence(*text));
+        throw JSONError(error.what());
     } catch (const nlohmann::json::exception &error) {
         throw JSONError(error.what());
     }

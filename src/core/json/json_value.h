@@ -59,7 +59,8 @@ public:
 
     // Writes compact JSON text. Integral numbers below 2^53 in magnitude are
     // written as plain integers so ids and error codes stay integers on the
-    // wire. Throws JSONError for NaN or infinite numbers.
+    // wire. Throws JSONError for NaN or infinite numbers, and for a key or
+    // text that is not UTF-8 with a sentence that quotes it.
     std::string encode() const;
 
     // Pretty-printed JSON with sorted keys, for showing to the person; the

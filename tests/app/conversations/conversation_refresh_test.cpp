@@ -5,6 +5,7 @@
 #include "app/model/app_shared.h"
 #include "conversations/transcript/transcript_entry.h"
 #include "core/json/state_json.h"
+#include "core/text/utf8_text.h"
 #include "support/json_value_printer.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
@@ -81,6 +82,24 @@ TEST_F(ConversationRefreshTest, AConversationWhoseFolderIsGoneOpensAsItsHistoryA
     EXPECT_FALSE(runtime->loadingHistory());
     ASSERT_EQ(runtime->entries().size(), 1u);
     EXPECT_EQ(runtime->entries()[0].id, "M1");
+}
+
+// A folder named in bytes that are not UTF-8 cannot go to the agent, whose
+// messages are UTF-8 text: nothing is sent and the conversation says why.
+TEST_F(ConversationRefreshTest, AFolderNotNamedInUTF8IsNotSentToTheAgentAndTheConversationSaysWhy)
+{
+    peers.project = peers.base.makeProject("caf\xe9");
+    peers.bridge.on("account/read", FakeReaction::reply(claudeAccount));
+    const auto runtime = peers.conversation(Provider::claude, "S1");
+    testing::runTask(refreshConversation(peers.model(), runtime, false));
+
+    EXPECT_TRUE(peers.bridge.received("account/read").empty());
+    ASSERT_TRUE(runtime->error());
+    EXPECT_TRUE(runtime->error()->ends_with(": The name or text \"" + replacingInvalidUTF8(peers.project.string())
+                                            + "\" holds bytes that are not UTF-8 (shown as \uFFFD), and Quorl "
+                                              "writes it only as UTF-8 text; rename the folder or file so named."))
+        << *runtime->error();
+    EXPECT_EQ(runtime->notice(), std::nullopt);
 }
 
 TEST_F(ConversationRefreshTest, ACodexRefreshWithoutSessionListsModelsOnly)

@@ -11,6 +11,7 @@
 #include "core/conversations/conversation_repository.h"
 #include "core/json/state_json.h"
 #include "core/quorl_error.h"
+#include "core/text/utf8_text.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 #include "workspace/terminal_session.h"
@@ -76,6 +77,34 @@ TEST_F(AppModelSessions, AProjectReachedThroughALinkIsOneSessionUnderItsRealPath
     for (const RecentProject &entry : root->shared().recentProjects())
         recent.push_back(entry.path);
     EXPECT_EQ(recent, std::vector<std::string>{project.string()});
+}
+
+// A folder named in bytes that are not UTF-8 opens as its bytes; the saved
+// workspace and the recent projects, which are UTF-8 text, cannot hold it,
+// and their failures say why in a sentence rather than in the JSON
+// library's words. After a restart nothing stands in for it.
+TEST_F(AppModelSessions, AFolderNotNamedInUTF8OpensAndTheListsOfProjectsSayWhyTheyCannotKeepIt)
+{
+    const fs::path project = makeProject("caf\xe9");
+    const std::string why = "The name or text \"" + replacingInvalidUTF8(project.string())
+                            + "\" holds bytes that are not UTF-8 (shown as \uFFFD), and Quorl writes it only as "
+                              "UTF-8 text; rename the folder or file so named.";
+    {
+        auto root = makeRoot();
+        AppModel *opened = root->openSession(project);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->project(), project);
+        EXPECT_NE(opened->record(), nullptr);
+        EXPECT_EQ(root->issue(), "Workspace selection could not be saved: " + why);
+        testing::runTask(root->recentProjectsSettled());
+        EXPECT_EQ(root->shared().recentProjectsIssue(), "Recent projects could not be saved: recent-projects.json: " + why);
+        ASSERT_EQ(root->shared().recentProjects().size(), 1u);
+        EXPECT_EQ(root->shared().recentProjects().front().path, project.string());
+    }
+    auto restarted = makeRoot();
+    EXPECT_TRUE(restarted->shared().sessions().empty());
+    EXPECT_EQ(restarted->project(), std::nullopt);
+    EXPECT_EQ(restarted->issue(), std::nullopt);
 }
 
 TEST_F(AppModelSessions, AsksForTheProjectSheetByTheNameInTheProjectSettingsFile)

@@ -220,6 +220,33 @@ TEST(JSONValue, RefusesToEncodeNonFiniteNumbers)
     EXPECT_THROW(JSONValue::makeArray({std::numeric_limits<double>::infinity()}).encode(), JSONError);
 }
 
+// The writer's refusal quotes the first text or key that is not UTF-8 by
+// its start, its bad bytes as U+FFFD.
+TEST(JSONValue, RefusesToEncodeTextThatIsNotUTF8QuotingIt)
+{
+    const std::string ending = "\" holds bytes that are not UTF-8 (shown as \uFFFD), and Quorl writes it only as UTF-8 "
+                               "text; rename the folder or file so named.";
+    const std::string longText = std::string(239, 'a') + "\u00e9\xe9";
+    const struct {
+        const char *name;
+        JSONValue value;
+        std::string quoted;
+    } cases[] = {
+        {"a text in a list", JSONValue::makeArray({"fine", "/tmp/caf\xe9"}), "/tmp/caf\uFFFD"},
+        {"a key", JSONValue::makeObject({{"ok", 1}, {"caf\xe9", 2}}), "caf\uFFFD"},
+        {"a long text, cut between characters", JSONValue(longText), std::string(239, 'a') + "\u2026"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.value.encode();
+            ADD_FAILURE() << "encoded";
+        } catch (const JSONError &error) {
+            EXPECT_EQ(error.what(), "The name or text \"" + c.quoted + ending);
+        }
+    }
+}
+
 TEST(JSONValue, FormattedSortsKeysOverSeveralLines)
 {
     const std::string text = JSONValue::decode(R"({"b":1,"a":2})").formatted();
