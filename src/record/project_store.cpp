@@ -75,7 +75,7 @@ ProjectStore::ProjectStore(const std::filesystem::path &stateDirectory, const QU
                            const Clock &clock)
     : m_projectID(projectID),
       m_url(databaseURL(stateDirectory, projectID)),
-      m_setAside(setAsideIfEmptied(m_url)),
+      m_setAside(setAsideIfLost(m_url)),
       m_database(openRecord(m_url)),
       m_feed(std::make_shared<ChangeFeed>(hub)),
       m_session(*m_database, clock)
@@ -86,8 +86,22 @@ ProjectStore::ProjectStore(const std::filesystem::path &stateDirectory, const QU
 
 ProjectStore::~ProjectStore() = default;
 
-std::optional<std::string> ProjectStore::setAsideIfEmptied(const std::filesystem::path &url)
+std::optional<std::string> ProjectStore::setAsideIfLost(const std::filesystem::path &url)
 {
+    constexpr const char *notShown = " and a new, empty record was started: the project's items, epics and stories "
+                                     "are not shown. To bring them back, quit Quorl and put ";
+    if (databaseJournalLeftAlone(url)) {
+        std::filesystem::path journal;
+        try {
+            journal = setJournalAside(url);
+        } catch (const std::filesystem::filesystem_error &failed) {
+            throw QuorlError("The record is missing and its journal could not be moved aside: "
+                             + failed.code().message() + ".");
+        }
+        return "The project's record " + url.string() + " was missing and its journal was left beside it, so the "
+               + "journal was kept as " + journal.filename().string() + notShown + "the record in its place, with "
+               + journal.filename().string() + " beside it as " + url.filename().string() + "-wal.";
+    }
     if (!databaseLostItsContent(url))
         return std::nullopt;
     std::filesystem::path aside;
@@ -97,8 +111,7 @@ std::optional<std::string> ProjectStore::setAsideIfEmptied(const std::filesystem
         throw QuorlError("The file is empty and could not be moved aside: " + failed.code().message() + ".");
     }
     return "The project's record " + url.string() + " was an empty file, so it was kept as "
-           + aside.filename().string() + " and a new, empty record was started: the project's items, epics and "
-           + "stories are not shown. To bring them back, quit Quorl and put a copy of the record in its place.";
+           + aside.filename().string() + notShown + "a copy of the record in its place.";
 }
 
 std::unique_ptr<SQLiteDatabase> ProjectStore::openRecord(const std::filesystem::path &url)

@@ -66,9 +66,10 @@ public:
     // Fixed at construction; readable from any thread.
     const QUuid &projectID() const { return m_projectID; }
     const std::filesystem::path &url() const { return m_url; }
-    // What was said of a record file found with no bytes at all, which SQLite
-    // would have taken for a new, empty record without a word: it was kept
-    // aside and a new record made in its place.
+    // What was said of a record file found with no bytes at all, or missing
+    // beside its journal, which SQLite would have taken for a new, empty
+    // record without a word, deleting the journal: the file or the journal
+    // was kept aside and a new record made in its place.
     const std::optional<std::string> &setAside() const { return m_setAside; }
 
     // The clock cut to whole milliseconds, the instant the record holds for
@@ -121,13 +122,13 @@ public:
 private:
     class ChangeFeed;
 
-    static std::optional<std::string> setAsideIfEmptied(const std::filesystem::path &url);
+    static std::optional<std::string> setAsideIfLost(const std::filesystem::path &url);
     static std::unique_ptr<SQLiteDatabase> openRecord(const std::filesystem::path &url);
     static void migrate(SQLiteDatabase &database);
 
     const QUuid m_projectID;
     const std::filesystem::path m_url;
-    // Before the database, which is opened where the emptied file was.
+    // Before the database, which is opened where the lost file was.
     const std::optional<std::string> m_setAside;
     std::unique_ptr<SQLiteDatabase> m_database;
     std::shared_ptr<ChangeFeed> m_feed;

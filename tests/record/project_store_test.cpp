@@ -165,6 +165,67 @@ TEST(ProjectStoreOpening, KeepsAnEmptiedRecordAsideWithTheJournalBesideIt)
               ProjectStore::schemaVersion);
 }
 
+// A journal left where the record was, after a crash or with the record
+// moved away, was deleted as one that belonged to no database, and a new,
+// empty record was made in its place without a word.
+TEST(ProjectStoreOpening, KeepsAJournalLeftWithoutItsRecordAsideAndSaysSo)
+{
+    namespace fs = std::filesystem;
+    QTemporaryDir directory;
+    const auto root = testing::pathIn(directory, "project");
+    const auto state = testing::pathIn(directory, "state");
+    fs::create_directories(root);
+    NotificationHub hub;
+    fs::path url;
+    {
+        const auto store = ProjectStore::open(root, state, hub);
+        url = store->url();
+        runTask(store->insert(SampleScope{}));
+        fs::copy_file(url.string() + "-wal", url.string() + "-wal.left");
+    }
+    const fs::path journal = url.string() + "-wal";
+    const auto bytesOf = [](const fs::path &file) {
+        std::ifstream stream(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(stream), {});
+    };
+    const std::string left = bytesOf(url.string() + "-wal.left");
+    ASSERT_FALSE(left.empty());
+    // An earlier journal kept aside keeps its name.
+    std::ofstream(url.string() + ".damaged-wal") << "kept before";
+    fs::rename(url, url.string() + ".moved");
+    fs::rename(url.string() + "-wal.left", journal);
+
+    const auto store = ProjectStore::open(root, state, hub);
+    EXPECT_EQ(store->setAside(), "The project's record " + url.string()
+                                     + " was missing and its journal was left beside it, so the journal was kept as "
+                                       "record.sqlite.damaged-2-wal and a new, empty record was started: the "
+                                       "project's items, epics and stories are not shown. To bring them back, quit "
+                                       "Quorl and put the record in its place, with record.sqlite.damaged-2-wal "
+                                       "beside it as record.sqlite-wal.");
+    EXPECT_TRUE(bytesOf(url.string() + ".damaged-2-wal") == left) << "the journal is kept whole";
+    EXPECT_EQ(bytesOf(url.string() + ".damaged-wal"), "kept before");
+    EXPECT_EQ(runTask(store->perform([](StoreSession &session) {
+                  return session.database().queryInt("PRAGMA user_version");
+              })),
+              ProjectStore::schemaVersion);
+}
+
+// A journal of no bytes holds no page of the record: SQLite may take it
+// for the new record's own, and there is nothing to say.
+TEST(ProjectStoreOpening, OpensANewRecordBesideAnEmptyJournalWithoutAWord)
+{
+    QTemporaryDir directory;
+    const auto root = testing::pathIn(directory, "project");
+    const auto state = testing::pathIn(directory, "state");
+    std::filesystem::create_directories(root);
+    const auto url = ProjectStore::databaseURL(state, ProjectIdentity::ensure(root));
+    std::filesystem::create_directories(url.parent_path());
+    std::ofstream(url.string() + "-wal").flush();
+    NotificationHub hub;
+    EXPECT_EQ(ProjectStore::open(root, state, hub)->setAside(), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(url.string() + ".damaged-wal"));
+}
+
 TEST(ProjectStoreOpening, PassesOnAnInvalidIdentityBeforeTouchingAnyRecord)
 {
     QTemporaryDir directory;

@@ -103,6 +103,18 @@ std::filesystem::path moveAside(const std::filesystem::path &file)
     }
 }
 
+// Moves aside the journal of a list that is not there; throws when the
+// journal stays.
+std::filesystem::path moveJournalAside(const std::filesystem::path &file)
+{
+    try {
+        return setJournalAside(file);
+    } catch (const std::filesystem::filesystem_error &failed) {
+        throw QuorlError("The conversation list " + file.string() + " is missing and its journal could not be moved "
+                         "aside: " + failed.code().message() + ".");
+    }
+}
+
 void checkVersion(sqlite3 *db)
 {
     Statement version(db, "PRAGMA user_version");
@@ -126,6 +138,14 @@ ConversationRepository::ConversationRepository(const std::filesystem::path &file
     if (!file.parent_path().empty())
         makeFolders(file.parent_path());
     m_fileName = file.filename().string();
+    if (databaseJournalLeftAlone(file)) {
+        const std::filesystem::path journal = moveJournalAside(file);
+        open(file);
+        m_setAside = "The conversation list " + file.filename().string() + " could not be read (the file is missing "
+                     + "and its journal was left beside it), so the journal was kept as " + journal.filename().string()
+                     + " and a new, empty list was started. Conversations saved in the old list are not shown.";
+        return;
+    }
     std::optional<std::string> damage;
     if (databaseLostItsContent(file)) {
         damage = "the file is empty";

@@ -25,7 +25,8 @@ public:
     // Creates the folder and the file when needed and sets up the schema.
     // A file that is empty, is no database or fails SQLite's quick check is
     // renamed beside itself (".damaged", then ".damaged-2" and on) and a new
-    // one is made; `setAside` says so. Throws the platform's error for the
+    // one is made; so is the journal of a file that is missing, which SQLite
+    // would delete. `setAside` says so. Throws the platform's error for the
     // folder and QuorlError otherwise.
     explicit ConversationRepository(const std::filesystem::path &file);
     ~ConversationRepository();

@@ -184,6 +184,41 @@ TEST_F(ConversationRepositoryTest, KeepsADamagedFileAsideAndStartsANewList)
     EXPECT_TRUE(std::filesystem::exists(file.string() + ".damaged"));
 }
 
+// The journal of a list moved away, or lost in a crash, was deleted as one
+// that belonged to no database, and a new, empty list was made unsaid.
+TEST_F(ConversationRepositoryTest, KeepsAJournalLeftWithoutItsListAsideAndStartsANewList)
+{
+    const std::filesystem::path journal = file.string() + "-wal";
+    std::filesystem::create_directories(file.parent_path());
+    runSQL(file, "PRAGMA journal_mode=WAL;");
+    std::string left;
+    {
+        // A connection of the test's own that does not write the journal
+        // home at its close, as a crash leaves it.
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0; CREATE TABLE kept (x); INSERT INTO kept VALUES (1);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        std::filesystem::copy_file(journal, journal.string() + ".left");
+        sqlite3_close(db);
+        std::ifstream in(journal.string() + ".left", std::ios::binary);
+        left.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_FALSE(left.empty());
+    std::filesystem::remove(file);
+    std::filesystem::rename(journal.string() + ".left", journal);
+
+    ConversationRepository repository(file);
+    EXPECT_TRUE(repository.all().empty());
+    EXPECT_EQ(repository.setAside(),
+              "The conversation list quorl.sqlite could not be read (the file is missing and its journal was left "
+              "beside it), so the journal was kept as quorl.sqlite.damaged-wal and a new, empty list was started. "
+              "Conversations saved in the old list are not shown.");
+    std::ifstream aside(file.string() + ".damaged-wal", std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(aside), {}) == left) << "the journal is kept whole";
+}
+
 TEST_F(ConversationRepositoryTest, RefusesANewerDatabaseAndLeavesIt)
 {
     std::filesystem::create_directories(file.parent_path());
