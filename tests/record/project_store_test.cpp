@@ -3,6 +3,7 @@
 #include "record/timestamp.h"
 #include "record_test_support.h"
 #include "sample_records.h"
+#include "support/as_unprivileged.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
@@ -224,6 +225,55 @@ TEST(ProjectStoreOpening, OpensANewRecordBesideAnEmptyJournalWithoutAWord)
     NotificationHub hub;
     EXPECT_EQ(ProjectStore::open(root, state, hub)->setAside(), std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(url.string() + ".damaged-wal"));
+}
+
+// Root writes past every mode, so these are met as another user. A record
+// that was a link to a device, or a read-only file in a folder that can be
+// written, was told to make its folder writable, which mends neither.
+TEST(ProjectStoreOpening, ARecordThatCannotBeWrittenNamesWhatStopsIt)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char *what;
+        std::function<void(const fs::path &url)> make;
+        std::function<std::string(const fs::path &url)> sentence;
+    };
+    const Case cases[] = {
+        {"a link to a device",
+         [](const fs::path &url) {
+             fs::remove(url);
+             fs::create_symlink("/dev/zero", url);
+         },
+         [](const fs::path &url) {
+             return "The project record could not be opened because its file " + url.string()
+                    + " is not a regular file (a pipe or a device). Quit Quorl and put a copy of the record in its "
+                      "place, or move it away to start a new, empty record.";
+         }},
+        {"a read-only file",
+         [](const fs::path &url) { fs::permissions(url, fs::perms::owner_read | fs::perms::group_read); },
+         [](const fs::path &url) {
+             return "The project record could not be saved because its file " + url.string()
+                    + " is read-only (attempt to write a readonly database). Make " + url.string()
+                    + " writable, then try again.";
+         }},
+    };
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        QTemporaryDir directory;
+        const auto root = testing::pathIn(directory, "project");
+        const auto state = testing::pathIn(directory, "state");
+        fs::create_directories(root);
+        NotificationHub hub;
+        const fs::path url = ProjectStore::open(root, state, hub)->url();
+        testCase.make(url);
+        const std::string said = testing::asUnprivileged(directory.path().toStdString(), [&] {
+            return testing::failureOf([&] {
+                NotificationHub own;
+                runTask(ProjectStore::open(root, state, own)->insert(SampleScope{}));
+            });
+        });
+        EXPECT_EQ(said, testCase.sentence(url));
+    }
 }
 
 TEST(ProjectStoreOpening, PassesOnAnInvalidIdentityBeforeTouchingAnyRecord)

@@ -9,9 +9,12 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string_view>
+
+#include <unistd.h>
 
 namespace quorl {
 
@@ -38,6 +41,13 @@ QuorlError failure(std::string_view fault, std::string_view done, sqlite3 *handl
     case SQLITE_READONLY:
     case SQLITE_PERM:
     case SQLITE_CANTOPEN:
+        // A file of no write permission is opened for reading without a
+        // word, and only its first change fails; its folder may well be
+        // writable.
+        if (!file.empty() && ::access(file.c_str(), W_OK) != 0 && errno == EACCES)
+            return QuorlError("The project record could not be " + std::string(done) + " because its file "
+                              + file.string() + " is read-only" + cause + ". Make " + file.string()
+                              + " writable, then try again.");
         return QuorlError("The project record could not be " + std::string(done) + " because its file cannot be "
                           "written" + cause + ". Make " + folder + " writable, then try again.");
     case SQLITE_IOERR:
@@ -55,6 +65,16 @@ QuorlError failure(std::string_view fault, std::string_view done, sqlite3 *handl
     default:
         return QuorlError(std::string(fault) + message);
     }
+}
+
+// A device or a pipe, or a link to one, opens as a database of no pages;
+// SQLite would go on to make journals beside whatever it leads to, and each
+// failure after would send the person to that place's folder.
+bool recordIsNoRegularFile(const std::filesystem::path &url)
+{
+    std::error_code unreadable;
+    const std::filesystem::file_status status = std::filesystem::status(url, unreadable);
+    return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
 }
 
 // A change made to a record deleted or renamed under the connection would
@@ -141,6 +161,12 @@ SQLiteDatabase::SQLiteDatabase(const std::filesystem::path &url,
         throw QuorlError("Cannot open the record at " + url.string() + ": " + message);
     }
     m_handle = handle;
+    if (recordIsNoRegularFile(url)) {
+        close();
+        throw QuorlError("The project record could not be opened because its file " + url.string()
+                         + " is not a regular file (a pipe or a device). Quit Quorl and put a copy of the record in "
+                           "its place, or move it away to start a new, empty record.");
+    }
     // SQLite makes the file as open() would; its journals take the file's
     // mode, so it is set before any of them is made.
     keepNoMoreOpenThanItsFolder(url);
