@@ -11,6 +11,7 @@
 #include "conversations/conversation_local_store.h"
 #include "core/conversations/conversation_repository.h"
 #include "core/files/folder_modes.h"
+#include "core/files/private_folder_problem.h"
 #include "core/quorl_error.h"
 #include "core/rpc/rpc_connection.h"
 #include "core/scheduled/scheduled_message_store.h"
@@ -87,8 +88,7 @@ void AppModel::startUp(std::optional<fs::path> stateDirectory, bool restoreProje
         try {
             makePrivateFolder(m_stateDirectory);
         } catch (const fs::filesystem_error &error) {
-            folderProblem = "Quorl could not keep its folder " + m_stateDirectory.string()
-                            + " to you alone: " + error.code().message() + ".";
+            folderProblem = privateFolderProblem(m_stateDirectory, error);
         }
     }
     m_log = std::make_shared<AppLog>(persistLocalState ? std::optional(m_stateDirectory / "logs") : std::nullopt,

@@ -1,6 +1,7 @@
 #include "shell/start/single_instance.h"
 
 #include "core/files/folder_modes.h"
+#include "core/files/private_folder_problem.h"
 #include "core/json/json_value.h"
 
 #include <QCoreApplication>
@@ -97,8 +98,7 @@ SingleInstance::Lock SingleInstance::lock()
     try {
         makePrivateFolder(m_stateDirectory);
     } catch (const std::filesystem::filesystem_error &error) {
-        m_issue = QString::fromStdString("Quorl could not keep its folder " + m_stateDirectory.string()
-                                         + " to you alone: " + error.code().message() + ".");
+        m_issue = QString::fromStdString(privateFolderProblem(m_stateDirectory, error));
         return Lock::unavailable;
     }
     const std::string file = (m_stateDirectory / lockName).string();

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <fstream>
 #include <future>
 #include <memory>
 
@@ -56,6 +57,28 @@ TEST(SingleInstanceTest, AStaleSocketDoesNotStopAStart)
     SingleInstance start(folder);
     EXPECT_FALSE(start.forward({}));
     EXPECT_TRUE(start.listen()) << start.issue().toStdString();
+}
+
+// A file where the state folder should be was said as a folder Quorl could
+// not keep to the person alone, "File exists", which sent them to the
+// folder's modes.
+TEST(SingleInstanceTest, AFileWhereTheStateFolderShouldBeIsNamedAsTheCause)
+{
+    QTemporaryDir temporary;
+    const fs::path file = fs::path(temporary.path().toStdString()) / "state";
+    std::ofstream(file) << "x";
+    const std::pair<fs::path, std::string> cases[] = {
+        {file, "a file stands in its place"},
+        {file / "deeper", "the file " + file.string() + " stands where a folder should be"},
+    };
+    for (const auto &[folder, cause] : cases) {
+        SCOPED_TRACE(folder.string());
+        SingleInstance start(folder);
+        EXPECT_EQ(start.claim({}), InstanceClaim::first);
+        EXPECT_EQ(start.issue().toStdString(), "Quorl could not make its folder " + folder.string() + ", because "
+                                                   + cause + ": quit Quorl, move that file aside and start Quorl "
+                                                   "again.");
+    }
 }
 
 // Starts of the cut-down application on one state folder, as real
