@@ -125,6 +125,24 @@ TEST(ProjectStoreOpening, KeepsAnEmptiedRecordAsideAndSaysSoBeforeMakingANewOne)
     EXPECT_EQ(ProjectStore::open(root, state, hub)->setAside(), std::nullopt) << "the new record is kept";
 }
 
+std::string wholeFileBytes(const std::filesystem::path &file)
+{
+    std::ifstream stream(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), {});
+}
+
+// A project's record with a change still only in its journal, as a crash
+// leaves it: the record's path, and the journal kept beside it as
+// "<record>-wal.left", since the store's close writes it home.
+std::filesystem::path journalLeftByACrash(const std::filesystem::path &root, const std::filesystem::path &state,
+                                          NotificationHub &hub)
+{
+    const auto store = ProjectStore::open(root, state, hub);
+    runTask(store->insert(SampleScope{}));
+    std::filesystem::copy_file(store->url().string() + "-wal", store->url().string() + "-wal.left");
+    return store->url();
+}
+
 // A record of no bytes beside a journal still holding its pages, as a
 // crash may leave it, was opened as it was: SQLite deletes the journal of a
 // database of no pages, and the project's items went with it unsaid.
@@ -136,22 +154,11 @@ TEST(ProjectStoreOpening, KeepsAnEmptiedRecordAsideWithTheJournalBesideIt)
     const auto state = testing::pathIn(directory, "state");
     fs::create_directories(root);
     NotificationHub hub;
-    fs::path url;
-    {
-        const auto store = ProjectStore::open(root, state, hub);
-        url = store->url();
-        runTask(store->insert(SampleScope{}));
-        // The journal as the crash left it, before the close wrote it home.
-        fs::copy_file(url.string() + "-wal", url.string() + "-wal.left");
-    }
+    const fs::path url = journalLeftByACrash(root, state, hub);
     const fs::path journal = url.string() + "-wal";
     fs::rename(url.string() + "-wal.left", journal);
     fs::resize_file(url, 0);
-    const auto journalBytes = [](const fs::path &file) {
-        std::ifstream stream(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(stream), {});
-    };
-    const std::string left = journalBytes(journal);
+    const std::string left = wholeFileBytes(journal);
     ASSERT_FALSE(left.empty());
 
     const auto store = ProjectStore::open(root, state, hub);
@@ -159,7 +166,7 @@ TEST(ProjectStoreOpening, KeepsAnEmptiedRecordAsideWithTheJournalBesideIt)
     EXPECT_NE(store->setAside()->find("so it was kept as record.sqlite.damaged and a new, empty record was started"),
               std::string::npos)
         << *store->setAside();
-    EXPECT_EQ(journalBytes(url.string() + ".damaged-wal"), left);
+    EXPECT_EQ(wholeFileBytes(url.string() + ".damaged-wal"), left);
     EXPECT_EQ(runTask(store->perform([](StoreSession &session) {
                   return session.database().queryInt("PRAGMA user_version");
               })),
@@ -177,24 +184,13 @@ TEST(ProjectStoreOpening, KeepsAJournalLeftWithoutItsRecordAsideAndSaysSo)
     const auto state = testing::pathIn(directory, "state");
     fs::create_directories(root);
     NotificationHub hub;
-    fs::path url;
-    {
-        const auto store = ProjectStore::open(root, state, hub);
-        url = store->url();
-        runTask(store->insert(SampleScope{}));
-        fs::copy_file(url.string() + "-wal", url.string() + "-wal.left");
-    }
-    const fs::path journal = url.string() + "-wal";
-    const auto bytesOf = [](const fs::path &file) {
-        std::ifstream stream(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(stream), {});
-    };
-    const std::string left = bytesOf(url.string() + "-wal.left");
+    const fs::path url = journalLeftByACrash(root, state, hub);
+    const std::string left = wholeFileBytes(url.string() + "-wal.left");
     ASSERT_FALSE(left.empty());
     // An earlier journal kept aside keeps its name.
     std::ofstream(url.string() + ".damaged-wal") << "kept before";
     fs::rename(url, url.string() + ".moved");
-    fs::rename(url.string() + "-wal.left", journal);
+    fs::rename(url.string() + "-wal.left", url.string() + "-wal");
 
     const auto store = ProjectStore::open(root, state, hub);
     EXPECT_EQ(store->setAside(), "The project's record " + url.string()
@@ -203,16 +199,14 @@ TEST(ProjectStoreOpening, KeepsAJournalLeftWithoutItsRecordAsideAndSaysSo)
                                        "project's items, epics and stories are not shown. To bring them back, quit "
                                        "Quorl and put the record in its place, with record.sqlite.damaged-2-wal "
                                        "beside it as record.sqlite-wal.");
-    EXPECT_TRUE(bytesOf(url.string() + ".damaged-2-wal") == left) << "the journal is kept whole";
-    EXPECT_EQ(bytesOf(url.string() + ".damaged-wal"), "kept before");
+    EXPECT_TRUE(wholeFileBytes(url.string() + ".damaged-2-wal") == left) << "the journal is kept whole";
+    EXPECT_EQ(wholeFileBytes(url.string() + ".damaged-wal"), "kept before");
     EXPECT_EQ(runTask(store->perform([](StoreSession &session) {
                   return session.database().queryInt("PRAGMA user_version");
               })),
               ProjectStore::schemaVersion);
 }
 
-// A journal of no bytes holds no page of the record: SQLite may take it
-// for the new record's own, and there is nothing to say.
 TEST(ProjectStoreOpening, OpensANewRecordBesideAnEmptyJournalWithoutAWord)
 {
     QTemporaryDir directory;
