@@ -400,9 +400,14 @@ void SQLiteDatabase::runNested(const std::function<void()> &body)
     execute("RELEASE " + savepoint + ";");
 }
 
+bool SQLiteDatabase::fileMoved() const
+{
+    return databaseFileMoved(m_handle);
+}
+
 void SQLiteDatabase::refuseMovedFile()
 {
-    if (databaseFileMoved(m_handle))
+    if (fileMoved())
         throw recordFileMoved(m_handle);
 }
 

@@ -88,6 +88,10 @@ public:
     std::invoke_result_t<F &> reading(F &&body);
 
     int transactionDepth() const { return m_transactionDepth; }
+    // Whether the file the connection reads and writes is no longer the one
+    // at its name: deleted, or moved with something else or nothing put in
+    // its place.
+    bool fileMoved() const;
     // Must return promptly and must not use the connection.
     void setCommitted(std::function<void()> committed) { m_committed = std::move(committed); }
 

@@ -77,7 +77,10 @@ std::vector<std::unique_ptr<SQLiteDatabase>> connectionsBeside(StoreSession &ses
 std::unique_ptr<RecordReadBeside> RecordReadBeside::open(StoreSession &session, std::size_t connections)
 {
     SQLiteDatabase &own = session.database();
-    if (own.transactionDepth() != 0 || connections == 0)
+    // A connection opened by the name of a record moved away under the
+    // session would make a new, empty record there and read nothing; the
+    // session reads alone, from the file it holds.
+    if (own.transactionDepth() != 0 || connections == 0 || own.fileMoved())
         return nullptr;
     std::vector<std::unique_ptr<SQLiteDatabase>> beside;
     bool ownReading = false;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <optional>
@@ -55,6 +56,21 @@ TEST_F(ReadBeside, NoneInsideATransaction)
         // And once it is over, the session reads and writes as before.
         EXPECT_TRUE(RecordReadBeside::open(session));
         session.transaction([&session] { session.database().run("UPDATE epics SET title = title"); });
+    });
+}
+
+// A record the person moved away while it was open: a connection opened by
+// its name would make a new, empty record there, whose reads miss every
+// table, and which the next start would open as the project's record.
+TEST_F(ReadBeside, NoneForARecordMovedAwayAndNoRecordMadeAtItsName)
+{
+    addEpic("First");
+    perform([](StoreSession &session) {
+        const std::filesystem::path file = recordFile(session);
+        std::filesystem::rename(file, file.string() + ".moved");
+        EXPECT_FALSE(RecordReadBeside::open(session, 2));
+        EXPECT_FALSE(std::filesystem::exists(file)) << "a record was made where the person's was";
+        EXPECT_EQ(epicCount(session), 1) << "the session reads the record it holds";
     });
 }
 
