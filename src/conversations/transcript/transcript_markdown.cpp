@@ -125,15 +125,38 @@ MarkdownDocument::~MarkdownDocument()
         cmark_node_free(m_root);
 }
 
+MarkdownWalk::MarkdownWalk(TranscriptRenderContext &context) : m_context(context), m_limits(context.renderer.limits())
+{
+}
+
+void MarkdownWalk::cutSentence(const QString &sentence, const QTextBlockFormat &paragraph, const QColor &colour)
+{
+    text(sentence, m_context.font(16), colour, paragraph, {});
+    m_context.newline(paragraph, colour);
+}
+
+bool MarkdownWalk::pastBlockLimit(const QTextBlockFormat &paragraph, const QColor &colour)
+{
+    if (m_stopped)
+        return true;
+    if (++m_blocks <= m_limits.blocks)
+        return false;
+    cutSentence(transcriptCutSentence(m_limits.blocks, u"blocks", u"text"), paragraph, colour);
+    m_stopped = true;
+    return true;
+}
+
 void MarkdownWalk::appendChildren(cmark_node *parent, const QColor &colour, bool human, double indent)
 {
-    for (cmark_node *child = cmark_node_first_child(parent); child; child = cmark_node_next(child))
+    for (cmark_node *child = cmark_node_first_child(parent); child && !m_stopped; child = cmark_node_next(child))
         append(child, colour, human, indent);
 }
 
 void MarkdownWalk::append(cmark_node *block, const QColor &colour, bool human, double indent)
 {
     const QTextBlockFormat base = TranscriptRenderContext::baseStyle(indent);
+    if (pastBlockLimit(base, colour))
+        return;
     if (m_depth >= deepestMarkdownNesting) {
         QString plain = markdownPlainText(block);
         if (plain.endsWith(QLatin1Char('\n')))
@@ -172,7 +195,7 @@ void MarkdownWalk::append(cmark_node *block, const QColor &colour, bool human, d
         break;
     }
     if (isType(block, "table")) {
-        appendTable(block, colour, human);
+        appendTable(block, colour, human, base);
         m_context.newline(base, colour);
         return;
     }
@@ -207,6 +230,14 @@ void MarkdownWalk::appendCode(cmark_node *node, const QColor &colour, bool human
     const QString source = code.endsWith(QLatin1Char('\n')) ? code.chopped(1) : code;
     if (!code.endsWith(QLatin1Char('\n')))
         code += QLatin1Char('\n');
+    // The lines past the limit are not written, nor coloured; the mark
+    // keeps the whole source for the code's own actions.
+    qsizetype end = -1;
+    for (int line = 0; line < m_limits.codeLines && end + 1 < code.size(); ++line)
+        end = code.indexOf(QLatin1Char('\n'), end + 1);
+    const bool cut = end + 1 < code.size();
+    if (cut)
+        code.truncate(end + 1);
 
     QTextBlockFormat style = TranscriptRenderContext::baseStyle(0);
     style.setBottomMargin(0);
@@ -240,6 +271,8 @@ void MarkdownWalk::appendCode(cmark_node *node, const QColor &colour, bool human
     }
     if (at < code.size())
         writer.append(code.mid(at), plain, style);
+    if (cut)
+        writer.append(transcriptCutSentence(m_limits.codeLines, u"lines", u"code") + QLatin1Char('\n'), plain, style);
     writer.exitBox();
     writer.popMark();
 }
@@ -252,6 +285,8 @@ void MarkdownWalk::appendList(cmark_node *node, int start, bool ordered, const Q
         QTextBlockFormat style = TranscriptRenderContext::baseStyle(indent + 20);
         style.setTextIndent(-20);
         style.setBottomMargin(4);
+        if (pastBlockLimit(style, colour))
+            return;
         QString marker;
         if (isType(item, "tasklist"))
             marker = cmark_gfm_extensions_get_tasklist_item_checked(item) ? QStringLiteral("☑") : QStringLiteral("☐");
@@ -266,21 +301,29 @@ void MarkdownWalk::appendList(cmark_node *node, int start, bool ordered, const Q
             m_context.newline(style, colour);
             child = cmark_node_next(child);
         }
-        for (; child; child = cmark_node_next(child))
+        for (; child && !m_stopped; child = cmark_node_next(child))
             append(child, colour, human, indent + 20);
     }
 }
 
-void MarkdownWalk::appendTable(cmark_node *node, const QColor &colour, bool human)
+void MarkdownWalk::appendTable(cmark_node *node, const QColor &colour, bool human, const QTextBlockFormat &after)
 {
-    std::vector<cmark_node *> rows;
     int columns = 0;
     for (cmark_node *row = cmark_node_first_child(node); row; row = cmark_node_next(row)) {
-        rows.push_back(row);
         int cells = 0;
         for (cmark_node *cell = cmark_node_first_child(row); cell; cell = cmark_node_next(cell))
             ++cells;
         columns = std::max(columns, cells);
+    }
+    const bool columnsCut = columns > m_limits.tableColumns;
+    columns = std::min(columns, m_limits.tableColumns);
+    const int mostRows = m_limits.tableRows(columns);
+    std::vector<cmark_node *> rows;
+    bool rowsCut = false;
+    for (cmark_node *row = cmark_node_first_child(node); row && !rowsCut; row = cmark_node_next(row)) {
+        rowsCut = int(rows.size()) == mostRows;
+        if (!rowsCut)
+            rows.push_back(row);
     }
     if (rows.empty() || columns == 0)
         return;
@@ -305,7 +348,8 @@ void MarkdownWalk::appendTable(cmark_node *node, const QColor &colour, bool huma
     QTextTable *table = writer.enterTable(int(rows.size()), columns, format);
     for (int r = 0; r < int(rows.size()); ++r) {
         int c = 0;
-        for (cmark_node *cell = cmark_node_first_child(rows[std::size_t(r)]); cell; cell = cmark_node_next(cell), ++c) {
+        for (cmark_node *cell = cmark_node_first_child(rows[std::size_t(r)]); cell && c < columns;
+             cell = cmark_node_next(cell), ++c) {
             QTextTableCellFormat cellFormat;
             cellFormat.setPadding(9);
             cellFormat.setBorder(0.5);
@@ -324,6 +368,11 @@ void MarkdownWalk::appendTable(cmark_node *node, const QColor &colour, bool huma
         }
     }
     writer.exitTable(*table);
+    // Under the table, in the paragraph that follows it.
+    if (columnsCut)
+        cutSentence(transcriptCutSentence(m_limits.tableColumns, u"columns", u"table"), after, colour);
+    if (rowsCut)
+        cutSentence(transcriptCutSentence(mostRows, u"rows", u"table"), after, colour);
 }
 
 void MarkdownWalk::text(const QString &text, const QFont &font, const QColor &colour,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "conversations/transcript/transcript_shown_limits.h"
+
 #include <QColor>
 #include <QFont>
 #include <QTextBlockFormat>
@@ -51,10 +53,11 @@ private:
 // The walk over a markdown node tree that appends its blocks and inlines.
 // The frames the content sits in are the writer's open frames; `human`
 // draws fills from the text colour and leaves code uncoloured, for the
-// person's own bubble.
+// person's own bubble. It writes as much as the renderer's limits let it
+// show, and says where it stopped.
 class MarkdownWalk {
 public:
-    explicit MarkdownWalk(TranscriptRenderContext &context) : m_context(context) {}
+    explicit MarkdownWalk(TranscriptRenderContext &context);
 
     void appendChildren(cmark_node *parent, const QColor &colour, bool human, double indent);
     void append(cmark_node *block, const QColor &colour, bool human, double indent);
@@ -63,7 +66,8 @@ private:
     void appendHeading(cmark_node *node, const QColor &colour, double indent);
     void appendCode(cmark_node *node, const QColor &colour, bool human);
     void appendList(cmark_node *node, int start, bool ordered, const QColor &colour, bool human, double indent);
-    void appendTable(cmark_node *node, const QColor &colour, bool human);
+    // Notes a cut in `after`, the paragraph under it.
+    void appendTable(cmark_node *node, const QColor &colour, bool human, const QTextBlockFormat &after);
     void inlineNode(cmark_node *node, const QFont &font, const QColor &colour, const QTextBlockFormat &paragraph,
                     const QTextCharFormat &extra);
     void inlineChildren(cmark_node *node, const QFont &font, const QColor &colour, const QTextBlockFormat &paragraph,
@@ -73,9 +77,18 @@ private:
     void text(const QString &text, const QFont &font, const QColor &colour, const QTextBlockFormat &paragraph,
               const QTextCharFormat &extra);
 
+    // Counts one more block; past the limit, ends the text with its cut
+    // sentence the first time and tells the caller to write nothing more.
+    bool pastBlockLimit(const QTextBlockFormat &paragraph, const QColor &colour);
+    void cutSentence(const QString &sentence, const QTextBlockFormat &paragraph, const QColor &colour);
+
     TranscriptRenderContext &m_context;
+    TranscriptShownLimits m_limits;
     // How many blocks and inlines the walk is inside.
     int m_depth = 0;
+    // How many blocks it has written, and whether it stopped at the limit.
+    int m_blocks = 0;
+    bool m_stopped = false;
 };
 
 } // namespace quorl

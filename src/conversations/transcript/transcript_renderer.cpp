@@ -18,8 +18,6 @@
 
 #include <cmark-gfm.h>
 
-#include <limits>
-
 namespace quorl {
 namespace {
 
@@ -214,9 +212,9 @@ void TranscriptRenderer::prepare(QTextDocument &document)
                      [&document] { TranscriptResponsiveImage::install(document); });
 }
 
-qsizetype TranscriptRenderer::longestParagraph() const
+TranscriptShownLimits TranscriptRenderer::limits() const
 {
-    return m_wholeParagraphs ? std::numeric_limits<qsizetype>::max() : TranscriptTextWriter::longestShownParagraph;
+    return m_wholeText ? TranscriptShownLimits::whole() : TranscriptShownLimits::shown();
 }
 
 void TranscriptRenderer::render(QTextDocument &into, const TranscriptEntry &entry, bool expanded) const
@@ -224,7 +222,7 @@ void TranscriptRenderer::render(QTextDocument &into, const TranscriptEntry &entr
     prepare(into);
     into.setProperty(schemeProperty, int(m_scheme));
     const Edit edit(into);
-    TranscriptTextWriter writer(into, longestParagraph());
+    TranscriptTextWriter writer(into, limits().paragraph);
     TranscriptRenderContext context(*this, writer);
     if (isRoleAmong(entry.role, {"Interrupted", "Interrupted during a tool call"}))
         renderInterruption(context, entry);
@@ -248,7 +246,7 @@ void TranscriptRenderer::renderDocument(QTextDocument &into, const std::string &
     prepare(into);
     into.setProperty(schemeProperty, int(m_scheme));
     const Edit edit(into);
-    TranscriptTextWriter writer(into, longestParagraph());
+    TranscriptTextWriter writer(into, limits().paragraph);
     TranscriptRenderContext context(*this, writer);
     const RoundedTextBlock outer;
     writer.enterBox(outer);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversations/transcript/transcript_shown_limits.h"
 #include "platform/theme/colour_scheme.h"
 
 #include <QString>
@@ -85,9 +86,10 @@ public:
     // The picture of an image attachment shown fitted by `fit`.
     TranscriptPicture picture(const ConversationAttachment &attachment, const TranscriptPictureFit &fit) const;
 
-    // Paragraphs are cut at TranscriptTextWriter::longestShownParagraph
-    // characters, for a view to lay out; a copy keeps them whole.
-    void keepWholeParagraphs() { m_wholeParagraphs = true; }
+    // Text is cut at TranscriptShownLimits::shown, for a view to lay out;
+    // a copy keeps it whole.
+    void keepWholeText() { m_wholeText = true; }
+    TranscriptShownLimits limits() const;
 
     // The folders archives are written to. Once given, an archive notice
     // links its path only when it lies inside one of them, since any text
@@ -103,14 +105,12 @@ public:
     static void prepare(QTextDocument &document);
 
 private:
-    qsizetype longestParagraph() const;
-
     QString m_assistantName;
     ImageLookup m_imageLookup;
     PictureLookup m_pictureLookup;
     bool m_documentMode = false;
     ColourScheme m_scheme = ColourScheme::light;
-    bool m_wholeParagraphs = false;
+    bool m_wholeText = false;
     std::optional<std::vector<std::filesystem::path>> m_archiveRoots;
 };
 

@@ -120,7 +120,7 @@ TEST(TranscriptLongParagraph, TheCutNeverSplitsACharacterAndTheCodeKeepsItsWhole
 TEST(TranscriptLongParagraph, ARendererKeepingWholeParagraphsCutsNothing)
 {
     TranscriptRenderer renderer(QStringLiteral("Claude"), {}, true);
-    renderer.keepWholeParagraphs();
+    renderer.keepWholeText();
     QTextDocument document;
     renderer.renderDocument(document, wordsParagraph(30'000));
     EXPECT_FALSE(document.toPlainText().contains(note));

@@ -53,7 +53,7 @@ void TranscriptClipboard::copyFormatted(const TranscriptEntry &entry, QClipboard
                                 [](const std::string &) { return TranscriptImage::unavailable(""); }, false,
                                 ColourScheme::light);
     // Nothing lays this text out: the copy is the whole reply.
-    renderer.keepWholeParagraphs();
+    renderer.keepWholeText();
     renderer.render(rendered, reply, true);
 
     // Inside the message's box, from the first content character on: the
