@@ -10,12 +10,14 @@ TranscriptShownLimits TranscriptShownLimits::shown()
 {
     TranscriptShownLimits limits;
     limits.paragraph = TranscriptTextWriter::longestShownParagraph;
-    // Measured in an optimised build: each, at its limit, lays out in the
-    // view in less than a tenth of a second.
-    limits.blocks = 2'000;
+    // Measured in an optimised build, a cell costs the view about 0.17 ms,
+    // a line of code or a block about 0.02: each, at its limit, lays out in
+    // a quarter of a second at most, once, while an agent's table of a
+    // hundred rows of ten columns or a whole file of code is shown whole.
+    limits.blocks = 5'000;
     limits.tableColumns = 30;
-    limits.tableCells = 300;
-    limits.codeLines = 2'000;
+    limits.tableCells = 1'500;
+    limits.codeLines = 10'000;
     return limits;
 }
 

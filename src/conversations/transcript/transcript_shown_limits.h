@@ -15,7 +15,7 @@ namespace quorl {
 // thousand lines held the window for seconds. Past a limit the rest is not
 // written and a sentence says so; each lies far above what a person writes
 // or an agent replies in normal work, and a text at any one of them lays
-// out in about a tenth of a second.
+// out in a quarter of a second at most.
 struct TranscriptShownLimits {
     // Characters of one paragraph.
     qsizetype paragraph = std::numeric_limits<qsizetype>::max();
