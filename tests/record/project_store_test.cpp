@@ -22,6 +22,19 @@ namespace {
 using namespace std::chrono_literals;
 using testing::runTask;
 
+// A project folder, made, and the state folder beside it, not yet made, in
+// a temporary folder of their own.
+class ProjectFolders {
+public:
+    ProjectFolders() { std::filesystem::create_directories(m_root); }
+    std::pair<const std::filesystem::path &, const std::filesystem::path &> paths() const { return {m_root, m_state}; }
+
+private:
+    QTemporaryDir m_directory;
+    std::filesystem::path m_root = testing::pathIn(m_directory, "project");
+    std::filesystem::path m_state = testing::pathIn(m_directory, "state");
+};
+
 TEST(ProjectStoreLocation, IsTheLowerCaseIdUnderProjects)
 {
     const QUuid id = QUuid::fromString(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
@@ -31,10 +44,8 @@ TEST(ProjectStoreLocation, IsTheLowerCaseIdUnderProjects)
 
 TEST(ProjectStoreOpening, CreatesTheRecordAtTheCurrentVersionAndFindsItAgain)
 {
-    QTemporaryDir directory;
-    const auto root = testing::pathIn(directory, "project");
-    const auto state = testing::pathIn(directory, "state");
-    std::filesystem::create_directories(root);
+    const ProjectFolders folders;
+    const auto &[root, state] = folders.paths();
     NotificationHub hub;
     int notifications = 0;
     const auto subscription = hub.subscribe(std::string(ProjectStore::didChange), [&](QObject *) { ++notifications; });
@@ -74,10 +85,8 @@ TEST(ProjectStoreOpening, RefusesANewerRecordOrAnotherProgramsDatabaseAndLeavesI
     };
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.what);
-        QTemporaryDir directory;
-        const auto root = testing::pathIn(directory, "project");
-        const auto state = testing::pathIn(directory, "state");
-        std::filesystem::create_directories(root);
+        const ProjectFolders folders;
+        const auto &[root, state] = folders.paths();
         const auto url = ProjectStore::databaseURL(state, ProjectIdentity::ensure(root));
         // Written in the rollback journal mode, which this build's connection
         // would switch.
@@ -102,10 +111,8 @@ TEST(ProjectStoreOpening, RefusesANewerRecordOrAnotherProgramsDatabaseAndLeavesI
 // the project's items went from its window with nothing said.
 TEST(ProjectStoreOpening, KeepsAnEmptiedRecordAsideAndSaysSoBeforeMakingANewOne)
 {
-    QTemporaryDir directory;
-    const auto root = testing::pathIn(directory, "project");
-    const auto state = testing::pathIn(directory, "state");
-    std::filesystem::create_directories(root);
+    const ProjectFolders folders;
+    const auto &[root, state] = folders.paths();
     const auto url = ProjectStore::databaseURL(state, ProjectIdentity::ensure(root));
     NotificationHub hub;
     EXPECT_EQ(ProjectStore::open(root, state, hub)->setAside(), std::nullopt) << "a new record is nothing to say";
@@ -149,10 +156,8 @@ std::filesystem::path journalLeftByACrash(const std::filesystem::path &root, con
 TEST(ProjectStoreOpening, KeepsAnEmptiedRecordAsideWithTheJournalBesideIt)
 {
     namespace fs = std::filesystem;
-    QTemporaryDir directory;
-    const auto root = testing::pathIn(directory, "project");
-    const auto state = testing::pathIn(directory, "state");
-    fs::create_directories(root);
+    const ProjectFolders folders;
+    const auto &[root, state] = folders.paths();
     NotificationHub hub;
     const fs::path url = journalLeftByACrash(root, state, hub);
     const fs::path journal = url.string() + "-wal";
@@ -179,10 +184,8 @@ TEST(ProjectStoreOpening, KeepsAnEmptiedRecordAsideWithTheJournalBesideIt)
 TEST(ProjectStoreOpening, KeepsAJournalLeftWithoutItsRecordAsideAndSaysSo)
 {
     namespace fs = std::filesystem;
-    QTemporaryDir directory;
-    const auto root = testing::pathIn(directory, "project");
-    const auto state = testing::pathIn(directory, "state");
-    fs::create_directories(root);
+    const ProjectFolders folders;
+    const auto &[root, state] = folders.paths();
     NotificationHub hub;
     const fs::path url = journalLeftByACrash(root, state, hub);
     const std::string left = wholeFileBytes(url.string() + "-wal.left");
@@ -209,10 +212,8 @@ TEST(ProjectStoreOpening, KeepsAJournalLeftWithoutItsRecordAsideAndSaysSo)
 
 TEST(ProjectStoreOpening, OpensANewRecordBesideAnEmptyJournalWithoutAWord)
 {
-    QTemporaryDir directory;
-    const auto root = testing::pathIn(directory, "project");
-    const auto state = testing::pathIn(directory, "state");
-    std::filesystem::create_directories(root);
+    const ProjectFolders folders;
+    const auto &[root, state] = folders.paths();
     const auto url = ProjectStore::databaseURL(state, ProjectIdentity::ensure(root));
     std::filesystem::create_directories(url.parent_path());
     std::ofstream(url.string() + "-wal").flush();
@@ -253,14 +254,12 @@ TEST(ProjectStoreOpening, ARecordThatCannotBeWrittenNamesWhatStopsIt)
     };
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.what);
-        QTemporaryDir directory;
-        const auto root = testing::pathIn(directory, "project");
-        const auto state = testing::pathIn(directory, "state");
-        fs::create_directories(root);
+        const ProjectFolders folders;
+        const auto &[root, state] = folders.paths();
         NotificationHub hub;
         const fs::path url = ProjectStore::open(root, state, hub)->url();
         testCase.make(url);
-        const std::string said = testing::asUnprivileged(directory.path().toStdString(), [&] {
+        const std::string said = testing::asUnprivileged(state.parent_path().string(), [&] {
             return testing::failureOf([&] {
                 NotificationHub own;
                 runTask(ProjectStore::open(root, state, own)->insert(SampleScope{}));
