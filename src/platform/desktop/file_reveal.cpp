@@ -27,6 +27,9 @@ DesktopFileReveal::DesktopFileReveal(QString busAddress)
 
 DesktopFileReveal::~DesktopFileReveal()
 {
+    // Before the bus closes, which could answer them as it goes.
+    const QObjectList waiting = m_waiting.children();
+    qDeleteAll(waiting);
     if (!m_busAddress.isEmpty())
         QDBusConnection::disconnectFromBus(m_connection);
 }
@@ -43,7 +46,7 @@ void DesktopFileReveal::reveal(const QUrl &file)
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{file.toString()} << QUuid::createUuid().toString(QUuid::WithoutBraces);
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000), &m_waiting);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [file](QDBusPendingCallWatcher *finished) {
         // No file manager answers on the bus: the folder is the next best.
         if (QDBusPendingReply<>(*finished).isError())

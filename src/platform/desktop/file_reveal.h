@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QUrl>
 
 namespace quorl {
@@ -13,7 +14,8 @@ public:
 
 // Asks a file manager that offers org.freedesktop.FileManager1 to show the
 // item; without one, opens the folder that holds it through the desktop.
-// Returns at once; the bus call answers later.
+// Returns at once; the bus call answers later, unless the reveal has gone
+// by then: its unanswered calls go with it.
 class DesktopFileReveal final : public FileReveal {
 public:
     // An empty address means the session bus, which is reached only at the
@@ -28,6 +30,9 @@ public:
 private:
     QString m_busAddress;
     QString m_connection;
+    // Parent of the calls still waiting for the file manager. A private bus
+    // closed with the reveal never answers them.
+    QObject m_waiting;
 };
 
 } // namespace quorl

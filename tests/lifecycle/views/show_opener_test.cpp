@@ -27,16 +27,10 @@ class RecordingDesktopFiles final : public DesktopFiles {
 public:
     bool accepts = true;
     std::vector<QUrl> opened;
-    std::vector<QUrl> revealed;
 
     bool open(const QUrl &file) override
     {
         opened.push_back(file);
-        return accepts;
-    }
-    bool reveal(const QUrl &file) override
-    {
-        revealed.push_back(file);
         return accepts;
     }
 };

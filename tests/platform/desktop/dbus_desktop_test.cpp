@@ -5,6 +5,7 @@
 #include "support/wait_until.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDesktopServices>
 #include <QProcess>
@@ -56,16 +57,33 @@ public Q_SLOTS:
     }
 };
 
-// A file manager that keeps the items it was asked to show.
-class FakeFileManager final : public QObject {
+// A file manager that keeps the items it was asked to show; one that is
+// slow holds its answers until told.
+class FakeFileManager final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
 
 public:
     std::vector<QString> shown;
+    bool answersAtOnce = true;
+    std::vector<std::pair<QDBusConnection, QDBusMessage>> held;
+
+    void answerHeldWithAnError()
+    {
+        for (auto &[bus, call] : held)
+            bus.send(call.createErrorReply(QDBusError::Failed, QStringLiteral("No window to show it in.")));
+        held.clear();
+    }
 
 public Q_SLOTS:
-    void ShowItems(const QStringList &uris, const QString &) { shown.insert(shown.end(), uris.begin(), uris.end()); }
+    void ShowItems(const QStringList &uris, const QString &)
+    {
+        shown.insert(shown.end(), uris.begin(), uris.end());
+        if (answersAtOnce)
+            return;
+        setDelayedReply(true);
+        held.emplace_back(connection(), message());
+    }
 };
 
 // What the desktop is asked to open with file URLs while it lives.
@@ -209,6 +227,28 @@ TEST_F(PrivateBus, AFileManagerIsAskedToShowAFileByTheBytesOfItsName)
         EXPECT_TRUE(shown.isLocalFile()) << manager.shown[index].toStdString();
         EXPECT_EQ(localFilePath(shown), revealedFiles[index]);
     }
+    EXPECT_TRUE(desktop.opened.empty());
+}
+
+// A view that goes while the file manager is slow to answer takes its call
+// with it: nothing waits on the closed bus for an answer that cannot come
+// (LeakSanitizer names the call kept for ever), and no folder opens late.
+TEST_F(PrivateBus, ARevealThatGoesBeforeTheFileManagerAnswersLeavesNoCallWaiting)
+{
+    OpenedFiles desktop;
+    FakeFileManager manager;
+    manager.answersAtOnce = false;
+    QDBusConnection bus = server();
+    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
+                                   QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    {
+        DesktopFileReveal reveal(address);
+        reveal.reveal(localFileURL(revealedFiles.back()));
+        ASSERT_TRUE(waitUntil([&] { return manager.shown.size() == 1; }));
+    }
+    manager.answerHeldWithAnError();
+    testing::runPostedEvents();
     EXPECT_TRUE(desktop.opened.empty());
 }
 

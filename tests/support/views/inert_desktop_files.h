@@ -9,7 +9,6 @@ namespace quorl::testing {
 class InertDesktopFiles final : public DesktopFiles {
 public:
     bool open(const QUrl &) override { return true; }
-    bool reveal(const QUrl &) override { return true; }
 };
 
 } // namespace quorl::testing
