@@ -8,6 +8,7 @@
 #include "lifecycle/pages/epics/lifecycle_epics_page.h"
 #include "lifecycle/pages/epics/queue_notes.h"
 #include "lifecycle/views/cards/card_frame.h"
+#include "lifecycle/views/epic/epic_story_picker.h"
 #include "lifecycle/views/lifecycle_board.h"
 #include "platform/theme/symbols.h"
 #include "record/project_store.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -334,6 +336,25 @@ TEST_F(EpicsBoardTest, TheNewEpicPickerOpensUnderItsButtonInsideTheWindowAndTheS
         page.startComposing();
         return page.composer();
     });
+}
+
+// Opened by its button, the picker takes the keys at once: what the person
+// types names the epic rather than going nowhere.
+TEST_F(EpicsBoardTest, TheNewEpicPickerTakesWhatIsTypedAsItOpens)
+{
+    queuedEpic("Checkout", 1);
+    LifecycleEpicsPage page(*session, LifecycleEpicsPage::Pane::board);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    runTask(page.board().load(session->record(), session->project()));
+    ASSERT_NE(page.board().snapshot(), nullptr);
+    page.startComposing();
+    ASSERT_NE(page.composer(), nullptr);
+    auto *picker = page.composer()->findChild<EpicStoryPicker *>();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == picker->nameField(); }));
+    testing::keyClicks(QApplication::focusWidget(), QStringLiteral("Launch"));
+    EXPECT_EQ(picker->nameField()->text(), QStringLiteral("Launch"));
 }
 
 TEST_F(EpicsBoardTest, CardsAreListItemsNamedByTheirEpicThatTabReachesAndReturnOpens)

@@ -5,6 +5,7 @@
 #include "widgets/text/elided_label.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -191,6 +192,56 @@ TEST_F(StoryListsTest, TickingAppendsAndUntickingRemovesEveryOccurrence)
     testing::keyClick(picker.nameField(), Qt::Key_Return);
     EXPECT_EQ(handed.size(), 3u);
     EXPECT_EQ(picker.findChildren<QWidget *>(QStringLiteral("divider")).size(), 1) << "none under the last row";
+}
+
+// The keyboard alone makes an epic: the name takes what is typed as the
+// picker opens, Tab reaches each story and Space ticks it, the focus
+// staying on the story as the list is drawn anew, and Return creates. A
+// picker of an existing epic, without a name, opens on its first story.
+TEST_F(StoryListsTest, ThePickerIsUsedWithTheKeyboardAlone)
+{
+    const QUuid a = ready("A", 0).id;
+    const QUuid b = ready("B", 1).id;
+    std::vector<std::pair<std::string, std::vector<QUuid>>> handed;
+    EpicStoryPicker picker(std::nullopt, snapshot,
+                           [&handed](const std::string &title, const std::vector<QUuid> &ids) {
+                               handed.emplace_back(title, ids);
+                           },
+                           {});
+    picker.show();
+    QApplication::setActiveWindow(&picker);
+    ASSERT_EQ(QApplication::focusWidget(), picker.nameField()) << "the name takes what is typed at once";
+    testing::keyClicks(QApplication::focusWidget(), QStringLiteral("Tea"));
+    const auto tickWithTheKeyboard = [&picker](const QString &title) {
+        for (int tab = 0; tab < 10; ++tab) {
+            testing::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focused = QApplication::focusWidget();
+            if (focused && focused->accessibleName() == QStringLiteral("Tick ") + title) {
+                testing::keyClick(focused, Qt::Key_Space);
+                QCoreApplication::processEvents();
+                return;
+            }
+        }
+        ADD_FAILURE() << "Tab never reached " << title.toStdString();
+    };
+    tickWithTheKeyboard(QStringLiteral("A"));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Untick A"))
+        << "the focus stays on the story ticked";
+    tickWithTheKeyboard(QStringLiteral("B"));
+    EXPECT_EQ(picker.countLine()->text(), QStringLiteral("2 of 2"));
+    testing::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0], (std::pair<std::string, std::vector<QUuid>>{"Tea", {a, b}}));
+
+    EpicEntry epic;
+    epic.title = "Checkout";
+    epic.stories = {a};
+    EpicStoryPicker editing(epic, snapshot, {}, {});
+    editing.show();
+    QApplication::setActiveWindow(&editing);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Untick A"));
 }
 
 TEST_F(StoryListsTest, AnExistingEpicsStoriesAreTickedOnShowingEvenThoseNoLongerOffered)

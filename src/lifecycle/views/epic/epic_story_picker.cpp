@@ -3,6 +3,7 @@
 #include "conversations/lifecycle/work_format.h"
 #include "lifecycle/views/proposal/proposal_view_parts.h"
 #include "widgets/buttons/button_looks.h"
+#include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/tab_order.h"
 #include "widgets/style/view_lengths.h"
@@ -39,7 +40,6 @@ public:
     {
         setObjectName(QStringLiteral("tickRow"));
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
         setCheckable(true);
         setChecked(ticked);
         // A button keeps its ideal width by default; the row gives width
@@ -265,7 +265,9 @@ void EpicStoryPicker::toggle(const QUuid &story, bool wasTicked)
         std::erase(m_ticked, story);
     else
         m_ticked.push_back(story);
-    redraw();
+    // Space on a story ticks it as a click does; the row drawn in its place
+    // keeps the focus, so that the next Tab goes on from there.
+    redrawKeepingFocus(*this, [this] { redraw(); });
 }
 
 void EpicStoryPicker::showEvent(QShowEvent *event)
@@ -280,6 +282,18 @@ void EpicStoryPicker::showEvent(QShowEvent *event)
         m_ticked = m_editing->stories;
         redraw();
     }
+    // A popover takes the keys as it opens: what is typed names the new
+    // epic, and a list to change starts at its first story (the list's own
+    // stop gives way to its rows only once they are laid out).
+    if (m_name) {
+        m_name->setFocus(Qt::PopupFocusReason);
+        return;
+    }
+    for (int index = 0; index < m_rows->count(); ++index)
+        if (auto *row = dynamic_cast<PickerTickRow *>(m_rows->itemAt(index)->widget())) {
+            focusControl(*row, Qt::PopupFocusReason);
+            return;
+        }
 }
 
 void EpicStoryPicker::keyPressEvent(QKeyEvent *event)
