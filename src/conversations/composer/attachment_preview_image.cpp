@@ -4,8 +4,39 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QXmlStreamReader>
 
 namespace quorl {
+namespace {
+
+// The decoder of the attachment's own type, never one guessed from its
+// bytes: a file named .png that holds an SVG document would otherwise be
+// drawn by the SVG reader, shown as if it were the PNG the agent is told it
+// is.
+QByteArray previewDecoderFormat(const std::string &mediaType)
+{
+    const QList<QByteArray> formats = QImageReader::imageFormatsForMimeType(QByteArray::fromStdString(mediaType));
+    return formats.isEmpty() ? QByteArray() : formats.front();
+}
+
+// The SVG reader opens every file an image element of the document names,
+// and a FIFO among them holds the decoding thread for ever: such a document,
+// or one that does not read as XML to its end, is not drawn. Pictures the
+// document carries within it as data URLs are drawn.
+bool svgDrawsNoFiles(const QByteArray &document)
+{
+    QXmlStreamReader reader(document);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != u"image")
+            continue;
+        for (const QXmlStreamAttribute &attribute : reader.attributes())
+            if (attribute.name() == u"href" && !attribute.value().trimmed().startsWith(u"data:"))
+                return false;
+    }
+    return !reader.hasError();
+}
+
+} // namespace
 
 std::optional<QImage> previewImage(const ConversationAttachment &attachment)
 {
@@ -17,10 +48,14 @@ std::optional<QImage> previewImage(const ConversationAttachment &attachment, con
     constexpr int longestSide = 1'600;
     if (!attachment.isImage())
         return std::nullopt;
+    const QByteArray format = previewDecoderFormat(attachment.mediaType);
+    if (format.isEmpty() || (format.startsWith("svg") && (format != "svg" || !svgDrawsNoFiles(attachment.data))))
+        return std::nullopt;
     QBuffer buffer;
     buffer.setData(attachment.data);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(true);
     QSize size = reader.size();
     // The reader scales the image as stored, before it turns it upright.

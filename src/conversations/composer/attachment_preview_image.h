@@ -15,8 +15,9 @@ struct ConversationAttachment;
 using PreviewFit = std::function<QSize(QSize)>;
 
 // An image attachment decoded with its orientation applied and its longest
-// side at most 1,600 pixels; none for other attachments and for bytes that
-// do not decode. Decoded anew on every call.
+// side at most 1,600 pixels; none for other attachments, for bytes that do
+// not decode as the type the attachment names and for an SVG document that
+// names files to draw. Decoded anew on every call.
 std::optional<QImage> previewImage(const ConversationAttachment &attachment);
 
 // The same decoded straight to the size `fit` gives, which a JPEG reader
