@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace quorl {
@@ -88,6 +90,40 @@ TEST_F(AttachmentStagingTest, ReadRefusesFoldersAndFilesPastThirtyTwoMebibytes)
         EXPECT_EQ(failureOf([&] { ConversationAttachment::read(refused, folder); }), tooLarge);
     }
     EXPECT_EQ(storedFiles(), before);
+}
+
+// A loop of symbolic links threw the file system's own exception past the
+// sentence; a name that is not UTF-8 was opened as U+FFFD and not found.
+TEST_F(AttachmentStagingTest, ReadSaysWhyWhatStandsAtTheNameIsNotAttached)
+{
+    const std::string notAFile = "Choose a regular image, PDF or text file smaller than 32 MB.";
+    fs::create_symlink("loop.png", root / "loop.png");
+    ::mkfifo((root / "pipe.png").c_str(), 0600);
+    const fs::path sparse = file("sparse.txt", "");
+    fs::resize_file(sparse, std::uintmax_t(100) << 30);
+    struct Case {
+        fs::path path;
+        std::string failure;
+    };
+    const std::vector<Case> cases{
+        {root / "loop.png", "“loop.png” could not be read: Too many levels of symbolic links."},
+        {root / "pipe.png", notAFile},
+        {"/dev/zero", notAFile},
+        {sparse, notAFile},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.path.string());
+        EXPECT_EQ(failureOf([&] { ConversationAttachment::read(test.path, folder); }), test.failure);
+    }
+    EXPECT_EQ(storedFiles(), 0u);
+
+    const fs::path latin = file("caf\xE9.txt", "words");
+    const ConversationAttachment staged = ConversationAttachment::read(latin, folder);
+    EXPECT_EQ(staged.name, "caf\xE9.txt");
+    EXPECT_EQ(staged.data, "words");
+    // The temporary folder's own removal cannot name these files.
+    fs::remove(latin);
+    fs::remove(*staged.path);
 }
 
 TEST_F(AttachmentStagingTest, StageWritesOneCopyNamedByIdAndLastNameComponent)

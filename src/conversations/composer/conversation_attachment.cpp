@@ -9,7 +9,6 @@
 #include "core/text/user_characters.h"
 #include "core/text/utf8_text.h"
 
-#include <QFile>
 #include <QMimeDatabase>
 #include <QUuid>
 
@@ -61,21 +60,26 @@ std::string copyName(const std::string &id, const std::string &name)
 
 constexpr const char *notAFileToAttach = "Choose a regular image, PDF or text file smaller than 32 MB.";
 
+std::string unreadableAttachment(const fs::path &file, const std::error_code &error)
+{
+    return "“" + file.filename().string() + "” could not be read: " + error.message() + ".";
+}
+
 // At most one byte past the limit is read, so a file that grew after its
-// size was asked is still refused without being read whole.
+// size was asked is still refused without being read whole. The file is
+// opened by its own bytes, whatever they are, and without waiting, so that a
+// pipe put in its place meanwhile is refused rather than waited on for ever.
 QByteArray readLimited(const fs::path &file)
 {
-    QFile input(QString::fromStdString(file.string()));
-    if (!input.open(QIODevice::ReadOnly))
-        throw QuorlError("“" + file.filename().string() + "” could not be opened: " + input.errorString().toStdString()
-                         + ".");
-    QByteArray bytes = input.read(qint64(conversationAttachmentLimit) + 1);
-    if (input.error() != QFileDevice::NoError)
-        throw QuorlError("“" + file.filename().string() + "” could not be read: " + input.errorString().toStdString()
-                         + ".");
-    if (bytes.size() > qsizetype(conversationAttachmentLimit))
+    std::string bytes;
+    try {
+        bytes = readFileUpTo(file, conversationAttachmentLimit + 1);
+    } catch (const std::system_error &error) {
+        throw QuorlError(unreadableAttachment(file, error.code()));
+    }
+    if (bytes.size() > conversationAttachmentLimit)
         throw QuorlError(notAFileToAttach);
-    return bytes;
+    return QByteArray::fromStdString(bytes);
 }
 
 } // namespace
@@ -102,7 +106,12 @@ std::optional<std::string> mediaTypeOfExtension(const std::filesystem::path &fil
 
 ConversationAttachment ConversationAttachment::read(const fs::path &file, const fs::path &attachmentsDirectory)
 {
-    const fs::file_status status = fs::status(file);
+    // A missing file is refused as what it is not; a path that cannot be
+    // followed, such as a loop of symbolic links, says why.
+    std::error_code statusError;
+    const fs::file_status status = fs::status(file, statusError);
+    if (statusError && status.type() != fs::file_type::not_found)
+        throw QuorlError(unreadableAttachment(file, statusError));
     std::error_code sizeError;
     const auto size = fs::is_regular_file(status) ? fs::file_size(file, sizeError) : std::uintmax_t(0);
     if (!fs::is_regular_file(status) || sizeError || size > conversationAttachmentLimit)

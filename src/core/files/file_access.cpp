@@ -4,6 +4,7 @@
 #include "core/processes/file_descriptor.h"
 #include "core/quorl_error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -49,6 +50,11 @@ mode_t replacementMode(const std::filesystem::path &file)
 
 std::string readWholeFile(const std::filesystem::path &file)
 {
+    return readFileUpTo(file, std::string().max_size());
+}
+
+std::string readFileUpTo(const std::filesystem::path &file, std::size_t limit)
+{
     // Non-blocking, so that a pipe put where a file belongs cannot keep the
     // open waiting for a writer for ever; the type is checked on what was
     // opened, so a folder or a device is refused as well.
@@ -62,8 +68,8 @@ std::string readWholeFile(const std::filesystem::path &file)
         throw QuorlError(file.filename().string() + " is not a regular file, so it was not read.");
     std::string content;
     char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+    while (content.size() < limit) {
+        const ssize_t count = ::read(fd.get(), buffer, std::min(sizeof buffer, limit - content.size()));
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
@@ -72,6 +78,7 @@ std::string readWholeFile(const std::filesystem::path &file)
             return content;
         content.append(buffer, static_cast<std::size_t>(count));
     }
+    return content;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -11,6 +12,9 @@ namespace quorl {
 // anything else at the path: a folder, or a pipe or device, which may never
 // end or wait for ever.
 std::string readWholeFile(const std::filesystem::path &file);
+// The same for at most the first `limit` bytes, so a file that grew past
+// what its size promised is not read whole.
+std::string readFileUpTo(const std::filesystem::path &file, std::size_t limit);
 
 // Replaces the file's content all at once: a temporary file in the same
 // folder is written in full, flushed to disk and renamed over the file, so

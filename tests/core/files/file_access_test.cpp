@@ -156,5 +156,16 @@ TEST(FileAccessTest, AReadRefusesAnythingButARegularFileAtOnceNamingIt)
     }
 }
 
+TEST(FileAccessTest, AReadUpToALimitStopsThereAndGivesAShorterFileWhole)
+{
+    QTemporaryDir folder;
+    const fs::path file = fs::path(folder.path().toStdString()) / "grown.txt";
+    writeFileAtomically(file, "0123456789");
+    EXPECT_EQ(readFileUpTo(file, 4), "0123");
+    EXPECT_EQ(readFileUpTo(file, 10), "0123456789");
+    EXPECT_EQ(readFileUpTo(file, 11), "0123456789");
+    EXPECT_EQ(readFileUpTo(file, 0), "");
+}
+
 } // namespace
 } // namespace quorl
