@@ -61,6 +61,15 @@ QCoro::Task<void> stageInOrder(QPointer<ConversationRuntime> runtime, std::vecto
         runtime->setStagingAttachments(runtime->stagingAttachments() - 1);
 }
 
+// The path's own bytes. A name that is not UTF-8 stays percent-encoded in
+// the URL, and toLocalFile() would give its bytes as U+FFFD, the name of
+// no file, which was then refused as not being a regular file.
+fs::path localFileOfURL(const QUrl &url)
+{
+    const std::string path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+    return url.host().isEmpty() ? fs::path(path) : fs::path("//" + url.host().toStdString() + path);
+}
+
 std::optional<QByteArray> pngOf(const QMimeData &content)
 {
     if (!content.hasImage())
@@ -99,7 +108,7 @@ bool pasteAttachments(AppModel &model, const QMimeData &content, ConversationRun
     std::vector<fs::path> files;
     for (const QUrl &url : content.urls())
         if (url.isLocalFile())
-            files.emplace_back(url.toLocalFile().toStdString());
+            files.push_back(localFileOfURL(url));
     if (!files.empty()) {
         stageAttachments(model, files, runtime);
         return true;

@@ -211,6 +211,25 @@ TEST_F(ComposerEditorTest, DroppingFilesStagesThemInOrderAndNamesTheOneThatFails
     EXPECT_TRUE(runtime->canSubmitDraft());
 }
 
+TEST_F(ComposerEditorTest, ADroppedFileWhoseNameIsNotUTF8IsTheFileStaged)
+{
+    const fs::path latin = file("caf\xE9.txt", "one");
+    QMimeData content;
+    content.setData(u"text/uri-list"_s,
+                    "file://" + QByteArray::fromStdString(latin.string()).toPercentEncoding("/") + "\r\n");
+    QWidget *viewport = editor->textView()->viewport();
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &content, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &content, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+
+    ASSERT_TRUE(waitUntil([&] { return runtime->stagingAttachments() == 0; }));
+    EXPECT_EQ(runtime->error(), std::nullopt);
+    EXPECT_EQ(stagedNames(), (std::vector<std::string>{"caf\xE9.txt"}));
+    // The temporary folder's own removal cannot name the file either.
+    fs::remove(latin);
+}
+
 TEST_F(ComposerEditorTest, CompletionPanelFollowsTheCaretWithoutTakingTheFocus)
 {
     QPlainTextEdit *text = editor->textView();
