@@ -20,13 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string sentenceOf(const std::exception &error)
-{
-    if (const auto *own = dynamic_cast<const QuorlError *>(&error))
-        return own->message();
-    return error.what();
-}
-
 void add(ConversationRuntime &runtime, ConversationAttachment attachment)
 {
     auto staged = runtime.stagedAttachments();
@@ -70,18 +63,23 @@ fs::path localFileOfURL(const QUrl &url)
     return url.host().isEmpty() ? fs::path(path) : fs::path("//" + url.host().toStdString() + path);
 }
 
-std::optional<QByteArray> pngOf(const QMimeData &content)
+std::optional<QImage> pastedImageOf(const QMimeData &content)
 {
     if (!content.hasImage())
         return std::nullopt;
-    const QImage image = qvariant_cast<QImage>(content.imageData());
+    QImage image = qvariant_cast<QImage>(content.imageData());
     if (image.isNull())
         return std::nullopt;
+    return image;
+}
+
+QByteArray pngOf(const QImage &image)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG"))
-        return std::nullopt;
+        throw QuorlError("The pasted image could not be converted to PNG.");
     return bytes;
 }
 
@@ -113,14 +111,16 @@ bool pasteAttachments(AppModel &model, const QMimeData &content, ConversationRun
         stageAttachments(model, files, runtime);
         return true;
     }
-    const auto png = pngOf(content);
-    if (!png)
+    // A screenshot of a large screen takes seconds to encode, and its copy
+    // is written to disk: both off the main thread, as a file's reading is.
+    const std::optional<QImage> image = pastedImageOf(content);
+    if (!image)
         return false;
-    try {
-        add(runtime, ConversationAttachment::stage("Pasted image.png", "image/png", *png, model.attachmentsDirectory()));
-    } catch (const std::exception &error) {
-        runtime.setError(sentenceOf(error));
-    }
+    stageInBackground({{[image = *image, folder = model.attachmentsDirectory()] {
+                            return ConversationAttachment::stage("Pasted image.png", "image/png", pngOf(image), folder);
+                        },
+                        ""}},
+                      runtime);
     return true;
 }
 

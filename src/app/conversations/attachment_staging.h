@@ -36,8 +36,9 @@ void stageAttachments(AppModel &model, const std::vector<std::filesystem::path> 
                       ConversationRuntime &runtime);
 
 // Takes pasted or dropped content as attachments: local files first, else an
-// image as "Pasted image.png". False leaves the content to be inserted as
-// text.
+// image as "Pasted image.png", encoded and written off the main thread and
+// counted as staging meanwhile, as files are. False leaves the content to be
+// inserted as text.
 bool pasteAttachments(AppModel &model, const QMimeData &content, ConversationRuntime &runtime);
 
 } // namespace quorl

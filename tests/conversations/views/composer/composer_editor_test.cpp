@@ -4,6 +4,7 @@
 #include "conversations/views/composer/completion_panel.h"
 #include "conversations/views/composer/composer_editor.h"
 #include "conversations/views/composer/pasted_text_staging.h"
+#include "support/pool_hold.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
 #include "support/user_input.h"
@@ -89,15 +90,21 @@ TEST_F(ComposerEditorTest, TypingWritesTheDraftAndOutsideChangesMoveTheCaretWith
     EXPECT_EQ(handle.editor, editor->textView());
 }
 
-TEST_F(ComposerEditorTest, PastingAnImageStagesPastedImagePng)
+void putImageOnClipboard(QSize size)
 {
-    QImage image(4, 3, QImage::Format_ARGB32);
+    QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::red);
     auto *content = new QMimeData;
     content->setImageData(image);
     QApplication::clipboard()->setMimeData(content);
+}
+
+TEST_F(ComposerEditorTest, PastingAnImageStagesPastedImagePng)
+{
+    putImageOnClipboard(QSize(4, 3));
     editor->textView()->paste();
 
+    ASSERT_TRUE(waitUntil([&] { return runtime->stagingAttachments() == 0; }));
     ASSERT_EQ(stagedNames(), std::vector<std::string>{"Pasted image.png"});
     const ConversationAttachment &pasted = runtime->stagedAttachments().front();
     EXPECT_EQ(pasted.mediaType, "image/png");
@@ -112,6 +119,26 @@ TEST_F(ComposerEditorTest, PastingAnImageStagesPastedImagePng)
     editor->textView()->paste();
     EXPECT_EQ(runtime->draft(), "plain words");
     EXPECT_EQ(runtime->stagedAttachments().size(), 1u);
+}
+
+// A screenshot of a large screen took seconds to encode as PNG, and was
+// written to disk, while the window waited.
+TEST_F(ComposerEditorTest, APastedImageIsEncodedAndWrittenOffTheMainThread)
+{
+    putImageOnClipboard(QSize(64, 48));
+    testing::PoolHold pool;
+    editor->textView()->paste();
+
+    EXPECT_EQ(runtime->stagingAttachments(), 1);
+    EXPECT_FALSE(runtime->canSubmitDraft());
+    EXPECT_TRUE(runtime->stagedAttachments().empty());
+    const fs::path stored = fixture.root().attachmentsDirectory();
+    EXPECT_TRUE(!fs::exists(stored) || fs::is_empty(stored));
+    pool.release();
+    ASSERT_TRUE(waitUntil([&] { return runtime->stagingAttachments() == 0; }));
+    ASSERT_EQ(stagedNames(), std::vector<std::string>{"Pasted image.png"});
+    EXPECT_TRUE(QImage::fromData(runtime->stagedAttachments().front().data, "PNG").size() == QSize(64, 48));
+    EXPECT_EQ(runtime->draft(), "");
 }
 
 // Words without a line break, the one block the editor lays out anew at every
