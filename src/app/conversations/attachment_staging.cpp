@@ -5,6 +5,7 @@
 #include "app/model/app_model.h"
 #include "core/processes/background_work.h"
 #include "core/quorl_error.h"
+#include "platform/desktop/local_file_url.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -54,15 +55,6 @@ QCoro::Task<void> stageInOrder(QPointer<ConversationRuntime> runtime, std::vecto
         runtime->setStagingAttachments(runtime->stagingAttachments() - 1);
 }
 
-// The path's own bytes. A name that is not UTF-8 stays percent-encoded in
-// the URL, and toLocalFile() would give its bytes as U+FFFD, the name of
-// no file, which was then refused as not being a regular file.
-fs::path localFileOfURL(const QUrl &url)
-{
-    const std::string path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
-    return url.host().isEmpty() ? fs::path(path) : fs::path("//" + url.host().toStdString() + path);
-}
-
 std::optional<QImage> pastedImageOf(const QMimeData &content)
 {
     if (!content.hasImage())
@@ -106,7 +98,8 @@ bool pasteAttachments(AppModel &model, const QMimeData &content, ConversationRun
     std::vector<fs::path> files;
     for (const QUrl &url : content.urls())
         if (url.isLocalFile())
-            files.push_back(localFileOfURL(url));
+            // By the bytes of its name: one that is not UTF-8 names no file as text.
+            files.push_back(localFilePath(url));
     if (!files.empty()) {
         stageAttachments(model, files, runtime);
         return true;
