@@ -85,6 +85,20 @@ StretchTotals totalsUpTo(StoreSession &session, const std::vector<QUuid> &subjec
     return StretchTotals(stretchesOfSubjects(session, subjects), std::nullopt, asOf);
 }
 
+Stretch closeOpenStretch(StoreSession &session, StretchKind kind, StretchSubjectKind subjectKind,
+                         const QUuid &subjectID, const std::optional<Date> &at, bool noEarlierThanStart)
+{
+    return session.transaction([&] {
+        auto open = openStretchOf(session, kind, subjectKind, subjectID);
+        if (!open)
+            throw QuorlError("No " + std::string(rawValue(kind)) + " stretch is open for that "
+                             + std::string(rawValue(subjectKind)) + ".");
+        const Date end = storedTime(session, at);
+        open->endedAt = noEarlierThanStart ? std::max(end, open->startedAt) : end;
+        return session.updateRow(*open);
+    });
+}
+
 } // namespace
 
 Stretch openStretch(StoreSession &session, const QUuid &projectID, StretchKind kind, StretchSubjectKind subjectKind,
@@ -102,14 +116,13 @@ Stretch openStretch(StoreSession &session, const QUuid &projectID, StretchKind k
 Stretch closeStretch(StoreSession &session, StretchKind kind, StretchSubjectKind subjectKind, const QUuid &subjectID,
                      const std::optional<Date> &at)
 {
-    return session.transaction([&] {
-        auto open = openStretchOf(session, kind, subjectKind, subjectID);
-        if (!open)
-            throw QuorlError("No " + std::string(rawValue(kind)) + " stretch is open for that "
-                             + std::string(rawValue(subjectKind)) + ".");
-        open->endedAt = storedTime(session, at);
-        return session.updateRow(*open);
-    });
+    return closeOpenStretch(session, kind, subjectKind, subjectID, at, false);
+}
+
+Stretch closeStretchNoEarlierThanStart(StoreSession &session, StretchKind kind, StretchSubjectKind subjectKind,
+                                       const QUuid &subjectID, const std::optional<Date> &at)
+{
+    return closeOpenStretch(session, kind, subjectKind, subjectID, at, true);
 }
 
 Stretch recordTokens(StoreSession &session, const TokenCount &tokens, const QUuid &conversationID,

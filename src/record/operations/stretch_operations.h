@@ -25,6 +25,12 @@ Stretch openStretch(StoreSession &session, const QUuid &projectID, StretchKind k
                     const QUuid &subjectID, const std::optional<Date> &at = std::nullopt);
 Stretch closeStretch(StoreSession &session, StretchKind kind, StretchSubjectKind subjectKind, const QUuid &subjectID,
                      const std::optional<Date> &at = std::nullopt);
+// As closeStretch, for an end read off the clock as it happens: a time
+// before the stretch's start (the clock went back since it opened) ends it
+// at its start, where closeStretch would refuse it until the clock passed
+// the start again.
+Stretch closeStretchNoEarlierThanStart(StoreSession &session, StretchKind kind, StretchSubjectKind subjectKind,
+                                       const QUuid &subjectID, const std::optional<Date> &at = std::nullopt);
 // Adds a conversation's token spend to its open stretch, the working one
 // first; without an open stretch it keeps them in a closed working stretch
 // of no length.

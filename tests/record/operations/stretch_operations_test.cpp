@@ -64,6 +64,23 @@ TEST_F(StretchOperationsTest, AnEndBeforeTheStartLeavesTheStretchOpen)
                    "No live releases row " + missing.toString(QUuid::WithoutBraces).toUpper().toStdString() + ".");
 }
 
+// An end read off a clock that went back since the stretch opened.
+TEST_F(StretchOperationsTest, AnEndOffTheClockBeforeTheStartEndsTheStretchAtItsStart)
+{
+    const Stretch stretch = open(StretchKind::working, m_conversation.id);
+    const Stretch closed = closeStretchNoEarlierThanStart(session(), StretchKind::working,
+                                                         StretchSubjectKind::conversation, m_conversation.id,
+                                                         stretch.startedAt - std::chrono::hours(1));
+    EXPECT_EQ(closed.endedAt, stretch.startedAt);
+    EXPECT_EQ(session().require<Stretch>(stretch.id).endedAt, stretch.startedAt);
+    const Date later = stretch.startedAt + std::chrono::minutes(5);
+    open(StretchKind::working, m_conversation.id);
+    EXPECT_EQ(closeStretchNoEarlierThanStart(session(), StretchKind::working, StretchSubjectKind::conversation,
+                                             m_conversation.id, later)
+                  .endedAt,
+              later);
+}
+
 // A subject's stretches come by start, whatever their kind, and the
 // stretches of other subjects and deleted ones stay out.
 TEST_F(StretchOperationsTest, StretchesOfASubjectComeByStart)

@@ -403,6 +403,27 @@ TEST_F(StretchKeeperTest, AFailedPieceBecomesTheIssueAndTheChainGoesOn)
     EXPECT_EQ(stretches.front().tokens, (TokenCount{4, 2, 0, 0}));
 }
 
+// Refused, the end would leave the stretch open and every later move of
+// the conversation refused until the clock passed its start again.
+TEST_F(StretchKeeperTest, ATurnThatEndsAfterTheClockWentBackEndsItsStretchAtItsStart)
+{
+    const auto runtime = watched(ConversationRole::planner);
+    runtime->setTurnID("turn-1");
+    settle();
+    ASSERT_EQ(openKind(runtime->id()), StretchKind::working);
+    const Date began = stretchesOf(runtime->id()).front().startedAt;
+
+    clock.set(clock.now() - 1h);
+    runtime->setTurnID(std::nullopt);
+    settle();
+    EXPECT_FALSE(session->issue()) << *session->issue();
+    EXPECT_NE(openKind(runtime->id()), StretchKind::working);
+    const auto stretches = stretchesOf(runtime->id());
+    ASSERT_FALSE(stretches.empty());
+    EXPECT_EQ(stretches.front().kind, StretchKind::working);
+    EXPECT_EQ(stretches.front().endedAt, began);
+}
+
 TEST_F(StretchKeeperTest, AConversationWatchedBeforeItsRowExistsIsKeptWhenWatchedAgain)
 {
     const auto runtime = conversation(ConversationRole::planner);
