@@ -90,6 +90,12 @@ public:
     struct Failure {
         Date at;
         std::string why;
+
+        // Fewer than `retryAfter` seconds have passed since it at `now`. One
+        // stamped after `now`, as the clock was set back since, holds no
+        // more: counting from it would hold the work until the clock caught
+        // up again, an hour or a year on.
+        bool holdsAt(Date now, double retryAfter) const;
     };
     struct Capacity {
         std::int64_t room = 0;

@@ -367,7 +367,7 @@ QCoro::Task<std::optional<QueueHold>> LifecycleQueue::holdNow(std::vector<Epic> 
     // shown never varies between ticks.
     const Failure *newest = nullptr;
     for (const auto &[id, entry] : failed)
-        if (std::chrono::duration<double>(at - entry.at).count() < retryAfter && (!newest || entry.at > newest->at))
+        if (entry.holdsAt(at, retryAfter) && (!newest || entry.at > newest->at))
             newest = &entry;
     if (newest)
         co_return QueueHold::setup(newest->why);
@@ -420,7 +420,7 @@ QCoro::Task<void> LifecycleQueue::writeStopped(bool stopped)
         if (stopped)
             openStretch(session, project, StretchKind::stopped, StretchSubjectKind::queue, project, at);
         else
-            closeStretch(session, StretchKind::stopped, StretchSubjectKind::queue, project, at);
+            closeStretchNoEarlierThanStart(session, StretchKind::stopped, StretchSubjectKind::queue, project, at);
     });
     co_await std::move(job);
     goOn(alive);

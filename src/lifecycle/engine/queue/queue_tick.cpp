@@ -87,12 +87,15 @@ bool LifecycleQueue::holdsInACircle(const Epic &epic, const std::vector<Epic> &e
     return false;
 }
 
+bool LifecycleQueue::Failure::holdsAt(Date now, double retryAfter) const
+{
+    return at <= now && std::chrono::duration<double>(now - at).count() < retryAfter;
+}
+
 bool LifecycleQueue::mayTry(const QUuid &id, Date at) const
 {
     const auto found = failed.find(id);
-    if (found == failed.end())
-        return true;
-    return std::chrono::duration<double>(at - found->second.at).count() >= retryAfter;
+    return found == failed.end() || !found->second.holdsAt(at, retryAfter);
 }
 
 QCoro::Task<void> LifecycleQueue::failure(QUuid id, EventSubjectKind kind, std::string text, Date at)

@@ -297,13 +297,23 @@ TEST_F(QueueTest, TheUsageLimitHoldsWhileAnyConversationShowsItAndClearsWithIt)
     EXPECT_FALSE(queue->limitHeld());
 }
 
-TEST_F(QueueTest, AFailedPickUpIsReportedOnceAndTriedAgainOnlyAfterFiveMinutes)
+// An epic whose pick-up the record refuses, after the tick that tried it.
+class RefusedPickUpTest : public QueueTest {
+protected:
+    Epic refusedPickUp()
+    {
+        openQueue();
+        const Epic epic = startedEpic("Payments");
+        runSQL("CREATE TRIGGER refuse_epic BEFORE UPDATE OF picked_up_at ON epics "
+               "BEGIN SELECT RAISE(ABORT, 'The record refused the pick-up.'); END;");
+        tick();
+        return epic;
+    }
+};
+
+TEST_F(RefusedPickUpTest, AFailedPickUpIsReportedOnceAndTriedAgainOnlyAfterFiveMinutes)
 {
-    openQueue();
-    const Epic epic = startedEpic("Payments");
-    runSQL("CREATE TRIGGER refuse_epic BEFORE UPDATE OF picked_up_at ON epics "
-           "BEGIN SELECT RAISE(ABORT, 'The record refused the pick-up.'); END;");
-    tick();
+    const Epic epic = refusedPickUp();
     ASSERT_EQ(queue->failed.count(epic.id), 1u);
     const Date first = queue->failed[epic.id].at;
     const std::string why = queue->failed[epic.id].why;
@@ -323,6 +333,28 @@ TEST_F(QueueTest, AFailedPickUpIsReportedOnceAndTriedAgainOnlyAfterFiveMinutes)
     tick();
     EXPECT_TRUE(fetched(epic).pickedUpAt);
     EXPECT_FALSE(queue->failed.contains(epic.id));
+}
+
+// A failure stamped before the clock was set back would hold the work, and
+// the hold, until the clock caught up: an hour or a year on.
+TEST_F(RefusedPickUpTest, AFailedPickUpIsTriedAgainAtOnceWhenTheClockWasSetBack)
+{
+    const Epic epic = refusedPickUp();
+    ASSERT_EQ(queue->failed.count(epic.id), 1u);
+    const std::string why = queue->failed[epic.id].why;
+
+    clock.set(clock.now() - 1h);
+    tick();
+    EXPECT_EQ(queue->failed[epic.id].at, clock.now());
+    EXPECT_EQ(queue->hold(), QueueHold::setup(why));
+    EXPECT_EQ(warnings(epic.id), std::vector<std::string>{why});
+
+    runSQL("DROP TRIGGER refuse_epic;");
+    clock.set(clock.now() - 24h * 365);
+    tick();
+    EXPECT_TRUE(fetched(epic).pickedUpAt);
+    EXPECT_FALSE(queue->failed.contains(epic.id));
+    EXPECT_NE(queue->hold(), QueueHold::setup(why));
 }
 
 TEST_F(QueueTest, AFailureTellsTheCoordinatorOnceWithAStoppedEnvelope)
