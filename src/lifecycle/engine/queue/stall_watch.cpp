@@ -310,7 +310,10 @@ QCoro::Task<void> LifecycleQueue::watchStalls(std::vector<Epic> running, std::ve
                 continue;
             }
         }
-        if (!q.since) {
+        // A quiet stretch that began after `at` was counted on a clock set
+        // back since: it counts again from now, or the ladder would stand
+        // until the clock caught up with it.
+        if (!q.since || *q.since > at) {
             q.since = at;
             quiet[stall.subject] = q;
             continue;

@@ -178,6 +178,30 @@ TEST_F(StalledStoryTest, TheLadderClimbsAfterQuietStretchesWarnsOnceAndRestartsO
     ASSERT_TRUE(waitUntil([&] { return nudges(developerID).size() == 2; }));
 }
 
+// A clock set back (by hand, or stepped by NTP) leaves the quiet counted
+// from a time still to come: it counts again from the new time, so the
+// ladder climbs three minutes on, not once the clock has caught up.
+TEST_F(StalledStoryTest, TheLadderClimbsThreeMinutesAfterTheClockIsSetBack)
+{
+    const QUuid developerID = developer().conversation->id();
+    const QUuid leadID = lead().conversation->id();
+    const std::pair<std::chrono::hours, QUuid> steps[] = {{1h, developerID}, {24h * 365, leadID}};
+    watch({epic});
+    int step = 0;
+    for (const auto &[back, told] : steps) {
+        SCOPED_TRACE(back.count());
+        clock.set(clock.now() - back);
+        watch({epic});
+        EXPECT_EQ(memory().since, clock.now());
+        EXPECT_EQ(memory().step, step);
+        clock.advance(180s);
+        watch({epic});
+        EXPECT_EQ(memory().step, ++step);
+        ASSERT_TRUE(waitUntil([&] { return nudges(told).size() == 1; }));
+        ASSERT_TRUE(quiet(told == leadID ? lead().conversation : developer().conversation));
+    }
+}
+
 // The heads of a look are read side by side: each stall still keys by the
 // commit of its own developer's checkout.
 TEST_F(StalledStoryTest, EachStalledDeveloperIsKeyedByItsOwnCheckout)
