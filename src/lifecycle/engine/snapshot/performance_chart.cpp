@@ -186,9 +186,13 @@ std::optional<GateTableRow> PerformanceChart::gateRow(const QUuid &id, std::stri
     row.runs = std::int64_t(runs.size());
     std::vector<double> finished;
     for (const GateRun &run : runs) {
-        if (run.finishedAt)
-            finished.push_back(chartSeconds(run.startedAt, *run.finishedAt));
-        row.total += chartSeconds(run.startedAt, run.finishedAt.value_or(to));
+        // A run that ended before it began (the clock was set back while it
+        // ran) took an unknown time: it is left out of the median and adds
+        // nothing to the total rather than taking from it.
+        const double took = chartSeconds(run.startedAt, run.finishedAt.value_or(to));
+        if (run.finishedAt && took >= 0)
+            finished.push_back(took);
+        row.total += std::max(took, 0.0);
         row.running = row.running || run.isRunning();
     }
     std::sort(finished.begin(), finished.end());

@@ -173,6 +173,9 @@ TEST(PerformanceChartTest, AGateLineHasTheMedianOfFinishedRunsAndATotalUpToTheEn
          {chartRun(hm(9), hm(9) + 100s, GateResult::green), chartRun(hm(10), hm(10) + 200s, GateResult::green),
           chartRun(to - 50s, std::nullopt, std::nullopt)},
          150, 350, true},
+        {"one ended before it began, the clock set back while it ran",
+         {chartRun(hm(9), hm(9, 5), GateResult::green), chartRun(hm(10), hm(9), GateResult::green)}, 300, 300,
+         false},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
