@@ -122,7 +122,7 @@ TEST(ReleasePerformancePaneTest, FiguresAndTheBarFollowTheEntry)
         std::optional<double> secondsAgo;
         const char *underWay;
     };
-    const Case cases[] = {{std::nullopt, "—"}, {45, "45s"}, {600, "10m"}, {5400, "1h 30m"}};
+    const Case cases[] = {{std::nullopt, "—"}, {45, "45s"}, {600, "10m"}, {5400, "1h 30m"}, {-3600, "0s"}};
     for (const Case &c : cases) {
         ReleasesSnapshot::Entry entry;
         entry.started = true;

@@ -146,8 +146,10 @@ QString ReleasePerformancePane::underWay(const ReleasesSnapshot::Entry &entry, D
 {
     if (!entry.startedAt)
         return QStringLiteral("—");
+    // A start after now (the record came from a machine whose clock ran
+    // ahead, or this one was set back) has lasted no time yet.
     const double seconds = std::chrono::duration<double>(now - *entry.startedAt).count();
-    return QString::fromStdString(WorkFormat::duration(seconds));
+    return QString::fromStdString(WorkFormat::duration(std::max(seconds, 0.0)));
 }
 
 std::vector<ReleasePerformancePane::Bar> ReleasePerformancePane::bars(const ReleasesSnapshot::Entry &entry)
