@@ -54,7 +54,13 @@ Date Timestamp::parse(std::string_view text)
     const year_month_day calendar{year(yearValue), month(unsigned(monthValue)), day(unsigned(dayValue))};
     if (!calendar.ok() || hour > 23 || minute > 59 || second > 59)
         throwMalformed(text);
-    return Date(sys_days(calendar) + hours(hour) + minutes(minute) + seconds(second) + milliseconds(millisecond));
+    const sys_time<milliseconds> time =
+        sys_days(calendar) + hours(hour) + minutes(minute) + seconds(second) + milliseconds(millisecond);
+    // A Date counts nanoseconds in 64 bits, from 1677 to 2262: a time
+    // beyond them (a record written elsewhere) would wrap to another one.
+    if (time < ceil<milliseconds>(Date::min()) || time > floor<milliseconds>(Date::max()))
+        throwMalformed(text);
+    return Date(time);
 }
 
 } // namespace quorl
