@@ -28,7 +28,8 @@ void moveStretch(StoreSession &session, const QUuid &projectID, const StretchSte
 {
     if (const auto current = open.find(step.id); current != open.end() && step.wanted != current->second) {
         const StretchKind closing = current->second;
-        if (!attempt(session, failure, [&] { closeStretchNoEarlierThanStart(session, closing, step.subjectKind, step.id, now); }))
+        const auto close = [&] { closeStretchNoEarlierThanStart(session, closing, step.subjectKind, step.id, now); };
+        if (!attempt(session, failure, close))
             return;
         open.erase(current);
     }
