@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quorl::testing {
 
@@ -44,6 +45,32 @@ protected:
             return error.message();
         }
         return {};
+    }
+
+    // The sentences two like calls are refused with when both begin before
+    // either is awaited, as an agent's parallel calls reach the engine;
+    // empty for one that succeeds.
+    std::vector<std::string> refusalsAtOnce(const std::string &tool, const LifecycleCaller &caller,
+                                            std::string_view arguments)
+    {
+        const JSONValue decoded = JSONValue::decode(arguments);
+        QCoro::Task<JSONValue> first = engine->perform(tool, caller, ToolArguments(tool, decoded));
+        QCoro::Task<JSONValue> second = engine->perform(tool, caller, ToolArguments(tool, decoded));
+        return runTask(refusalsOf(std::move(first), std::move(second)));
+    }
+    static QCoro::Task<std::vector<std::string>> refusalsOf(QCoro::Task<JSONValue> first,
+                                                            QCoro::Task<JSONValue> second)
+    {
+        std::vector<std::string> sentences;
+        for (QCoro::Task<JSONValue> *task : {&first, &second}) {
+            try {
+                co_await std::move(*task);
+                sentences.emplace_back();
+            } catch (const QuorlError &error) {
+                sentences.push_back(error.message());
+            }
+        }
+        co_return sentences;
     }
 
     static std::string text(const JSONValue &value, std::string_view key) { return value[key].string().value_or(""); }

@@ -58,6 +58,13 @@ std::optional<std::string> startsAfterCycle(const Epic &epic, const QUuid &after
     return std::nullopt;
 }
 
+// The refusal of a second epic for a plan whose outcome is one epic.
+std::string outcomeIsOneEpic(const Epic &epic)
+{
+    return "the outcome is one epic, and " + inQuotes(epic.title) + " is it. Pass its epic_id (" + idText(epic.id)
+           + ") to revise it.";
+}
+
 // One object per story, its title and id, in the order given.
 ToolValue titledIDs(const std::vector<Item> &stories)
 {
@@ -159,9 +166,7 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
         std::vector<Epic> others = co_await std::move(listing);
         std::erase_if(others, [&target](const Epic &epic) { return target && epic.id == target->id; });
         if (!others.empty())
-            throw QuorlError(tool + ": the outcome is one epic, and " + inQuotes(others.front().title) +
-                             " is it. Pass its epic_id (" + idText(others.front().id) +
-                             ") to revise it.");
+            throw QuorlError(tool + ": " + outcomeIsOneEpic(others.front()));
     }
     // A hash left stale by an earlier call that stopped before its last step
     // is made true first, so it never outlives this call's own failure.
@@ -189,7 +194,15 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
         }
         written.startsAfterEpicID = startsAfter;
         if (isNew) {
-            auto inserting = store->insert(written);
+            // The plan's epic is looked for again in the insert's own
+            // transaction: a call made at the same time passed the look
+            // above as well, and each wrote an epic of its own.
+            auto inserting = store->transaction([written](StoreSession &session) {
+                const std::vector<Epic> others = epicsOfPlan(session, *written.itemID);
+                if (!others.empty())
+                    throw QuorlError(outcomeIsOneEpic(others.front()));
+                return session.insertRow(written);
+            });
             co_return co_await std::move(inserting);
         }
         auto updating = store->update(written);

@@ -34,6 +34,13 @@ Item writtenStory(std::string title, std::string body, std::string focus, ItemPr
                 std::nullopt, std::nullopt, plan.id);
 }
 
+// The refusal of a second story for a plan whose outcome is one story.
+std::string outcomeIsOneStory(const Item &story)
+{
+    return "the outcome is one story, and ‘" + story.title + "’ is it. Pass its story_id (" + idText(story.id)
+           + ") to revise it.";
+}
+
 } // namespace
 
 QCoro::Task<JSONValue> LifecycleEngine::writeStory(LifecycleCaller caller, ToolArguments arguments)
@@ -65,8 +72,7 @@ QCoro::Task<JSONValue> LifecycleEngine::writeStory(LifecycleCaller caller, ToolA
         auto listing = store->perform([planID](StoreSession &session) { return storiesOfPlan(session, planID); });
         const std::vector<Item> written = co_await std::move(listing);
         if (!written.empty())
-            throw QuorlError(tool + ": the outcome is one story, and ‘" + written.front().title +
-                             "’ is it. Pass its story_id (" + idText(written.front().id) + ") to revise it.");
+            throw QuorlError(tool + ": " + outcomeIsOneStory(written.front()));
         auto ranking = store->perform([](StoreSession &session) {
             return items(session, ResolutionFilter::resolved(Resolution::story));
         });
@@ -79,8 +85,16 @@ QCoro::Task<JSONValue> LifecycleEngine::writeStory(LifecycleCaller caller, ToolA
         std::string body = arguments.text("body");
         std::string focus = arguments.text("focus");
         const Item made = writtenStory(std::move(title), std::move(body), std::move(focus), priority, rank, plan);
-        auto inserting = steps.run<Item>("the story", [store, made]() -> QCoro::Task<Item> {
-            auto writing = store->insert(made);
+        auto inserting = steps.run<Item>("the story", [store, made, planID]() -> QCoro::Task<Item> {
+            // The plan's story is looked for again in the insert's own
+            // transaction: a call made at the same time passed the look
+            // above as well, and each wrote a story of its own.
+            auto writing = store->transaction([made, planID](StoreSession &session) {
+                const std::vector<Item> others = storiesOfPlan(session, planID);
+                if (!others.empty())
+                    throw QuorlError(outcomeIsOneStory(others.front()));
+                return session.insertRow(made);
+            });
             co_return co_await std::move(writing);
         });
         story = co_await std::move(inserting);

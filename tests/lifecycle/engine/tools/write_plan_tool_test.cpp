@@ -1,5 +1,6 @@
 #include "plan_tools_fixture.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace quorl::testing {
@@ -109,6 +110,25 @@ TEST_F(WritePlanTool, WritesADraftAndRewritesItInPlace)
     EXPECT_FALSE(itemOf(preview).epicID.has_value());
     EXPECT_EQ(text(third, "plan_hash"), sha256(planText(epicID)));
     EXPECT_NE(text(third, "plan_hash"), text(first, "plan_hash"));
+}
+
+TEST_F(WritePlanTool, TwoCallsAtOnceWriteTheOutcomesOneEpic)
+{
+    // An agent's parallel calls: each looks for the plan's epic before
+    // either has written one.
+    const Item item = planItem("Printing", "1de0");
+    std::vector<std::string> sentences = refusalsAtOnce("write_plan", plannerOf(item), twoStories);
+    const std::vector<Epic> epics = runTask(store->list<Epic>());
+    ASSERT_EQ(epics.size(), 1U);
+    std::sort(sentences.begin(), sentences.end());
+    EXPECT_EQ(sentences,
+              (std::vector<std::string>{"", "write_plan stopped writing the epic: the outcome is one epic, and "
+                                            "‘Printing’ is it. Pass its epic_id ("
+                                                + idText(epics[0].id) + ") to revise it. Nothing was written."}));
+    // The refused call wrote no story of its own, and the plan goes out.
+    EXPECT_EQ(runTask(store->list<Item>()).size(), 3U);
+    EXPECT_EQ(phasesIn(epics[0].id).size(), 2U);
+    EXPECT_EQ(call("submit_plan", plannerOf(item), "{}")["sent"].array().size(), 1U);
 }
 
 TEST_F(WritePlanTool, RefusesBeforeItWritesAnything)

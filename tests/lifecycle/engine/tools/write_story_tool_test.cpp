@@ -158,6 +158,23 @@ TEST_F(WriteStoryTool, RefusesInOrderBeforeItWritesAnything)
     EXPECT_EQ(storiesOf(plan).size(), 2U);
 }
 
+TEST_F(WriteStoryTool, TwoCallsAtOnceWriteTheOutcomesOneStory)
+{
+    // An agent's parallel calls: each looks for the plan's story before
+    // either has written one.
+    std::vector<std::string> sentences
+        = refusalsAtOnce("write_story", plannerOf(plan), "{" + written + ", " + oneTest + "}");
+    const std::vector<Item> stories = storiesOf(plan);
+    ASSERT_EQ(stories.size(), 1U);
+    std::sort(sentences.begin(), sentences.end());
+    EXPECT_EQ(sentences,
+              (std::vector<std::string>{"", "write_story stopped writing the story: the outcome is one story, and "
+                                            "‘PDF export’ is it. Pass its story_id ("
+                                                + idText(stories[0].id) + ") to revise it. Nothing was written."}));
+    EXPECT_EQ(testsOf(stories[0].id), 1U);
+    EXPECT_EQ(call("submit_plan", plannerOf(plan), "{}")["stories"].array().size(), 1U);
+}
+
 TEST_F(WriteStoryTool, PlacesANewStoryLastAmongTheUnallocatedOfItsPriority)
 {
     story("Normal 0", std::nullopt, ItemPriority::normal, 0);
