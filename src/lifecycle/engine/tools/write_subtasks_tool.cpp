@@ -57,6 +57,10 @@ QCoro::Task<JSONValue> LifecycleEngine::writeSubtasksTool(LifecycleCaller caller
                                                         return subtask.storyID == storyID;
                                                     });
         const QUuid id = co_await std::move(resolving);
+        // Named again, by its id or a prefix of it, it is set aside once: a
+        // second removal would find no live row once the list was half done.
+        if (std::find(aside.begin(), aside.end(), id) != aside.end())
+            continue;
         auto requiring = lookups.require<Subtask>(id);
         const Subtask subtask = co_await std::move(requiring);
         auto showing = store->perform([storyID](StoreSession &session) { return showsOfStory(session, storyID); });

@@ -131,6 +131,22 @@ TEST_F(WriteSubtasksTool, SetsAsideOnlyWhatThePersonRedirectedAndNothingWaitsOn)
     EXPECT_TRUE(runTask(store->fetch<Subtask>(subtasks[6].id, true))->isDeleted());
 }
 
+TEST_F(WriteSubtasksTool, SetsASubtaskNamedTwiceAsideOnce)
+{
+    // Once by its whole id and once by a prefix: the second removal found
+    // no live row, and the call failed with the list unwritten.
+    const Item a = story("Sign in", "a1");
+    const Subtask redirected = subtask(a, 0, "the old form", "5b00");
+    subtask(a, 1, "plain", "5b01");
+    shown(a, redirected.id, ShowVerdict::redirect);
+    const std::string id = idText(redirected.id);
+    const JSONValue result = write(a, R"({"subtasks": )" + entries({"the new form"}) + R"(, "set_aside": [")" + id
+                                          + R"(", ")" + id.substr(0, 8) + R"("]})");
+    EXPECT_EQ(whats(a), std::vector<std::string>{"the new form"});
+    EXPECT_EQ(result["subtasks"].array().size(), 1U);
+    EXPECT_TRUE(runTask(store->fetch<Subtask>(redirected.id, true))->isDeleted());
+}
+
 TEST_F(WriteSubtasksTool, KeepsAShownSubtaskFromFallingOffTheEnd)
 {
     const Item a = story("Sign in", "a1");
