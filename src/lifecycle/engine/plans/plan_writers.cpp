@@ -1,6 +1,7 @@
 #include "lifecycle/engine/lifecycle_engine.h"
 
 #include "core/quorl_error.h"
+#include "lifecycle/engine/plans/item_scope_links.h"
 #include "lifecycle/engine/plans/plan_specs.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "record/types/epic.h"
@@ -11,7 +12,6 @@
 #include "record/operations/stage_completion_operations.h"
 #include "record/types/story_test.h"
 #include "record/types/subtask.h"
-#include "record/operations/test_scope_operations.h"
 #include "record/queries/work_queries.h"
 
 #include <algorithm>
@@ -224,10 +224,7 @@ QCoro::Task<LifecycleEngine::WrittenStories> LifecycleEngine::writeStories(Epic 
             story = co_await std::move(updating);
         }
         if (spec.scopeIDs) {
-            const QUuid storyID = story->id;
-            const std::vector<QUuid> scopes = *spec.scopeIDs;
-            auto setting = store->transaction(
-                [storyID, scopes](StoreSession &session) { setScopesOfItem(session, storyID, scopes); });
+            auto setting = linkItemScopes(store, story->id, *spec.scopeIDs);
             co_await std::move(setting);
         }
         taken.insert(story->id);

@@ -1,6 +1,7 @@
 #include "lifecycle/engine/lifecycle_engine.h"
 
 #include "core/quorl_error.h"
+#include "lifecycle/engine/plans/item_scope_links.h"
 #include "lifecycle/engine/plans/plan_specs.h"
 #include "lifecycle/engine/plans/plan_steps.h"
 #include "lifecycle/engine/record/record_lookups.h"
@@ -11,7 +12,6 @@
 #include "record/operations/stage_completion_operations.h"
 #include "record/types/story_test.h"
 #include "record/types/subtask.h"
-#include "record/operations/test_scope_operations.h"
 #include "record/queries/work_queries.h"
 
 namespace quorl {
@@ -61,12 +61,8 @@ QCoro::Task<JSONValue> LifecycleEngine::writeItem(LifecycleCaller caller, ToolAr
         item = co_await std::move(writing);
     }
     if (scopes) {
-        auto writing = steps.run("the scopes it touches", [store, itemID, scopes]() -> QCoro::Task<void> {
-            const std::vector<QUuid> ids = *scopes;
-            auto setting = store->transaction(
-                [itemID, ids](StoreSession &session) { setScopesOfItem(session, itemID, ids); });
-            co_await std::move(setting);
-        });
+        auto writing = steps.run("the scopes it touches",
+                                 [store, itemID, scopes]() { return linkItemScopes(store, itemID, *scopes); });
         co_await std::move(writing);
     }
     if (tests) {

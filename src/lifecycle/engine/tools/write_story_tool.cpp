@@ -1,6 +1,7 @@
 #include "lifecycle/engine/lifecycle_engine.h"
 
 #include "core/quorl_error.h"
+#include "lifecycle/engine/plans/item_scope_links.h"
 #include "lifecycle/engine/plans/plan_specs.h"
 #include "lifecycle/engine/plans/plan_steps.h"
 #include "lifecycle/engine/record/record_lookups.h"
@@ -16,7 +17,6 @@
 #include "record/operations/stage_completion_operations.h"
 #include "record/types/story_test.h"
 #include "record/types/subtask.h"
-#include "record/operations/test_scope_operations.h"
 #include "record/queries/work_queries.h"
 
 #include <algorithm>
@@ -128,12 +128,8 @@ QCoro::Task<JSONValue> LifecycleEngine::writeStory(LifecycleCaller caller, ToolA
 
     const QUuid storyID = story.id;
     if (scopes) {
-        auto writing = steps.run("the scopes it touches", [store, storyID, scopes]() -> QCoro::Task<void> {
-            const std::vector<QUuid> ids = *scopes;
-            auto setting = store->transaction(
-                [storyID, ids](StoreSession &session) { setScopesOfItem(session, storyID, ids); });
-            co_await std::move(setting);
-        });
+        auto writing = steps.run("the scopes it touches",
+                                 [store, storyID, scopes]() { return linkItemScopes(store, storyID, *scopes); });
         co_await std::move(writing);
     }
     auto linking = steps.run("its tests", [this, storyID, tests]() -> QCoro::Task<void> {

@@ -98,6 +98,16 @@ TEST_F(WriteItemTool, WritesTheGivenPartsInStepsAndSaysWhichRan)
     EXPECT_TRUE(staged["subtasks"].array().empty());
 }
 
+TEST_F(WriteItemTool, LinksAScopeNamedTwiceOnce)
+{
+    // "App" and "app" find the one scope, whose second link the record
+    // refused on every call, each told to call again to finish.
+    const JSONValue result = call("write_item", about("item", fixedID("1de0")),
+                                  R"({"fields": {"scopes": ["App", "app", "Server", "App"]}})");
+    EXPECT_EQ(texts(result["written"]), std::vector<std::string>{"the scopes it touches"});
+    EXPECT_EQ(scopes(), 2U);
+}
+
 TEST_F(WriteItemTool, ReportsTheStepsWrittenBeforeOneFailed)
 {
     const LifecycleCaller planner = about("item", fixedID("1de0"));

@@ -131,6 +131,16 @@ TEST_F(WritePlanTool, TwoCallsAtOnceWriteTheOutcomesOneEpic)
     EXPECT_EQ(call("submit_plan", plannerOf(item), "{}")["sent"].array().size(), 1U);
 }
 
+TEST_F(WritePlanTool, LinksAScopeNamedTwiceOnce)
+{
+    const Item item = planItem("Printing", "1de0");
+    const std::string story = R"({"title": "Dialog", "focus": "f", "phase": "Core", "scopes": ["App", " app"]})";
+    const JSONValue result = call("write_plan", plannerOf(item), planCall({story}, {testEntry("Dialog")}));
+    const QUuid storyID = idIn(result["stories"].array().at(0), "id");
+    EXPECT_EQ(runTask(store->perform([storyID](StoreSession &session) { return scopesOfItem(session, storyID); })),
+              std::vector<Scope>{*runTask(store->fetch<Scope>(fixedID("5c0a")))});
+}
+
 TEST_F(WritePlanTool, RefusesBeforeItWritesAnything)
 {
     const Item item = planItem("Printing", "1de0");

@@ -175,6 +175,13 @@ TEST_F(WriteStoryTool, TwoCallsAtOnceWriteTheOutcomesOneStory)
     EXPECT_EQ(call("submit_plan", plannerOf(plan), "{}")["stories"].array().size(), 1U);
 }
 
+TEST_F(WriteStoryTool, LinksAScopeNamedTwiceOnce)
+{
+    const JSONValue result
+        = call("write_story", plannerOf(plan), "{" + written + ", " + oneTest + R"(, "scopes": ["App", "app"]})");
+    EXPECT_EQ(scopesOf(idOf(result)), 1U);
+}
+
 TEST_F(WriteStoryTool, PlacesANewStoryLastAmongTheUnallocatedOfItsPriority)
 {
     story("Normal 0", std::nullopt, ItemPriority::normal, 0);
