@@ -6,11 +6,31 @@
 
 namespace quorl {
 
+namespace {
+
+// More characters than one line of any screen shows, even at the least
+// scale: measuring and cutting the whole of a title of a megabyte held the
+// window for a second at every paint.
+constexpr qsizetype measuredLength = 10'000;
+
+// The text as measured and cut: past the bound, its start and an ellipsis,
+// so that it is drawn cut however wide the label is.
+QString measuredPart(const QString &text)
+{
+    if (text.size() <= measuredLength)
+        return text;
+    const qsizetype end = text[measuredLength - 1].isHighSurrogate() ? measuredLength - 1 : measuredLength;
+    return text.left(end) + QChar(0x2026);
+}
+
+} // namespace
+
 ElidedLabel::ElidedLabel(QString text, ThemeColour colour, const QFont &font, QWidget *parent)
     : QWidget(parent), m_text(std::move(text)), m_colour(colour)
 {
     // A line break would start a second line.
     m_text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    m_measured = measuredPart(m_text);
     setFont(font);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
@@ -21,6 +41,7 @@ void ElidedLabel::setText(QString text)
     if (text == m_text)
         return;
     m_text = std::move(text);
+    m_measured = measuredPart(m_text);
     updateGeometry();
     update();
 }
@@ -40,14 +61,14 @@ void ElidedLabel::setLeastScale(double scale)
 QFont ElidedLabel::shownFont() const
 {
     QFont shown = font();
-    const double advance = QFontMetricsF(shown, this).horizontalAdvance(m_text);
+    const double advance = QFontMetricsF(shown, this).horizontalAdvance(m_measured);
     if (m_leastScale >= 1 || advance <= width() || advance <= 0)
         return shown;
     // Text widths grow about in step with the size; the last steps check
     // the measured width, as hinting rounds each size's advances.
     double scale = std::max(double(width()) / advance, m_leastScale);
     shown.setPointSizeF(font().pointSizeF() * scale);
-    while (scale > m_leastScale && QFontMetricsF(shown, this).horizontalAdvance(m_text) > width()) {
+    while (scale > m_leastScale && QFontMetricsF(shown, this).horizontalAdvance(m_measured) > width()) {
         scale = std::max(scale - 0.01, m_leastScale);
         shown.setPointSizeF(font().pointSizeF() * scale);
     }
@@ -56,13 +77,13 @@ QFont ElidedLabel::shownFont() const
 
 QString ElidedLabel::shownText() const
 {
-    return QFontMetrics(shownFont(), this).elidedText(m_text, Qt::ElideRight, width());
+    return QFontMetrics(shownFont(), this).elidedText(m_measured, Qt::ElideRight, width());
 }
 
 QSize ElidedLabel::sizeHint() const
 {
     const QFontMetrics metrics = fontMetrics();
-    return {metrics.horizontalAdvance(m_text) + 1, metrics.height()};
+    return {metrics.horizontalAdvance(m_measured) + 1, metrics.height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const

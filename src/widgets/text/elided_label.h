@@ -36,6 +36,8 @@ protected:
 
 private:
     QString m_text;
+    // What is measured and drawn of it.
+    QString m_measured;
     ThemeColour m_colour;
     double m_leastScale = 1;
 };
