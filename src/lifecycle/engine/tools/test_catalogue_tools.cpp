@@ -1,6 +1,7 @@
 #include "lifecycle/engine/lifecycle_engine.h"
 
 #include "core/quorl_error.h"
+#include "lifecycle/engine/plans/scope_links.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/tools/tool_result.h"
 #include "record/operations/test_scope_operations.h"
@@ -133,8 +134,9 @@ QCoro::Task<JSONValue> LifecycleEngine::approveTest(LifecycleCaller caller, Tool
         throw QuorlError("approve_test: at_once is how many runs may go at the same time, one or more.");
     const std::string proves = arguments.text("proves");
     const std::string addedBy = title(caller.role, false);
-    auto approving = store->perform([id, proves, scopes, addedBy, atOnce](StoreSession &session) {
-        return quorl::approveTest(session, id, proves, scopes, addedBy, atOnce);
+    const std::vector<QUuid> linked = eachScopeOnce(scopes);
+    auto approving = store->perform([id, proves, linked, addedBy, atOnce](StoreSession &session) {
+        return quorl::approveTest(session, id, proves, linked, addedBy, atOnce);
     });
     const ProjectTest test = co_await std::move(approving);
     co_return ToolResult({{"test", ToolValue::id(test.id)},

@@ -1,7 +1,7 @@
 #include "lifecycle/engine/lifecycle_engine.h"
 
 #include "core/quorl_error.h"
-#include "lifecycle/engine/plans/item_scope_links.h"
+#include "lifecycle/engine/plans/scope_links.h"
 #include "lifecycle/engine/plans/plan_specs.h"
 #include "lifecycle/engine/plans/plan_steps.h"
 #include "lifecycle/engine/record/record_lookups.h"

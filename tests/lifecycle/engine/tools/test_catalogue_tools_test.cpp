@@ -134,6 +134,13 @@ TEST_F(TestCatalogueToolsTest, ApproveAndRetireMoveATestFromAnyStatus)
     EXPECT_EQ(test.addedBy, "planner");
     EXPECT_TRUE(scopesOf(test.id).empty());
     EXPECT_EQ(text(call("retire_test", manager, R"({"test": "00007e51"})"), "status"), "retired");
+
+    // A scope named twice is linked once, as propose_test links it: its
+    // second link was refused by the record, and so was the approval.
+    const JSONValue twice
+        = call("approve_test", manager, R"({"test": "00007e51", "scopes": ["shop", "Shop"], "proves": "p"})");
+    EXPECT_EQ(text(twice, "status"), "approved");
+    EXPECT_EQ(scopesOf(test.id), std::vector<QUuid>{fixedID("5c")});
 }
 
 } // namespace
