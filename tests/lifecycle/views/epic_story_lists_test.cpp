@@ -212,7 +212,7 @@ TEST_F(StoryListsTest, ThePickerIsUsedWithTheKeyboardAlone)
     QApplication::setActiveWindow(&picker);
     ASSERT_EQ(QApplication::focusWidget(), picker.nameField()) << "the name takes what is typed at once";
     testing::keyClicks(QApplication::focusWidget(), QStringLiteral("Tea"));
-    const auto tickWithTheKeyboard = [&picker](const QString &title) {
+    const auto tickWithTheKeyboard = [](const QString &title) {
         for (int tab = 0; tab < 10; ++tab) {
             testing::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget *focused = QApplication::focusWidget();
