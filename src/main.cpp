@@ -45,6 +45,7 @@
 #include "platform/theme/system_colour_scheme.h"
 #include "platform/theme/system_motion.h"
 #include "platform/views/browser_alert.h"
+#include "platform/views/desktop_failure_alert.h"
 #include "platform/views/scene_registry.h"
 #include "platform/views/window_fitting.h"
 #include "platform/watching/inotify_file_watching.h"
@@ -78,7 +79,6 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -357,13 +357,12 @@ int main(int argc, char *argv[])
     quorl::declareFeedbackScene(scenes, root, registryAccount, frontPage);
     // Linux has no update framework: the checker says so and never reaches
     // the feed.
-    quorl::DesktopFileReveal settingsReveal;
+    quorl::DesktopFileReveal settingsReveal(quorl::alertDesktopFailure);
     quorl::UpdateController updates(std::make_unique<quorl::UnavailableSoftwareUpdater>(), clock, "updates.quorl.app");
     quorl::declareSettingsScene(scenes, root, registry.configuration() && registry.configuration()->testAPIURL,
                                 {&appearance, [&registry] { return &registry.library(); }, &updates,
                                  [&scenes](const QString &scene) { scenes.open(scene); },
-                                 [](const QUrl &folder) { QDesktopServices::openUrl(folder); },
-                                 [](const QUrl &link) { QDesktopServices::openUrl(link); }, &settingsReveal});
+                                 quorl::openOnDesktopOrAlert, quorl::openOnDesktopOrAlert, &settingsReveal});
     conversationServices.openDecision = [&scenes](const quorl::InputPopoutTarget &target) {
         quorl::openDecisionWindow(scenes, target);
     };
@@ -385,7 +384,7 @@ int main(int argc, char *argv[])
     }
     // A pattern or principle in a window of its own, beside its authoring
     // conversation.
-    quorl::DesktopFileReveal documentReveal;
+    quorl::DesktopFileReveal documentReveal(quorl::alertDesktopFailure);
     quorl::declareGovernanceScene(scenes, root, [&hub, &conversationServices, &documentReveal, &defaults, &registry, &documents] {
         quorl::GovernanceDetail::Services made(hub);
         made.conversations = &conversationServices;
@@ -398,7 +397,7 @@ int main(int argc, char *argv[])
     });
     {
         auto gitReads = std::make_shared<const quorl::ConversationGit>(clock);
-        auto reveal = std::make_shared<quorl::DesktopFileReveal>();
+        auto reveal = std::make_shared<quorl::DesktopFileReveal>(quorl::alertDesktopFailure);
         conversationServices.inspector.reveal = reveal;
         conversationServices.inspector.openConversation = conversationServices.openConversationWindow;
         // A kind whose window is not there yet opens nothing.

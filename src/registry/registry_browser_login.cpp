@@ -116,8 +116,13 @@ void RegistryBrowserLogin::begin(const RegistryConfiguration &configuration, con
     }
     try {
         const std::string address = proof.authorize(configuration, signInBase);
-        if (!m_desktop.openWithDefault(QUrl(QString::fromStdString(address), QUrl::StrictMode)))
-            finish(std::make_exception_ptr(QuorlError("Could not open your browser.")));
+        // The desktop answers later, and only while the sign-in lives; a
+        // sign-in that ended meanwhile stays ended.
+        m_desktop.openWithDefault(QUrl(QString::fromStdString(address), QUrl::StrictMode), *this,
+                                  [this](const std::string &) {
+                                      if (m_waiting)
+                                          finish(std::make_exception_ptr(QuorlError("Could not open your browser.")));
+                                  });
     } catch (...) {
         finish(std::current_exception());
     }

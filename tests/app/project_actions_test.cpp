@@ -4,6 +4,7 @@
 #include "platform/browsers/browser_opener.h"
 #include "platform/desktop/desktop_entry_catalog.h"
 #include "platform/desktop/local_file_url.h"
+#include "support/refused_opening.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 
@@ -27,10 +28,11 @@ class OpeningDesktop final : public BrowserDesktop {
 public:
     std::vector<QUrl> opened;
     bool handles = true;
-    bool openWithDefault(const QUrl &link) override
+    void openWithDefault(const QUrl &link, QObject &caller, DesktopOpenFailed failed) override
     {
         opened.push_back(link);
-        return handles;
+        if (!handles)
+            testing::refuseOpening(caller, std::move(failed));
     }
     void alert(const BrowserOpenFailure &) override {}
 };
@@ -156,6 +158,8 @@ TEST_F(ProjectActions, RevealingWithoutAFileManagerSaysWhy)
         browserDesktop = given;
         open();
         session->revealProject();
+        // The desktop answers once its handler has ended.
+        EXPECT_TRUE(testing::waitUntil([this] { return session->issue().has_value(); }));
         EXPECT_EQ(session->issue(),
                   "The project folder could not be opened because no file manager is set up to open folders.");
     }

@@ -14,6 +14,7 @@
 #include "registry/registry_http.h"
 #include "registry/shared_registry.h"
 #include "support/failure_of.h"
+#include "support/refused_opening.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 
@@ -116,7 +117,10 @@ public:
 // The registry's browser, which the setup checks never open.
 class SetupRefreshBrowser final : public BrowserDesktop {
 public:
-    bool openWithDefault(const QUrl &) override { return false; }
+    void openWithDefault(const QUrl &, QObject &caller, DesktopOpenFailed failed) override
+    {
+        testing::refuseOpening(caller, std::move(failed));
+    }
     void alert(const BrowserOpenFailure &) override {}
 };
 

@@ -38,7 +38,7 @@ constexpr const char *testUser = "9b8c7d6e-5f4a-4b3c-8d2e-1f0a9b8c7d6e";
 // stand-in and its redirect on to the loopback listener.
 class SignInBrowser final : public BrowserDesktop {
 public:
-    bool openWithDefault(const QUrl &link) override
+    void openWithDefault(const QUrl &link, QObject &, DesktopOpenFailed) override
     {
         QNetworkRequest request(link);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -58,7 +58,6 @@ public:
                 pages.push_back(page->readAll());
             });
         });
-        return true;
     }
     void alert(const BrowserOpenFailure &) override {}
 

@@ -6,6 +6,7 @@
 #include "registry/registry_pkce.h"
 #include "support/failure_of.h"
 #include "support/manual_clock.h"
+#include "support/refused_opening.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 
@@ -20,10 +21,11 @@ namespace {
 
 class LoginBrowserDesktop final : public BrowserDesktop {
 public:
-    bool openWithDefault(const QUrl &link) override
+    void openWithDefault(const QUrl &link, QObject &caller, DesktopOpenFailed failed) override
     {
         opened.push_back(link);
-        return opens;
+        if (!opens)
+            testing::refuseOpening(caller, std::move(failed));
     }
     void alert(const BrowserOpenFailure &) override {}
 

@@ -9,6 +9,7 @@
 #include "platform/secrets/owner_file_secret_store.h"
 #include "registry/registry_library.h"
 #include "support/manual_clock.h"
+#include "support/refused_opening.h"
 #include "support/run_task.h"
 
 #include <QSettings>
@@ -41,7 +42,10 @@ std::string failureOfTask(QCoro::Task<T> task)
 // A browser the library never opens.
 class UnusedBrowser final : public BrowserDesktop {
 public:
-    bool openWithDefault(const QUrl &) override { return false; }
+    void openWithDefault(const QUrl &, QObject &caller, DesktopOpenFailed failed) override
+    {
+        testing::refuseOpening(caller, std::move(failed));
+    }
     void alert(const BrowserOpenFailure &) override {}
 };
 

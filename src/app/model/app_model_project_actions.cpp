@@ -25,8 +25,13 @@ void AppModel::revealProject()
     if (!m_project)
         return;
     const QUrl folder = localFileURL(*m_project);
-    if (!m_services->browserDesktop || !m_services->browserDesktop->openWithDefault(folder))
+    if (!m_services->browserDesktop) {
         setIssue(std::string(folderUnopened));
+        return;
+    }
+    // The desktop answers later, and only while the model lives.
+    m_services->browserDesktop->openWithDefault(folder, *this,
+                                                [this](const std::string &) { setIssue(std::string(folderUnopened)); });
 }
 
 void AppModel::openProjectInEditor()

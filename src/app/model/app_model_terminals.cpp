@@ -34,14 +34,14 @@ std::shared_ptr<TerminalSession> AppModel::newTerminalSession(const fs::path &cw
 {
     auto session = std::make_shared<TerminalSession>(cwd, environment, command);
     const std::weak_ptr<AppShared> shared = m_shared;
-    BrowserDesktop *desktop = m_services->browserDesktop;
     QObject::connect(session.get(), &TerminalSession::webLinkRequested, session.get(), [shared](const QUrl &link) {
         if (const auto alive = shared.lock(); alive && alive->browserRoutes)
             alive->browserRoutes->open(link);
     });
-    QObject::connect(session.get(), &TerminalSession::mailLinkRequested, session.get(), [desktop](const QUrl &link) {
-        if (desktop)
-            desktop->openWithDefault(link);
+    // A mail link goes to the desktop's default handler, which alerts its failure as any link's.
+    QObject::connect(session.get(), &TerminalSession::mailLinkRequested, session.get(), [shared](const QUrl &link) {
+        if (const auto alive = shared.lock())
+            alive->browserOpener().openOrAlert(link, std::nullopt);
     });
     QObject::connect(session.get(), &TerminalSession::bellRang, session.get(), [shared] {
         if (const auto alive = shared.lock(); alive && alive->beep)

@@ -25,6 +25,7 @@
 #include "lifecycle/pages/governance/governance_git_history.h"
 #include "lifecycle/pages/governance/governance_matching_files.h"
 #include "platform/desktop/file_reveal.h"
+#include "platform/views/desktop_failure_alert.h"
 #include "platform/desktop/local_file_url.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/views/focused_values.h"
@@ -444,7 +445,7 @@ void GovernanceDetail::showMatchingFiles()
     DocumentOpener &documents = *m_services.documents;
     QDialog *dialog = sheetDialog(this, QStringLiteral("matchingFilesSheet"), [&](std::function<void()> close) {
         return new GovernanceMatchingFiles(m_project, m_doc->item(), library->matcher(), documents,
-                                           std::make_shared<DesktopFileReveal>(), std::move(close));
+                                           std::make_shared<DesktopFileReveal>(alertDesktopFailure), std::move(close));
     });
     dialog->open();
 }

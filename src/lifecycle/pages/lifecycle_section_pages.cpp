@@ -19,6 +19,7 @@
 #include "lifecycle/pages/workspace_processes.h"
 #include "lifecycle/pages/workspace_search.h"
 #include "platform/desktop/file_reveal.h"
+#include "platform/views/desktop_failure_alert.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -37,7 +38,7 @@ CoverageFilePanel::MatchingSheet matchingFilesSheet(AppModel &session, DocumentO
     return [&documents, matcher = library->matcher()](const std::filesystem::path &project, const GovernanceItem &item,
                                                       QWidget *parent) {
         return sheetDialog(parent, QStringLiteral("matchingFilesSheet"), [&](std::function<void()> close) {
-            return new GovernanceMatchingFiles(project, item, matcher, documents, std::make_shared<DesktopFileReveal>(),
+            return new GovernanceMatchingFiles(project, item, matcher, documents, std::make_shared<DesktopFileReveal>(alertDesktopFailure),
                                                std::move(close));
         });
     };
@@ -63,7 +64,7 @@ QWidget *libraryPage(AppModel &session, GovernanceKind kind, const LifecyclePage
                 });
         },
         {session.services().hub, session.services().clock, *registry, *hosts.governanceUpdates, hosts.scenes,
-         std::make_shared<DesktopFileReveal>(), {},
+         std::make_shared<DesktopFileReveal>(alertDesktopFailure), {},
          hosts.conversations ? hosts.conversations->links : TranscriptLinkActions()},
         parent);
 }
@@ -89,7 +90,7 @@ WorkspacePageMaker lifecycleSectionPages(DocumentOpener &documents, LifecyclePag
             // The items come with the window's catalog snapshot, handed over
             // as soon as the page is made.
             return new WorkspaceCoverage(session, {},
-                                         {documents, std::make_shared<DesktopFileReveal>(),
+                                         {documents, std::make_shared<DesktopFileReveal>(alertDesktopFailure),
                                           matchingFilesSheet(session, documents),
                                           std::chrono::milliseconds(QApplication::doubleClickInterval())},
                                          parent);

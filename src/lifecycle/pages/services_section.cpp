@@ -3,11 +3,11 @@
 #include "lifecycle/views/lifecycle_table.h"
 #include "platform/desktop/link_opener.h"
 #include "platform/theme/quorl_theme.h"
+#include "platform/views/desktop_failure_alert.h"
 #include "record/setup/service.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/themed_label.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -218,7 +218,7 @@ std::vector<QWidget *> ServicesSection::rowCells(const ServiceRow &row, Date now
         url->setTextFormat(Qt::RichText);
         url->setOpenExternalLinks(false);
         const QUrl address = target->url;
-        QObject::connect(url, &QLabel::linkActivated, url, [address] { QDesktopServices::openUrl(address); });
+        QObject::connect(url, &QLabel::linkActivated, url, [address] { openOnDesktopOrAlert(address); });
     }
 
     QLabel *uptimeCell = secondary(uptime(row.startedAt, now), 12);

@@ -32,8 +32,9 @@ void ShowOpener::open(const ShowPlace::Opening &opening, const std::optional<Bro
             return;
         }
         // A press that opens nothing must not pass for a success.
-        if (!m_files.open(opening.url))
-            m_alert(QStringLiteral("No application on this computer opens %1.").arg(opening.url.toLocalFile()));
+        m_files.open(opening.url, m_answers, [alert = m_alert, file = opening.url.toLocalFile()](const std::string &) {
+            alert(QStringLiteral("No application on this computer opens %1.").arg(file));
+        });
         return;
     }
 }

@@ -3,6 +3,7 @@
 #include "conversations/show_place.h"
 #include "platform/browsers/browser_choice.h"
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -27,8 +28,8 @@ public:
 
     ShowOpener(BrowserOpener &browsers, DesktopFiles &files, Alert alert = modalAlert);
 
-    // Returns at once for a web address; for a file once the desktop took it
-    // or the alert was dismissed.
+    // Returns at once; what the desktop could not open is alerted when it
+    // answers, while the opener lives.
     void open(const ShowPlace::Opening &opening, const std::optional<BrowserChoice> &browser);
 
     // The tooltip of an open button; `browser` is the label of the place's
@@ -48,6 +49,8 @@ private:
     BrowserOpener &m_browsers;
     DesktopFiles &m_files;
     Alert m_alert;
+    // The caller the desktop answers: it goes with the opener.
+    QObject m_answers;
 };
 
 } // namespace quorl

@@ -27,49 +27,55 @@ BrowserOpener::BrowserOpener(const BrowserCatalog &catalog, BrowserPlaces places
 
 BrowserOpener::~BrowserOpener() = default;
 
-QCoro::Task<void> BrowserOpener::open(QUrl link, std::optional<BrowserChoice> choice)
-{
-    return opening(m_desktop, m_places, m_executor, std::move(link), std::move(choice));
-}
-
 void BrowserOpener::openOrAlert(const QUrl &link, const std::optional<BrowserChoice> &choice)
 {
+    if (!choice) {
+        openWithDefault(link);
+        return;
+    }
     // It catches every failure itself, so nobody needs to await it.
-    [[maybe_unused]] auto running = openAndAlert(this, link, choice);
+    [[maybe_unused]] auto running = openAndAlert(this, link, *choice);
 }
 
-QCoro::Task<void> BrowserOpener::opening(BrowserDesktop *desktop, BrowserPlaces places,
-                                         std::shared_ptr<SerialExecutor> executor, QUrl link,
-                                         std::optional<BrowserChoice> choice)
+void BrowserOpener::openWithDefault(const QUrl &link)
+{
+    if (!m_desktop)
+        return;
+    // The desktop tells its failure only while the opener lives.
+    m_desktop->openWithDefault(link, *this, [this, link](const std::string &) {
+        alert(std::nullopt, "The system could not open " + absoluteText(link) + ".", link);
+    });
+}
+
+QCoro::Task<void> BrowserOpener::opening(BrowserPlaces places, std::shared_ptr<SerialExecutor> executor, QUrl link,
+                                         BrowserChoice choice)
 {
     const std::string text = absoluteText(link);
-    if (!choice) {
-        if (!desktop || !desktop->openWithDefault(link))
-            throw BrowserOpenError("The system could not open " + text + ".");
-        co_return;
-    }
     // Started outside the co_await: the compiler destroys temporaries of an
     // awaited expression twice.
     QCoro::Task<void> running = executor->run<void>(
-        [text, choice = *choice, places] { openInBrowser(text, choice.bundleID, choice.profile, places); });
+        [text, choice = std::move(choice), places] { openInBrowser(text, choice.bundleID, choice.profile, places); });
     co_await std::move(running);
 }
 
-QCoro::Task<void> BrowserOpener::openAndAlert(QPointer<BrowserOpener> self, QUrl link,
-                                              std::optional<BrowserChoice> choice)
+QCoro::Task<void> BrowserOpener::openAndAlert(QPointer<BrowserOpener> self, QUrl link, BrowserChoice choice)
 {
     std::string failure;
     try {
-        auto opened = opening(self->m_desktop, self->m_places, self->m_executor, link, choice);
+        auto opened = opening(self->m_places, self->m_executor, link, choice);
         co_await std::move(opened);
         co_return;
     } catch (...) {
         failure = errorDescription(std::current_exception());
     }
-    if (!self || !self->m_desktop)
-        co_return;
-    self->m_desktop->alert(
-        {"Couldn’t open the link in " + self->m_catalog.label(choice), failure, absoluteText(link)});
+    if (self)
+        self->alert(choice, failure, link);
+}
+
+void BrowserOpener::alert(const std::optional<BrowserChoice> &choice, const std::string &failure, const QUrl &link)
+{
+    if (m_desktop)
+        m_desktop->alert({"Couldn’t open the link in " + m_catalog.label(choice), failure, absoluteText(link)});
 }
 
 } // namespace quorl

@@ -2,6 +2,7 @@
 
 #include "platform/browsers/browser_choice.h"
 #include "platform/browsers/browser_places.h"
+#include "platform/desktop/desktop_opening.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -35,8 +36,9 @@ struct BrowserOpenFailure {
 class BrowserDesktop {
 public:
     virtual ~BrowserDesktop() = default;
-    // False when the desktop has no handler for the link.
-    virtual bool openWithDefault(const QUrl &link) = 0;
+    // Returns at once; when no handler opens the link, `failed` hears why,
+    // on the main thread and only while `caller` lives.
+    virtual void openWithDefault(const QUrl &link, QObject &caller, DesktopOpenFailed failed) = 0;
     virtual void alert(const BrowserOpenFailure &failure) = 0;
 };
 
@@ -52,20 +54,21 @@ public:
                   QObject *parent = nullptr);
     ~BrowserOpener() override;
 
-    // Throws BrowserOpenError.
-    QCoro::Task<void> open(QUrl link, std::optional<BrowserChoice> choice);
     // Returns at once; a failure is shown in the desktop's alert.
     void openOrAlert(const QUrl &link, const std::optional<BrowserChoice> &choice);
 
 private:
+    // The desktop answers a link without a choice later, if at all: its
+    // handler may stay until the browser it started closes.
+    void openWithDefault(const QUrl &link);
     // Holds only values: the opener may go while the browser starts.
-    static QCoro::Task<void> opening(BrowserDesktop *desktop, BrowserPlaces places,
-                                     std::shared_ptr<SerialExecutor> executor, QUrl link,
-                                     std::optional<BrowserChoice> choice);
+    // Throws BrowserOpenError.
+    static QCoro::Task<void> opening(BrowserPlaces places, std::shared_ptr<SerialExecutor> executor, QUrl link,
+                                     BrowserChoice choice);
     // Reaches the opener only through `self`, which an opener gone
     // meanwhile leaves empty.
-    static QCoro::Task<void> openAndAlert(QPointer<BrowserOpener> self, QUrl link,
-                                          std::optional<BrowserChoice> choice);
+    static QCoro::Task<void> openAndAlert(QPointer<BrowserOpener> self, QUrl link, BrowserChoice choice);
+    void alert(const std::optional<BrowserChoice> &choice, const std::string &failure, const QUrl &link);
 
     const BrowserCatalog &m_catalog;
     const BrowserPlaces m_places;

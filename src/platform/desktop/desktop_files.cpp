@@ -1,13 +1,10 @@
 #include "platform/desktop/desktop_files.h"
 
-#include <QDesktopServices>
-#include <QUrl>
-
 namespace quorl {
 
-bool SystemDesktopFiles::open(const QUrl &file)
+void SystemDesktopFiles::open(const QUrl &file, QObject &caller, DesktopOpenFailed failed)
 {
-    return QDesktopServices::openUrl(file);
+    openOnDesktop(file, caller, std::move(failed));
 }
 
 } // namespace quorl

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/desktop/desktop_opening.h"
+
+class QObject;
 class QUrl;
 
 namespace quorl {
@@ -10,14 +13,15 @@ namespace quorl {
 class DesktopFiles {
 public:
     virtual ~DesktopFiles() = default;
-    // False when the desktop has no application that opens the file.
-    virtual bool open(const QUrl &file) = 0;
+    // Returns at once; when nothing opens the file, `failed` hears why, on
+    // the main thread and only while `caller` lives.
+    virtual void open(const QUrl &file, QObject &caller, DesktopOpenFailed failed) = 0;
 };
 
 // The desktop's own handler, through xdg-open.
 class SystemDesktopFiles final : public DesktopFiles {
 public:
-    bool open(const QUrl &file) override;
+    void open(const QUrl &file, QObject &caller, DesktopOpenFailed failed) override;
 };
 
 } // namespace quorl

@@ -1,26 +1,18 @@
 #include "platform/desktop/file_reveal.h"
 
+#include "platform/desktop/desktop_opening.h"
 #include "platform/desktop/local_file_url.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDesktopServices>
 #include <QUuid>
 
 namespace quorl {
-namespace {
 
-void openFolder(const QUrl &file)
-{
-    QDesktopServices::openUrl(localFileURL(localFilePath(file).parent_path()));
-}
-
-} // namespace
-
-DesktopFileReveal::DesktopFileReveal(QString busAddress)
-    : m_busAddress(std::move(busAddress)),
+DesktopFileReveal::DesktopFileReveal(Tell tell, QString busAddress)
+    : m_tell(std::move(tell)), m_busAddress(std::move(busAddress)),
       m_connection(QStringLiteral("quorl-reveal-%1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)))
 {
 }
@@ -47,11 +39,21 @@ void DesktopFileReveal::reveal(const QUrl &file)
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{file.toString()} << QUuid::createUuid().toString(QUuid::WithoutBraces);
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000), &m_waiting);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [file](QDBusPendingCallWatcher *finished) {
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [this, file](QDBusPendingCallWatcher *finished) {
         // No file manager answers on the bus: the folder is the next best.
         if (QDBusPendingReply<>(*finished).isError())
             openFolder(file);
         finished->deleteLater();
+    });
+}
+
+void DesktopFileReveal::openFolder(const QUrl &file)
+{
+    const std::filesystem::path folder = localFilePath(file).parent_path();
+    // Told only while the reveal lives, through its own object.
+    openOnDesktop(localFileURL(folder), m_waiting, [tell = m_tell, folder](const std::string &cause) {
+        if (tell)
+            tell(folder.string() + " could not be opened in the file manager: " + cause + ".");
     });
 }
 

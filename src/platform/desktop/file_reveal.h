@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QUrl>
 
+#include <functional>
+#include <string>
+
 namespace quorl {
 
 // Shows a file or folder selected in the person's file manager.
@@ -18,9 +21,13 @@ public:
 // by then: its unanswered calls go with it.
 class DesktopFileReveal final : public FileReveal {
 public:
+    // Shows the sentence of a folder that nothing opened: the views that
+    // reveal files report nothing of it themselves.
+    using Tell = std::function<void(const std::string &sentence)>;
+
     // An empty address means the session bus, which is reached only at the
     // first reveal.
-    explicit DesktopFileReveal(QString busAddress = {});
+    explicit DesktopFileReveal(Tell tell, QString busAddress = {});
     ~DesktopFileReveal() override;
     DesktopFileReveal(const DesktopFileReveal &) = delete;
     DesktopFileReveal &operator=(const DesktopFileReveal &) = delete;
@@ -28,10 +35,14 @@ public:
     void reveal(const QUrl &file) override;
 
 private:
+    void openFolder(const QUrl &file);
+
+    Tell m_tell;
     QString m_busAddress;
     QString m_connection;
-    // Parent of the calls still waiting for the file manager. A private bus
-    // closed with the reveal never answers them.
+    // Parent of the calls still waiting for the file manager, and the
+    // caller of the folders' openings. A private bus closed with the reveal
+    // never answers them.
     QObject m_waiting;
 };
 

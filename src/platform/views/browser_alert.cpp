@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -42,9 +41,9 @@ std::unique_ptr<QMessageBox> browserAlertBox(const BrowserOpenFailure &failure, 
     return box;
 }
 
-bool SystemBrowserDesktop::openWithDefault(const QUrl &link)
+void SystemBrowserDesktop::openWithDefault(const QUrl &link, QObject &caller, DesktopOpenFailed failed)
 {
-    return QDesktopServices::openUrl(link);
+    openOnDesktop(link, caller, std::move(failed));
 }
 
 void SystemBrowserDesktop::alert(const BrowserOpenFailure &failure)

@@ -18,7 +18,7 @@ std::unique_ptr<QMessageBox> browserAlertBox(const BrowserOpenFailure &failure, 
 // shown modally in the alert.
 class SystemBrowserDesktop final : public BrowserDesktop {
 public:
-    bool openWithDefault(const QUrl &link) override;
+    void openWithDefault(const QUrl &link, QObject &caller, DesktopOpenFailed failed) override;
     void alert(const BrowserOpenFailure &failure) override;
 };
 

@@ -7,11 +7,11 @@
 #include "platform/browsers/application_catalog.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
+#include "platform/views/desktop_failure_alert.h"
 #include "project/project_credentials.h"
 #include "widgets/style/lifecycle_style.h"
 #include "workspace_kit/settings_layout.h"
 
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -84,7 +84,7 @@ bool credentialsHolds(const std::optional<ProjectCredentialSettings::Sources> &l
 ProjectCredentialSettings::Actions ProjectCredentialSettings::standardActions(AppModel &model)
 {
     Actions actions;
-    actions.openLink = [](const QUrl &link) { QDesktopServices::openUrl(link); };
+    actions.openLink = openOnDesktopOrAlert;
     actions.openApplication = [&model](const InstalledApplication &application) {
         if (const ApplicationCatalog *catalog = model.services().applications)
             catalog->open(application);

@@ -11,6 +11,7 @@
 #include "registry/registry_account.h"
 #include "registry/registry_library.h"
 #include "shell/project_window/workspace_view.h"
+#include "support/refused_opening.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/recording_documents.h"
 #include "support/wait_until.h"
@@ -26,7 +27,10 @@ namespace fs = std::filesystem;
 
 class LibrarySectionBrowser final : public BrowserDesktop {
 public:
-    bool openWithDefault(const QUrl &) override { return false; }
+    void openWithDefault(const QUrl &, QObject &caller, DesktopOpenFailed failed) override
+    {
+        testing::refuseOpening(caller, std::move(failed));
+    }
     void alert(const BrowserOpenFailure &) override {}
 };
 

@@ -3,8 +3,10 @@
 #include "lifecycle/views/show_opener.h"
 #include "platform/desktop/desktop_files.h"
 #include "record/setup/surface.h"
+#include "support/refused_opening.h"
 #include "support/user_input.h"
 #include "support/views/browser_catalog_fixture.h"
+#include "support/wait_until.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -28,10 +30,11 @@ public:
     bool accepts = true;
     std::vector<QUrl> opened;
 
-    bool open(const QUrl &file) override
+    void open(const QUrl &file, QObject &caller, DesktopOpenFailed failed) override
     {
         opened.push_back(file);
-        return accepts;
+        if (!accepts)
+            refuseOpening(caller, std::move(failed));
     }
 };
 
@@ -89,10 +92,14 @@ TEST_F(ShowOpenerTest, HandsOnlyPlainRecordingsThatExistToTheDesktop)
         files.opened.clear();
         files.accepts = each.desktopAccepts;
         opener.open(Opening::file(QUrl::fromLocalFile(QString::fromStdString(each.path))), std::nullopt);
+        // The desktop answers once its handler has ended.
         if (each.alert) {
+            ASSERT_TRUE(waitUntil([this] { return !alerts.empty(); }));
+            runPostedEvents();
             ASSERT_EQ(alerts.size(), 1u);
             EXPECT_EQ(alerts.front().toStdString(), *each.alert);
         } else {
+            runPostedEvents();
             EXPECT_TRUE(alerts.empty());
         }
         EXPECT_EQ(files.opened.size(), each.handedOver ? 1u : 0u);

@@ -1,7 +1,5 @@
 #include "platform/browsers/browser_opener.h"
 #include "core/processes/serial_executor.h"
-#include "support/failure_of.h"
-#include "support/run_task.h"
 #include "support/views/browser_catalog_fixture.h"
 
 #include <QCoreApplication>
@@ -22,12 +20,10 @@ protected:
 
 TEST_F(BrowserOpenerTest, ALinkWithoutAChoiceGoesToTheDesktopsDefaultHandler)
 {
-    testing::runTask(opener.open(link, std::nullopt));
+    opener.openOrAlert(link, std::nullopt);
     EXPECT_EQ(desktop.defaults, std::vector<QUrl>{link});
-
-    desktop.accepts = false;
-    EXPECT_EQ(testing::failureOf([&] { testing::runTask(opener.open(link, std::nullopt)); }),
-              "The system could not open https://example.com/a%20b?q=1#top.");
+    testing::runPostedEvents();
+    EXPECT_TRUE(desktop.alerts.empty());
 }
 
 TEST_F(BrowserOpenerTest, AFailedOpeningIsShownInAnAlertNamingTheChoice)
@@ -56,6 +52,18 @@ TEST_F(BrowserOpenerTest, AFailedOpeningWhoseOpenerWentMeanwhileAlertsNobody)
     going.reset();
     ASSERT_TRUE(SerialExecutor::finishJobsInFlight(std::chrono::seconds(10)));
     QCoreApplication::processEvents();
+    EXPECT_TRUE(desktop.alerts.empty());
+}
+
+// The desktop refuses a link without a choice after the opener went.
+TEST_F(BrowserOpenerTest, ADefaultHandlerThatRefusesAfterItsOpenerWentAlertsNobody)
+{
+    desktop.accepts = false;
+    auto going = std::make_unique<BrowserOpener>(browsers.catalog, BrowserPlaces{}, &desktop);
+    going->openOrAlert(link, std::nullopt);
+    going.reset();
+    testing::runPostedEvents();
+    EXPECT_EQ(desktop.defaults, std::vector<QUrl>{link});
     EXPECT_TRUE(desktop.alerts.empty());
 }
 } // namespace

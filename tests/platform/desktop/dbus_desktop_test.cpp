@@ -2,18 +2,21 @@
 #include "platform/desktop/dbus_desktop_presence.h"
 #include "platform/desktop/file_reveal.h"
 #include "platform/desktop/local_file_url.h"
+#include "support/fake_xdg_open.h"
 #include "support/wait_until.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
-#include <QDesktopServices>
 #include <QProcess>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace quorl {
 
@@ -87,18 +90,6 @@ public Q_SLOTS:
 };
 
 // What the desktop is asked to open with file URLs while it lives.
-class OpenedFiles final : public QObject {
-    Q_OBJECT
-
-public:
-    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    std::vector<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl &url) { opened.push_back(url); }
-};
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -114,6 +105,13 @@ class PrivateBus : public ::testing::Test {
 protected:
     QProcess daemon;
     QString address;
+    // What the reveals said of folders that nothing opened.
+    std::vector<std::string> told;
+
+    DesktopFileReveal::Tell noteTold()
+    {
+        return [this](const std::string &sentence) { told.push_back(sentence); };
+    }
     const QString serverConnection = QStringLiteral("fake-notification-server");
 
     void SetUp() override
@@ -212,13 +210,14 @@ TEST_F(PrivateBus, SendsTheLauncherCountAndRemovesItAtNone)
 
 TEST_F(PrivateBus, AFileManagerIsAskedToShowAFileByTheBytesOfItsName)
 {
-    OpenedFiles desktop;
+    testing::FakeXdgOpen desktop;
+    desktop.exitWith(0);
     FakeFileManager manager;
     QDBusConnection bus = server();
     ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
                                    QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
-    DesktopFileReveal reveal(address);
+    DesktopFileReveal reveal(noteTold(), address);
     for (const fs::path &file : revealedFiles)
         reveal.reveal(localFileURL(file));
     ASSERT_TRUE(waitUntil([&] { return manager.shown.size() == revealedFiles.size(); }));
@@ -227,7 +226,7 @@ TEST_F(PrivateBus, AFileManagerIsAskedToShowAFileByTheBytesOfItsName)
         EXPECT_TRUE(shown.isLocalFile()) << manager.shown[index].toStdString();
         EXPECT_EQ(localFilePath(shown), revealedFiles[index]);
     }
-    EXPECT_TRUE(desktop.opened.empty());
+    EXPECT_TRUE(desktop.opened().empty());
 }
 
 // A view that goes while the file manager is slow to answer takes its call
@@ -235,7 +234,8 @@ TEST_F(PrivateBus, AFileManagerIsAskedToShowAFileByTheBytesOfItsName)
 // (LeakSanitizer names the call kept for ever), and no folder opens late.
 TEST_F(PrivateBus, ARevealThatGoesBeforeTheFileManagerAnswersLeavesNoCallWaiting)
 {
-    OpenedFiles desktop;
+    testing::FakeXdgOpen desktop;
+    desktop.exitWith(0);
     FakeFileManager manager;
     manager.answersAtOnce = false;
     QDBusConnection bus = server();
@@ -243,26 +243,48 @@ TEST_F(PrivateBus, ARevealThatGoesBeforeTheFileManagerAnswersLeavesNoCallWaiting
                                    QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
     {
-        DesktopFileReveal reveal(address);
+        DesktopFileReveal reveal(noteTold(), address);
         reveal.reveal(localFileURL(revealedFiles.back()));
         ASSERT_TRUE(waitUntil([&] { return manager.shown.size() == 1; }));
     }
     manager.answerHeldWithAnError();
     testing::runPostedEvents();
-    EXPECT_TRUE(desktop.opened.empty());
+    EXPECT_TRUE(desktop.opened().empty());
 }
 
 TEST_F(PrivateBus, WithoutAFileManagerTheFolderThatHoldsTheFileOpensByItsBytes)
 {
-    OpenedFiles desktop;
-    DesktopFileReveal reveal(address);
+    testing::FakeXdgOpen desktop;
+    desktop.exitWith(0);
+    DesktopFileReveal reveal(noteTold(), address);
     for (const fs::path &file : revealedFiles)
         reveal.reveal(localFileURL(file));
-    ASSERT_TRUE(waitUntil([&] { return desktop.opened.size() == revealedFiles.size(); }));
-    for (std::size_t index = 0; index < revealedFiles.size(); ++index) {
-        EXPECT_TRUE(desktop.opened[index].isLocalFile());
-        EXPECT_EQ(localFilePath(desktop.opened[index]), revealedFiles[index].parent_path());
+    ASSERT_TRUE(waitUntil([&] { return desktop.opened().size() == revealedFiles.size(); }));
+    std::multiset<fs::path> opened;
+    for (const std::string &argument : desktop.opened()) {
+        const QUrl folder(QString::fromStdString(argument), QUrl::StrictMode);
+        EXPECT_TRUE(folder.isLocalFile()) << argument;
+        opened.insert(localFilePath(folder));
     }
+    std::multiset<fs::path> holding;
+    for (const fs::path &file : revealedFiles)
+        holding.insert(file.parent_path());
+    EXPECT_EQ(opened, holding);
+    testing::runPostedEvents();
+    EXPECT_TRUE(told.empty());
+}
+
+// Nothing on a bare desktop opens folders: the reveal says which folder
+// could not be opened and why, as the views that reveal report nothing.
+TEST_F(PrivateBus, AFolderThatNothingOpensIsToldWithItsCause)
+{
+    testing::FakeXdgOpen desktop;
+    desktop.exitWith(3, "xdg-open: no method available for opening '/tmp/shop'");
+    DesktopFileReveal reveal(noteTold(), address);
+    reveal.reveal(localFileURL("/tmp/shop/README.md"));
+    ASSERT_TRUE(waitUntil([&] { return !told.empty(); }));
+    EXPECT_EQ(told, std::vector<std::string>{
+                        "/tmp/shop could not be opened in the file manager: nothing on this computer is set up to open it."});
 }
 
 } // namespace

@@ -1,11 +1,10 @@
 #include "platform/desktop/desktop_opening.h"
 
+#include "support/fake_xdg_open.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <QObject>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -17,51 +16,6 @@
 
 namespace quorl {
 namespace {
-
-// A folder first on PATH whose xdg-open records its argument and exits with
-// the code the test gives, printing what a real one prints before it fails.
-class FakeXdgOpen {
-public:
-    FakeXdgOpen() : m_path(qgetenv("PATH"))
-    {
-        EXPECT_TRUE(m_folder.isValid());
-        qputenv("PATH", (m_folder.path() + QLatin1Char(':')).toUtf8() + m_path);
-    }
-    ~FakeXdgOpen() { qputenv("PATH", m_path); }
-    FakeXdgOpen(const FakeXdgOpen &) = delete;
-    FakeXdgOpen &operator=(const FakeXdgOpen &) = delete;
-
-    void exitWith(int code, const std::string &lastLine = "xdg-open: it went wrong")
-    {
-        QFile script(m_folder.filePath(QStringLiteral("xdg-open")));
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n"
-                                    "echo 'xdg-open: an earlier line' >&2\necho '%2' >&2\nexit %3\n")
-                         .arg(recordPath(), QString::fromStdString(lastLine))
-                         .arg(code)
-                         .toUtf8());
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-
-    std::vector<std::string> opened() const
-    {
-        QFile record(recordPath());
-        if (!record.open(QIODevice::ReadOnly))
-            return {};
-        std::vector<std::string> arguments;
-        for (const QByteArray &line : record.readAll().split('\n'))
-            if (!line.isEmpty())
-                arguments.push_back(line.toStdString());
-        return arguments;
-    }
-
-private:
-    QString recordPath() const { return m_folder.filePath(QStringLiteral("opened")); }
-
-    QTemporaryDir m_folder;
-    QByteArray m_path;
-};
 
 TEST(DesktopOpening, TellsTheCallerWhyNothingOpened)
 {
@@ -76,7 +30,7 @@ TEST(DesktopOpening, TellsTheCallerWhyNothingOpened)
     };
     for (const Case &each : cases) {
         SCOPED_TRACE(each.code);
-        FakeXdgOpen desktop;
+        testing::FakeXdgOpen desktop;
         desktop.exitWith(each.code, "xdg-open: no application could open it");
         QObject caller;
         std::optional<std::string> cause;
@@ -90,7 +44,7 @@ TEST(DesktopOpening, TellsTheCallerWhyNothingOpened)
 
 TEST(DesktopOpening, SaysNothingOfAnOpeningThatWorked)
 {
-    FakeXdgOpen desktop;
+    testing::FakeXdgOpen desktop;
     desktop.exitWith(0);
     QObject caller;
     std::vector<std::string> causes;
@@ -122,7 +76,7 @@ TEST(DesktopOpening, NamesWhyXdgOpenCouldNotStart)
 
 TEST(DesktopOpening, TellsNoCallerThatHasGone)
 {
-    FakeXdgOpen desktop;
+    testing::FakeXdgOpen desktop;
     desktop.exitWith(3);
     auto caller = std::make_unique<QObject>();
     bool told = false;

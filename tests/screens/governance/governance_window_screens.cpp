@@ -14,6 +14,7 @@
 #include "registry/registry_pattern.h"
 #include "registry/registry_tokens.h"
 #include "screens/screen_catalog.h"
+#include "support/refused_opening.h"
 #include "support/run_task.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/view_fixture.h"
@@ -68,7 +69,10 @@ constexpr const char *governanceScreenAuthor = "3f2a9c1e-5b7d-4e8f-9a0b-1c2d3e4f
 
 class GovernanceScreenBrowser final : public BrowserDesktop {
 public:
-    bool openWithDefault(const QUrl &) override { return false; }
+    void openWithDefault(const QUrl &, QObject &caller, DesktopOpenFailed failed) override
+    {
+        testing::refuseOpening(caller, std::move(failed));
+    }
     void alert(const BrowserOpenFailure &) override {}
 };
 

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 class LibraryPageScreenBrowser final : public BrowserDesktop {
 public:
-    bool openWithDefault(const QUrl &) override { return true; }
+    void openWithDefault(const QUrl &, QObject &, DesktopOpenFailed) override {}
     void alert(const BrowserOpenFailure &) override {}
 };
 

@@ -8,6 +8,7 @@
 #include "registry/registry_library.h"
 #include "screens/canvas_page.h"
 #include "screens/screen_catalog.h"
+#include "support/refused_opening.h"
 #include "support/views/view_fixture.h"
 
 #include <QCoreApplication>
@@ -107,7 +108,10 @@ QWidget *libraryCards()
 // A browser the scene never opens.
 class LibraryScreenBrowser final : public BrowserDesktop {
 public:
-    bool openWithDefault(const QUrl &) override { return false; }
+    void openWithDefault(const QUrl &, QObject &caller, DesktopOpenFailed failed) override
+    {
+        testing::refuseOpening(caller, std::move(failed));
+    }
     void alert(const BrowserOpenFailure &) override {}
 };
 

@@ -38,7 +38,7 @@ constexpr const char *registryScreenUser = "3f2a9c1e-5b7d-4e8f-9a0b-1c2d3e4f5a6b
 // started sign-in waits.
 class RegistryScreenBrowser final : public BrowserDesktop {
 public:
-    bool openWithDefault(const QUrl &) override { return true; }
+    void openWithDefault(const QUrl &, QObject &, DesktopOpenFailed) override {}
     void alert(const BrowserOpenFailure &) override {}
 };
 

@@ -14,6 +14,7 @@
 #include "shell/help/native_feedback_form.h"
 #include "shell/help/native_guide.h"
 #include "shell/help/native_guide_view.h"
+#include "support/refused_opening.h"
 #include "support/test_paths.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
@@ -32,7 +33,10 @@ namespace {
 
 class HelpScreensBrowser final : public BrowserDesktop {
 public:
-    bool openWithDefault(const QUrl &) override { return false; }
+    void openWithDefault(const QUrl &, QObject &caller, DesktopOpenFailed failed) override
+    {
+        testing::refuseOpening(caller, std::move(failed));
+    }
     void alert(const BrowserOpenFailure &) override {}
 };
 

@@ -16,6 +16,7 @@
 #include "shell/settings/settings_sections.h"
 #include "shell/settings/update_controller.h"
 #include "support/manual_clock.h"
+#include "support/refused_opening.h"
 #include "support/views/view_fixture.h"
 #include "workspace_kit/settings_layout.h"
 
@@ -43,7 +44,10 @@ public:
 // A browser the scenes never open.
 class SettingsScreenBrowser final : public BrowserDesktop {
 public:
-    bool openWithDefault(const QUrl &) override { return false; }
+    void openWithDefault(const QUrl &, QObject &caller, DesktopOpenFailed failed) override
+    {
+        testing::refuseOpening(caller, std::move(failed));
+    }
     void alert(const BrowserOpenFailure &) override {}
 };
 

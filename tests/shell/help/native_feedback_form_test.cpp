@@ -10,6 +10,7 @@
 #include "registry/registry_keychain.h"
 #include "registry/registry_tokens.h"
 #include "shell/help/native_feedback_form.h"
+#include "support/refused_opening.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 
@@ -34,7 +35,10 @@ namespace fs = std::filesystem;
 
 class FeedbackBrowser final : public BrowserDesktop {
 public:
-    bool openWithDefault(const QUrl &) override { return false; }
+    void openWithDefault(const QUrl &, QObject &caller, DesktopOpenFailed failed) override
+    {
+        testing::refuseOpening(caller, std::move(failed));
+    }
     void alert(const BrowserOpenFailure &) override {}
 };
 

@@ -30,6 +30,7 @@
 #include "shell/project_window/workspace_terminal_area.h"
 #include "shell/project_window/workspace_view.h"
 #include "support/manual_clock.h"
+#include "support/refused_opening.h"
 #include "support/run_task.h"
 #include "support/user_input.h"
 #include "support/views/conversation_view_fixture.h"
@@ -1106,7 +1107,10 @@ TEST_F(WorkspaceStatusBarTest, TheRegistryAccountShowsWhoIsSignedInAndWhichRegis
 
     class NoBrowser final : public BrowserDesktop {
     public:
-        bool openWithDefault(const QUrl &) override { return false; }
+        void openWithDefault(const QUrl &, QObject &caller, DesktopOpenFailed failed) override
+    {
+        testing::refuseOpening(caller, std::move(failed));
+    }
         void alert(const BrowserOpenFailure &) override {}
     } browser;
     testing::ManualClock clock;

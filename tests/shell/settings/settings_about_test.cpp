@@ -15,6 +15,7 @@
 #include "shell/settings/support_snapshot.h"
 #include "shell/settings/update_controller.h"
 #include "support/manual_clock.h"
+#include "support/refused_opening.h"
 #include "workspace_kit/settings_layout.h"
 
 #include <QApplication>
@@ -39,7 +40,10 @@ public:
 
 class SettingsAboutBrowser final : public BrowserDesktop {
 public:
-    bool openWithDefault(const QUrl &) override { return false; }
+    void openWithDefault(const QUrl &, QObject &caller, DesktopOpenFailed failed) override
+    {
+        testing::refuseOpening(caller, std::move(failed));
+    }
     void alert(const BrowserOpenFailure &) override {}
 };
 

@@ -13,6 +13,7 @@
 #include "shell/settings/settings_accounts.h"
 #include "shell/settings/settings_switch.h"
 #include "support/manual_clock.h"
+#include "support/refused_opening.h"
 #include "support/wait_until.h"
 #include "workspace_kit/settings_layout.h"
 
@@ -240,7 +241,10 @@ TEST_F(SettingsAccountsTest, APrimaryRefusalShowsInItsOwnRow)
 
 class AccountsUnusedBrowser final : public BrowserDesktop {
 public:
-    bool openWithDefault(const QUrl &) override { return false; }
+    void openWithDefault(const QUrl &, QObject &caller, DesktopOpenFailed failed) override
+    {
+        testing::refuseOpening(caller, std::move(failed));
+    }
     void alert(const BrowserOpenFailure &) override {}
 };
 

@@ -3,6 +3,7 @@
 #include "platform/browsers/browser_catalog.h"
 #include "platform/browsers/browser_opener.h"
 #include "support/manual_clock.h"
+#include "support/refused_opening.h"
 #include "support/wait_until.h"
 
 #include <QTemporaryDir>
@@ -20,10 +21,11 @@ public:
     std::vector<QUrl> defaults;
     std::vector<BrowserOpenFailure> alerts;
 
-    bool openWithDefault(const QUrl &link) override
+    void openWithDefault(const QUrl &link, QObject &caller, DesktopOpenFailed failed) override
     {
         defaults.push_back(link);
-        return accepts;
+        if (!accepts)
+            refuseOpening(caller, std::move(failed));
     }
     void alert(const BrowserOpenFailure &failure) override { alerts.push_back(failure); }
 };

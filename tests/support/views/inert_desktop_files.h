@@ -8,7 +8,7 @@ namespace quorl::testing {
 // openings the test does not follow.
 class InertDesktopFiles final : public DesktopFiles {
 public:
-    bool open(const QUrl &) override { return true; }
+    void open(const QUrl &, QObject &, DesktopOpenFailed) override {}
 };
 
 } // namespace quorl::testing

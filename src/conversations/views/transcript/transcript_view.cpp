@@ -10,12 +10,12 @@
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "core/time/clock.h"
 #include "platform/desktop/file_reveal.h"
+#include "platform/views/desktop_failure_alert.h"
 #include "platform/theme/colour_scheme.h"
 #include "platform/views/browser_menus.h"
 #include "widgets/text/text_find_bar.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -164,7 +164,7 @@ TranscriptView::TranscriptView(TranscriptViewport &viewport, TranscriptLinkActio
     m_text->setAccessibleName(documentMode ? QStringLiteral("Document content")
                                            : QStringLiteral("Conversation transcript"));
     if (!links.openMail)
-        links.openMail = [](const QUrl &link) { QDesktopServices::openUrl(link); };
+        links.openMail = openOnDesktopOrAlert;
     m_text->links = std::move(links);
     m_rendering = [](const TranscriptRenderer &renderer, QTextDocument &into, const TranscriptEntry &entry,
                      bool expanded) {
@@ -896,8 +896,8 @@ TranscriptLinkActions transcriptLinkActions(AppShared &shared, std::vector<std::
     links.openWithMenu = [owner](const QUrl &link, QWidget *parent) {
         return openWithMenu(link, owner->browserCatalog(), owner->browserOpener(), parent);
     };
-    links.openMail = [](const QUrl &link) { QDesktopServices::openUrl(link); };
-    links.reveal = std::make_shared<DesktopFileReveal>();
+    links.openMail = openOnDesktopOrAlert;
+    links.reveal = std::make_shared<DesktopFileReveal>(alertDesktopFailure);
     links.archiveRoots = std::move(archiveRoots);
     return links;
 }

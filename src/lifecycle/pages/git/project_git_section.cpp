@@ -5,6 +5,7 @@
 #include "conversations/conversation_git.h"
 #include "lifecycle/pages/git/project_git_view.h"
 #include "platform/desktop/file_reveal.h"
+#include "platform/views/desktop_failure_alert.h"
 
 #include <QVBoxLayout>
 
@@ -45,7 +46,7 @@ void ProjectGitSection::follow()
         return;
     const AppServices &services = m_session.services();
     GitViewServices git{services.clock, services.hub, std::make_shared<const ConversationGit>(services.clock),
-                        m_documents, std::make_shared<DesktopFileReveal>()};
+                        m_documents, std::make_shared<DesktopFileReveal>(alertDesktopFailure)};
     m_page = new ProjectGitView(*m_session.project(), std::move(git), WorkspaceGitModel::Operations::runner(), this);
     layout()->addWidget(m_page);
 }
