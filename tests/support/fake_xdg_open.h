@@ -12,7 +12,7 @@
 namespace quorl::testing {
 
 // A folder first on PATH whose xdg-open records its argument and exits with
-// the code the test gives, printing what a real one prints before it fails.
+// the code the test gives.
 class FakeXdgOpen {
 public:
     FakeXdgOpen() : m_path(qgetenv("PATH"))
@@ -24,19 +24,15 @@ public:
     FakeXdgOpen(const FakeXdgOpen &) = delete;
     FakeXdgOpen &operator=(const FakeXdgOpen &) = delete;
 
-    // Exits with `code`, `lastLine` the last of what it writes to its error output.
-    void exitWith(int code, const std::string &lastLine = "xdg-open: it went wrong")
+    void exitWith(int code)
     {
         // Written aside and put in place whole: an xdg-open still running
         // reads its own script on.
         const QString written = m_folder.filePath(QStringLiteral("xdg-open.written"));
         QFile script(written);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n"
-                                    "echo 'xdg-open: an earlier line' >&2\necho '%2' >&2\nexit %3\n")
-                         .arg(recordPath(), QString::fromStdString(lastLine))
-                         .arg(code)
-                         .toUtf8());
+        script.write(
+            QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\nexit %2\n").arg(recordPath()).arg(code).toUtf8());
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         std::filesystem::rename(written.toStdString(), m_folder.filePath(QStringLiteral("xdg-open")).toStdString());

@@ -12,13 +12,7 @@ namespace {
 constexpr int xdgOpenFileMissing = 2;
 constexpr int xdgOpenNoHandler = 3;
 
-std::string lastErrorLine(QProcess &process)
-{
-    const QList<QByteArray> lines = process.readAllStandardError().trimmed().split('\n');
-    return lines.isEmpty() ? std::string() : lines.last().trimmed().toStdString();
-}
-
-std::string xdgOpenFailure(QProcess &process, int code, QProcess::ExitStatus status)
+std::string xdgOpenFailure(int code, QProcess::ExitStatus status)
 {
     if (status == QProcess::CrashExit)
         return "xdg-open ended before it opened it";
@@ -26,8 +20,7 @@ std::string xdgOpenFailure(QProcess &process, int code, QProcess::ExitStatus sta
         return "it is not there";
     if (code == xdgOpenNoHandler)
         return "nothing on this computer is set up to open it";
-    const std::string said = lastErrorLine(process);
-    return said.empty() ? "xdg-open failed with exit code " + std::to_string(code) : said;
+    return "xdg-open failed (exit code " + std::to_string(code) + ")";
 }
 
 } // namespace
@@ -41,6 +34,10 @@ void openOnDesktop(const QUrl &url, QObject &caller, DesktopOpenFailed failed)
     process->setArguments({url.toString(QUrl::FullyEncoded)});
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
+    // The application xdg-open starts keeps this error output after
+    // xdg-open ends: Quorl's own, as a program started from it would have,
+    // never a pipe closed behind it.
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const QPointer<QObject> receiver(&caller);
     auto answer = std::make_shared<DesktopOpenFailed>(std::move(failed));
     QObject::connect(process, &QProcess::finished, process,
@@ -48,7 +45,7 @@ void openOnDesktop(const QUrl &url, QObject &caller, DesktopOpenFailed failed)
                          process->deleteLater();
                          if (status == QProcess::NormalExit && code == 0)
                              return;
-                         const std::string cause = xdgOpenFailure(*process, code, status);
+                         const std::string cause = xdgOpenFailure(code, status);
                          if (receiver)
                              (*answer)(cause);
                      });

@@ -279,7 +279,7 @@ TEST_F(PrivateBus, WithoutAFileManagerTheFolderThatHoldsTheFileOpensByItsBytes)
 TEST_F(PrivateBus, AFolderThatNothingOpensIsToldWithItsCause)
 {
     testing::FakeXdgOpen desktop;
-    desktop.exitWith(3, "xdg-open: no method available for opening '/tmp/shop'");
+    desktop.exitWith(3);
     DesktopFileReveal reveal(noteTold(), address);
     reveal.reveal(localFileURL("/tmp/shop/README.md"));
     ASSERT_TRUE(waitUntil([&] { return !told.empty(); }));

@@ -26,12 +26,12 @@ TEST(DesktopOpening, TellsTheCallerWhyNothingOpened)
     const std::vector<Case> cases{
         {2, "it is not there"},
         {3, "nothing on this computer is set up to open it"},
-        {4, "xdg-open: no application could open it"},
+        {4, "xdg-open failed (exit code 4)"},
     };
     for (const Case &each : cases) {
         SCOPED_TRACE(each.code);
         testing::FakeXdgOpen desktop;
-        desktop.exitWith(each.code, "xdg-open: no application could open it");
+        desktop.exitWith(each.code);
         QObject caller;
         std::optional<std::string> cause;
         const QUrl file = QUrl::fromLocalFile(QStringLiteral("/tmp/a recording.mov"));

@@ -47,7 +47,7 @@ TEST(SystemDesktop, TellsWhatXdgOpenRefused)
     for (const Case &each : cases) {
         SCOPED_TRACE(each.name);
         testing::FakeXdgOpen desktop;
-        desktop.exitWith(3, "xdg-open: no method available for opening '/tmp/show.mov'");
+        desktop.exitWith(3);
         QObject caller;
         std::optional<std::string> cause;
         each.open(QUrl::fromLocalFile(QStringLiteral("/tmp/show.mov")), caller,
@@ -63,19 +63,18 @@ TEST(DesktopFailureAlert, NamesWhatCouldNotBeOpenedAndWhy)
     struct Case {
         QUrl url;
         int code;
-        std::string lastLine;
         QString sentence;
     };
     const std::vector<Case> cases{
-        {QUrl::fromLocalFile(QStringLiteral("/tmp/quorl state")), 3, "xdg-open: no method available",
+        {QUrl::fromLocalFile(QStringLiteral("/tmp/quorl state")), 3,
          QStringLiteral("Quorl could not open /tmp/quorl state: nothing on this computer is set up to open it.")},
-        {QUrl(QStringLiteral("mailto:help@quorl.app")), 4, "gio: Operation not supported",
-         QStringLiteral("Quorl could not open mailto:help@quorl.app: gio: Operation not supported.")},
+        {QUrl(QStringLiteral("mailto:help@quorl.app")), 4,
+         QStringLiteral("Quorl could not open mailto:help@quorl.app: xdg-open failed (exit code 4).")},
     };
     for (const Case &each : cases) {
         SCOPED_TRACE(each.sentence.toStdString());
         testing::FakeXdgOpen desktop;
-        desktop.exitWith(each.code, each.lastLine);
+        desktop.exitWith(each.code);
         openOnDesktopOrAlert(each.url);
         ASSERT_TRUE(testing::waitUntil([] { return shownAlert() != nullptr; }));
         QMessageBox *box = shownAlert();
