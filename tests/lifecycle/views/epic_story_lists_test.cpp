@@ -61,6 +61,16 @@ protected:
         return result;
     }
 
+    // A picker of a new epic that keeps what each Create hands on.
+    EpicStoryPicker newEpicPicker(std::vector<std::pair<std::string, std::vector<QUuid>>> &handed)
+    {
+        return EpicStoryPicker(std::nullopt, snapshot,
+                               [&handed](const std::string &title, const std::vector<QUuid> &ids) {
+                                   handed.emplace_back(title, ids);
+                               },
+                               {});
+    }
+
     WorkSnapshot snapshot;
 };
 
@@ -135,11 +145,7 @@ TEST_F(StoryListsTest, TickingAppendsAndUntickingRemovesEveryOccurrence)
     const QUuid a = ready("A", 0).id;
     const QUuid b = ready("B", 1).id;
     std::vector<std::pair<std::string, std::vector<QUuid>>> handed;
-    EpicStoryPicker picker(std::nullopt, snapshot,
-                           [&handed](const std::string &title, const std::vector<QUuid> &ids) {
-                               handed.emplace_back(title, ids);
-                           },
-                           {});
+    EpicStoryPicker picker = newEpicPicker(handed);
     picker.show();
     EXPECT_EQ(picker.findChild<ElidedLabel *>(QStringLiteral("heading"))->text(), QStringLiteral("New epic"));
     ASSERT_NE(picker.nameField(), nullptr);
@@ -203,11 +209,7 @@ TEST_F(StoryListsTest, ThePickerIsUsedWithTheKeyboardAlone)
     const QUuid a = ready("A", 0).id;
     const QUuid b = ready("B", 1).id;
     std::vector<std::pair<std::string, std::vector<QUuid>>> handed;
-    EpicStoryPicker picker(std::nullopt, snapshot,
-                           [&handed](const std::string &title, const std::vector<QUuid> &ids) {
-                               handed.emplace_back(title, ids);
-                           },
-                           {});
+    EpicStoryPicker picker = newEpicPicker(handed);
     picker.show();
     QApplication::setActiveWindow(&picker);
     ASSERT_EQ(QApplication::focusWidget(), picker.nameField()) << "the name takes what is typed at once";
