@@ -50,11 +50,22 @@ bool branchExists(const fs::path &project, const std::string &branch)
     throw QuorlError("Git could not tell whether " + branch + " exists.");
 }
 
+std::string branchBeforeOtherRefs(const fs::path &project, const std::string &name)
+{
+    const std::string full = "refs/heads/" + name;
+    // An ambiguous name prints nothing here, with status 0.
+    const WorkspaceGit::Result named = git(project, {"rev-parse", "--symbolic-full-name", name}, true, quickCommand);
+    if (named.status == 0 && trimmedOfWhitespaceAndLineBreaks(named.output) == full)
+        return name;
+    return branchExists(project, name) ? full : name;
+}
+
 bool isMerged(const fs::path &project, const std::string &branch, const std::string &into)
 {
     WorkspaceWorktrees::validateRef(branch);
     WorkspaceWorktrees::validateRef(into);
-    const std::vector<std::string> arguments{"merge-base", "--is-ancestor", branch, into};
+    const std::vector<std::string> arguments{"merge-base", "--is-ancestor", branchBeforeOtherRefs(project, branch),
+                                             branchBeforeOtherRefs(project, into)};
     const int status = git(project, arguments, true, quickCommand).status;
     if (status == 0 || status == 1)
         return status == 0;
@@ -66,7 +77,7 @@ void createBranch(const fs::path &project, const std::string &name, const std::s
 {
     validateBranch(project, name);
     WorkspaceWorktrees::validateRef(from);
-    git(project, {"branch", "--no-track", name, from}, false, quickCommand);
+    git(project, {"branch", "--no-track", name, branchBeforeOtherRefs(project, from)}, false, quickCommand);
 }
 
 std::string head(const fs::path &checkout)
@@ -104,7 +115,8 @@ MergeOutcome merge(const std::string &branch, const std::string &into, const fs:
     const std::string before = head(checkout);
     std::string mergeError;
     try {
-        git(checkout, {"merge", "--no-ff", "--no-edit", branch}, false, checkoutCommand);
+        git(checkout, {"merge", "--no-ff", "--no-edit", branchBeforeOtherRefs(checkout, branch)}, false,
+            checkoutCommand);
         const std::string after = head(checkout);
         if (after == before)
             return MergeOutcome{MergeOutcome::Kind::alreadyMerged, {}, {}};

@@ -118,7 +118,8 @@ AddedWorktree addWorktree(const fs::path &project, const std::string &slug, cons
         if (!base)
             throw QuorlError("The branch " + branch + " does not exist and no base was given to create it from.");
         WorkspaceWorktrees::validateRef(*base);
-        git(project, {"worktree", "add", "--no-track", "-b", branch, path.string(), *base}, false, checkoutCommand);
+        const std::string start = branchBeforeOtherRefs(project, *base);
+        git(project, {"worktree", "add", "--no-track", "-b", branch, path.string(), start}, false, checkoutCommand);
     }
     return AddedWorktree{path, branch, !existed, copiedInto(project, path)};
 }

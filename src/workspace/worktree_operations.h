@@ -30,6 +30,12 @@ std::string standardized(const std::filesystem::path &path);
 
 void validateBranch(const std::filesystem::path &project, const std::string &branch);
 bool branchExists(const std::filesystem::path &project, const std::string &branch);
+// What git is given for a branch or commit the caller names: git reads a
+// short name as refs/<name>, then as a tag, and only then as a branch, so
+// where another ref of the branch's name stands in front of it the branch's
+// full ref; else the name as it is, which keeps git's own wording of it in
+// a merge's message. Call it with a validated name.
+std::string branchBeforeOtherRefs(const std::filesystem::path &project, const std::string &name);
 bool isMerged(const std::filesystem::path &project, const std::string &branch, const std::string &into);
 void createBranch(const std::filesystem::path &project, const std::string &name, const std::string &from);
 std::string head(const std::filesystem::path &checkout);

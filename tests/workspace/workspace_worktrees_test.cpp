@@ -223,6 +223,80 @@ TEST_F(Worktrees, MergesStoriesIntoTheEpicAndMain)
     EXPECT_EQ(git(project, {"show", "HEAD:feature.txt"}), "feature");
 }
 
+// Git reads a short name as refs/<name> or a tag before a branch, so a ref
+// of the person's that shares a branch's name must not stand in for it.
+const std::vector<std::string> shadowingRefs{"refs/tags/", "refs/"};
+
+TEST(ShadowedBranches, NewBranchesStartFromTheBranchNotTheRefOfItsName)
+{
+    for (const std::string &shadow : shadowingRefs) {
+        SCOPED_TRACE(shadow);
+        WorktreeFixture fixture;
+        WorkspaceWorktrees worktrees;
+        const fs::path &project = fixture.project;
+        const std::string first = WorktreeFixture::git(project, {"rev-parse", "HEAD"});
+        WorktreeFixture::git(project, {"update-ref", shadow + "main", first});
+        WorktreeFixture::commit(project, "later.txt", "on main\n");
+        const std::string tip = WorktreeFixture::git(project, {"rev-parse", "refs/heads/main"});
+
+        EXPECT_NO_THROW(runTask(worktrees.createEpicBranch(project, "shop")));
+        EXPECT_EQ(WorktreeFixture::git(project, {"rev-parse", "refs/heads/epic/shop"}), tip);
+        const auto story = runTask(worktrees.addWorktree(project, "s-1", "story/s-1", "main"));
+        EXPECT_EQ(WorktreeFixture::git(story.path, {"rev-parse", "HEAD"}), tip);
+    }
+}
+
+// Each name below gets a ref in front of its branch at the first commit,
+// which main, the epic and the story have all moved past.
+struct ShadowedProject {
+    explicit ShadowedProject(const std::string &shadow)
+    {
+        const std::string first = WorktreeFixture::git(project, {"rev-parse", "HEAD"});
+        epic = runTask(worktrees.addWorktree(project, "epic", "epic/shop", "refs/heads/main"));
+        WorktreeFixture::commit(epic.path, "epic.txt", "epic work\n");
+        story = runTask(worktrees.addWorktree(project, "s-1", "story/s-1", "refs/heads/epic/shop"));
+        WorktreeFixture::commit(story.path, "story.txt", "story work\n");
+        WorktreeFixture::commit(project, "later.txt", "on main\n");
+        for (const char *name : {"main", "epic/shop", "story/s-1"})
+            WorktreeFixture::git(project, {"update-ref", shadow + name, first});
+    }
+
+    WorktreeFixture fixture;
+    const fs::path &project = fixture.project;
+    WorkspaceWorktrees worktrees;
+    WorkspaceWorktrees::AddedWorktree epic;
+    WorkspaceWorktrees::AddedWorktree story;
+};
+
+TEST(ShadowedBranches, UnmergedWorkIsNeitherReadAsMergedNorDeleted)
+{
+    for (const std::string &shadow : shadowingRefs) {
+        SCOPED_TRACE(shadow);
+        ShadowedProject shadowed(shadow);
+        runTask(shadowed.worktrees.removeWorktree(shadowed.project, shadowed.epic.path));
+        EXPECT_FALSE(runTask(shadowed.worktrees.isMerged(shadowed.project, "epic/shop", "main")));
+        EXPECT_FALSE(runTask(shadowed.worktrees.deleteReleasedEpicBranch(shadowed.project, "epic/shop")));
+        EXPECT_TRUE(runTask(shadowed.worktrees.branchExists(shadowed.project, "epic/shop")));
+    }
+}
+
+TEST(ShadowedBranches, AMergeTakesTheBranchsWork)
+{
+    for (const std::string &shadow : shadowingRefs) {
+        SCOPED_TRACE(shadow);
+        ShadowedProject shadowed(shadow);
+        const auto intoEpic = runTask(shadowed.worktrees.mergeStory("story/s-1", "epic/shop", shadowed.epic.path));
+        EXPECT_EQ(intoEpic.kind, Kind::merged);
+        EXPECT_EQ(WorktreeFixture::git(shadowed.epic.path, {"show", "HEAD:story.txt"}), "story work");
+        const auto intoMain = runTask(shadowed.worktrees.mergeIntoMain("epic/shop", shadowed.project));
+        EXPECT_EQ(intoMain.kind, Kind::merged);
+        EXPECT_EQ(WorktreeFixture::git(shadowed.project, {"show", "HEAD:story.txt"}), "story work");
+        runTask(shadowed.worktrees.removeWorktree(shadowed.project, shadowed.epic.path));
+        EXPECT_TRUE(runTask(shadowed.worktrees.deleteReleasedEpicBranch(shadowed.project, "epic/shop")));
+        EXPECT_FALSE(runTask(shadowed.worktrees.branchExists(shadowed.project, "epic/shop")));
+    }
+}
+
 TEST_F(Worktrees, AbortsAConflictedMergeAndListsTheConflicts)
 {
     const auto story = runTask(worktrees.addWorktree(project, "s-1", "story/s-1", "main"));
