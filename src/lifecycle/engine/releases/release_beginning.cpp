@@ -1,9 +1,11 @@
 #include "app/model/app_model.h"
+#include "core/processes/background_work.h"
 #include "core/processes/cancellation_token.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/engine_task.h"
 #include "lifecycle/engine/environments/environment_closure.h"
 #include "lifecycle/engine/environments/picked_up.h"
+#include "lifecycle/engine/environments/uncommitted_work.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/project_commands.h"
 #include "lifecycle/engine/record/record_lookups.h"
@@ -166,6 +168,16 @@ QCoro::Task<void> LifecycleEngine::freeBranch(std::string branch)
     for (const WorkspaceWorktrees::Worktree &tree : trees) {
         if (tree.isMain || tree.branch != branch || sameFolder(tree.path, project))
             continue;
+        // The removal is forced, and a worktree on the branch that is not
+        // the release's own may be the person's, with their edits in it.
+        const fs::path folder = tree.path;
+        auto work = std::make_shared<std::vector<std::string>>();
+        auto reading = runInBackground([folder, project, work] { *work = uncommittedWork(folder, project); });
+        co_await std::move(reading);
+        if (!work->empty())
+            throw QuorlError("The worktree at " + folder.string() + " has " + branch
+                             + " checked out and holds uncommitted work, which removing it would delete. Commit or "
+                               "discard the changes there, and the release begins again.");
         auto removing = worktrees.removeWorktree(project, tree.path);
         co_await std::move(removing);
     }

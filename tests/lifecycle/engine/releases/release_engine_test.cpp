@@ -446,6 +446,31 @@ TEST_F(ReleaseEngineTest, ARefusedLinkOrAStrayWorktreeLeavesNothingForTheNextTic
         EXPECT_NE(environment.inUseByKind, EnvironmentUserKind::release);
 }
 
+TEST_F(ReleaseEngineTest, AWorktreeOnTheBranchThatHoldsUncommittedWorkIsKeptAndTheBeginningSaysWhy)
+{
+    openReleases();
+    const Built login = builtEpic("Login screen", "login.txt");
+    const Release started = startedRelease({login.epic.id});
+    const fs::path mine = project.parent_path() / "mine";
+    git(project, {"worktree", "add", "-q", "-b", "release/1.5.0", mine.string(), "main"});
+    writeFileAtomically(mine / "notes.txt", "my release notes\n");
+
+    begin();
+    EXPECT_FALSE(fetched(started.id).isUnderWay());
+    EXPECT_EQ(warnings(started.id),
+              std::vector<std::string>{"It could not start: The worktree at " + mine.string()
+                                       + " has release/1.5.0 checked out and holds uncommitted work, which removing "
+                                         "it would delete. Commit or discard the changes there, and the release "
+                                         "begins again."});
+    EXPECT_EQ(readWholeFile(mine / "notes.txt"), "my release notes\n");
+    EXPECT_TRUE(branchExists("release/1.5.0"));
+
+    fs::remove(mine / "notes.txt");
+    begin();
+    EXPECT_TRUE(fetched(started.id).isUnderWay());
+    EXPECT_FALSE(fs::exists(mine));
+}
+
 TEST_F(ReleaseEngineTest, AStopWhoseGateCannotBeCancelledSaysSoAndLeavesTheReleaseRunning)
 {
     openReleases();
