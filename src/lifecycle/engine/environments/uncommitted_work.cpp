@@ -114,6 +114,20 @@ bool isQuorls(const StatusEntry &entry, const fs::path &worktree, const fs::path
     return false;
 }
 
+// The names in the worktree's top folder that begin with ".env", folders
+// among them; none when it cannot be listed.
+std::vector<std::string> topLevelEnvironmentNames(const fs::path &worktree)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator entry(worktree, error), end; !error && entry != end; entry.increment(error)) {
+        std::string name = entry->path().filename().string();
+        if (name.starts_with(".env"))
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
 } // namespace
 
 std::vector<std::string> uncommittedWork(const fs::path &worktree, const fs::path &project)
@@ -126,11 +140,12 @@ std::vector<std::string> uncommittedWork(const fs::path &worktree, const fs::pat
             work.push_back(entry.path);
     // The worktree's own excludes hide Quorl's files from git, and with them
     // whatever someone added to them; those are judged as untracked files.
-    const WorkspaceGit::Result hidden = WorkspaceGit::run(
-        worktree,
-        {"status", "--porcelain=v1", "-z", "--untracked-files=all", "--no-renames", "--ignored", "--", "CLAUDE.md",
-         ".claude/skills", ":(top,glob).env*"},
-        false, statusLimit);
+    // Git takes every path literally here, so the .env… files are named.
+    std::vector<std::string> arguments{"status", "--porcelain=v1", "-z", "--untracked-files=all", "--no-renames",
+                                       "--ignored", "--", "CLAUDE.md", ".claude/skills"};
+    const std::vector<std::string> environmentFiles = topLevelEnvironmentNames(worktree);
+    arguments.insert(arguments.end(), environmentFiles.begin(), environmentFiles.end());
+    const WorkspaceGit::Result hidden = WorkspaceGit::run(worktree, arguments, false, statusLimit);
     for (StatusEntry entry : statusEntries(hidden.output)) {
         if (entry.code != "!!")
             continue;

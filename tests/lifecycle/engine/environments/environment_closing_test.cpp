@@ -123,6 +123,12 @@ TEST_F(EnvironmentClosingTest, AWorktreeHoldingUncommittedWorkIsKeptWithOneFindi
          [](const fs::path &at) {
              writeFileAtomically(at / ".claude" / "skills" / "mine" / "SKILL.md", "---\nname: mine\n---\nMine.\n");
          }},
+        {"an env file of one's own that git ignores",
+         [](const fs::path &at) {
+             const fs::path exclude = gitIn(at, {"rev-parse", "--path-format=absolute", "--git-path", "info/exclude"});
+             writeFileAtomically(exclude, ".env*\n");
+             writeFileAtomically(at / ".env.staging", "TOKEN=mine\n");
+         }},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
