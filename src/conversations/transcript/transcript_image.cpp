@@ -1,9 +1,9 @@
 #include "conversations/transcript/transcript_image.h"
 
 #include "conversations/folder_containment.h"
+#include "core/files/file_access.h"
 #include "core/text/utf8_text.h"
 
-#include <QFile>
 #include <QMimeDatabase>
 
 #include <system_error>
@@ -90,15 +90,20 @@ TranscriptImage readCandidate(const std::string &reference, const fs::path &cand
     const std::optional<std::string> type = imageType(candidate);
     if (!type)
         return TranscriptImage::unavailable(unreadable);
-    QFile file(QString::fromStdString(candidate.string()));
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened by the path's own bytes and without waiting, its type checked
+    // again on what was opened: a pipe put in the file's place since its
+    // status was read would hold the read for ever. One byte past the limit
+    // tells a file that grew since its size was read.
+    std::string bytes;
+    try {
+        bytes = readFileUpTo(candidate, std::size_t(transcriptImageFileLimit) + 1);
+    } catch (const std::exception &) {
         return TranscriptImage::unavailable(unreadable);
-    // One byte past the limit tells a file that grew since its size was read.
-    QByteArray bytes = file.read(transcriptImageFileLimit + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > transcriptImageFileLimit)
+    }
+    if (bytes.size() > std::size_t(transcriptImageFileLimit))
         return TranscriptImage::unavailable(unreadable);
-    return TranscriptImage::available(
-        ConversationAttachment{reference, candidate.filename().string(), *type, std::move(bytes), candidate});
+    return TranscriptImage::available(ConversationAttachment{reference, candidate.filename().string(), *type,
+                                                             QByteArray::fromStdString(bytes), candidate});
 }
 
 } // namespace

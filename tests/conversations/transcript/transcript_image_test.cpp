@@ -2,6 +2,7 @@
 #include "conversations/transcript/transcript_image_cache.h"
 #include "core/processes/serial_executor.h"
 #include "support/run_task.h"
+#include "support/swapped_file.h"
 #include "support/wait_until.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,10 @@
 #include <QThread>
 
 #include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +123,40 @@ TEST_F(TranscriptImageFolders, ReadsAFileOfExactlyThirtyTwoMebibytes)
     writeFile(project / "over.png", transcriptImageFileLimit + 1);
     EXPECT_EQ(TranscriptImageReader::read("exact.png", roots()).attachment->data.size(), transcriptImageFileLimit);
     EXPECT_EQ(TranscriptImageReader::read("over.png", roots()).reason, "Image is missing or exceeds 32 MB");
+}
+
+// The file is opened by its own bytes: a link to a name that is not UTF-8
+// was opened under U+FFFD in its place and not found.
+TEST_F(TranscriptImageFolders, ReadsAnImageWhoseNameIsNotUTF8)
+{
+    std::ofstream(project / "caf\xE9.png") << "7 bytes";
+    fs::create_symlink("caf\xE9.png", project / "latin.png");
+    const TranscriptImage image = TranscriptImageReader::read("latin.png", roots());
+    // The temporary folder's own removal cannot name the file.
+    fs::remove(project / "caf\xE9.png");
+    ASSERT_EQ(image.state, ImageState::available) << image.reason;
+    EXPECT_EQ(image.attachment->data, "7 bytes");
+    EXPECT_EQ(image.attachment->path, project / "caf\xE9.png");
+}
+
+// A pipe put in the image's place after its type was looked at held the
+// open for ever, and once a writer came and went, its nothing was shown as
+// the image.
+TEST_F(TranscriptImageFolders, PipeSwappedInDuringTheReadIsNeitherWaitedOnNorShown)
+{
+    writeFile(project / "real.png", 10);
+    const fs::path pipe = project / "pipe.png";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    int shownWrongly = 0;
+    testing::readWhileSwapping(project / "swapped.png", {project / "real.png", pipe}, pipe, 1'000, [&] {
+        const TranscriptImage image = TranscriptImageReader::read("swapped.png", roots());
+        if (image.state == ImageState::available && image.attachment->data.size() != 10)
+            ++shownWrongly;
+        else if (image.state == ImageState::unavailable && image.reason != "Image is missing or exceeds 32 MB"
+                 && image.reason != "Image could not be read")
+            ++shownWrongly;
+    });
+    EXPECT_EQ(shownWrongly, 0);
 }
 
 TEST_F(TranscriptImageFolders, CacheReadsEachReferenceOnceAndTellsItsOwner)
