@@ -60,11 +60,6 @@ std::string copyName(const std::string &id, const std::string &name)
 
 constexpr const char *notAFileToAttach = "Choose a regular image, PDF or text file smaller than 32 MB.";
 
-std::string unreadableAttachment(const fs::path &file, const std::error_code &error)
-{
-    return "“" + file.filename().string() + "” could not be read: " + error.message() + ".";
-}
-
 // At most one byte past the limit is read, so a file that grew after its
 // size was asked is still refused without being read whole. The file is
 // opened by its own bytes, whatever they are, and without waiting, so that a
@@ -75,7 +70,7 @@ QByteArray readLimited(const fs::path &file)
     try {
         bytes = readFileUpTo(file, conversationAttachmentLimit + 1);
     } catch (const std::system_error &error) {
-        throw QuorlError(unreadableAttachment(file, error.code()));
+        throw QuorlError(unreadableFileSentence(file, error.code()));
     }
     if (bytes.size() > conversationAttachmentLimit)
         throw QuorlError(notAFileToAttach);
@@ -83,6 +78,11 @@ QByteArray readLimited(const fs::path &file)
 }
 
 } // namespace
+
+std::string unreadableFileSentence(const fs::path &file, const std::error_code &error)
+{
+    return "“" + file.filename().string() + "” could not be read: " + error.message() + ".";
+}
 
 std::optional<std::string> mediaTypeOfExtension(const std::filesystem::path &file)
 {
@@ -111,7 +111,7 @@ ConversationAttachment ConversationAttachment::read(const fs::path &file, const 
     std::error_code statusError;
     const fs::file_status status = fs::status(file, statusError);
     if (statusError && status.type() != fs::file_type::not_found)
-        throw QuorlError(unreadableAttachment(file, statusError));
+        throw QuorlError(unreadableFileSentence(file, statusError));
     std::error_code sizeError;
     const auto size = fs::is_regular_file(status) ? fs::file_size(file, sizeError) : std::uintmax_t(0);
     if (!fs::is_regular_file(status) || sizeError || size > conversationAttachmentLimit)

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace quorl {
 
@@ -64,6 +65,10 @@ inline constexpr qsizetype attachmentTextPreview = 2'048;
 // The image or PDF type a file name's extension names, compared in lower
 // case; none for every other extension, whose bytes decide.
 std::optional<std::string> mediaTypeOfExtension(const std::filesystem::path &file);
+
+// The sentence a file that could not be opened or read is refused with,
+// naming the file and the system's reason.
+std::string unreadableFileSentence(const std::filesystem::path &file, const std::error_code &error);
 
 // Standard base64 with padding and nothing outside its alphabet.
 std::optional<QByteArray> decodeStrictBase64(std::string_view text);

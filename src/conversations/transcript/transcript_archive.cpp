@@ -2,19 +2,16 @@
 
 #include "conversations/composer/conversation_attachment.h"
 #include "conversations/folder_containment.h"
+#include "core/files/file_access.h"
 #include "core/quorl_error.h"
 #include "core/text/unicode_pattern.h"
 #include "core/text/utf8_text.h"
 
 #include <QRegularExpression>
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <system_error>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace quorl {
 namespace {
@@ -108,33 +105,6 @@ std::string mediaTypeOf(const fs::path &file, const QByteArray &bytes)
     return "text/plain";
 }
 
-// At most the limit plus one byte, so a file that grows while it is read
-// cannot take more memory than that.
-QByteArray readAtMost(const fs::path &file, qint64 count)
-{
-    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        throw std::system_error(errno, std::generic_category(), file.string());
-    QByteArray bytes(count, Qt::Uninitialized);
-    qint64 filled = 0;
-    while (filled < count) {
-        const ssize_t got = ::read(descriptor, bytes.data() + filled, std::size_t(count - filled));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const int reason = errno;
-            ::close(descriptor);
-            throw std::system_error(reason, std::generic_category(), file.string());
-        }
-        if (got == 0)
-            break;
-        filled += got;
-    }
-    ::close(descriptor);
-    bytes.truncate(filled);
-    return bytes;
-}
-
 } // namespace
 
 std::string TranscriptArchive::summary(const QLocale &locale) const
@@ -157,17 +127,33 @@ ConversationAttachment TranscriptArchive::previewAttachment(const std::vector<fs
     const std::optional<fs::path> item = archivedItem(path, archiveRoots);
     if (!item)
         throw QuorlError("The saved archive could not be found.");
-    const fs::file_status status = fs::status(*item);
+    const fs::path named(path);
+    // What stands at the name may change after it was found: a loop of
+    // links put there is said in words, not thrown as the file system's own
+    // exception.
+    std::error_code statusError;
+    const fs::file_status status = fs::status(*item, statusError);
+    if (statusError)
+        throw QuorlError(unreadableFileSentence(named, statusError));
     if (!fs::is_regular_file(status))
         throw QuorlError("This archive contains several files. Use Reveal to inspect its folder.");
     std::error_code sizeError;
     const std::uintmax_t size = fs::file_size(*item, sizeError);
     if (sizeError || size > std::uintmax_t(previewLimit))
         throw QuorlError("This archive is too large for an inline preview. Use Reveal to inspect it.");
-    QByteArray bytes = readAtMost(*item, previewLimit + 1);
-    if (bytes.size() > previewLimit)
+    // Opened without waiting and its type checked on what was opened, so a
+    // pipe put in its place meanwhile is refused rather than waited on for
+    // ever. At most the limit plus one byte is read, so a file that grows
+    // while it is read cannot take more memory than that.
+    std::string read;
+    try {
+        read = readFileUpTo(*item, std::size_t(previewLimit) + 1);
+    } catch (const std::system_error &error) {
+        throw QuorlError(unreadableFileSentence(named, error.code()));
+    }
+    if (read.size() > std::size_t(previewLimit))
         throw QuorlError("The archive grew beyond the preview limit.");
-    const fs::path named(path);
+    QByteArray bytes = QByteArray::fromStdString(read);
     std::string mediaType = mediaTypeOf(named, bytes);
     return ConversationAttachment{path, named.filename().string(), std::move(mediaType), std::move(bytes), named};
 }

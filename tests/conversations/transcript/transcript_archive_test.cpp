@@ -1,12 +1,16 @@
 #include "conversations/composer/conversation_attachment.h"
 #include "conversations/transcript/transcript_archive.h"
 #include "core/quorl_error.h"
+#include "support/swapped_file.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <filesystem>
+#include <set>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace quorl {
 namespace {
@@ -170,6 +174,39 @@ TEST_F(TranscriptArchiveFiles, PreviewsWithinTheLimitAndNamesTheMediaType)
             EXPECT_EQ(std::string(error.what()), c.failure) << c.name;
         }
     }
+}
+
+// What stands at the archive's name may change while it is previewed: a
+// pipe put there after its type was looked at held the read for ever, and
+// a loop of symbolic links threw the file system's own exception in place
+// of a sentence naming the file.
+TEST_F(TranscriptArchiveFiles, PreviewOfAnArchiveSwappedMeanwhileSaysWhatItFound)
+{
+    const std::filesystem::path folder = state / "archives";
+    writeBytes(folder / "real.txt", "words");
+    const std::filesystem::path pipe = folder / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_symlink("swapped.txt", folder / "loop");
+    const std::set<std::string> sentences{
+        "The saved archive could not be found.",
+        "This archive contains several files. Use Reveal to inspect its folder.",
+        "This archive is too large for an inline preview. Use Reveal to inspect it.",
+    };
+    std::set<std::string> wrong;
+    testing::readWhileSwapping(folder / "swapped.txt", {folder / "real.txt", pipe, folder / "loop"}, pipe, 1'000, [&] {
+        try {
+            const ConversationAttachment attachment = archive(folder / "swapped.txt").previewAttachment(roots);
+            if (attachment.data != "words")
+                wrong.insert("shown as \"" + attachment.data.toStdString() + "\"");
+        } catch (const QuorlError &error) {
+            if (!sentences.contains(error.message()) && error.message().find("swapped.txt") == std::string::npos)
+                wrong.insert(error.message());
+        } catch (const std::exception &error) {
+            wrong.insert(std::string("no sentence: ") + error.what());
+        }
+    });
+    for (const std::string &outcome : wrong)
+        ADD_FAILURE() << outcome;
 }
 
 } // namespace
