@@ -226,6 +226,10 @@ public:
     bool localStateUnreadable = false;
     bool localStateDirty = false;
     bool changingLocalState = false;
+    // The saved draft's attachments whose files are still being read back,
+    // and the number of the last restore that began reading them.
+    std::vector<StoredComposerAttachment> restoringDraftAttachments;
+    std::uint64_t draftAttachmentRestores = 0;
     // The local state's writes run in the background: the number of the
     // last one queued and of the last one whose outcome was taken in, and
     // the count of changes reported, so that a write clears the dirty mark

@@ -1,4 +1,5 @@
 #include "app/conversations/conversation_runtime.h"
+#include "app/conversations/draft_attachments_restore.h"
 #include "app/conversations/local_state_writes.h"
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
@@ -103,6 +104,7 @@ std::optional<LocalStateWrites::Queued> AppModel::queueLocalState(ConversationRu
     ConversationLocalState state;
     try {
         state.draft = runtime.draft();
+        state.attachments = runtime.restoringDraftAttachments;
         for (const auto &attachment : runtime.stagedAttachments())
             state.attachments.push_back(storedAttachment(attachment, m_attachmentsDirectory));
         for (const auto &missing : runtime.missingDraftAttachments())
@@ -156,18 +158,10 @@ void AppModel::restoreLocalState(const ConversationLocalState &state, Conversati
     if (state.historyReloadRequired)
         runtime.setHistoryIssue("Reload saved history to confirm the previous history change before sending.");
 
-    std::vector<ConversationAttachment> staged;
-    std::vector<StoredComposerAttachment> missing;
-    for (const auto &reference : state.attachments) {
-        try {
-            staged.push_back(loadAttachment(reference, m_attachmentsDirectory));
-        } catch (...) {
-            missing.push_back(reference);
-        }
-    }
-    runtime.setMissingDraftAttachments(std::move(missing));
+    runtime.setMissingDraftAttachments({});
     runtime.missingSentAttachments.clear();
-    runtime.setStagedAttachments(std::move(staged));
+    runtime.setStagedAttachments({});
+    restoreDraftAttachments(state.attachments, m_attachmentsDirectory, runtime);
 
     std::vector<OutgoingMessage> outgoing;
     runtime.sentAttachments.clear();

@@ -109,6 +109,43 @@ TEST_F(AppModelDraftSaves, AnEarlierWriteLandingLateLeavesTheNewerFailureStandin
     EXPECT_EQ(saved(conversation.id)->model, "opus");
 }
 
+// A saved draft's attachments, up to 32 MB each, were read on the main
+// thread while its conversation loaded, and the window waited for them.
+// They arrive afterwards, counted as staging meanwhile, and a save before
+// they arrive keeps every one of them in the saved draft.
+TEST_F(AppModelDraftSaves, ASavedDraftsAttachmentsArriveAfterItsConversationHasLoaded)
+{
+    const Conversation conversation = saveConversation("/work/a", "First");
+    fs::create_directories(state / "Attachments");
+    std::ofstream(state / "Attachments" / "A-notes.txt") << "notes";
+    std::ofstream(state / "Attachments" / "B-plan.txt") << "plan";
+    ConversationLocalState draft;
+    draft.draft = "Look at these";
+    draft.attachments = {{"A", "notes.txt", "text/plain", "A-notes.txt"},
+                         {"G", "gone.txt", "text/plain", "G-gone.txt"},
+                         {"B", "plan.txt", "text/plain", "B-plan.txt"}};
+    ConversationLocalStore(state).write(conversation.id, draft);
+
+    auto root = makeRoot();
+    const auto runtime = root->runtime(conversation.id);
+    ASSERT_TRUE(runtime);
+    EXPECT_EQ(runtime->draft(), "Look at these");
+    EXPECT_TRUE(runtime->stagedAttachments().empty());
+    EXPECT_EQ(runtime->stagingAttachments(), 1);
+    EXPECT_FALSE(runtime->canSubmitDraft());
+    runtime->setModel("opus");
+    ASSERT_TRUE(waitUntil([&] { return settled(*runtime) && runtime->stagingAttachments() == 0; }));
+    ASSERT_TRUE(saved(conversation.id));
+    EXPECT_EQ(saved(conversation.id)->model, "opus");
+    EXPECT_EQ(saved(conversation.id)->attachments, draft.attachments);
+
+    std::vector<std::pair<std::string, QByteArray>> staged;
+    for (const ConversationAttachment &attachment : runtime->stagedAttachments())
+        staged.emplace_back(attachment.id, attachment.data);
+    EXPECT_EQ(staged, (std::vector<std::pair<std::string, QByteArray>>{{"A", "notes"}, {"B", "plan"}}));
+    EXPECT_EQ(runtime->missingDraftAttachments(), std::vector<StoredComposerAttachment>{draft.attachments[1]});
+}
+
 // Writes queued one after another land in order: the file ends with the
 // newest state, and the dirty mark stays while a change is still unsaved.
 TEST_F(AppModelDraftSaves, AQuickRunOfSavesLeavesTheNewestOnDisk)
