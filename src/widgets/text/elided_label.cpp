@@ -13,9 +13,9 @@ namespace {
 // window for a second at every paint.
 constexpr qsizetype measuredLength = 10'000;
 
-// The text as measured and cut: past the bound, its start and an ellipsis,
-// so that it is drawn cut however wide the label is.
-QString measuredPart(const QString &text)
+} // namespace
+
+QString oneLineMeasuredPart(const QString &text)
 {
     if (text.size() <= measuredLength)
         return text;
@@ -23,14 +23,12 @@ QString measuredPart(const QString &text)
     return text.left(end) + QChar(0x2026);
 }
 
-} // namespace
-
 ElidedLabel::ElidedLabel(QString text, ThemeColour colour, const QFont &font, QWidget *parent)
     : QWidget(parent), m_text(std::move(text)), m_colour(colour)
 {
     // A line break would start a second line.
     m_text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    m_measured = measuredPart(m_text);
+    m_measured = oneLineMeasuredPart(m_text);
     setFont(font);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
@@ -41,7 +39,7 @@ void ElidedLabel::setText(QString text)
     if (text == m_text)
         return;
     m_text = std::move(text);
-    m_measured = measuredPart(m_text);
+    m_measured = oneLineMeasuredPart(m_text);
     updateGeometry();
     update();
 }

@@ -176,6 +176,18 @@ TEST(CardLines, ColourTheStageByFinishedThenYoursThenMuted)
     EXPECT_EQ(colour({{}, "a", "Build", false, false}), LifecycleStyle::mutedForeground.in(ColourScheme::light));
 }
 
+// A story name of a megabyte (the plan tools take any length) is measured
+// and cut only at its start, as a one-line label's text is: measured whole,
+// it held the window at each paint of the card.
+TEST(CardLines, MeasureOnlyTheStartOfAMegabyteName)
+{
+    const std::string name = "Print " + std::string(1'000'000, 'x');
+    CardLines lines({{{}, name, "Build", false, false}});
+    const QFontMetrics metrics(QuorlTheme::font(11));
+    EXPECT_LT(lines.sizeHint().width(), metrics.horizontalAdvance(QString::fromStdString(name.substr(0, 20'000))));
+    EXPECT_TRUE(lines.accessibleName().startsWith(QString::fromStdString(name)));
+}
+
 // The card lines as labels in rows lay them out: a name that gives way and
 // a stage word at its right in each row, the first row set lower, a
 // hairline over each row.

@@ -4,6 +4,7 @@
 #include "lifecycle/views/cards/input_chip.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
+#include "widgets/text/elided_label.h"
 #include "widgets/text/themed_label.h"
 
 #include <QHBoxLayout>
@@ -171,7 +172,9 @@ CardLines::CardLines(const std::vector<CardLine> &lines, QWidget *parent) : QWid
         name.replace(QLatin1Char('\n'), QLatin1Char(' '));
         const QString stage = QString::fromStdString(line.stage);
         read << (stage.isEmpty() ? name : name + QStringLiteral(": ") + stage);
-        m_lines.push_back(Line{name, stage,
+        // Measured and cut at its start only: a name of a megabyte was
+        // measured whole at each paint of the card.
+        m_lines.push_back(Line{oneLineMeasuredPart(name), stage,
                                line.finished ? LifecycleStyle::mutedForeground : LifecycleStyle::foreground,
                                stageColour(line), line.yours});
     }
