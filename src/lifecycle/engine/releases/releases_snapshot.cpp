@@ -240,8 +240,12 @@ QCoro::Task<ReleasesSnapshot> ReleasesSnapshot::load(std::shared_ptr<ProjectStor
                 entry.lines[index].tone = Line::Tone::merged;
             }
         }
+        // A run that starts after now (the clock was set back since, or the
+        // record came from a machine whose clock ran ahead) has lasted no
+        // time yet, never less.
         if (one.runStart)
-            entry.testSeconds = std::chrono::duration<double>(one.runEnd.value_or(now) - *one.runStart).count();
+            entry.testSeconds =
+                std::max(std::chrono::duration<double>(one.runEnd.value_or(now) - *one.runStart).count(), 0.0);
         entry.kind = one.release.kind;
         entry.versionFixed = one.release.version.has_value();
         entry.deploys = one.release.deploys;

@@ -386,6 +386,11 @@ TEST_F(ReleaseTextsTest, TheSnapshotOrdersReleasesAndSaysWhatEachWaitsFor)
     EXPECT_EQ(snapshot.entries[0].testsRun, 2);
     EXPECT_TRUE(snapshot.entries[0].testsRunning);
     EXPECT_EQ(snapshot.entries[0].testSeconds, 90.0);
+    // With the clock set back past the run's start, the run has lasted no
+    // time yet, never less.
+    const ReleasesSnapshot setBack =
+        runTask(ReleasesSnapshot::load(session->record(), std::nullopt, clock.now() - std::chrono::hours(1)));
+    EXPECT_EQ(setBack.entries.at(0).testSeconds, 0.0);
     EXPECT_EQ(snapshot.entries[0].stage, ReleaseStage::tests);
     EXPECT_EQ(snapshot.entries[0].segments[2].state, SegmentState::running);
     EXPECT_EQ(snapshot.entries[0].id, current.id);
