@@ -66,12 +66,7 @@ constexpr const char *notAFileToAttach = "Choose a regular image, PDF or text fi
 // pipe put in its place meanwhile is refused rather than waited on for ever.
 QByteArray readLimited(const fs::path &file)
 {
-    std::string bytes;
-    try {
-        bytes = readFileUpTo(file, conversationAttachmentLimit + 1);
-    } catch (const std::system_error &error) {
-        throw QuorlError(unreadableFileSentence(file, error.code()));
-    }
+    const std::string bytes = readFileUpToOrSay(file, conversationAttachmentLimit + 1, file);
     if (bytes.size() > conversationAttachmentLimit)
         throw QuorlError(notAFileToAttach);
     return QByteArray::fromStdString(bytes);
@@ -82,6 +77,15 @@ QByteArray readLimited(const fs::path &file)
 std::string unreadableFileSentence(const fs::path &file, const std::error_code &error)
 {
     return "“" + file.filename().string() + "” could not be read: " + error.message() + ".";
+}
+
+std::string readFileUpToOrSay(const fs::path &file, std::size_t limit, const fs::path &named)
+{
+    try {
+        return readFileUpTo(file, limit);
+    } catch (const std::system_error &error) {
+        throw QuorlError(unreadableFileSentence(named, error.code()));
+    }
 }
 
 std::optional<std::string> mediaTypeOfExtension(const std::filesystem::path &file)

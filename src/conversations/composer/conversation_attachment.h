@@ -69,6 +69,10 @@ std::optional<std::string> mediaTypeOfExtension(const std::filesystem::path &fil
 // The sentence a file that could not be opened or read is refused with,
 // naming the file and the system's reason.
 std::string unreadableFileSentence(const std::filesystem::path &file, const std::error_code &error);
+// At most `limit` bytes of `file`, read as readFileUpTo reads them; one that
+// cannot be opened or read is refused with that sentence about `named`.
+std::string readFileUpToOrSay(const std::filesystem::path &file, std::size_t limit,
+                              const std::filesystem::path &named);
 
 // Standard base64 with padding and nothing outside its alphabet.
 std::optional<QByteArray> decodeStrictBase64(std::string_view text);

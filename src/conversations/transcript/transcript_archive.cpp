@@ -2,7 +2,6 @@
 
 #include "conversations/composer/conversation_attachment.h"
 #include "conversations/folder_containment.h"
-#include "core/files/file_access.h"
 #include "core/quorl_error.h"
 #include "core/text/unicode_pattern.h"
 #include "core/text/utf8_text.h"
@@ -145,12 +144,7 @@ ConversationAttachment TranscriptArchive::previewAttachment(const std::vector<fs
     // pipe put in its place meanwhile is refused rather than waited on for
     // ever. At most the limit plus one byte is read, so a file that grows
     // while it is read cannot take more memory than that.
-    std::string read;
-    try {
-        read = readFileUpTo(*item, std::size_t(previewLimit) + 1);
-    } catch (const std::system_error &error) {
-        throw QuorlError(unreadableFileSentence(named, error.code()));
-    }
+    const std::string read = readFileUpToOrSay(*item, std::size_t(previewLimit) + 1, named);
     if (read.size() > std::size_t(previewLimit))
         throw QuorlError("The archive grew beyond the preview limit.");
     QByteArray bytes = QByteArray::fromStdString(read);
