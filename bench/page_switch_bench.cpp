@@ -251,7 +251,7 @@ public:
 
 class QuietBrowser final : public BrowserDesktop {
 public:
-    bool openWithDefault(const QUrl &) override { return false; }
+    void openWithDefault(const QUrl &, QObject &, DesktopOpenFailed) override {}
     void alert(const BrowserOpenFailure &) override {}
 };
 
