@@ -1,6 +1,5 @@
 #include "conversations/conversation_local_store.h"
 
-#include "core/files/file_access.h"
 #include "core/files/state_file.h"
 #include "core/json/decoding_error.h"
 #include "core/json/state_json.h"
@@ -242,7 +241,9 @@ ConversationAttachment loadAttachment(const StoredComposerAttachment &stored, co
     std::error_code error;
     if (!fs::is_regular_file(file, error) || fs::file_size(file, error) > attachmentLimit || error)
         throw QuorlError("Saved attachment is unavailable or too large.");
-    const std::string bytes = readWholeFile(file);
+    // One byte past the limit at most: a file that grew since its size was
+    // asked is refused without being read whole.
+    const std::string bytes = readFileUpToOrSay(file, attachmentLimit + 1, file);
     if (bytes.size() > attachmentLimit)
         throw QuorlError("Saved attachment is too large.");
     return {stored.id, stored.name, stored.mediaType, QByteArray::fromStdString(bytes), file};
