@@ -2,6 +2,7 @@
 
 #include "app/agents/claude_notifications.h"
 #include "app/app_settings.h"
+#include "app/conversations/attachment_lists.h"
 #include "conversations/transcript/transcript_entry.h"
 #include "conversations/usage/usage_shares.h"
 #include "core/json/state_json.h"
@@ -340,19 +341,6 @@ bool ConversationRuntime::canScheduleDraft() const
 
 namespace {
 
-// The list with every entry of `more` whose id it lacks appended, in order.
-template<typename Attachment>
-std::vector<Attachment> appendingNew(std::vector<Attachment> list, const std::vector<Attachment> &more)
-{
-    std::set<std::string> ids;
-    for (const Attachment &attachment : list)
-        ids.insert(attachment.id);
-    for (const Attachment &attachment : more)
-        if (ids.insert(attachment.id).second)
-            list.push_back(attachment);
-    return list;
-}
-
 template<typename Attachment>
 const std::vector<Attachment> &entryOf(const std::map<std::string, std::vector<Attachment>> &lists,
                                        const std::string &id)
@@ -371,6 +359,14 @@ void ConversationRuntime::restoreOutgoing(const OutgoingMessage &message)
         return;
     if (m_draft != message.text)
         setDraft(m_draft.empty() ? message.text : m_draft + "\n\n" + message.text);
+    // Attachments still being read back join the draft's own being read and
+    // arrive with them; until then the draft cannot be sent without them, and
+    // the saved draft lists them at once.
+    if (const auto reading = restoringSentAttachments.find(message.id); reading != restoringSentAttachments.end()) {
+        setRestoringDraftAttachments(appendingNew(m_restoringDraftAttachments, reading->second));
+        report(true);
+        return;
+    }
     setStagedAttachments(appendingNew(m_stagedAttachments, entryOf(sentAttachments, message.id)));
     setMissingDraftAttachments(
         appendingNew(m_missingDraftAttachments, entryOf(missingSentAttachments, message.id)));

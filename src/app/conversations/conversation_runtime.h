@@ -81,7 +81,9 @@ public:
     // Puts a message whose delivery failed or was never confirmed back into
     // the composer for editing: its text after the person's own words, its
     // attachments (and those whose files are gone) after the staged ones,
-    // each id once. Never sends, and leaves the outgoing list alone.
+    // each id once; attachments still being read back from the saved state
+    // arrive with the draft's own. Never sends, and leaves the outgoing list
+    // alone.
     void restoreOutgoing(const OutgoingMessage &message);
 
     // Reading and replies.
@@ -157,6 +159,14 @@ public:
     void setLocalStateError(std::optional<std::string> value);
     int stagingAttachments() const { return m_stagingAttachments; }
     void setStagingAttachments(int value);
+    // The draft's saved attachments whose files are still being read back.
+    // While there are any they count as one attachment being staged, so the
+    // draft cannot be sent without them.
+    const std::vector<StoredComposerAttachment> &restoringDraftAttachments() const
+    {
+        return m_restoringDraftAttachments;
+    }
+    void setRestoringDraftAttachments(std::vector<StoredComposerAttachment> references);
     const std::set<std::string> &dispatching() const { return m_dispatching; }
     void setDispatching(std::set<std::string> value);
     const ClaudeActivity &claudeActivity() const { return m_claudeActivity; }
@@ -226,10 +236,11 @@ public:
     bool localStateUnreadable = false;
     bool localStateDirty = false;
     bool changingLocalState = false;
-    // The saved draft's attachments whose files are still being read back,
-    // and the number of the last restore that began reading them.
-    std::vector<StoredComposerAttachment> restoringDraftAttachments;
-    std::uint64_t draftAttachmentRestores = 0;
+    // The saved attachments of the messages in flight whose files are still
+    // being read back, by message id, and the number of the last restore
+    // that began reading the saved attachments.
+    std::map<std::string, std::vector<StoredComposerAttachment>> restoringSentAttachments;
+    std::uint64_t savedAttachmentRestores = 0;
     // The local state's writes run in the background: the number of the
     // last one queued and of the last one whose outcome was taken in, and
     // the count of changes reported, so that a write clears the dirty mark
@@ -335,6 +346,7 @@ private:
     std::vector<StoredComposerAttachment> m_missingDraftAttachments;
     std::optional<std::string> m_localStateError;
     int m_stagingAttachments = 0;
+    std::vector<StoredComposerAttachment> m_restoringDraftAttachments;
     std::set<std::string> m_dispatching;
     ClaudeActivity m_claudeActivity;
     std::vector<OutgoingMessage> m_outgoing;

@@ -30,6 +30,14 @@ void ConversationRuntime::setStagingAttachments(int value)
     assign(m_stagingAttachments, value);
 }
 
+void ConversationRuntime::setRestoringDraftAttachments(std::vector<StoredComposerAttachment> references)
+{
+    const int held = m_restoringDraftAttachments.empty() ? 0 : 1;
+    const int holds = references.empty() ? 0 : 1;
+    m_restoringDraftAttachments = std::move(references);
+    setStagingAttachments(m_stagingAttachments - held + holds);
+}
+
 void ConversationRuntime::setDispatching(std::set<std::string> value)
 {
     assign(m_dispatching, std::move(value));

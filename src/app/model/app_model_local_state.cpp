@@ -1,6 +1,6 @@
 #include "app/conversations/conversation_runtime.h"
-#include "app/conversations/draft_attachments_restore.h"
 #include "app/conversations/local_state_writes.h"
+#include "app/conversations/saved_attachments_restore.h"
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "conversations/conversation_local_store.h"
@@ -104,7 +104,7 @@ std::optional<LocalStateWrites::Queued> AppModel::queueLocalState(ConversationRu
     ConversationLocalState state;
     try {
         state.draft = runtime.draft();
-        state.attachments = runtime.restoringDraftAttachments;
+        state.attachments = runtime.restoringDraftAttachments();
         for (const auto &attachment : runtime.stagedAttachments())
             state.attachments.push_back(storedAttachment(attachment, m_attachmentsDirectory));
         for (const auto &missing : runtime.missingDraftAttachments())
@@ -116,6 +116,9 @@ std::optional<LocalStateWrites::Queued> AppModel::queueLocalState(ConversationRu
             if (!isUnsettled(message.state))
                 continue;
             ConversationLocalState::PendingInput pending{message, {}};
+            if (const auto reading = runtime.restoringSentAttachments.find(message.id);
+                reading != runtime.restoringSentAttachments.end())
+                pending.attachments = reading->second;
             if (const auto sent = runtime.sentAttachments.find(message.id); sent != runtime.sentAttachments.end())
                 for (const auto &attachment : sent->second)
                     pending.attachments.push_back(storedAttachment(attachment, m_attachmentsDirectory));
@@ -161,10 +164,10 @@ void AppModel::restoreLocalState(const ConversationLocalState &state, Conversati
     runtime.setMissingDraftAttachments({});
     runtime.missingSentAttachments.clear();
     runtime.setStagedAttachments({});
-    restoreDraftAttachments(state.attachments, m_attachmentsDirectory, runtime);
+    runtime.sentAttachments.clear();
 
     std::vector<OutgoingMessage> outgoing;
-    runtime.sentAttachments.clear();
+    std::map<std::string, std::vector<StoredComposerAttachment>> sent;
     bool unconfirmed = false;
     for (const auto &pending : state.pending) {
         if (!isUnsettled(pending.message.state))
@@ -173,15 +176,13 @@ void AppModel::restoreLocalState(const ConversationLocalState &state, Conversati
         if (message.state == OutgoingMessage::State::sending || message.state == OutgoingMessage::State::accepted)
             message.state = OutgoingMessage::State::unknown;
         unconfirmed = unconfirmed || message.state == OutgoingMessage::State::unknown;
-        for (const auto &reference : pending.attachments) {
-            try {
-                runtime.sentAttachments[message.id].push_back(loadAttachment(reference, m_attachmentsDirectory));
-            } catch (...) {
-                runtime.missingSentAttachments[message.id].push_back(reference);
-            }
+        if (!pending.attachments.empty()) {
+            auto &attachments = sent[message.id];
+            attachments.insert(attachments.end(), pending.attachments.begin(), pending.attachments.end());
         }
         outgoing.push_back(std::move(message));
     }
+    restoreSavedAttachments(state.attachments, std::move(sent), m_attachmentsDirectory, runtime);
     runtime.setOutgoing(std::move(outgoing));
     // What the person wrote shows in the transcript as the delivery it was,
     // once (by its id), also when the agent never wrote a history of it.
