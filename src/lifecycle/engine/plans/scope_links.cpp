@@ -6,18 +6,18 @@
 
 namespace quorl {
 
-std::vector<QUuid> eachScopeOnce(const std::vector<QUuid> &scopes)
+std::vector<QUuid> eachIDOnce(const std::vector<QUuid> &ids)
 {
     std::vector<QUuid> once;
-    for (const QUuid &scope : scopes)
-        if (std::find(once.begin(), once.end(), scope) == once.end())
-            once.push_back(scope);
+    for (const QUuid &id : ids)
+        if (std::find(once.begin(), once.end(), id) == once.end())
+            once.push_back(id);
     return once;
 }
 
 QCoro::Task<void> linkItemScopes(EngineRecord store, QUuid itemID, std::vector<QUuid> scopes)
 {
-    const std::vector<QUuid> once = eachScopeOnce(scopes);
+    const std::vector<QUuid> once = eachIDOnce(scopes);
     auto setting
         = store->transaction([itemID, once](StoreSession &session) { setScopesOfItem(session, itemID, once); });
     co_await std::move(setting);

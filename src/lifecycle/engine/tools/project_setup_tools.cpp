@@ -1,6 +1,7 @@
 #include "core/quorl_error.h"
 #include "core/text/blank_trimming.h"
 #include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/plans/scope_links.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/tools/tool_result.h"
 #include "project/ordered_json.h"
@@ -60,11 +61,12 @@ QCoro::Task<JSONValue> LifecycleEngine::setScope(LifecycleCaller caller, ToolArg
     const EngineRecord store = m_store;
     // Looked up through a copy: the engine may close while a name is found.
     const RecordLookups lookups = this->lookups();
-    std::vector<QUuid> surfaces;
+    std::vector<QUuid> named;
     for (std::string &name : arguments.texts("surfaces")) {
         auto finding = lookups.surface(std::move(name));
-        surfaces.push_back((co_await std::move(finding)).id);
+        named.push_back((co_await std::move(finding)).id);
     }
+    const std::vector<QUuid> surfaces = eachIDOnce(named);
     const std::string name = arguments.text("name");
     const std::optional<ScopeKind> kind = arguments.optionalChoice<ScopeKind>("kind");
     const std::vector<std::string> paths = arguments.texts("paths");

@@ -134,7 +134,7 @@ QCoro::Task<JSONValue> LifecycleEngine::approveTest(LifecycleCaller caller, Tool
         throw QuorlError("approve_test: at_once is how many runs may go at the same time, one or more.");
     const std::string proves = arguments.text("proves");
     const std::string addedBy = title(caller.role, false);
-    const std::vector<QUuid> linked = eachScopeOnce(scopes);
+    const std::vector<QUuid> linked = eachIDOnce(scopes);
     auto approving = store->perform([id, proves, linked, addedBy, atOnce](StoreSession &session) {
         return quorl::approveTest(session, id, proves, linked, addedBy, atOnce);
     });

@@ -53,6 +53,19 @@ TEST_F(ProjectSetupToolsTest, SetScopeReplacesItsPathsAndSurfacesWholly)
               "No surface is named \u2018Tablet\u2019. Surfaces: \u2018Web\u2019, \u2018Phone\u2019.");
 }
 
+TEST_F(ProjectSetupToolsTest, SetScopeLinksASurfaceNamedTwiceOnce)
+{
+    // "Web" and "web" find the one surface, whose second link the record
+    // refused, and with it the scope, on every call.
+    add(surfaceRecord("Web"), "5f");
+    add(surfaceRecord("Phone"), "5e");
+    const JSONValue set
+        = call("set_scope", manager, R"({"surfaces": ["Web", "web", "Phone", " Web"], "name": "Shop", "paths": []})");
+    const QUuid scope = *uuidFromText(text(set, "scope"));
+    EXPECT_EQ(set["surfaces"].integer(), 2);
+    EXPECT_EQ(surfacesOf(scope), (std::vector<QUuid>{fixedID("5f"), fixedID("5e")}));
+}
+
 TEST_F(ProjectSetupToolsTest, SetSurfaceRefusesANewSurfaceThatLacksWhatItNeeds)
 {
     const std::string middle = " as well: kind is phone, simulator, browser, design or debug; target is the device id "
