@@ -11,12 +11,30 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace quorl {
 namespace {
+
+// About what is read in a millisecond or two: a keystroke, and each later
+// turn of a search, reads no more before the window paints and takes the
+// next key, however long the transcript or the log.
+constexpr int findBarPartCharacters = 100'000;
+
+// A line's text as the document's own find compares it, a no-break space
+// as a space.
+QString findBarLineText(const QTextBlock &block)
+{
+    QString text = block.text();
+    text.replace(QChar::Nbsp, u' ');
+    return text;
+}
 
 QToolButton *symbolButton(const QString &symbol, const QString &label, QWidget *parent)
 {
@@ -61,8 +79,12 @@ TextFindBar::TextFindBar(QPlainTextEdit &editor, QWidget *parent)
 
 TextFindBar::TextFindBar(QWidget &editor, std::function<QTextCursor()> cursor,
                          std::function<void(const QTextCursor &)> setCursor, QWidget *parent)
-    : QWidget(parent), showMatch(std::move(setCursor)), m_editor(&editor), m_cursor(std::move(cursor))
+    : QWidget(parent), showMatch(std::move(setCursor)), m_editor(&editor), m_cursor(std::move(cursor)),
+      m_nextPart(new QTimer(this))
 {
+    m_nextPart->setSingleShot(true);
+    m_nextPart->setInterval(0);
+    connect(m_nextPart, &QTimer::timeout, this, [this] { readOnePart(); });
     setAutoFillBackground(true);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, QuorlTheme::card.in(colours));
@@ -147,6 +169,8 @@ void TextFindBar::close()
     if (!isOpen())
         return;
     hide();
+    // A match found after the bar closed would move the person's selection.
+    m_nextPart->stop();
     // The text may change before the bar opens again.
     m_notFound->hide();
     if (m_editor)
@@ -166,29 +190,63 @@ bool TextFindBar::findPrevious()
 
 bool TextFindBar::find(bool backward, bool fromStart)
 {
+    // A search begun earlier gives way to the one asked for now.
+    m_nextPart->stop();
+    m_notFound->hide();
     const QTextCursor current = m_cursor();
     QTextDocument *document = current.document();
-    if (!document || m_field->text().isEmpty()) {
-        m_notFound->hide();
+    if (!document || m_field->text().isEmpty())
         return false;
-    }
-    const QTextDocument::FindFlags flags = backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
-    QTextCursor from = current;
     // Typing searches again from where the current match starts.
-    if (fromStart)
-        from.setPosition(from.selectionStart());
-    QTextCursor match = document->find(m_field->text(), from, flags);
-    if (match.isNull()) {
-        QTextCursor wrapped(document);
-        if (backward)
-            wrapped.movePosition(QTextCursor::End);
-        match = document->find(m_field->text(), wrapped, flags);
-    }
-    m_notFound->setVisible(match.isNull());
-    if (match.isNull())
+    const int from = backward || fromStart ? current.selectionStart() : current.selectionEnd();
+    // Backward, the character before the position is the first one looked at.
+    m_search = Search{m_field->text(), backward, backward ? from - 1 : from, false, document->findBlock(from).position()};
+    return readOnePart();
+}
+
+bool TextFindBar::readOnePart()
+{
+    QTextDocument *document = m_cursor().document();
+    if (!document)
         return false;
-    showMatch(match);
-    return true;
+    Search &search = m_search;
+    for (int read = 0; read < findBarPartCharacters;) {
+        const QTextBlock block = document->findBlock(std::max(search.at, 0));
+        const bool pastOrigin = search.backward ? block.position() < search.origin : block.position() > search.origin;
+        if (search.at < 0 || !block.isValid() || (search.wrapped && pastOrigin)) {
+            if (search.wrapped) {
+                m_notFound->show();
+                return false;
+            }
+            search.wrapped = true;
+            search.at = search.backward ? document->characterCount() - 2 : 0;
+            continue;
+        }
+        const QString text = findBarLineText(block);
+        int offset = search.at - block.position();
+        qsizetype found = -1;
+        if (search.backward) {
+            // The position after the line's last character is its end.
+            if (offset == block.length() - 1)
+                --offset;
+            if (offset >= 0)
+                found = text.lastIndexOf(search.term, offset, Qt::CaseInsensitive);
+            search.at = block.position() - 1;
+        } else {
+            found = text.indexOf(search.term, offset, Qt::CaseInsensitive);
+            search.at = block.position() + block.length();
+        }
+        if (found >= 0) {
+            QTextCursor match(document);
+            match.setPosition(block.position() + int(found));
+            match.setPosition(block.position() + int(found + search.term.size()), QTextCursor::KeepAnchor);
+            showMatch(match);
+            return true;
+        }
+        read += int(text.size()) + 1;
+    }
+    m_nextPart->start();
+    return false;
 }
 
 void TextFindBar::keyPressEvent(QKeyEvent *event)

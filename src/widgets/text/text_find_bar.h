@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTextEdit;
+class QTimer;
 class QToolButton;
 
 namespace quorl {
@@ -34,7 +35,9 @@ public:
     void open();
     void close();
     bool isOpen() const { return isVisibleTo(parentWidget()); }
-    // Moves to the next or the previous match, wrapping around the end.
+    // Moves to the next or the previous match, wrapping around the end;
+    // true when it did at once. A long text is read a part at each turn of
+    // the event loop, so a match far away is shown, or "Not found", later.
     bool findNext();
     bool findPrevious();
 
@@ -52,11 +55,25 @@ protected:
 private:
     TextFindBar(QWidget &editor, std::function<QTextCursor()> cursor,
                 std::function<void(const QTextCursor &)> setCursor, QWidget *parent);
+    // Where a search stands between turns: the position looked from next,
+    // the direction, and once it wrapped around the end, the start of the
+    // line it set out from, where it stops.
+    struct Search {
+        QString term;
+        bool backward = false;
+        int at = 0;
+        bool wrapped = false;
+        int origin = 0;
+    };
+
     bool find(bool backward, bool fromStart);
+    bool readOnePart();
     void findFromKeyboard(bool backward);
 
     QPointer<QWidget> m_editor;
     std::function<QTextCursor()> m_cursor;
+    Search m_search;
+    QTimer *m_nextPart;
     QLineEdit *m_field;
     QLabel *m_notFound;
     QToolButton *m_previous;

@@ -161,6 +161,60 @@ TEST_P(FindBarTest, ATermThatIsNowhereSaysSoAndLeavesTheSelection)
     EXPECT_EQ(selection(), found);
 }
 
+// Looking through a long text, the find bar reads a part of it at each turn
+// of the event loop; a keystroke that read it whole held the window for as
+// long as the text was long.
+TEST(LongTextFindBar, AKeystrokeReadsAPartOfTheTextAndTheRestFollowsOnLaterTurns)
+{
+    QString text;
+    while (text.size() < 1'500'000)
+        text += u"The agent read the file and changed the function so that it returns early.\n"_s;
+    const int far = int(text.size());
+    text += u"quill"_s;
+    NativeSourceEditor editor(Binding<QString>::to(text), u"Text"_s, true);
+    editor.resize(600, 400);
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(testing::waitForWindowActive(&editor));
+    PlainTextView &view = *editor.textView();
+    TextFindBar &bar = editor.findBar();
+    view.setFocus();
+    view.moveCursor(QTextCursor::Start);
+    testing::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_EQ(QApplication::focusWidget(), &bar.field());
+
+    const auto selected = [&view] { return std::pair(view.textCursor().selectionStart(), view.textCursor().selectionEnd()); };
+    // Turns of the event loop until `done`, a bounded number of them.
+    const auto turnsUntil = [](const auto &done) {
+        int turns = 0;
+        while (!done() && turns < 10'000) {
+            QCoreApplication::processEvents();
+            ++turns;
+        }
+        return turns;
+    };
+
+    testing::keyClicks(&bar.field(), u"quill"_s);
+    EXPECT_EQ(selected(), std::pair(0, 0));
+    EXPECT_GT(turnsUntil([&] { return selected() != std::pair(0, 0); }), 1);
+    EXPECT_EQ(selected(), std::pair(far, far + 5));
+
+    // A term that is nowhere is said so once the whole text was read.
+    testing::keyClicks(&bar.field(), u"x"_s);
+    EXPECT_FALSE(bar.showsNotFound());
+    EXPECT_GT(turnsUntil([&] { return bar.showsNotFound(); }), 1);
+    EXPECT_EQ(selected(), std::pair(far, far + 5));
+
+    // What is typed meanwhile takes the place of the term looked for.
+    testing::keyClick(&bar.field(), Qt::Key_Backspace);
+    EXPECT_FALSE(bar.showsNotFound());
+    testing::keyClicks(&bar.field(), u"x"_s);
+    testing::keyClick(&bar.field(), Qt::Key_Backspace);
+    turnsUntil([] { return false; });
+    EXPECT_FALSE(bar.showsNotFound());
+    EXPECT_EQ(selected(), std::pair(far, far + 5));
+}
+
 INSTANTIATE_TEST_SUITE_P(Hosts, FindBarTest, ::testing::Values("document", "editor"),
                          [](const auto &info) { return std::string(info.param); });
 
