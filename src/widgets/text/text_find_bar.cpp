@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -34,6 +35,29 @@ QString findBarLineText(const QTextBlock &block)
     QString text = block.text();
     text.replace(QChar::Nbsp, u' ');
     return text;
+}
+
+// Where a term of several lines, pasted as a person copied it, stands from
+// this line on: its first line ending the line, those between as whole
+// lines, its last starting a line. The lines read are counted into `read`.
+std::optional<std::pair<int, int>> findBarMatchOverLines(const QTextBlock &block, const QString &text,
+                                                         const QStringList &lines, int &read)
+{
+    if (!text.endsWith(lines.front(), Qt::CaseInsensitive))
+        return std::nullopt;
+    const int start = block.position() + int(text.size() - lines.front().size());
+    QTextBlock next = block.next();
+    for (qsizetype index = 1; index < lines.size() && next.isValid(); ++index, next = next.next()) {
+        const QString line = findBarLineText(next);
+        read += int(line.size()) + 1;
+        if (index + 1 == lines.size())
+            return line.startsWith(lines[index], Qt::CaseInsensitive)
+                       ? std::optional(std::pair(start, next.position() + int(lines[index].size())))
+                       : std::nullopt;
+        if (line.compare(lines[index], Qt::CaseInsensitive) != 0)
+            return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 QToolButton *symbolButton(const QString &symbol, const QString &label, QWidget *parent)
@@ -199,8 +223,13 @@ bool TextFindBar::find(bool backward, bool fromStart)
         return false;
     // Typing searches again from where the current match starts.
     const int from = backward || fromStart ? current.selectionStart() : current.selectionEnd();
+    // The term is compared as the lines are, its no-break spaces as spaces.
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|[\\r\\n\\x{2028}\\x{2029}]"));
+    QString term = m_field->text();
+    term.replace(QChar::Nbsp, u' ');
     // Backward, the character before the position is the first one looked at.
-    m_search = Search{m_field->text(), backward, backward ? from - 1 : from, false, document->findBlock(from).position()};
+    m_search = Search{term.split(lineBreak), backward, backward ? from - 1 : from, false,
+                      document->findBlock(from).position()};
     return readOnePart();
 }
 
@@ -224,22 +253,30 @@ bool TextFindBar::readOnePart()
         }
         const QString text = findBarLineText(block);
         int offset = search.at - block.position();
-        qsizetype found = -1;
-        if (search.backward) {
-            // The position after the line's last character is its end.
-            if (offset == block.length() - 1)
-                --offset;
-            if (offset >= 0)
-                found = text.lastIndexOf(search.term, offset, Qt::CaseInsensitive);
-            search.at = block.position() - 1;
+        // The position after the line's last character is its end.
+        if (search.backward && offset == block.length() - 1)
+            --offset;
+        std::optional<std::pair<int, int>> found;
+        if (search.lines.size() > 1) {
+            found = findBarMatchOverLines(block, text, search.lines, read);
+            const int start = found ? found->first - block.position() : 0;
+            if (found && (search.backward ? start > offset : start < offset))
+                found.reset();
         } else {
-            found = text.indexOf(search.term, offset, Qt::CaseInsensitive);
-            search.at = block.position() + block.length();
+            const QString &term = search.lines.front();
+            qsizetype at = -1;
+            if (!search.backward)
+                at = text.indexOf(term, offset, Qt::CaseInsensitive);
+            else if (offset >= 0)
+                at = text.lastIndexOf(term, offset, Qt::CaseInsensitive);
+            if (at >= 0)
+                found = std::pair(block.position() + int(at), block.position() + int(at + term.size()));
         }
-        if (found >= 0) {
+        search.at = search.backward ? block.position() - 1 : block.position() + block.length();
+        if (found) {
             QTextCursor match(document);
-            match.setPosition(block.position() + int(found));
-            match.setPosition(block.position() + int(found + search.term.size()), QTextCursor::KeepAnchor);
+            match.setPosition(found->first);
+            match.setPosition(found->second, QTextCursor::KeepAnchor);
             showMatch(match);
             return true;
         }

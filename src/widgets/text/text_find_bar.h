@@ -55,11 +55,11 @@ protected:
 private:
     TextFindBar(QWidget &editor, std::function<QTextCursor()> cursor,
                 std::function<void(const QTextCursor &)> setCursor, QWidget *parent);
-    // Where a search stands between turns: the position looked from next,
-    // the direction, and once it wrapped around the end, the start of the
-    // line it set out from, where it stops.
+    // Where a search stands between turns: the term's lines, the position
+    // looked from next, the direction, and once it wrapped around the end,
+    // the start of the line it set out from, where it stops.
     struct Search {
-        QString term;
+        QStringList lines;
         bool backward = false;
         int at = 0;
         bool wrapped = false;

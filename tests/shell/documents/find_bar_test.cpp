@@ -6,6 +6,7 @@
 #include "window_kit/text/native_source_editor.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -159,6 +160,39 @@ TEST_P(FindBarTest, ATermThatIsNowhereSaysSoAndLeavesTheSelection)
     press(Qt::Key_Backspace);
     EXPECT_FALSE(host.bar->showsNotFound());
     EXPECT_EQ(selection(), found);
+}
+
+TEST_P(FindBarTest, ATermPastedAsItWasCopiedIsFoundAsTheTextShowsIt)
+{
+    press(Qt::Key_F, Qt::ControlModifier);
+    struct Case {
+        QString term;
+        std::pair<int, int> found;
+    };
+    // Over lines as the text's own copy gives them, or another system's;
+    // a no-break space from a web page as the space the text holds.
+    const Case cases[] = {
+        {u"two\none"_s, {4, 11}},
+        {u"TWO\r\nONE"_s, {4, 11}},
+        {u"\none"_s, {7, 11}},
+        {u"two\none three\none"_s, {4, 21}},
+        {u"one\u00a0two"_s, {0, 7}},
+        {u"two\nthree"_s, {0, 0}},
+    };
+    for (const Case &pasted : cases) {
+        host.text->moveCursor(QTextCursor::Start);
+        QApplication::clipboard()->setText(pasted.term);
+        host.bar->field().selectAll();
+        press(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(host.bar->field().text(), pasted.term);
+        EXPECT_EQ(selection(), pasted.found) << pasted.term.toStdString();
+        EXPECT_EQ(host.bar->showsNotFound(), pasted.found == std::pair(0, 0)) << pasted.term.toStdString();
+    }
+    // And backward, from past its end.
+    host.text->moveCursor(QTextCursor::End);
+    host.bar->field().setText(u"three\none"_s);
+    EXPECT_TRUE(host.bar->findPrevious());
+    EXPECT_EQ(selection(), std::pair(12, 21));
 }
 
 // Looking through a long text, the find bar reads a part of it at each turn
