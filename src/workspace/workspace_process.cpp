@@ -147,9 +147,11 @@ QCoro::Task<WorkspaceProcess::Run> WorkspaceProcess::run(std::string executable,
                                    + "\n");
     result.status = commandStatus(waitStatus);
     // A failing command's log is what the person opens to learn why; it
-    // ends by saying how the command ended, which the output alone may not.
+    // ends by saying how the command ended, which the output alone may not,
+    // and a signal in words: its status of 128 and more reads like an exit
+    // code the command chose.
     if (!result.stopReason() && result.status != 0)
-        writeAll(output.get(), "\nQuorl: the command ended with exit status " + std::to_string(result.status) + ".\n");
+        writeAll(output.get(), "\nQuorl: the command " + childEnding(waitStatus) + ".\n");
     WorkspaceChild::discharge(pid);
     co_return result;
 }

@@ -97,6 +97,29 @@ TEST_F(WorkspaceProcessRun, RunsInTheFolderWithOnlyTheGivenEnvironmentAndAppends
     EXPECT_EQ(run.failure(), "exit 3; last output: no-input");
 }
 
+// A status of 137 is the same number whether the command chose it or a
+// signal ended it; the log says which.
+TEST_F(WorkspaceProcessRun, TheLogSaysWhetherASignalEndedTheCommand)
+{
+    struct Case {
+        std::string script;
+        int status;
+        std::string note;
+    };
+    const std::vector<Case> cases{
+        {"kill -KILL $$", 137, "Quorl: the command was killed by signal 9 (Killed)."},
+        {"kill -SEGV $$", 139, "Quorl: the command was killed by signal 11 (Segmentation fault)."},
+        {"exit 137", 137, "Quorl: the command ended with exit status 137."},
+    };
+    for (const Case &ending : cases) {
+        fs::remove(log);
+        const CommandRun run = shell(ending.script, 5, 1, 5);
+        EXPECT_EQ(run.status, ending.status) << ending.script;
+        EXPECT_FALSE(run.stopReason()) << ending.script;
+        EXPECT_EQ(contents(log), "\n" + ending.note + "\n") << ending.script;
+    }
+}
+
 TEST_F(WorkspaceProcessRun, SeesNoDescriptorBeyondTheStandardStreams)
 {
     // A descriptor the application opened without close-on-exec.

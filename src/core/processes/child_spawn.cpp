@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <system_error>
 
 #include <fcntl.h>
@@ -183,12 +184,29 @@ int childExitStatus(int waitStatus)
 
 int reapChild(pid_t pid)
 {
+    const int waitStatus = reapChildWaitStatus(pid);
+    return waitStatus < 0 ? -1 : childExitStatus(waitStatus);
+}
+
+int reapChildWaitStatus(pid_t pid)
+{
     int status = 0;
     pid_t reaped;
     do {
         reaped = ::waitpid(pid, &status, 0);
     } while (reaped < 0 && errno == EINTR);
-    return reaped < 0 ? -1 : childExitStatus(status);
+    return reaped < 0 ? -1 : status;
+}
+
+std::string childEnding(int waitStatus)
+{
+    if (!WIFSIGNALED(waitStatus))
+        return "ended with exit status " + std::to_string(WEXITSTATUS(waitStatus));
+    const int signal = WTERMSIG(waitStatus);
+    std::string text = "was killed by signal " + std::to_string(signal);
+    if (const char *description = sigdescr_np(signal))
+        text += std::string(" (") + description + ")";
+    return text;
 }
 
 } // namespace quorl

@@ -71,4 +71,12 @@ int childExitStatus(int waitStatus);
 // it cannot be waited for.
 int reapChild(pid_t pid);
 
+// As reapChild, with the raw wait status, which tells a signal from an
+// exit code of the same number.
+int reapChildWaitStatus(pid_t pid);
+
+// How the child ended, in words: "ended with exit status 3", or "was killed
+// by signal 9 (Killed)".
+std::string childEnding(int waitStatus);
+
 } // namespace quorl
