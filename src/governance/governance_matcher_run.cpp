@@ -19,6 +19,7 @@
 
 #include <pthread.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace quorl::GovernanceMatcher {
@@ -240,7 +241,8 @@ std::string run(const GovernanceMatcherSetup &setup, const std::function<JSONVal
     }
     // Unlisted while still unreaped, so its pid is its own while listed.
     const bool stopped = unlist(child);
-    const int status = reapChild(child);
+    const int waitStatus = reapChildWaitStatus(child);
+    const int status = waitStatus < 0 ? -1 : childExitStatus(waitStatus);
     deadline->cancel();
     if (deadline->expired())
         throw QuorlError("The project matcher did not answer within " + timeoutDescription(timeout) +
@@ -249,6 +251,11 @@ std::string run(const GovernanceMatcherSetup &setup, const std::function<JSONVal
         throw QuorlError(stoppedAtTheEnd);
     if (status == 0)
         return reply;
+    // A script the system killed silently (out of memory, say) has only the
+    // signal to say why, which its exit number would hide; what a script
+    // printed is its sentence, however it ended.
+    if (reply.empty() && waitStatus >= 0 && WIFSIGNALED(waitStatus))
+        throw QuorlError("The project matcher " + childEnding(waitStatus) + " without a message.");
     if (reply.empty())
         throw QuorlError("The project matcher failed without a message (exit status " + std::to_string(status) +
                          ").");

@@ -24,6 +24,12 @@ switch (mode) {
   case 'silent':
     process.exitCode = 3;
     break;
+  case 'killed':
+    // As the system ends a script it finds out of memory; "talking" has
+    // written half a reply first.
+    if (process.env.FAKE_MATCHER_TALKING) process.stdout.write('{"paths":[');
+    process.kill(process.pid, 'SIGKILL');
+    break;
   case 'warning':
     process.stderr.write('(node) warning: something\n');
     process.stdout.write('{"paths":[]}');

@@ -75,6 +75,12 @@ protected:
         setup.environment["FAKE_MATCHER_MODE"] = name;
         return setup;
     }
+    GovernanceMatcherSetup talkingThenKilled() const
+    {
+        GovernanceMatcherSetup setup = mode("killed");
+        setup.environment["FAKE_MATCHER_TALKING"] = "1";
+        return setup;
+    }
     GovernanceMatcherSetup reply(const std::string &json) const
     {
         GovernanceMatcherSetup setup = mode("reply");
@@ -172,6 +178,8 @@ TEST_F(GovernanceMatcherTest, FailuresAndBadRepliesGiveTheirSentences)
     const Case scans[] = {
         {mode("sentence"), "These globs could not be read.\n"},
         {mode("silent"), "The project matcher failed without a message (exit status 3)."},
+        {mode("killed"), "The project matcher was killed by signal 9 (Killed) without a message."},
+        {talkingThenKilled(), "{\"paths\":["},
         {mode("warning"), "other: "},
         {reply(R"({"paths":["src/../x.ts"]})"), "Matcher returned a path outside this project."},
         {reply(R"({"paths":[".."]})"), "Matcher returned a path outside this project."},
