@@ -160,10 +160,14 @@ void PseudoTerminal::readOutput(Reading reading)
     // its output is drawn, so reading until none is left never ended and the
     // window froze; a turn of the event loop reads a few buffers, and the
     // notifier comes back for the rest. Once the program has ended, what it
-    // left is read at once, so all of it comes before the end is reported.
-    for (int reads = 0; reading == Reading::all || reads < readsPerTurn; ++reads) {
+    // left is read at once, so all of it comes before the end is reported:
+    // that is at most what the terminal's buffers hold. Beyond it the output
+    // comes from a process the program left behind, which prints on in turns.
+    qsizetype taken = 0;
+    for (int reads = 0; reading == Reading::all ? taken < leftAtTheEnd : reads < readsPerTurn; ++reads) {
         const ssize_t length = ::read(m_master, buffer.data(), buffer.size());
         if (length > 0) {
+            taken += length;
             Q_EMIT output(QByteArray(buffer.data(), static_cast<qsizetype>(length)));
             continue;
         }

@@ -62,6 +62,9 @@ Q_SIGNALS:
 private:
     enum class Reading { turn, all };
     static constexpr int readsPerTurn = 8;
+    // Far more than a terminal's buffers hold of an ended program's output
+    // (tens of kilobytes on Linux).
+    static constexpr qsizetype leftAtTheEnd = 1024 * 1024;
 
     void readOutput(Reading reading);
     void reap();

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 namespace quorl {
@@ -14,6 +16,34 @@ PseudoTerminal::Launch shell(const std::string &script, const std::string &cwd)
 {
     return {cwd, {{"PATH", "/usr/bin:/bin"}, {"GREETING", "hello"}}, {"/bin/sh", "-c", script}};
 }
+
+// How much output came within one turn of the event loop, read by a
+// reader that works in proportion to the output, as a terminal screen
+// parses it: a reader slower than the program is what keeps the terminal
+// full.
+struct OutputPerTurn {
+    qsizetype total = 0;
+    qsizetype sinceTurn = 0;
+    qsizetype mostInOneTurn = 0;
+    quint16 parsed = 0;
+    QTimer turn;
+
+    OutputPerTurn()
+    {
+        turn.setInterval(0);
+        QObject::connect(&turn, &QTimer::timeout, [this] { sinceTurn = 0; });
+        turn.start();
+    }
+
+    void take(const QByteArray &bytes, int passes)
+    {
+        for (int pass = 0; pass < passes; ++pass)
+            parsed ^= qChecksum(bytes);
+        total += bytes.size();
+        sinceTurn += bytes.size();
+        mostInOneTurn = std::max(mostInOneTurn, sinceTurn);
+    }
+};
 
 TEST(PseudoTerminal, RunsInTheFolderWithTheEnvironmentAndReportsTheExit)
 {
@@ -56,30 +86,43 @@ TEST(PseudoTerminal, AFloodOfOutputLeavesTheEventLoopTurning)
     // Four writers, so that one the system sets aside leaves the terminal full.
     PseudoTerminal terminal(shell("yes flood & yes flood & yes flood & exec yes flood", dir.path().toStdString()));
     constexpr qsizetype enough = 1024 * 1024;
-    qsizetype total = 0;
-    qsizetype sinceTurn = 0;
-    qsizetype mostInOneTurn = 0;
-    quint16 parsed = 0;
-    QTimer turn;
-    turn.setInterval(0);
-    QObject::connect(&turn, &QTimer::timeout, [&] { sinceTurn = 0; });
-    turn.start();
+    OutputPerTurn reader;
     QObject::connect(&terminal, &PseudoTerminal::output, [&](const QByteArray &bytes) {
-        // Work in proportion to the output, as a terminal screen parses it:
-        // a reader slower than the program is what keeps the terminal full.
-        for (int pass = 0; pass < 32; ++pass)
-            parsed ^= qChecksum(bytes);
-        total += bytes.size();
-        sinceTurn += bytes.size();
-        mostInOneTurn = std::max(mostInOneTurn, sinceTurn);
+        reader.take(bytes, 32);
         // Without a turn of the loop the test's own wait could not end it.
-        if (sinceTurn >= enough)
+        if (reader.sinceTurn >= enough)
             terminal.stop();
     });
-    EXPECT_TRUE(testing::waitUntil([&] { return total >= enough || !terminal.running(); }));
-    EXPECT_LT(mostInOneTurn, 256 * 1024);
+    EXPECT_TRUE(testing::waitUntil([&] { return reader.total >= enough || !terminal.running(); }));
+    EXPECT_LT(reader.mostInOneTurn, 256 * 1024);
     terminal.stop();
     EXPECT_TRUE(testing::waitUntil([&] { return !terminal.running(); }));
+}
+
+// The shell has ended, but what it started in the background ignores the
+// hang-up and prints on: reading until nothing is left after the end never
+// ended, so the window froze as long as the leftover printed.
+TEST(PseudoTerminal, OutputLeftPrintingByAnEndedShellLeavesTheEventLoopTurning)
+{
+    QTemporaryDir dir;
+    PseudoTerminal terminal(shell("trap '' HUP; yes left & yes left & yes left & yes left & sleep 0.3; exit 5",
+                                  dir.path().toStdString()));
+    // The leftovers stay in the shell's group after it is reaped.
+    const pid_t group = terminal.processID();
+    constexpr qsizetype enough = 4 * 1024 * 1024;
+    OutputPerTurn reader;
+    QObject::connect(&terminal, &PseudoTerminal::output, [&](const QByteArray &bytes) {
+        // As slow as a screen that draws it: the leftovers keep the
+        // terminal full.
+        reader.take(bytes, 256);
+        // Without a turn of the loop the test's own wait could not end it.
+        if (reader.sinceTurn >= enough)
+            ::kill(-group, SIGKILL);
+    });
+    EXPECT_TRUE(testing::waitUntil([&] { return !terminal.running(); }));
+    EXPECT_EQ(terminal.exitCode(), 5);
+    EXPECT_LT(reader.mostInOneTurn, 2 * 1024 * 1024);
+    ::kill(-group, SIGKILL);
 }
 
 TEST(PseudoTerminal, RefusesAFolderThatIsGone)
