@@ -35,8 +35,10 @@ std::optional<pid_t> processId(const std::string &name)
 std::optional<ProcessStat> readStat(pid_t pid)
 {
     std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    // Read to its end: a name may hold a line break, though never a NUL.
+    // A read that fails, as when the process has just gone, leaves none.
     std::string line;
-    if (!std::getline(file, line))
+    if (!std::getline(file, line, '\0'))
         return std::nullopt;
     const std::size_t close = line.rfind(')');
     if (close == std::string::npos)

@@ -27,8 +27,10 @@ using namespace std::chrono_literals;
 std::optional<std::vector<std::string>> statFields(pid_t pid)
 {
     std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    // Read to its end: the command may hold a line break, though never a
+    // NUL. A read that fails, as when the process has just gone, gives none.
     std::string line;
-    if (!file || !std::getline(file, line))
+    if (!file || !std::getline(file, line, '\0'))
         return std::nullopt;
     const auto close = line.rfind(')');
     if (close == std::string::npos)

@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -215,6 +216,27 @@ TEST(ServiceLivenessTest, ARecordedPidHeldByALaterProcessIsNotToBeSignalled)
     };
     for (const Case &c : cases)
         EXPECT_EQ(ServiceLiveness::signalling(c.pid, c.recordedAt), c.expected) << c.name;
+}
+
+// A program's name may hold a line break, and the kernel shows it as it
+// is: a later process so named must still read as started after the
+// record, or the record's pid would be signalled in it.
+TEST(ServiceLivenessTest, AProcessNamedAcrossTwoLinesIsKnownByItsStart)
+{
+    QTemporaryDir dir;
+    const std::string program = dir.path().toStdString() + "/held\nname";
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), QString::fromStdString(program)));
+    QFile::setPermissions(QString::fromStdString(program), QFile::ReadOwner | QFile::ExeOwner);
+    Child child(("exec '" + program + "' 30").c_str());
+    const auto named = [&] {
+        std::ifstream comm("/proc/" + std::to_string(child.pid()) + "/comm");
+        return std::string(std::istreambuf_iterator<char>(comm), {}) == "held\nname\n";
+    };
+    ASSERT_TRUE(waitUntil(named));
+    const std::optional<Date> started = ServiceLiveness::startTime(child.pid());
+    ASSERT_TRUE(started.has_value());
+    EXPECT_EQ(ServiceLiveness::signalling(child.pid(), *started - 1h), ServiceLiveness::Signalling::reused);
+    EXPECT_FALSE(ServiceLiveness::zombie(child.pid()));
 }
 
 TEST(ServiceLivenessTest, ThePortProbeTriesOnlyTheIPv4Loopback)

@@ -238,6 +238,38 @@ TEST_F(WorkspaceProcessRun, StopAllEndsEveryLiveGroupAsCancelled)
     EXPECT_EQ(runs[1].status, 137);
 }
 
+// Any program may give itself a name across two lines; one that also
+// ignores the terminate signal still goes at the quit.
+TEST_F(WorkspaceProcessRun, StopAllKillsAMemberWhoseNameHoldsALineBreak)
+{
+    environment["PATH"] = ::getenv("PATH");
+    const std::string script = "import ctypes, signal, time\n"
+                               "ctypes.CDLL(None).prctl(15, b'held\\nname', 0, 0, 0)\n"
+                               "signal.signal(signal.SIGTERM, signal.SIG_IGN)\n"
+                               "print('named', flush=True)\n"
+                               "time.sleep(300)\n";
+    pid_t pid = 0;
+    std::optional<CommandRun> ended;
+    // Its own grace outlasts the test: only the quit's kill can end it. The
+    // lambda outlives its coroutine, which reads the captures through it.
+    const auto start = [&]() -> QCoro::Task<void> {
+        auto command = WorkspaceProcess::run("/usr/bin/env", {"python3", "-c", script}, folder, environment, log, 600,
+                                             600, 600, {}, WorkspaceProcess::GroupAtEnd::leave,
+                                             [&pid](pid_t started) { pid = started; });
+        ended = co_await std::move(command);
+    };
+    QCoro::Task<void> running = start();
+    ASSERT_TRUE(testing::waitUntil([&] { return contents(log).starts_with("named"); })) << contents(log);
+    WorkspaceProcess::stopAll(0.3);
+    EXPECT_TRUE(testing::waitUntil([&] { return ended.has_value(); })) << "the quit left it running";
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ASSERT_TRUE(testing::waitUntil([&] { return ended.has_value(); }));
+    }
+    EXPECT_TRUE(ended->cancelled);
+    EXPECT_EQ(ended->status, 137);
+}
+
 TEST_F(WorkspaceProcessRun, StartFailuresNameWhatFailed)
 {
     struct Case {
