@@ -73,6 +73,44 @@ test('a second turn reuses the session and resumes its id', async () => {
   client.close();
 });
 
+// Quorl sends a message as soon as the person presses send, so two may be
+// on their way before the bridge has answered either.
+test('two turns sent at once go in order to one session of the conversation', async () => {
+  const cases = [
+    { name: 'a new conversation', before: [], turns: [turn(), turn({ messageId: 'M2', text: 'and more' })] },
+    {
+      name: 'settings that restart the session',
+      before: [turn({ messageId: 'M0' })],
+      turns: [turn({ instructions: 'Be brief.' }), turn({ messageId: 'M2', instructions: 'Be brief.' })],
+    },
+  ];
+  for (const { name, before, turns } of cases) {
+    const taken = [];
+    const sdk = scriptedSdk(async function* (message, state) {
+      taken.push({ query: sdk.queries.indexOf(state), id: message.uuid });
+      yield* answered(message);
+    });
+    const client = connect(sdk);
+    for (const params of before) {
+      await client.request('turn/start', params);
+      await client.notification('session/state', (p) => p.loopState === 'idle');
+    }
+    const ids = turns.map((params) => {
+      const id = `${params.messageId}-start`;
+      client.send({ id, method: 'turn/start', params });
+      return id;
+    });
+    for (const id of ids) await client.waitFor((m) => m.id === id && m.result !== undefined);
+    await client.waitFor(() => taken.filter(({ id }) => id !== 'M0').length === turns.length);
+    const last = sdk.queries.length - 1;
+    assert.deepEqual(taken.slice(before.length), turns.map(({ messageId }) => ({ query: last, id: messageId })), name);
+    assert.equal(sdk.queries.length, before.length + 1, name);
+    const cut = client.messages.filter((m) => m.method === 'session/ended' && m.params.unfinished);
+    assert.deepEqual(cut, [], name);
+    client.close();
+  }
+});
+
 test('a tool call is forwarded as tool/call and its result and error go back to the agent', async () => {
   let results = [];
   const sdk = scriptedSdk(async function* (message, state) {

@@ -15,19 +15,19 @@ export function startBridge({ input, output, loadSdk, spawn }) {
 
   const conversationFor = async (params) => {
     const id = requireText(params, 'conversationId', 'a conversation id');
-    let conversation = conversations.get(id);
-    if (!conversation) {
+    if (!conversations.has(id)) {
       const sdk = await loadSdk();
-      conversation = new Conversation({
-        id,
-        sdk,
-        notify,
-        forward: (method, call) => rpc.request(method, call),
-        approvals,
-      });
-      conversations.set(id, conversation);
+      // A second turn of the same new conversation may have come while the
+      // SDK loaded: it must find the conversation the first one made, or
+      // each would run an agent of its own.
+      if (!conversations.has(id)) {
+        conversations.set(
+          id,
+          new Conversation({ id, sdk, notify, forward: (method, call) => rpc.request(method, call), approvals }),
+        );
+      }
     }
-    return conversation;
+    return conversations.get(id);
   };
 
   rpc.handle('initialize', async () => {

@@ -19,6 +19,7 @@ export class Conversation {
   #taken = new Set();
   #tasks = new Map();
   #working = false;
+  #starting = Promise.resolve();
   // The agent program's last line on its error output: when it stops, this
   // is its own reason, which the person needs more than an exit status.
   #lastErrorLine = null;
@@ -44,7 +45,17 @@ export class Conversation {
     return this.#session?.query ?? null;
   }
 
-  async startTurn(params) {
+  // A turn may have to wait for its session to close or change model; one
+  // sent meanwhile waits for it, so that messages reach the agent in the
+  // order the person sent them and the closing session's end clears no
+  // state of the one opened after it.
+  startTurn(params) {
+    const started = this.#starting.then(() => this.#startTurn(params));
+    this.#starting = started.catch(() => {});
+    return started;
+  }
+
+  async #startTurn(params) {
     const settings = turnSettings(params);
     if (this.#session && !this.#fits(settings, params.sessionId)) await this.close();
     this.#settings = settings;
