@@ -32,6 +32,14 @@ refusing a request does; the same request sent again (the agent program
 retrying it) is refused too, and a request with more in it (the turn sent
 again) goes on past the step.
 
+A step `misbehave` breaks the answer to every request that reaches it, as
+a model service that fails does: "close" closes the connection before any
+answer; "status" answers with the step's `status`, its `headers` (an
+object), and its `body` as `content_type` (HTML when it names none);
+"stall" begins the answer's first text and then sends nothing more, holding
+the connection open; "stream" sends the step's `stream` (a text) as the
+event stream and closes the connection.
+
 A request belongs to the first role whose `match` (a text, or a list of texts
 that must all be there) is found in its system prompt (the instructions) or
 its opening user text. Its turn is the one whose
@@ -53,6 +61,7 @@ import itertools
 import json
 import os
 import re
+import socket
 import subprocess
 import sys
 import threading
@@ -87,6 +96,14 @@ class ScriptedRefusal(Exception):
     def __init__(self, sentence, status):
         super().__init__(sentence)
         self.status = status
+
+
+class ScriptedMisbehaviour(Exception):
+    """A `misbehave` step: the service breaks its answer as the step says."""
+
+    def __init__(self, step, texts):
+        super().__init__(step["misbehave"])
+        self.step, self.texts = step, texts
 
 
 # The conversation each `refuse` step refused, by role, turn and step.
@@ -297,6 +314,8 @@ def next_answer(exchange):
             step_key = (role["role"], turn_index, index)
             if refused.setdefault(step_key, exchange.conversation) == exchange.conversation:
                 raise ScriptedRefusal(step["refuse"], step.get("status", 400))
+        elif "misbehave" in step:
+            raise ScriptedMisbehaviour(step, texts)
         elif "say" in step:
             texts.append(step["say"])
         elif "call" in step:
@@ -433,6 +452,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except ScenarioFailure as failure:
             self.refuse(str(failure))
             return
+        except ScriptedMisbehaviour as misbehaviour:
+            log({"misbehaved": str(misbehaviour)})
+            self.misbehave(request, misbehaviour.step, misbehaviour.texts)
+            return
         except ScriptedRefusal as refusal:
             log({"refused": str(refusal)})
             self.refuse_with(str(refusal), refusal.status)
@@ -440,6 +463,31 @@ class Handler(http.server.BaseHTTPRequestHandler):
         log({"answer": {"turn": turn, "texts": texts, "call": call and call["name"]}})
         stream = "".join(f"event: {name}\ndata: {json.dumps(data)}\n\n" for name, data in events)
         self.answer(200, "text/event-stream", stream.encode())
+
+    def misbehave(self, request, step, texts):
+        kind = step["misbehave"]
+        if kind == "close":
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return
+        if kind == "status":
+            self.answer(step["status"], step.get("content_type", "text/html"), step.get("body", "").encode(),
+                        step.get("headers", {}))
+            return
+        if kind == "stall":
+            # The answer's first text begun, and never a word more.
+            events = messages_stream(request, texts or ["…"], None)
+            stream = "".join(f"event: {name}\ndata: {json.dumps(data)}\n\n" for name, data in events[:3])
+        else:
+            stream = step["stream"]
+        self.send_response(200)
+        self.send_header("content-type", "text/event-stream")
+        self.end_headers()
+        self.wfile.write(stream.encode())
+        self.wfile.flush()
+        self.close_connection = True
+        if kind == "stall":
+            threading.Event().wait()
 
     def refuse(self, sentence):
         log({"failure": sentence})
@@ -460,8 +508,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         error = {"type": "error", "error": {"type": "not_found_error", "message": sentence}}
         self.answer(404, "application/json", json.dumps(error).encode())
 
-    def answer(self, status, kind, payload):
+    def answer(self, status, kind, payload, headers={}):
         self.send_response(status)
+        for name, value in headers.items():
+            self.send_header(name, value)
         self.send_header("content-type", kind)
         self.send_header("content-length", str(len(payload)))
         self.end_headers()

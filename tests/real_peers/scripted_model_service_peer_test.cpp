@@ -27,11 +27,14 @@ protected:
             GTEST_SKIP() << RealPeers::installed().claudeMissing;
     }
 
-    // Starts the bridge against the service.
-    void startBridge(ScriptedModelService &service)
+    // Starts the bridge against the service, with what the case adds to
+    // its environment.
+    void startBridge(ScriptedModelService &service, const RPCConnection::Environment &extra = {})
     {
         RPCConnection::Environment environment = this->environment();
         service.serveClaude(environment);
+        for (const auto &[name, value] : extra)
+            environment[name] = value;
         connection = std::make_unique<RPCProcess>(SystemClock::shared());
         connection->setOnMessage([this](const JSONValue &message) { messages.push_back(message); });
         connection->setOnExit([this](const std::string &reason) { exits.push_back(reason); });
@@ -153,6 +156,135 @@ TEST_F(ScriptedModelServiceTest, AToolCallHoldingALoneSurrogateArrivesAndKeepsTh
         if (message["method"].string() == "tool/call")
             texts.push_back(message["params"]["arguments"]["text"].string().value_or(""));
     EXPECT_EQ(texts, std::vector<std::string>{"Parsed \uFFFD here."});
+}
+
+JSONValue misbehavingScenario(const JSONValue &misbehaviour)
+{
+    return JSONValue::makeObject({{"roles", JSONValue::makeArray({JSONValue::makeObject(
+        {{"role", "developer"},
+         {"match", "Read the parser."},
+         {"turns", JSONValue::makeArray({JSONValue::makeObject({{"steps", JSONValue::makeArray({
+             JSONValue::makeObject({{"say", "Reading the parser now."}}), misbehaviour})}})})}})})}});
+}
+
+// The result event of the conversation's turn, once it came.
+std::optional<JSONValue> turnResult(const std::vector<JSONValue> &messages, const std::string &conversation)
+{
+    for (const JSONValue &message : messages)
+        if (message["method"].string() == "session/event" && message["params"]["conversationId"].string() == conversation
+            && message["params"]["event"]["type"].string() == "result")
+            return message["params"]["event"];
+    return std::nullopt;
+}
+
+// A model service that fails, however it fails, ends the turn with a
+// result that names the cause, never one that reads as success and never
+// none at all; events and stop reasons the agent does not know pass, and
+// the helper serves on.
+TEST_F(ScriptedModelServiceTest, AFailingModelServiceEndsTheTurnNamingTheCause)
+{
+    // One event of the stream, its type its name.
+    const auto event = [](const std::string &name, std::initializer_list<std::pair<const std::string, JSONValue>> members) {
+        JSONValue data = JSONValue::makeObject(members);
+        data.set("type", name);
+        return "event: " + name + "\ndata: " + data.encode() + "\n\n";
+    };
+    const JSONValue message = JSONValue::makeObject(
+        {{"id", "msg_odd"}, {"type", "message"}, {"role", "assistant"}, {"model", "scripted"},
+         {"content", JSONValue::makeArray({})}, {"stop_reason", nullptr}, {"stop_sequence", nullptr},
+         {"usage", JSONValue::makeObject({{"input_tokens", 1}, {"output_tokens", 1}})}});
+    const std::string oddStream =
+        event("message_start", {{"message", message}})
+        + event("ping_of_a_later_version", {{"detail", "new"}})
+        + event("content_block_start", {{"index", 0}, {"content_block",
+              JSONValue::makeObject({{"type", "text"}, {"text", ""}})}})
+        + event("content_block_delta", {{"index", 0}, {"delta",
+              JSONValue::makeObject({{"type", "text_delta"}, {"text", "Still here."}})}})
+        + event("content_block_stop", {{"index", 0}})
+        + event("message_delta", {{"delta", JSONValue::makeObject(
+              {{"stop_reason", "a_reason_of_a_later_version"}, {"stop_sequence", nullptr}})},
+              {"usage", JSONValue::makeObject({{"output_tokens", 1}})}})
+        + event("message_stop", {});
+    const auto status = [](int code, const std::string &kind, const std::string &body, const JSONValue &headers) {
+        return JSONValue::makeObject({{"misbehave", "status"}, {"status", code}, {"content_type", kind},
+                                      {"body", body}, {"headers", headers}});
+    };
+    const std::string overloaded = R"({"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}})";
+    const std::string limited = R"({"type":"error","error":{"type":"rate_limit_error","message":"Slow down."}})";
+    const std::string unknownKey = R"({"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key"}})";
+    struct Case {
+        const char *name;
+        JSONValue misbehaviour;
+        bool failed;
+        const char *words;
+    };
+    const std::vector<Case> cases = {
+        {"an HTML page of status 500",
+         status(500, "text/html", "<html><body><h1>500 Internal Server Error</h1></body></html>", JSONValue::makeObject()),
+         true, "500"},
+        {"overloaded", status(529, "application/json", overloaded, JSONValue::makeObject()), true, "Overloaded"},
+        {"too many requests, retry after ten minutes",
+         status(429, "application/json", limited, JSONValue::makeObject({{"retry-after", "600"}})), true, "429"},
+        {"a key the service does not know", status(401, "application/json", unknownKey, JSONValue::makeObject()), true,
+         "API key"},
+        {"the connection closed at once", JSONValue::makeObject({{"misbehave", "close"}}), true, "Connection"},
+        {"an event and a stop reason of a later version",
+         JSONValue::makeObject({{"misbehave", "stream"}, {"stream", oddStream}}), false, "Still here."},
+    };
+    int index = 0;
+    for (const Case &example : cases) {
+        SCOPED_TRACE(example.name);
+        ScriptedModelService service(home() / ("service-" + std::to_string(++index)),
+                                     misbehavingScenario(example.misbehaviour));
+        ASSERT_FALSE(service.address().empty());
+        // One retry is enough to show that a retried request fails alike.
+        startBridge(service, {{"CLAUDE_CODE_MAX_RETRIES", "1"}});
+        const std::string conversation = send(developerConversation(home() / "project"), "quorl-message-1",
+                                              "Read the parser.");
+        ASSERT_TRUE(waitUntil([&] { return turnResult(messages, conversation) || !exits.empty(); }, 120s));
+        ASSERT_TRUE(exits.empty()) << exits.front();
+        const JSONValue result = *turnResult(messages, conversation);
+        EXPECT_EQ(result["is_error"].boolean(), example.failed) << result.encode();
+        EXPECT_NE(result["result"].string().value_or("").find(example.words), std::string::npos) << result.encode();
+        EXPECT_EQ(service.failures(), std::vector<std::string>());
+        connection.reset();
+        messages.clear();
+    }
+}
+
+// A service that stops sending in the middle of its answer holds the turn
+// until the person stops it; then the turn ends at once and the helper
+// takes the next message.
+TEST_F(ScriptedModelServiceTest, ATurnWhoseAnswerStallsEndsWhenStopped)
+{
+    const JSONValue scenario = JSONValue::makeObject({{"roles", JSONValue::makeArray({JSONValue::makeObject(
+        {{"role", "developer"},
+         {"match", "Read the parser."},
+         {"turns", JSONValue::makeArray({
+             JSONValue::makeObject({{"when", "Read the parser."}, {"steps", JSONValue::makeArray({
+                 JSONValue::makeObject({{"say", "Reading the parser now."}}),
+                 JSONValue::makeObject({{"misbehave", "stall"}})})}}),
+             JSONValue::makeObject({{"when", "Go on."}, {"steps", JSONValue::makeArray({
+                 JSONValue::makeObject({{"say", "Going on."}})})}})})}})})}});
+    ScriptedModelService service(home() / "service", scenario);
+    ASSERT_FALSE(service.address().empty());
+    startBridge(service);
+    const Conversation record = developerConversation(home() / "project");
+    const std::string conversation = send(record, "quorl-message-1", "Read the parser.");
+    awaitMessage("the stalled answer's first words",
+                 [&](const JSONValue &message) {
+                     return message["params"]["event"]["event"]["delta"]["text"].string() == "Reading the parser now.";
+                 },
+                 60s);
+    EXPECT_FALSE(turnResult(messages, conversation)) << "the turn ended while its answer stalled";
+    call("turn/interrupt", JSONValue::makeObject({{"conversationId", conversation}}));
+    ASSERT_TRUE(waitUntil([&] { return turnResult(messages, conversation) || !exits.empty(); }, 30s))
+        << "the stopped turn did not end";
+    messages.clear();
+    send(record, "quorl-message-2", "Go on.");
+    ASSERT_TRUE(waitUntil([&] { return turnResult(messages, conversation) || !exits.empty(); }, 60s));
+    EXPECT_TRUE(exits.empty());
+    EXPECT_NE(turnResult(messages, conversation)->encode().find("Going on."), std::string::npos);
 }
 
 // A request that no role of the scenario plays is refused with the
