@@ -188,6 +188,46 @@ TEST_F(AgentNotifications, ClaudeApprovalsAndStreamedTextFollowTheBridge)
     EXPECT_EQ(conversation->notice(), "Current work stopped.");
 }
 
+// A turn the person stopped ends with the agent's own failed result,
+// whose words are a diagnostic: the stop is confirmed, nothing is shown as
+// an error and the turn is not marked as cut short. A failure the agent
+// meets by itself, or one of another kind while a stop is asked, still is.
+TEST_F(AgentNotifications, AStopThePersonAskedForEndsTheTurnWithoutAnError)
+{
+    const struct {
+        const char *name;
+        bool stopAsked;
+        const char *subtype;
+        std::string error;
+    } cases[] = {
+        {"a stop asked for", true, "error_during_execution", ""},
+        {"no stop asked for", false, "error_during_execution",
+         "[ede_diagnostic] result_type=user last_content_type=n/a stop_reason=null"},
+        {"a failure of another kind", true, "error_max_turns",
+         "[ede_diagnostic] result_type=user last_content_type=n/a stop_reason=null"},
+    };
+    for (const auto &item : cases) {
+        SCOPED_TRACE(item.name);
+        const auto conversation = open(Provider::claude);
+        claudeNotice(*conversation, "session/state", JSONValue::makeObject({{"loopState", "running"}}));
+        conversation->cancelRequested = item.stopAsked;
+        claudeNotice(*conversation, "session/event",
+                     JSONValue::makeObject(
+                         {{"event", JSONValue::makeObject(
+                                        {{"type", "result"},
+                                         {"subtype", item.subtype},
+                                         {"is_error", true},
+                                         {"errors", JSONValue::makeArray(
+                                                        {"[ede_diagnostic] result_type=user last_content_type=n/a "
+                                                         "stop_reason=null"})}})}}));
+        claudeNotice(*conversation, "session/state", JSONValue::makeObject({{"loopState", "idle"}}));
+        EXPECT_EQ(conversation->error().value_or(""), item.error);
+        EXPECT_EQ(root->shared().cutShort().contains(conversation->id()), !item.error.empty());
+        EXPECT_EQ(conversation->notice().has_value() && *conversation->notice() == "Current work stopped.",
+                  item.stopAsked);
+    }
+}
+
 struct ResetCase {
     const char *name;
     JSONValue resetsAt;

@@ -283,7 +283,12 @@ void sessionEvent(AppModel &model, ConversationRuntime &runtime, const JSONValue
         if (type == "result" && failed) {
             if (runtime.compactionPending)
                 model.compactionSettled(runtime, false, model.services().clock.now());
-            failedResult(model, runtime, event);
+            // The agent ends a turn the person stopped as one that failed
+            // while it ran, with a diagnostic of its own for the words
+            // ("[ede_diagnostic] result_type=user …"); that is the stop
+            // asked for, which the notice confirms, not a failure to show.
+            if (!(runtime.cancelRequested && event["subtype"].string() == "error_during_execution"))
+                failedResult(model, runtime, event);
         }
         return;
     }
