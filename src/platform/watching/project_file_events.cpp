@@ -56,29 +56,37 @@ struct ProjectFileEvents::Shared {
             ::close(descriptor);
     }
 
-    // False once the watch limit is reached, so the walk stops there.
-    bool watchFolder(const fs::path &folder)
+    enum class Watched { yes, no, limitReached };
+
+    // A folder below the project is watched only as itself, never through a
+    // symbolic link that has taken its place; the project folder is followed,
+    // since it is the path the person opened.
+    Watched watchFolder(const fs::path &folder)
     {
-        const std::uint32_t mask = projectFolderContentMask | (folder == root ? projectFolderSelfMask : 0);
+        constexpr std::uint32_t rootMask =
+            (projectFolderContentMask & ~std::uint32_t(IN_DONT_FOLLOW)) | projectFolderSelfMask;
+        const std::uint32_t mask = folder == root ? rootMask : projectFolderContentMask;
         const std::lock_guard lock(mutex);
         const int watch = inotify_add_watch(descriptor, folder.c_str(), mask);
         if (watch >= 0) {
             folders[watch] = folder;
-            return true;
+            return Watched::yes;
         }
         if (errno != ENOSPC)
-            return true; // gone or unreadable by now: nothing to watch there
+            return Watched::no; // gone, unreadable, or no longer a folder
         if (!limitLogged.exchange(true))
             writeSystemLog(SystemLogLevel::error, "files",
                            "The folder watch limit is reached; changes in the rest of " + root.string() +
                                " are not noticed.");
-        return false;
+        return Watched::limitReached;
     }
 
-    // Runs on a worker thread.
+    // Runs on a worker thread. A top that is not watched is not walked: it
+    // may be a link that replaced a new folder before this walk began, and
+    // its target may lie outside the project.
     void watchTree(const fs::path &top)
     {
-        if (stopped || projectFolderIsSkipped(top) || !watchFolder(top))
+        if (stopped || projectFolderIsSkipped(top) || watchFolder(top) != Watched::yes)
             return;
         std::error_code error;
         fs::recursive_directory_iterator entries(top, fs::directory_options::skip_permission_denied, error);
@@ -92,8 +100,11 @@ struct ProjectFileEvents::Shared {
                 entries.disable_recursion_pending();
                 continue;
             }
-            if (!watchFolder(entries->path()))
+            const Watched watched = watchFolder(entries->path());
+            if (watched == Watched::limitReached)
                 return;
+            if (watched == Watched::no)
+                entries.disable_recursion_pending();
         }
     }
 

@@ -158,6 +158,51 @@ TEST_F(ProjectFileEventsTest, AReleasedWatcherReportsNothingMore)
     EXPECT_TRUE(heard.empty());
 }
 
+TEST_F(ProjectFileEventsTest, AProjectOpenedThroughALinkIsWatchedFromItsTop)
+{
+    fs::create_directories(project / "inner");
+    const fs::path opened = project.parent_path() / "opened";
+    fs::create_directory_symlink(project, opened);
+    ProjectFileEvents events(opened, hub, clock);
+    waitForWalk(events);
+    EXPECT_EQ(events.watchedFolderCount(), 2u);
+    std::ofstream(project / "top.md") << "x";
+    closeWindowAndDeliver(1);
+    EXPECT_EQ(heard, std::vector<fs::path>{opened});
+}
+
+// A folder that appears and is replaced by a symbolic link before its walk
+// starts: the walk must not go where the link points, to a folder outside
+// the project or back into the project itself.
+TEST_F(ProjectFileEventsTest, AFolderReplacedByALinkIsNotFollowed)
+{
+    const fs::path outside = project.parent_path() / "outside";
+    fs::create_directories(outside / "one" / "two");
+    fs::create_directories(project / "kept");
+    for (const fs::path &target : {outside, project}) {
+        SCOPED_TRACE(target.string());
+        heard.clear();
+        ProjectFileEvents events(project, hub, clock);
+        waitForWalk(events);
+        ASSERT_EQ(events.watchedFolderCount(), 2u);
+        // Made and swapped without a turn of the event loop, so the watcher
+        // reads the folder's creation only once the link stands there.
+        fs::create_directory(project / "link");
+        fs::remove(project / "link");
+        fs::create_directory_symlink(target, project / "link");
+        closeWindowAndDeliver(1);
+        settle();
+        EXPECT_EQ(events.watchedFolderCount(), 2u);
+        std::ofstream(outside / "one" / "two" / "note.md") << "x";
+        settle();
+        EXPECT_EQ(clock.pendingCount(), 0u);
+        fs::remove(project / "link");
+        settle();
+        clock.advance(350ms);
+        testing::runPostedEvents();
+    }
+}
+
 // How long the walk takes is measured by bench_project_watch.
 TEST_F(ProjectFileEventsTest, WatchesEveryFolderOfALargeTree)
 {
