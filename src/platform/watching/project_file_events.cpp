@@ -49,6 +49,7 @@ struct ProjectFileEvents::Shared {
     std::atomic<bool> stopped{false};
     std::atomic<bool> limitLogged{false};
     std::atomic<bool> initialWalkFinished{false};
+    std::atomic<bool> walkAgainQueued{false};
 
     ~Shared()
     {
@@ -126,6 +127,20 @@ struct ProjectFileEvents::Shared {
         });
     }
 
+    // After the queue overflowed, the creation of any folder may have been
+    // lost, so the whole tree is walked again; folders already watched keep
+    // their watch. One walk waits at most: a later overflow finds it still
+    // to start, and it will see that overflow's folders too.
+    static void watchAllAgain(const std::shared_ptr<Shared> &shared)
+    {
+        if (shared->walkAgainQueued.exchange(true))
+            return;
+        QThreadPool::globalInstance()->start([shared] {
+            shared->walkAgainQueued = false;
+            shared->watchTree(shared->root);
+        });
+    }
+
     void forget(int watch)
     {
         const std::lock_guard lock(mutex);
@@ -150,6 +165,7 @@ private:
     void drain()
     {
         bool changed = false;
+        bool overflowed = false;
         alignas(inotify_event) std::array<char, 16384> buffer;
         for (;;) {
             const ssize_t length = ::read(m_shared->descriptor, buffer.data(), buffer.size());
@@ -164,10 +180,13 @@ private:
                 }
                 // An overflow lost events, so it counts as a change.
                 changed = true;
+                overflowed |= (event->mask & IN_Q_OVERFLOW) != 0;
                 if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)) && event->len > 0)
                     watchNewFolder(event->wd, event->name);
             }
         }
+        if (overflowed)
+            Shared::watchAllAgain(m_shared);
         if (changed && !m_window.isActive())
             m_window = m_clock.schedule(projectFilesWindow, [this] { announce(); });
     }

@@ -203,6 +203,29 @@ TEST_F(ProjectFileEventsTest, AFolderReplacedByALinkIsNotFollowed)
     }
 }
 
+// More events than the queue holds are lost, the creation of a folder among
+// them; the tree is walked again, so that folder's changes are noticed.
+TEST_F(ProjectFileEventsTest, AfterTheEventQueueOverflowsFoldersMadeMeanwhileAreWatched)
+{
+    ProjectFileEvents events(project, hub, clock);
+    waitForWalk(events);
+    // Each empty file gives two events (made, closed after writing).
+    int queued = 16384;
+    std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queued;
+    for (int index = 0; index < queued / 2 + 1000; ++index)
+        std::ofstream(project / std::to_string(index));
+    fs::create_directories(project / "after" / "inner");
+    closeWindowAndDeliver(1);
+    ASSERT_TRUE(testing::waitUntil([&] { return events.watchedFolderCount() == 3; }));
+    settle();
+    clock.advance(350ms);
+    testing::runPostedEvents();
+    const std::size_t before = heard.size();
+    std::ofstream(project / "after" / "inner" / "note.md") << "x";
+    closeWindowAndDeliver(before + 1);
+    EXPECT_EQ(events.watchedFolderCount(), 3u);
+}
+
 // How long the walk takes is measured by bench_project_watch.
 TEST_F(ProjectFileEventsTest, WatchesEveryFolderOfALargeTree)
 {
