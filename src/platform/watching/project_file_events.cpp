@@ -13,10 +13,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -49,7 +51,6 @@ struct ProjectFileEvents::Shared {
     std::atomic<bool> stopped{false};
     std::atomic<bool> limitLogged{false};
     std::atomic<bool> initialWalkFinished{false};
-    std::atomic<bool> walkAgainQueued{false};
 
     ~Shared()
     {
@@ -118,27 +119,80 @@ struct ProjectFileEvents::Shared {
         return found->second;
     }
 
-    static void watchInBackground(std::shared_ptr<Shared> shared, fs::path top, bool initial)
+    // Runs on a worker thread. The kernel's watches follow a moved folder
+    // wherever it goes, so a folder moved away loses the watches of its whole
+    // tree; one moved within the project is watched again by the walk of
+    // where it arrived, which comes after this step.
+    void unwatchTree(const fs::path &gone)
     {
-        QThreadPool::globalInstance()->start([shared = std::move(shared), top = std::move(top), initial] {
-            shared->watchTree(top);
-            if (initial)
-                shared->initialWalkFinished = true;
-        });
+        const std::string &prefix = gone.native();
+        const std::lock_guard lock(mutex);
+        for (auto entry = folders.begin(); entry != folders.end();) {
+            const std::string &path = entry->second.native();
+            const bool within =
+                path.starts_with(prefix) && (path.size() == prefix.size() || path[prefix.size()] == '/');
+            if (!within) {
+                ++entry;
+                continue;
+            }
+            inotify_rm_watch(descriptor, entry->first);
+            entry = folders.erase(entry);
+        }
     }
 
-    // After the queue overflowed, the creation of any folder may have been
-    // lost, so the whole tree is walked again; folders already watched keep
-    // their watch. One walk waits at most: a later overflow finds it still
-    // to start, and it will see that overflow's folders too.
-    static void watchAllAgain(const std::shared_ptr<Shared> &shared)
+    // The walks and removals run one after another in the order the events
+    // asked for them: a folder moved away and another moved to its old name
+    // must lose and gain their watches in that order.
+    enum class StepKind { initialWalk, walk, walkAgain, unwatch };
+    struct Step {
+        StepKind kind;
+        fs::path folder;
+    };
+    std::mutex stepsMutex;
+    std::deque<Step> steps;
+    bool stepping = false;
+    bool walkAgainQueued = false;
+
+    static void queue(const std::shared_ptr<Shared> &shared, StepKind kind, fs::path folder)
     {
-        if (shared->walkAgainQueued.exchange(true))
-            return;
-        QThreadPool::globalInstance()->start([shared] {
-            shared->walkAgainQueued = false;
-            shared->watchTree(shared->root);
-        });
+        {
+            const std::lock_guard lock(shared->stepsMutex);
+            if (kind == StepKind::walkAgain) {
+                // One walk of the whole tree waiting is enough: it will see
+                // the folders of every overflow before it starts.
+                if (shared->walkAgainQueued)
+                    return;
+                shared->walkAgainQueued = true;
+            }
+            shared->steps.push_back({kind, std::move(folder)});
+            if (std::exchange(shared->stepping, true))
+                return;
+        }
+        QThreadPool::globalInstance()->start([shared] { shared->takeSteps(); });
+    }
+
+    void takeSteps()
+    {
+        for (;;) {
+            Step step;
+            {
+                const std::lock_guard lock(stepsMutex);
+                if (steps.empty() || stopped) {
+                    stepping = false;
+                    return;
+                }
+                step = std::move(steps.front());
+                steps.pop_front();
+                if (step.kind == StepKind::walkAgain)
+                    walkAgainQueued = false;
+            }
+            if (step.kind == StepKind::unwatch)
+                unwatchTree(step.folder);
+            else
+                watchTree(step.folder);
+            if (step.kind == StepKind::initialWalk)
+                initialWalkFinished = true;
+        }
     }
 
     void forget(int watch)
@@ -181,12 +235,19 @@ private:
                 // An overflow lost events, so it counts as a change.
                 changed = true;
                 overflowed |= (event->mask & IN_Q_OVERFLOW) != 0;
-                if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)) && event->len > 0)
+                if (!(event->mask & IN_ISDIR) || event->len == 0)
+                    continue;
+                if (event->mask & IN_MOVED_FROM)
+                    unwatchMovedFolder(event->wd, event->name);
+                if (event->mask & (IN_CREATE | IN_MOVED_TO))
                     watchNewFolder(event->wd, event->name);
             }
         }
+        // After an overflow the creation of any folder may have been lost,
+        // so the whole tree is walked again; folders already watched keep
+        // their watch.
         if (overflowed)
-            Shared::watchAllAgain(m_shared);
+            Shared::queue(m_shared, Shared::StepKind::walkAgain, m_shared->root);
         if (changed && !m_window.isActive())
             m_window = m_clock.schedule(projectFilesWindow, [this] { announce(); });
     }
@@ -196,7 +257,15 @@ private:
         const std::optional<fs::path> parent = m_shared->folderOf(parentWatch);
         if (!parent)
             return;
-        Shared::watchInBackground(m_shared, *parent / name, false);
+        Shared::queue(m_shared, Shared::StepKind::walk, *parent / name);
+    }
+
+    void unwatchMovedFolder(int parentWatch, const char *name)
+    {
+        const std::optional<fs::path> parent = m_shared->folderOf(parentWatch);
+        if (!parent)
+            return;
+        Shared::queue(m_shared, Shared::StepKind::unwatch, *parent / name);
     }
 
     void announce()
@@ -229,7 +298,7 @@ ProjectFileEvents::ProjectFileEvents(fs::path project, NotificationHub &hub, Clo
         return;
     }
     m_reader = std::make_unique<Reader>(m_shared, hub, clock);
-    Shared::watchInBackground(m_shared, m_project, true);
+    Shared::queue(m_shared, Shared::StepKind::initialWalk, m_project);
 }
 
 ProjectFileEvents::~ProjectFileEvents()

@@ -46,6 +46,32 @@ protected:
 
     // Events that would arrive have arrived within this much real time.
     void settle() { testing::waitUntil([] { return false; }, 300ms); }
+
+    // Lets what a change started run out: its walks, its window and its
+    // notification.
+    void letTheChangeSettle()
+    {
+        settle();
+        clock.advance(350ms);
+        testing::runPostedEvents();
+    }
+
+    // Writes a file and expects one more notification for it.
+    void expectNoticed(const fs::path &file)
+    {
+        SCOPED_TRACE(file.string());
+        const std::size_t before = heard.size();
+        std::ofstream(file) << "x";
+        closeWindowAndDeliver(before + 1);
+    }
+
+    // Writes a file and expects no window to open for it.
+    void expectUnnoticed(const fs::path &file)
+    {
+        std::ofstream(file) << "x";
+        settle();
+        EXPECT_EQ(clock.pendingCount(), 0u) << file;
+    }
 };
 
 TEST_F(ProjectFileEventsTest, WritesWithinOneWindowGiveOneNotificationWithTheProjectFolder)
@@ -193,13 +219,9 @@ TEST_F(ProjectFileEventsTest, AFolderReplacedByALinkIsNotFollowed)
         closeWindowAndDeliver(1);
         settle();
         EXPECT_EQ(events.watchedFolderCount(), 2u);
-        std::ofstream(outside / "one" / "two" / "note.md") << "x";
-        settle();
-        EXPECT_EQ(clock.pendingCount(), 0u);
+        expectUnnoticed(outside / "one" / "two" / "note.md");
         fs::remove(project / "link");
-        settle();
-        clock.advance(350ms);
-        testing::runPostedEvents();
+        letTheChangeSettle();
     }
 }
 
@@ -217,13 +239,52 @@ TEST_F(ProjectFileEventsTest, AfterTheEventQueueOverflowsFoldersMadeMeanwhileAre
     fs::create_directories(project / "after" / "inner");
     closeWindowAndDeliver(1);
     ASSERT_TRUE(testing::waitUntil([&] { return events.watchedFolderCount() == 3; }));
-    settle();
-    clock.advance(350ms);
-    testing::runPostedEvents();
-    const std::size_t before = heard.size();
-    std::ofstream(project / "after" / "inner" / "note.md") << "x";
-    closeWindowAndDeliver(before + 1);
+    letTheChangeSettle();
+    expectNoticed(project / "after" / "inner" / "note.md");
     EXPECT_EQ(events.watchedFolderCount(), 3u);
+}
+
+// The kernel's watches follow a moved folder wherever it goes: one moved
+// out of the project (to the trash, say) must lose them, one moved within
+// it must keep being watched where it arrived.
+TEST_F(ProjectFileEventsTest, AFolderMovedOutOfTheProjectIsNoLongerWatched)
+{
+    const fs::path outside = project.parent_path() / "outside";
+    fs::create_directories(outside);
+    fs::create_directories(project / "kept");
+    fs::create_directories(project / "travels" / "inner");
+    ProjectFileEvents events(project, hub, clock);
+    waitForWalk(events);
+    ASSERT_EQ(events.watchedFolderCount(), 4u);
+
+    fs::rename(project / "travels", project / "kept" / "travels");
+    closeWindowAndDeliver(1);
+    letTheChangeSettle();
+    EXPECT_EQ(events.watchedFolderCount(), 4u);
+    expectNoticed(project / "kept" / "travels" / "inner" / "note.md");
+
+    fs::rename(project / "kept" / "travels", outside / "travels");
+    ASSERT_TRUE(testing::waitUntil([&] { return events.watchedFolderCount() == 2; }));
+    letTheChangeSettle();
+    expectUnnoticed(outside / "travels" / "inner" / "later.md");
+}
+
+TEST_F(ProjectFileEventsTest, AFolderMovedAwayAndAnotherMovedToItsNameEndWatchedAsTheyStand)
+{
+    const fs::path outside = project.parent_path() / "outside";
+    fs::create_directories(outside);
+    fs::create_directories(project / "old" / "inner");
+    fs::create_directories(project / "new" / "inner");
+    ProjectFileEvents events(project, hub, clock);
+    waitForWalk(events);
+    ASSERT_EQ(events.watchedFolderCount(), 5u);
+    fs::rename(project / "old", outside / "old");
+    fs::rename(project / "new", project / "old");
+    closeWindowAndDeliver(1);
+    ASSERT_TRUE(testing::waitUntil([&] { return events.watchedFolderCount() == 3; }));
+    letTheChangeSettle();
+    expectUnnoticed(outside / "old" / "inner" / "away.md");
+    expectNoticed(project / "old" / "inner" / "here.md");
 }
 
 // How long the walk takes is measured by bench_project_watch.
