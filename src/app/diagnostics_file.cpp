@@ -1,15 +1,22 @@
 #include "app/diagnostics_file.h"
 
+#include "core/files/file_access.h"
 #include "core/files/folder_modes.h"
 #include "core/json/json_value.h"
+#include "core/processes/file_descriptor.h"
 
 #include <QDateTime>
 #include <QStringDecoder>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorl {
 
@@ -81,15 +88,20 @@ void DiagnosticsFile::append(const std::string &line) const
     const bool rotating = !sizeError && size + bytes.size() > maxBytes;
     if (rotating)
         rotate();
-    std::ofstream out(current(), std::ios::binary | std::ios::app);
-    if (!out)
+    const FileDescriptor out(::open(current().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+    if (out.get() < 0)
         diagnosticsFail("The log file could not be opened", current());
     if (sizeError || rotating)
         keepNoMoreOpenThanItsFolder(current());
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    out.flush();
-    if (!out)
+    struct stat opened {};
+    if (::fstat(out.get(), &opened) != 0)
         diagnosticsFail("The log file could not be written", current());
+    if (!writeAllOf(out.get(), bytes)) {
+        // A full disk takes part of a line: what got in is cut off again, so
+        // the next line starts a line of its own instead of ending this one.
+        [[maybe_unused]] const int cut = ::ftruncate(out.get(), opened.st_size);
+        diagnosticsFail("The log file could not be written", current());
+    }
 }
 
 void DiagnosticsFile::rotate() const

@@ -1,5 +1,6 @@
 #include "app/app_log.h"
 #include "app/diagnostics_file.h"
+#include "support/file_size_cap.h"
 #include "support/manual_clock.h"
 
 #include <QTemporaryDir>
@@ -240,6 +241,28 @@ TEST_F(AppLogTest, AnUnwritableFolderNeverReachesTheCaller)
     fs::remove(folder);
     log.record("back on disk", LogCategory::accounts);
     EXPECT_EQ(log.tail(5), "2026-03-05T14:07:09.250 [accounts] back on disk") << "the next line tries again";
+}
+
+// A disk that fills in the middle of a line: the part that got in must go
+// with it, or the next line, once there is room again, is glued to it and
+// neither reads as a line of the log.
+TEST_F(AppLogTest, ALineCutShortByAFullDiskLeavesNothingOfItInTheFile)
+{
+    fill(0, 0, 1);
+    const std::string before = readAll(file.current());
+    AppLog log(folder, clock);
+    testing::FileSizeCap full(before.size() + 20);
+    ASSERT_TRUE(full.set());
+    EXPECT_NO_THROW(log.record("a line longer than the room that is left", LogCategory::app));
+    EXPECT_THROW(file.append(DiagnosticsFile::line(grantSavedAt, "rpc", "another")), fs::filesystem_error);
+    EXPECT_EQ(readAll(file.current()), before);
+
+    full.lift();
+    log.record("room again", LogCategory::app);
+    EXPECT_EQ(readAll(file.current()),
+              before + DiagnosticsFile::line(grantSavedAt, "app", "room again") + '\n');
+    EXPECT_EQ(file.tail(5), (std::vector<std::string>{"2026-03-05T14:07:09.250 [app] line 0",
+                                                      "2026-03-05T14:07:09.250 [app] room again"}));
 }
 
 TEST(LogCategoryTest, ReadsExactlyItsSevenNames)

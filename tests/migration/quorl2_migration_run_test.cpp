@@ -7,15 +7,14 @@
 #include "record/record_test_support.h"
 #include "record/store_session.h"
 #include "record/types/item.h"
+#include "support/file_size_cap.h"
 #include "support/git_setup.h"
 #include "support/run_task.h"
 
 #include <algorithm>
-#include <csignal>
 #include <functional>
 
 #include <sys/inotify.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -215,15 +214,10 @@ TEST_F(Quorl2MigrationRun, ACopyCutShortLeavesNoPartOfItBehind)
     write("stories/attachments/b.bin", std::string(256 * 1024, 'x'));
     write("stories/basket.md", "# Basket\n");
     const Survey survey = surveyed();
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit kept{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &kept), 0);
-    rlimit small = kept;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    testing::FileSizeCap full(64 * 1024);
+    ASSERT_TRUE(full.set());
     const Report report = migrated(survey);
-    ::setrlimit(RLIMIT_FSIZE, &kept);
-    std::signal(SIGXFSZ, previous);
+    full.lift();
 
     ASSERT_EQ(report.failed.size(), 1u);
     EXPECT_EQ(report.failed[0].reason, "not copied, so nothing was imported: b.bin could not be copied: File too large.");

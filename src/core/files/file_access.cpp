@@ -22,19 +22,6 @@ namespace {
     throw std::system_error(error, std::generic_category(), std::string(action) + " " + file.string());
 }
 
-bool writeAll(int fd, std::string_view content)
-{
-    while (!content.empty()) {
-        const ssize_t written = ::write(fd, content.data(), content.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        content.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 // The mode a replaced file had, so a file others may read stays readable;
 // a new file's is what the umask leaves of 0666, as open() would give it.
 // Either is no more open than the folder: in a folder others cannot enter,
@@ -47,6 +34,19 @@ mode_t replacementMode(const std::filesystem::path &file)
 }
 
 } // namespace
+
+bool writeAllOf(int fd, std::string_view content)
+{
+    while (!content.empty()) {
+        const ssize_t written = ::write(fd, content.data(), content.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        content.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
 
 std::string readWholeFile(const std::filesystem::path &file)
 {
@@ -116,7 +116,7 @@ void writeThroughTemporaryFile(const std::filesystem::path &file, std::string_vi
     if (fd.get() < 0)
         failFor("Cannot write", file, errno);
     // mkostemp makes the file 0600.
-    const bool written = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), content) && ::fsync(fd.get()) == 0;
+    const bool written = ::fchmod(fd.get(), mode) == 0 && writeAllOf(fd.get(), content) && ::fsync(fd.get()) == 0;
     const int error = errno;
     if (!written || fd.close() != 0 || !place(temporary.c_str(), file.c_str())) {
         const int reported = written ? errno : error;

@@ -16,6 +16,11 @@ std::string readWholeFile(const std::filesystem::path &file);
 // what its size promised is not read whole.
 std::string readFileUpTo(const std::filesystem::path &file, std::size_t limit);
 
+// Writes the whole content to the open file, however many writes it takes;
+// false, with errno telling why, once a write fails or takes nothing, as on
+// a full disk, which may have taken a part of it by then.
+bool writeAllOf(int fd, std::string_view content);
+
 // Replaces the file's content all at once: a temporary file in the same
 // folder is written in full, flushed to disk and renamed over the file, so
 // readers see either the old content or the new. Creates missing folders.
