@@ -1,5 +1,7 @@
 #include "core/processes/background_work.h"
+#include "core/files/file_access.h"
 #include "core/files/folder_modes.h"
+#include "core/processes/file_descriptor.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/gates/gate_checkout_state.h"
 #include "lifecycle/engine/gates/gate_outcome.h"
@@ -14,7 +16,10 @@
 #include "workspace/leftover_group.h"
 #include "workspace/workspace_worktrees.h"
 
-#include <fstream>
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
 
 namespace quorl {
 
@@ -203,11 +208,14 @@ QCoro::Task<GateOutcome> LifecycleEngine::execute(GatePlan plan, GateRun run, Ca
             co_await std::move(checking);
         }
         auto writing = runInBackground([gateLog, text = gateSummary(run, entries, plan.standing)] {
-            std::ofstream file(gateLog, std::ios::binary | std::ios::trunc);
-            file << text;
-            file.close();
-            if (!file)
-                throw QuorlError("Quorl could not write " + gateLog.string() + ".");
+            // The reason is kept, so a full disk is told as one rather than
+            // as a write that failed for nothing said.
+            FileDescriptor file(::open(gateLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+            const bool written = file.get() >= 0 && writeAllOf(file.get(), text);
+            const int error = errno;
+            if (!written || file.close() != 0)
+                throw QuorlError("Quorl could not write " + gateLog.string() + ": "
+                                 + std::generic_category().message(written ? errno : error) + ".");
         });
         co_await std::move(writing);
     } catch (...) {

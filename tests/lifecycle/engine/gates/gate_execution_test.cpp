@@ -6,6 +6,8 @@
 #include "record/types/gate_run_test.h"
 #include "record/queries/proof_queries.h"
 
+#include "support/failure_of.h"
+#include "support/small_disk.h"
 #include "support/wait_until.h"
 
 #include <QTcpServer>
@@ -194,6 +196,30 @@ TEST_F(GateExecutionTest, ATestThatEndsFreesTheServerItLeftBehind)
     EXPECT_TRUE(fs::exists(ready));
     QTcpServer again;
     EXPECT_TRUE(again.listen(QHostAddress::LocalHost, port));
+}
+
+// The summary that cannot be written ends the run aborted, and the person
+// is told why: a full disk had read as a write that failed for no reason.
+TEST_F(GateExecutionTest, ASummaryThatCannotBeWrittenAbortsTheRunSayingWhy)
+{
+    {
+        SCOPED_TRACE("a folder where the summary goes");
+        const GateRun run = recordedRun(GateKind::story, story.id, head());
+        const fs::path summary = engine->gateLogFolder(run.id) / "gate.log";
+        fs::create_directories(summary);
+        EXPECT_EQ(failureOf([&] { execute(storyPlan(story.id, {approvedTest("Smoke", "exit 0")}), run); }),
+                  "Quorl could not write " + summary.string() + ": Is a directory.");
+        EXPECT_EQ(runTask(store->fetch<GateRun>(run.id))->result, GateResult::aborted);
+    }
+    const GateRun run = recordedRun(GateKind::story, story.id, head());
+    const fs::path folder = engine->gateLogFolder(run.id);
+    const SmallDisk disk(folder, 64 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "A full disk is a small tmpfs, which only root can mount.";
+    disk.fill();
+    EXPECT_EQ(failureOf([&] { execute(storyPlan(story.id, {approvedTest("Smoke", "exit 0")}), run); }),
+              "Quorl could not write " + (folder / "gate.log").string() + ": No space left on device.");
+    EXPECT_EQ(runTask(store->fetch<GateRun>(run.id))->result, GateResult::aborted);
 }
 
 TEST_F(GateExecutionTest, ACancelledGateSkipsTheRestAndEndsAborted)
