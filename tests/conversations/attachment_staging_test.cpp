@@ -1,6 +1,7 @@
 #include "conversations/composer/conversation_attachment.h"
 #include "core/json/json_value.h"
 #include "support/failure_of.h"
+#include "support/small_disk.h"
 
 #include <QTemporaryDir>
 #include <QUuid>
@@ -145,6 +146,26 @@ TEST_F(AttachmentStagingTest, StageWritesOneCopyNamedByIdAndLastNameComponent)
                                                 QByteArray(qsizetype(conversationAttachmentLimit) + 1, 'a'), folder);
               }),
               "Attachments must be smaller than 32 MB.");
+    EXPECT_EQ(storedFiles(), 1u);
+}
+
+// A full disk refuses the attachment with the system's reason, and leaves
+// no part of the copy behind to pass for it or to keep the room it took.
+TEST_F(AttachmentStagingTest, StagingOnAFullDiskIsRefusedAndLeavesNothing)
+{
+    const testing::SmallDisk disk(folder, 64 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "A full disk is a small tmpfs, which only root can mount.";
+    ConversationAttachment::stage("small.png", "image/png", "bytes", folder);
+    disk.fill();
+    try {
+        ConversationAttachment::stage("shot.png", "image/png", QByteArray(256 * 1024, 'p'), folder);
+        ADD_FAILURE() << "staged on a full disk";
+    } catch (const std::system_error &refused) {
+        EXPECT_EQ(refused.code(), std::errc::no_space_on_device);
+        EXPECT_NE(std::string(refused.what()).find("No space left on device"), std::string::npos) << refused.what();
+    }
+    disk.free();
     EXPECT_EQ(storedFiles(), 1u);
 }
 

@@ -1,6 +1,9 @@
 #include "core/files/state_file.h"
 #include "core/quorl_error.h"
 #include "core/time/internet_date.h"
+#include "support/failure_of.h"
+#include "support/file_size_cap.h"
+#include "support/small_disk.h"
 
 #include <QTemporaryDir>
 
@@ -33,6 +36,40 @@ TEST(StateFile, ReportsAFolderInTheWayWithASentence)
     std::ofstream(blocker) << "x";
     EXPECT_THROW(writeStateFile(blocker / "state.json", "x"), QuorlError);
     EXPECT_THROW(readStateFile(fs::path(dir.path().toStdString())), QuorlError);
+}
+
+// A disk that fills while a settings or draft file is written: the file
+// keeps its old content whole, nothing of the new one is left beside it,
+// and the failure names the file and why.
+TEST(StateFile, AWriteOnAFullDiskLeavesTheOldFileWhole)
+{
+    QTemporaryDir dir;
+    const fs::path root(dir.path().toStdString());
+    const std::string old(1000, 'o');
+    const std::string longer(64 * 1024, 'n');
+    {
+        SCOPED_TRACE("a file size cap");
+        const fs::path file = root / "capped" / "settings.json";
+        writeStateFile(file, old);
+        testing::FileSizeCap full(4096);
+        ASSERT_TRUE(full.set());
+        EXPECT_EQ(testing::failureOf([&] { writeStateFile(file, longer); }),
+                  "settings.json could not be written: File too large.");
+        full.lift();
+        EXPECT_EQ(readStateFile(file), old);
+        EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
+    }
+    testing::SmallDisk disk(root / "disk", 32 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "A disk that is really full is a small tmpfs, which only root can mount.";
+    const fs::path file = root / "disk" / "settings.json";
+    writeStateFile(file, old);
+    disk.fill();
+    EXPECT_EQ(testing::failureOf([&] { writeStateFile(file, longer); }),
+              "settings.json could not be written: No space left on device.");
+    disk.free();
+    EXPECT_EQ(readStateFile(file), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
 }
 
 TEST(StateFile, PrettyJSONSortsKeysAndEndsTheLine)

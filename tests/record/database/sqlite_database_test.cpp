@@ -4,6 +4,7 @@
 #include "record/database/sqlite_database.h"
 #include "record/types/stretch.h"
 #include "record_test_support.h"
+#include "support/small_disk.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,43 @@ TEST_F(Connection, AFullDiskOrAnUnwritableFileIsSaidAsWhatToDoWithSQLitesWordsKe
         EXPECT_EQ(failureOf([&] { limited.run(big); }), c.expected);
         EXPECT_EQ(failureOf([&] { limited.execute(big + "; " + big); }), c.expected);
     }
+}
+
+// A disk that is really full, not a cap SQLite keeps: the change fails with
+// the sentence, the connection stays usable, and once there is room again
+// the record holds all it held before and takes the change.
+TEST(RecordOnAFullDisk, FailsTheChangeWithItsSentenceAndIsWholeWhenSpaceComesBack)
+{
+    QTemporaryDir directory;
+    testing::SmallDisk disk(testing::pathIn(directory, "disk"), 2 * 1024 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "A full disk is made as a small tmpfs, which only root can mount.";
+    const std::filesystem::path url = testing::pathIn(directory, "disk/record.sqlite");
+    const std::string big = "INSERT INTO t VALUES (randomblob(100000), 0)";
+    {
+        SQLiteDatabase database(url);
+        database.execute("CREATE TABLE t (a, b)");
+        for (int row = 0; row < 3; ++row)
+            database.run(big);
+        disk.fill();
+        const std::string full = "The project record could not be saved because the disk is full (database or disk "
+                                 "is full). Free space on the disk, then try again.";
+        EXPECT_EQ(failureOf([&] { database.run(big); }), full);
+        EXPECT_EQ(failureOf([&] {
+                      database.transaction([&] {
+                          database.run(big);
+                          database.run(big);
+                      });
+                  }),
+                  full);
+        EXPECT_EQ(database.transactionDepth(), 0);
+        EXPECT_EQ(testing::countRows(database, "t"), 3);
+        disk.free();
+        database.run(big);
+    }
+    SQLiteDatabase reopened(url);
+    EXPECT_EQ(reopened.queryText("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(testing::countRows(reopened, "t"), 4);
 }
 
 // The record lives in the state folder: a damaged one sent the person to
