@@ -1,5 +1,6 @@
 #include "workspace/workspace_process.h"
 
+#include "core/files/file_access.h"
 #include "core/files/folder_modes.h"
 #include "core/processes/child_spawn.h"
 #include "core/processes/file_descriptor.h"
@@ -31,19 +32,6 @@ using namespace std::chrono_literals;
 std::string systemText(int error)
 {
     return std::generic_category().message(error);
-}
-
-void writeAll(int fd, const std::string &text)
-{
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t count = ::write(fd, text.data() + written, text.size() - written);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return;
-        written += static_cast<std::size_t>(count);
-    }
 }
 
 pid_t start(const std::string &executable, const std::vector<std::string> &arguments, const fs::path &directory,
@@ -140,8 +128,10 @@ QCoro::Task<WorkspaceProcess::Run> WorkspaceProcess::run(std::string executable,
     result.lastOutput = lastLine(log);
     result.timeout = timeout;
     result.stallAfter = stall;
+    // The notes below go to the log only: a disk too full to take them
+    // leaves the run as it ended.
     if (const std::optional<std::string> why = result.stopReason())
-        writeAll(output.get(), "\nQuorl stopped this command: " + *why + "."
+        writeAllOf(output.get(), "\nQuorl stopped this command: " + *why + "."
                                    + (result.lastOutput.empty() ? std::string(" It wrote nothing.")
                                                                 : " Its last output: " + result.lastOutput)
                                    + "\n");
@@ -151,7 +141,7 @@ QCoro::Task<WorkspaceProcess::Run> WorkspaceProcess::run(std::string executable,
     // and a signal in words: its status of 128 and more reads like an exit
     // code the command chose.
     if (!result.stopReason() && result.status != 0)
-        writeAll(output.get(), "\nQuorl: the command " + childEnding(waitStatus) + ".\n");
+        writeAllOf(output.get(), "\nQuorl: the command " + childEnding(waitStatus) + ".\n");
     WorkspaceChild::discharge(pid);
     co_return result;
 }

@@ -1,6 +1,7 @@
 #include "core/processes/cancellation_token.h"
 #include "core/quorl_error.h"
 #include "support/run_task.h"
+#include "support/small_disk.h"
 #include "support/wait_until.h"
 #include "workspace/process_group.h"
 #include "workspace/workspace_process.h"
@@ -118,6 +119,25 @@ TEST_F(WorkspaceProcessRun, TheLogSaysWhetherASignalEndedTheCommand)
         EXPECT_FALSE(run.stopReason()) << ending.script;
         EXPECT_EQ(contents(log), "\n" + ending.note + "\n") << ending.script;
     }
+}
+
+// A log on a disk that is full takes nothing, neither the command's output
+// nor Quorl's note of how it ended; the command runs to its end all the
+// same and is told as it ended.
+TEST_F(WorkspaceProcessRun, ALogTheDiskCannotTakeLeavesTheCommandToEndAsItWould)
+{
+    const testing::SmallDisk disk(log.parent_path(), 64 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "A full disk is a small tmpfs, which only root can mount.";
+    disk.fill();
+    const CommandRun printing = shell("echo a line the disk has no room for; echo done > " + (folder / "ran").string(), 5,
+                                      1, 5);
+    EXPECT_EQ(printing.status, 0);
+    EXPECT_EQ(contents(folder / "ran"), "done\n");
+    const CommandRun failing = shell("exit 3", 5, 1, 5);
+    EXPECT_EQ(failing.status, 3);
+    EXPECT_FALSE(failing.stopReason());
+    EXPECT_EQ(contents(log), "");
 }
 
 TEST_F(WorkspaceProcessRun, SeesNoDescriptorBeyondTheStandardStreams)
