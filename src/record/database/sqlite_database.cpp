@@ -34,7 +34,13 @@ QuorlError failure(std::string_view fault, std::string_view done, sqlite3 *handl
     const char *named = handle ? sqlite3_db_filename(handle, "main") : nullptr;
     const std::filesystem::path file = named && *named ? std::filesystem::path(named) : std::filesystem::path();
     const std::string folder = file.empty() ? std::string("Quorl's state folder") : file.parent_path().string();
-    switch (sqlite3_errcode(handle) & 0xff) {
+    // SQLite calls a full disk met while making or growing its journals a
+    // failed write or open, though the system said why; the system's error
+    // is fresh for those two only.
+    const int code = sqlite3_errcode(handle) & 0xff;
+    const int systemError =
+        handle && (code == SQLITE_IOERR || code == SQLITE_CANTOPEN) ? sqlite3_system_errno(handle) : 0;
+    switch (systemError == ENOSPC || systemError == EDQUOT ? SQLITE_FULL : code) {
     case SQLITE_FULL:
         return QuorlError("The project record could not be " + std::string(done) + " because the disk is full"
                           + cause + ". Free space on the disk, then try again.");

@@ -167,6 +167,13 @@ TEST(RecordOnAFullDisk, FailsTheChangeWithItsSentenceAndIsWholeWhenSpaceComesBac
         disk.free();
         database.run(big);
     }
+    // Opening it again needs room for its journals, which the system
+    // refuses as a full disk, not as a disk that failed.
+    disk.fill();
+    EXPECT_EQ(failureOf([&] { SQLiteDatabase(url).queryText("PRAGMA integrity_check"); }),
+              "The project record could not be read because the disk is full (disk I/O error). Free space on the "
+              "disk, then try again.");
+    disk.free();
     SQLiteDatabase reopened(url);
     EXPECT_EQ(reopened.queryText("PRAGMA integrity_check"), "ok");
     EXPECT_EQ(testing::countRows(reopened, "t"), 4);
