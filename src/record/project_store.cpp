@@ -119,12 +119,23 @@ std::unique_ptr<SQLiteDatabase> ProjectStore::openRecord(const std::filesystem::
     // A record from a newer build, or another program's database, is
     // refused before the connection writes anything, so it stays exactly as
     // it was left.
-    auto database = std::make_unique<SQLiteDatabase>(url, [](SQLiteDatabase &opened) {
-        refuseNewerRecord(opened, Schema::migrations().size());
-        refuseForeignDatabase(opened);
-    });
-    migrate(*database);
-    return database;
+    std::error_code unreadable;
+    const bool existed = std::filesystem::exists(std::filesystem::symlink_status(url, unreadable));
+    try {
+        auto database = std::make_unique<SQLiteDatabase>(url, [](SQLiteDatabase &opened) {
+            refuseNewerRecord(opened, Schema::migrations().size());
+            refuseForeignDatabase(opened);
+        });
+        migrate(*database);
+        return database;
+    } catch (...) {
+        // A record made now that could not get a byte of its own, on a full
+        // disk say, goes again: the next start would take the empty file for
+        // a record that lost its content and tell the person to restore it.
+        if (!existed && databaseLostItsContent(url))
+            std::filesystem::remove(url, unreadable);
+        throw;
+    }
 }
 
 void ProjectStore::migrate(SQLiteDatabase &database)

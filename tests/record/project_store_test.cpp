@@ -5,6 +5,7 @@
 #include "sample_records.h"
 #include "support/as_unprivileged.h"
 #include "support/run_task.h"
+#include "support/small_disk.h"
 
 #include <QCoreApplication>
 
@@ -220,6 +221,32 @@ TEST(ProjectStoreOpening, OpensANewRecordBesideAnEmptyJournalWithoutAWord)
     NotificationHub hub;
     EXPECT_EQ(ProjectStore::open(root, state, hub)->setAside(), std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(url.string() + ".damaged-wal"));
+}
+
+// A record first made on a full disk gets no byte of its own: left, the
+// empty file was taken at the next start for a record that had lost its
+// items, and the person was told to put a copy of one back.
+TEST(ProjectStoreOpening, ARecordFirstMadeOnAFullDiskLeavesNothingToBeTakenForALostOne)
+{
+    const ProjectFolders folders;
+    const auto &[root, state] = folders.paths();
+    const auto url = ProjectStore::databaseURL(state, ProjectIdentity::ensure(root));
+    const testing::SmallDisk disk(url.parent_path(), 8 * 1024 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "A full disk is a small tmpfs, which only root can mount.";
+    disk.fill();
+    NotificationHub hub;
+    EXPECT_EQ(testing::failureOf([&] { ProjectStore::open(root, state, hub); }),
+              "The project record could not be read because the disk is full (database or disk is full). Free space "
+              "on the disk, then try again.");
+    EXPECT_FALSE(std::filesystem::exists(url));
+    disk.free();
+    const auto store = ProjectStore::open(root, state, hub);
+    EXPECT_EQ(store->setAside(), std::nullopt);
+    EXPECT_EQ(runTask(store->perform([](StoreSession &session) {
+                  return session.database().queryInt("PRAGMA user_version");
+              })),
+              ProjectStore::schemaVersion);
 }
 
 // Root writes past every mode, so these are met as another user. A record
