@@ -755,12 +755,13 @@ private:
     static QCoro::Task<RoleConversation> roleConversationRow(std::shared_ptr<ProjectStore> store, QUuid id,
                                                              ConversationRole role,
                                                              std::optional<ConversationAbout> about);
-    // Takes back what a pick-up made before it failed, so a retry starts
-    // clean: the conversation is stopped and closed, the worktree and the
-    // environment removed. Each step is tried; none of their failures hides
-    // the pick-up's own.
+    // Takes back what a pick-up made before it failed with `failure`, so a
+    // retry starts clean: the conversation is stopped and closed, the
+    // worktree and the environment removed. Each step is tried; none of
+    // their failures hides the pick-up's own, and one that leaves the
+    // environment up throws it with the pick-up's failure first.
     QCoro::Task<void> undoPickUp(std::optional<Environment> environment,
-                                 std::shared_ptr<ConversationRuntime> conversation);
+                                 std::shared_ptr<ConversationRuntime> conversation, std::exception_ptr failure);
     QCoro::Task<PickedUp> pickingUpStory(Item story, std::optional<Environment> &made,
                                          std::shared_ptr<ConversationRuntime> &opened);
     QCoro::Task<PickedUp> pickingUpEpic(Epic epic, std::optional<Environment> &made,

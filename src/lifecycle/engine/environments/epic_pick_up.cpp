@@ -85,7 +85,7 @@ QCoro::Task<PickedUp> LifecycleEngine::pickUpEpic(QUuid epicID)
     // up would make every retry fail on its worktree folder.
     // A closed record is the next start's to tidy.
     if (isOpen()) {
-        auto undoing = undoPickUp(made, opened);
+        auto undoing = undoPickUp(made, opened, failure);
         co_await std::move(undoing);
     }
     std::rethrow_exception(failure);

@@ -160,8 +160,12 @@ QCoro::Task<PickedUp> LifecycleEngine::pickUpStory(QUuid storyID)
     // left as it was and the next pick-up does not find a stray
     // environment or a second developer.
     if (failure) {
-        auto undoing = undoPickUp(made, opened);
-        co_await std::move(undoing);
+        auto undoing = undoPickUp(made, opened, failure);
+        try {
+            co_await std::move(undoing);
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
     m_storiesPickingUp.erase(storyID);
     if (failure)
@@ -267,7 +271,8 @@ QCoro::Task<PickedUp> LifecycleEngine::pickingUpStory(Item story, std::optional<
 }
 
 QCoro::Task<void> LifecycleEngine::undoPickUp(std::optional<Environment> environment,
-                                              std::shared_ptr<ConversationRuntime> conversation)
+                                              std::shared_ptr<ConversationRuntime> conversation,
+                                              std::exception_ptr failure)
 {
     const EngineRecord store = m_store;
     QPointer<AppModel> model = m_model;
@@ -284,10 +289,10 @@ QCoro::Task<void> LifecycleEngine::undoPickUp(std::optional<Environment> environ
     }
     if (!environment)
         co_return;
-    try {
-        auto discarding = discardEnvironment(*environment, true, std::make_exception_ptr(QuorlError("")));
-        co_await std::move(discarding);
-    } catch (...) {
-    }
+    // An environment the record still has up would hold its index for good
+    // while nobody works in it: when marking it removed fails, the failure
+    // says so after the pick-up's own.
+    auto discarding = discardEnvironment(*environment, true, failure);
+    co_await std::move(discarding);
 }
 } // namespace quorl

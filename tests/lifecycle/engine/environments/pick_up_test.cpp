@@ -236,6 +236,44 @@ TEST_F(PickUpFlowTest, AStoryPickUpThatFailsLateTakesBackItsEnvironmentAndConver
     EXPECT_EQ(liveEnvironments().size(), 1u);
 }
 
+// A record that refuses the pick-up and then the environment's removal
+// keeps the environment up, holding its index with nobody in it; the
+// failure says so, and the story can be picked up again once the record
+// takes writes.
+TEST_F(PickUpFlowTest, APickUpWhoseEnvironmentCannotBeMarkedRemovedSaysSoAfterItsOwnFailure)
+{
+    openEngine();
+    const Item item = story("Export");
+    const Epic epic = startedEpic("Payments");
+    runSQL("CREATE TRIGGER refuse_story BEFORE UPDATE OF developer_conversation_id ON items "
+           "BEGIN SELECT RAISE(ABORT, 'The record refused the pick-up.'); END;");
+    runSQL("CREATE TRIGGER refuse_epic BEFORE UPDATE OF picked_up_at ON epics "
+           "BEGIN SELECT RAISE(ABORT, 'The record refused the pick-up.'); END;");
+    runSQL("CREATE TRIGGER refuse_removal BEFORE UPDATE OF status ON environments WHEN NEW.status = 'removed' "
+           "BEGIN SELECT RAISE(ABORT, 'The record refused the removal.'); END;");
+    struct Case {
+        std::string work;
+        std::function<void()> pickUp;
+        std::string index;
+    };
+    const std::vector<Case> cases = {
+        {"story", [&] { pickUpStory(item); }, "1"},
+        {"epic", [&] { pickUpEpic(epic); }, "2"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(failureOf(c.pickUp), "Record write failed: The record refused the pick-up. Marking environment "
+                                           + c.index
+                                           + " removed failed too: Record write failed: The record refused the "
+                                             "removal.")
+            << c.work;
+    EXPECT_TRUE(openRows(ConversationRole::developer).empty());
+
+    runSQL("DROP TRIGGER refuse_story;");
+    runSQL("DROP TRIGGER refuse_removal;");
+    const PickedUp picked = pickUpStory(item);
+    EXPECT_EQ(runTask(store().fetch<Item>(item.id))->developerConversationID, picked.conversation->id());
+}
+
 } // namespace
 } // namespace quorl::testing
 
