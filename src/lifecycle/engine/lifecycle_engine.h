@@ -657,6 +657,9 @@ public:
     std::shared_ptr<EngineTask> gateTask(const QUuid &gateRun) const;
     // Whether any gate run of the engine is in flight.
     bool runsGates() const { return !m_gateTasks.empty(); }
+    // Whether a pick-up of the story is under way, its developer not yet
+    // recorded.
+    bool picksUpStory(const QUuid &story) const { return m_storiesPickingUp.contains(story); }
     std::map<QUuid, std::string> &gateStops() { return m_gateStops; }
     std::set<std::string> &toldUnreadable() { return m_toldUnreadable; }
 

@@ -295,6 +295,13 @@ QCoro::Task<void> LifecycleQueue::storyPass(LifecycleEngine &engine, std::vector
             }
             if (!mayTry(story.id, at))
                 continue;
+            // One the person started is being picked up: it takes its
+            // environment now, and a second pick-up would only fail with
+            // "already picked up", reported as a failure nobody has to mend.
+            if (engine.picksUpStory(story.id)) {
+                --room.room;
+                continue;
+            }
             const std::optional<SetupPart> part = co_await holdForSetup(story);
             goOn(alive);
             if (part) {

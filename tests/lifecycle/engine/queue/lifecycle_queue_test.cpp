@@ -34,6 +34,10 @@
 #include <filesystem>
 #include <limits>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace quorl::testing {
 namespace {
 
@@ -398,6 +402,38 @@ TEST_F(QueueTest, ATenPokeBurstDuringATickGivesExactlyOneMoreTick)
     clock.advance(30s);
     QCoreApplication::processEvents();
     EXPECT_EQ(queue->ticks(), stopped);
+}
+
+// A story the person started whose setup command still runs has no
+// developer yet; the tick leaves it to that pick-up instead of trying it a
+// second time, which failed with "already picked up" and stood as the
+// queue's hold, the story's warning and the coordinator's problem.
+TEST_F(QueueTest, AStoryThePersonIsPickingUpIsNotTriedAgainNorReportedAsFailing)
+{
+    openQueue();
+    const Epic epic = pickedUpEpic("Checkout");
+    const Item story = storyIn(epic, phase(epic, 0), "Basket", 0);
+    freshnessNote(epic);
+    runTask(store().perform([](StoreSession &session) { setupDone(session, SetupPart::environments, std::nullopt); }));
+    // The setup reads a line the test gives it once the tick is done.
+    const fs::path line = fs::path(temporary.path().toStdString()) / "setup-line";
+    ASSERT_EQ(::mkfifo(line.c_str(), 0600), 0);
+    const int given = ::open(line.c_str(), O_RDWR);
+    ASSERT_GE(given, 0);
+    settings(R"({"quorl": {"setupCommand": "read answer < )" + line.string() + R"("}})");
+    auto person = engine().pickUpStory(story.id);
+    ASSERT_TRUE(waitUntil([&] { return liveEnvironments().size() == 2; }));
+
+    tick();
+    EXPECT_TRUE(queue->failed.empty());
+    EXPECT_FALSE(queue->hold()) << queue->hold()->text();
+    EXPECT_TRUE(warnings(story.id).empty());
+
+    ASSERT_EQ(::write(given, "go\n", 3), 3);
+    const PickedUp picked = runTask(std::move(person));
+    ::close(given);
+    EXPECT_EQ(fetched(story).developerConversationID, picked.conversation->id());
+    EXPECT_EQ(liveEnvironments().size(), 2u);
 }
 
 TEST_F(QueueTest, AQueueStoppedDuringATickStartsNothingAfterIt)
