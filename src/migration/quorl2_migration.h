@@ -142,6 +142,9 @@ Epic epic(const std::filesystem::path &project, const std::filesystem::path &fil
 // as git prints them; none when git fails.
 std::vector<std::string> uncommitted(const std::filesystem::path &project, const std::string &folder);
 
+// Whether the path's last name is short enough for a file system to hold a
+// file of that name.
+bool fitsAFileName(const std::filesystem::path &path);
 std::string relative(const std::filesystem::path &file, const std::filesystem::path &project);
 // The regular files still inside the folder, relative to the project and
 // sorted; ".DS_Store" is not counted.

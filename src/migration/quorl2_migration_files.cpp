@@ -3,9 +3,16 @@
 #include <algorithm>
 #include <system_error>
 
+#include <climits>
+
 namespace quorl::Quorl2Migration {
 
 namespace fs = std::filesystem;
+
+bool fitsAFileName(const fs::path &path)
+{
+    return path.filename().native().size() <= NAME_MAX;
+}
 
 std::string relative(const fs::path &file, const fs::path &project)
 {

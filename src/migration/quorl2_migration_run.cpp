@@ -451,7 +451,8 @@ private:
             runRemove(file, project, *report);
             if (!state) {
                 // The survey found none: one written since was never read.
-                if (fs::symlink_status(statePlace, error).type() != fs::file_type::not_found) {
+                if (fitsAFileName(statePlace)
+                    && fs::symlink_status(statePlace, error).type() != fs::file_type::not_found) {
                     report->failed.push_back({Quorl2Migration::relative(statePlace, project), changedStateSinceSurvey});
                     *stateKept = true;
                 }

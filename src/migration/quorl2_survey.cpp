@@ -253,6 +253,10 @@ struct StateRead {
 
 std::optional<StateRead> stateFile(const fs::path &project, const fs::path &file)
 {
+    // A story named to the length a file name may have leaves no room for
+    // the ".json": the older client could not have written its state.
+    if (!fitsAFileName(file))
+        return std::nullopt;
     const std::optional<std::string> bytes = fileBytes(project, file);
     if (!bytes)
         return std::nullopt;

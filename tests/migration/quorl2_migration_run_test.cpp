@@ -606,5 +606,26 @@ TEST_F(Quorl2MigrationRun, TheStateOfAnEntryLeftInPlaceStaysAndTheRestGoes)
     EXPECT_FALSE(fs::exists(projectRoot / ".quorl/state/epics"));
 }
 
+// A story's name may take all the room a file name has, which leaves none
+// for the ".json" of a state file: the older client could not have written
+// one, and its absence is no reason to keep the story or its neighbours'.
+TEST_F(Quorl2MigrationRun, AStoryWhoseNameLeavesNoRoomForAStateFileIsMigrated)
+{
+    for (const std::size_t length : {std::size_t(250), std::size_t(252)}) {
+        const std::string slug(length, 'x');
+        write("stories/" + slug + ".md", "# Long " + std::to_string(length) + "\n");
+        write(".quorl/state/stories/pay.json", R"({"commencedAt": 1})");
+        write("stories/pay.md", "# Pay " + std::to_string(length) + "\n");
+        const Survey survey = surveyed();
+        EXPECT_TRUE(survey.unreadable.empty()) << survey.unreadable.front().reason;
+        const Report report = migrated(survey);
+        EXPECT_EQ(report.imported, (std::vector<std::string>{"Pay " + std::to_string(length),
+                                                             "Long " + std::to_string(length)}));
+        EXPECT_TRUE(report.failed.empty()) << report.failed.front().file << ": " << report.failed.front().reason;
+        EXPECT_TRUE(report.stateRemoved) << length;
+        EXPECT_FALSE(fs::exists(projectRoot / "stories")) << length;
+    }
+}
+
 } // namespace
 } // namespace quorl::Quorl2Migration
