@@ -3,10 +3,15 @@
 #include "record/project_store.h"
 #include "record_test_support.h"
 #include "schema_dump.h"
+#include "support/wait_until.h"
 
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <thread>
 
 namespace quorl {
 namespace {
@@ -445,6 +450,60 @@ TEST(LadderRunner, AnEarlierLadderRefusesTheRecordThisLadderBuilt)
               "This project's record was written by a newer Quorl (schema 38; this build knows 37).");
     EXPECT_EQ(database->queryInt("PRAGMA user_version"), ProjectStore::schemaVersion);
     EXPECT_EQ(testing::schemaDump(*database), before);
+}
+
+// Tells when a connection opened while it is armed begins its first
+// "BEGIN IMMEDIATE;": by then the ladder on it has read the record's version.
+class BeginWatch {
+public:
+    BeginWatch() { sqlite3_auto_extension(reinterpret_cast<void (*)()>(&BeginWatch::watch)); }
+    ~BeginWatch() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&BeginWatch::watch)); }
+    BeginWatch(const BeginWatch &) = delete;
+    BeginWatch &operator=(const BeginWatch &) = delete;
+
+    static bool begun() { return began.load(); }
+
+private:
+    static int watch(sqlite3 *handle, const char **, const void *)
+    {
+        sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, &BeginWatch::traced, nullptr);
+        return SQLITE_OK;
+    }
+    static int traced(unsigned, void *, void *statement, void *)
+    {
+        if (std::string_view(sqlite3_sql(static_cast<sqlite3_stmt *>(statement))) == "BEGIN IMMEDIATE;")
+            began = true;
+        return 0;
+    }
+    static inline std::atomic<bool> began{false};
+};
+
+// Two opens of one record: the second read the version before the first
+// climbed, and waited for the write lock meanwhile. It must not run the
+// steps a second time on the record they already built.
+TEST(LadderRunner, ARecordClimbedByAnotherConnectionMeanwhileIsNotClimbedAgain)
+{
+    QTemporaryDir directory;
+    const std::vector<std::string> steps{"CREATE TABLE first_step (x);", "CREATE TABLE second_step (x);"};
+    SQLiteDatabase other(testing::pathIn(directory));
+    other.execute("BEGIN IMMEDIATE;");
+    std::unique_ptr<SQLiteDatabase> waiting;
+    {
+        const BeginWatch watch;
+        waiting = std::make_unique<SQLiteDatabase>(testing::pathIn(directory));
+    }
+    std::string failure;
+    std::thread climbing([&] { failure = failureOf([&] { runMigrations(*waiting, steps, {}); }); });
+    EXPECT_TRUE(testing::waitUntil(&BeginWatch::begun, std::chrono::seconds(10)));
+    for (const std::string &step : steps)
+        other.execute(step);
+    other.execute("PRAGMA user_version=2;");
+    other.execute("COMMIT;");
+    climbing.join();
+
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(waiting->queryInt("PRAGMA user_version"), 2);
+    EXPECT_EQ(waiting->queryInt("SELECT count(*) FROM sqlite_master"), 2);
 }
 
 } // namespace

@@ -9,6 +9,13 @@
 namespace quorl {
 namespace {
 
+// A negative version is never written; such a record is read as new, which
+// refuseForeignDatabase refuses when it holds tables already.
+int recordVersion(SQLiteDatabase &database)
+{
+    return int(std::max<std::int64_t>(0, database.queryInt("PRAGMA user_version").value_or(0)));
+}
+
 void checkNoDanglingReferences(SQLiteDatabase &database, int version)
 {
     const std::int64_t dangling = database.queryInt("SELECT count(*) FROM pragma_foreign_key_check").value_or(0);
@@ -31,6 +38,12 @@ void enforceForeignKeys(SQLiteDatabase &database)
 void runStep(SQLiteDatabase &database, const std::string &script, int version, bool foreignKeysOff)
 {
     database.transaction([&] {
+        // Another open of the record may have climbed this step while this
+        // one waited for the write lock; the version read under the lock is
+        // the one that counts, and a step run twice would fail or map its
+        // data twice.
+        if (recordVersion(database) >= version)
+            return;
         database.execute(script);
         if (foreignKeysOff)
             checkNoDanglingReferences(database, version);
@@ -66,13 +79,6 @@ void runStepWithoutForeignKeys(SQLiteDatabase &database, const std::string &scri
     database.execute("PRAGMA foreign_keys=OFF;");
     runStep(database, script, version, true);
     enforceForeignKeys(database);
-}
-
-// A negative version is never written; such a record is read as new, which
-// refuseForeignDatabase refuses when it holds tables already.
-int recordVersion(SQLiteDatabase &database)
-{
-    return int(std::max<std::int64_t>(0, database.queryInt("PRAGMA user_version").value_or(0)));
 }
 
 } // namespace
