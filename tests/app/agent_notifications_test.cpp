@@ -149,6 +149,39 @@ TEST_F(AgentNotifications, CodexRequestsAreShownOnceAndReroutesReplaceTheirNotic
     EXPECT_TRUE(conversation->approvals().empty());
 }
 
+// Codex numbers its requests once for the whole connection: a second
+// request under an id that another conversation's request still waits on
+// could only be answered with that id, and Codex would take the answer for
+// the first request.
+TEST_F(AgentNotifications, ACodexRequestIdThatWaitsInAnotherConversationIsNotShownTwice)
+{
+    const QUuid first = open(Provider::codex)->id();
+    const std::string firstThread = thread;
+    const auto second = open(Provider::codex);
+    const auto asking = [&](const std::string &onThread, const std::string &method) {
+        handleCodexMessage(*root, JSONValue::makeObject(
+                                      {{"id", 7},
+                                       {"method", method},
+                                       {"params", JSONValue::makeObject({{"threadId", onThread}, {"turnId", "turn-1"}})}}));
+    };
+    asking(firstThread, "item/commandExecution/requestApproval");
+    asking(thread, "item/fileChange/requestApproval");
+    ASSERT_EQ(root->runtime(first)->approvals().size(), 1u);
+    EXPECT_EQ(root->runtime(first)->approvals().front().title, "Approve command");
+    EXPECT_TRUE(second->approvals().empty());
+    EXPECT_EQ(second->notice(), "Codex sent a request under the identity of one that another conversation "
+                                "still waits on, so it cannot be answered here. Stop the current work and send "
+                                "your message again.");
+
+    handleCodexMessage(*root, JSONValue::makeObject(
+                                  {{"method", "serverRequest/resolved"},
+                                   {"params", JSONValue::makeObject({{"threadId", firstThread}, {"requestId", 7}})}}));
+    EXPECT_TRUE(root->runtime(first)->approvals().empty());
+    asking(thread, "item/fileChange/requestApproval");
+    ASSERT_EQ(second->approvals().size(), 1u) << "an id Codex may use again once its request is closed";
+    EXPECT_EQ(second->approvals().front().title, "Approve file changes");
+}
+
 TEST_F(AgentNotifications, ClaudeApprovalsAndStreamedTextFollowTheBridge)
 {
     const auto conversation = open(Provider::claude);

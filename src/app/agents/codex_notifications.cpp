@@ -11,6 +11,8 @@
 #include "core/quorl_error.h"
 #include "core/rpc/rpc_connection.h"
 
+#include <algorithm>
+
 namespace quorl {
 namespace {
 
@@ -50,12 +52,30 @@ void addApproval(ConversationRuntime &runtime, Approval approval)
     runtime.setApprovals(std::move(approvals));
 }
 
+// Codex numbers its requests for the whole connection, and an answer names
+// only the number: a second request under a number that another
+// conversation's request still waits on cannot be answered apart from it.
+bool waitsElsewhere(const AppModel &model, const ConversationRuntime &runtime, const JSONValue &id)
+{
+    return std::any_of(model.conversations().begin(), model.conversations().end(), [&](const auto &other) {
+        return other.get() != &runtime && other->record().provider == Provider::codex && other->hasApproval(id);
+    });
+}
+
 void serverRequest(AppModel &model, ConversationRuntime &runtime, const std::string &method, const JSONValue &message)
 {
     const JSONValue &id = message["id"];
     const JSONValue &params = message["params"];
     if (runtime.closedCodexRequestIDs.contains(id.formatted()) || runtime.hasApproval(id))
         return;
+    if (waitsElsewhere(model, runtime, id)) {
+        model.log().record("Codex request " + id.formatted() + " (" + method
+                               + ") came while another conversation's request waits under the same id.",
+                           LogCategory::app);
+        runtime.setNotice("Codex sent a request under the identity of one that another conversation still waits "
+                          "on, so it cannot be answered here. Stop the current work and send your message again.");
+        return;
+    }
     if (const auto turn = params["turnId"].string(); turn && runtime.completedTurnIDs.contains(*turn)) {
         rejectUnknown(model, message);
         return;
