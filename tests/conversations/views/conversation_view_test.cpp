@@ -266,6 +266,24 @@ TEST_F(ConversationViewTest, AFailedTurnsErrorShowsItsLogLineOnAsk)
     EXPECT_FALSE(logLine->isVisible());
 }
 
+// An agent's message reaches these rows as it came; one of megabytes,
+// wrapped whole in a label, held the window for seconds at each layout.
+TEST_F(ConversationViewTest, AnAgentsMessageOfMegabytesShowsItsBeginningInItsRow)
+{
+    make();
+    const std::string huge = "Provider failed: " + std::string(2'000'000, 'x');
+    runtime->setError(huge);
+    runtime->setNotice(huge);
+    settle();
+    for (const char *row : {"error", "notice"}) {
+        SCOPED_TRACE(row);
+        const QString shown = named<QLabel>(row)->text();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("Provider failed: xxx")));
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+        EXPECT_LT(shown.size(), 1000);
+    }
+}
+
 TEST_F(ConversationViewTest, AnApprovalIsAnsweredInPlaceWithItsButtonsHeldUntilTheAnswerEnds)
 {
     bridge.on("turn/start", FakeReaction::reply(JSONValue::makeObject(),

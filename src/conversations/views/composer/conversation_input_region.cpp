@@ -16,6 +16,7 @@
 #include "conversations/views/prompts/prompt_parts.h"
 #include "conversations/views/transcript/after_change.h"
 #include "core/text/joined_text.h"
+#include "core/text/user_characters.h"
 #include "platform/theme/system_colours.h"
 
 #include <QGraphicsOpacityEffect>
@@ -81,6 +82,19 @@ protected:
 private:
     ConversationWorkingGlow *m_glow;
 };
+
+// An agent's own text reaches these rows unchanged; a message of megabytes,
+// wrapped in a label, held the window for seconds at every layout. The
+// beginning says the cause; the rest is the agent's detail.
+constexpr qsizetype statusRowCharacters = 600;
+
+QString statusRowText(const std::optional<std::string> &text)
+{
+    const QString whole = qt(text.value_or(""));
+    if (const auto cut = offsetAfterCharacters(whole, statusRowCharacters))
+        return whole.left(*cut) + QChar(0x2026);
+    return whole;
+}
 
 } // namespace
 
@@ -241,7 +255,7 @@ void ConversationInputRegion::refresh()
         return;
     const ConversationRuntime &runtime = *m_runtime;
     m_errorRow->setVisible(runtime.error().has_value());
-    m_error->setText(qt(runtime.error().value_or("")));
+    m_error->setText(statusRowText(runtime.error()));
     const std::optional<QString> logged =
         runtime.error() && m_model ? loggedLineOfError(m_model->log(), *runtime.error()) : std::nullopt;
     m_logShown = m_logShown && logged;
@@ -251,12 +265,12 @@ void ConversationInputRegion::refresh()
     m_errorLog->setText(logged.value_or(QString()));
     m_startAgain->setVisible(runtime.startFailure().has_value());
     m_noticeRow->setVisible(runtime.notice().has_value());
-    m_notice->setText(qt(runtime.notice().value_or("")));
+    m_notice->setText(statusRowText(runtime.notice()));
     const bool historyFailed = runtime.needsRecordSave() && runtime.historyActionError();
     m_historyRow->setVisible(historyFailed);
-    m_historyError->setText(qt(runtime.historyActionError().value_or("")));
+    m_historyError->setText(statusRowText(runtime.historyActionError()));
     m_retryRow->setVisible(runtime.codexRetry().has_value());
-    m_retry->setText(qt(runtime.codexRetry().value_or("")));
+    m_retry->setText(statusRowText(runtime.codexRetry()));
 
     const std::vector<std::string> &holding = runtime.galleryHoldingQuestions();
     m_heldRow->setVisible(!holding.empty());
