@@ -38,6 +38,7 @@
 #include "platform/desktop/desktop_files.h"
 #include "platform/desktop/file_reveal.h"
 #include "platform/desktop/termination_signals.h"
+#include "platform/desktop/user_base_folder.h"
 #include "platform/secrets/secret_store.h"
 #include "platform/secrets/session_secret_store.h"
 #include "platform/theme/appearance.h"
@@ -286,10 +287,8 @@ int main(int argc, char *argv[])
     const std::filesystem::path resourceFolder = packaged ? *resources.packaged : resources.development;
     reportStart(root, resourceFolder);
 
-    const auto configHome = environment.find("XDG_CONFIG_HOME");
-    const std::filesystem::path configFolder = configHome != environment.end() && !configHome->second.empty()
-                                                   ? std::filesystem::path(configHome->second)
-                                                   : services.home / ".config";
+    const std::filesystem::path configFolder =
+        quorl::userBaseFolder(environment, "XDG_CONFIG_HOME", services.home / ".config");
     QSettings defaults(QString::fromStdString((configFolder / "Quorl" / "Quorl.conf").string()), QSettings::IniFormat);
     quorl::PortalColourScheme systemScheme;
     quorl::Appearance appearance(defaults, systemScheme);

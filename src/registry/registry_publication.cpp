@@ -3,6 +3,7 @@
 #include "core/files/file_access.h"
 #include "core/json/decoding_error.h"
 #include "core/json/json_value.h"
+#include "platform/desktop/user_base_folder.h"
 #include "registry/registry_pattern.h"
 
 #include <QString>
@@ -95,12 +96,9 @@ RegistryPublication RegistryPublication::decode(std::string_view text)
 
 fs::path RegistryPublicationStore::standardDirectory(const std::map<std::string, std::string> &environment)
 {
-    fs::path data;
-    if (const auto found = environment.find("XDG_DATA_HOME"); found != environment.end() && !found->second.empty())
-        data = found->second;
-    else if (const auto home = environment.find("HOME"); home != environment.end())
-        data = fs::path(home->second) / ".local" / "share";
-    return data / "Quorl Native POC" / "Registry Publications";
+    const auto home = environment.find("HOME");
+    const fs::path homeData = home != environment.end() ? fs::path(home->second) / ".local" / "share" : fs::path();
+    return userBaseFolder(environment, "XDG_DATA_HOME", homeData) / "Quorl Native POC" / "Registry Publications";
 }
 
 fs::path RegistryPublicationStore::recordFile(const fs::path &file) const

@@ -15,6 +15,7 @@
 #include "core/quorl_error.h"
 #include "core/rpc/rpc_connection.h"
 #include "core/scheduled/scheduled_message_store.h"
+#include "platform/desktop/user_base_folder.h"
 #include "record/database/project_identity.h"
 #include "record/project_store.h"
 #include "workspace/terminal_session.h"
@@ -24,10 +25,7 @@ namespace fs = std::filesystem;
 
 fs::path AppServices::dataHome() const
 {
-    const auto configured = environment.find("XDG_DATA_HOME");
-    if (configured != environment.end() && !configured->second.empty())
-        return configured->second;
-    return home / ".local" / "share";
+    return userBaseFolder(environment, "XDG_DATA_HOME", home / ".local" / "share");
 }
 
 fs::path AppModel::defaultStateDirectory(const AppServices &services)

@@ -75,7 +75,8 @@ struct AppServices {
     // announcements; none rewrites no README.
     std::shared_ptr<GovernanceUpdates> governanceUpdates;
 
-    // $XDG_DATA_HOME, else ".local/share" in the home folder.
+    // $XDG_DATA_HOME when it is an absolute path, else ".local/share" in the
+    // home folder.
     std::filesystem::path dataHome() const;
 };
 

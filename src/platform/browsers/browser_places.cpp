@@ -1,6 +1,7 @@
 #include "platform/browsers/browser_places.h"
 
 #include "platform/desktop/desktop_entry_catalog.h"
+#include "platform/desktop/user_base_folder.h"
 
 #include <QString>
 
@@ -44,12 +45,10 @@ BrowserPlaces BrowserPlaces::of(const std::map<std::string, std::string> &enviro
     BrowserPlaces places;
     places.home = home;
     places.ownDesktopID = std::move(ownDesktopID);
-    const std::string configHome = variable(environment, "XDG_CONFIG_HOME");
-    places.configHome = configHome.empty() ? home / ".config" : fs::path(configHome);
+    places.configHome = userBaseFolder(environment, "XDG_CONFIG_HOME", home / ".config");
     places.applicationFolders = DesktopEntryCatalog::standardFolders(environment, home);
     if (variable(environment, "XDG_DATA_DIRS").empty()) {
-        const std::string dataHome = variable(environment, "XDG_DATA_HOME");
-        const fs::path userData = dataHome.empty() ? home / ".local" / "share" : fs::path(dataHome);
+        const fs::path userData = userBaseFolder(environment, "XDG_DATA_HOME", home / ".local" / "share");
         addOnce(places.applicationFolders, userData / "flatpak" / "exports" / "share" / "applications");
         addOnce(places.applicationFolders, "/var/lib/flatpak/exports/share/applications");
         addOnce(places.applicationFolders, "/var/lib/snapd/desktop/applications");

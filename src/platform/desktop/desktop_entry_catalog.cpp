@@ -1,6 +1,7 @@
 #include "platform/desktop/desktop_entry_catalog.h"
 
 #include "platform/desktop/desktop_entry.h"
+#include "platform/desktop/user_base_folder.h"
 
 #include <QStandardPaths>
 #include <QString>
@@ -52,10 +53,7 @@ std::vector<fs::path> DesktopEntryCatalog::standardFolders(const std::map<std::s
                                                            const fs::path &home)
 {
     std::vector<fs::path> folders;
-    const auto dataHome = environment.find("XDG_DATA_HOME");
-    folders.push_back((dataHome != environment.end() && !dataHome->second.empty() ? fs::path(dataHome->second)
-                                                                                   : home / ".local" / "share")
-                      / "applications");
+    folders.push_back(userBaseFolder(environment, "XDG_DATA_HOME", home / ".local" / "share") / "applications");
     const auto dataDirs = environment.find("XDG_DATA_DIRS");
     const std::string dirs =
         dataDirs != environment.end() && !dataDirs->second.empty() ? dataDirs->second : "/usr/local/share:/usr/share";

@@ -5,6 +5,7 @@
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "core/processes/background_work.h"
+#include "platform/desktop/user_base_folder.h"
 #include "shell/settings/settings_switch.h"
 #include "workspace_kit/settings_layout.h"
 
@@ -69,10 +70,7 @@ SettingsAddOns::SettingsAddOns(AppModel &root, Services services, QWidget *paren
 
 fs::path SettingsAddOns::keyholdFoldersFile(const std::map<std::string, std::string> &environment, const fs::path &home)
 {
-    const auto data = environment.find("XDG_DATA_HOME");
-    const fs::path folder = data != environment.end() && !data->second.empty() ? fs::path(data->second)
-                                                                               : home / ".local" / "share";
-    return folder / "Keyhold" / "folders.json";
+    return userBaseFolder(environment, "XDG_DATA_HOME", home / ".local" / "share") / "Keyhold" / "folders.json";
 }
 
 QString SettingsAddOns::authorisationLine(const std::optional<fs::path> &project, const Folders &folders)

@@ -78,6 +78,32 @@ TEST_F(AppModelStartUp, ChoosesTheStateDirectoryAndImportsEarlierProjectsOnlyInt
     }
 }
 
+TEST_F(AppModelStartUp, TheDefaultStateFolderIgnoresAnEmptyOrRelativeDataHome)
+{
+    // A relative folder would be found from wherever Quorl was started, so
+    // another start would read other settings; the home's own data folder
+    // serves instead.
+    const fs::path startedIn = home / "started-here";
+    fs::create_directories(startedIn);
+    const fs::path before = fs::current_path();
+    fs::current_path(startedIn);
+    const fs::path expected = home / ".local" / "share" / "Quorl Native POC";
+    for (const char *dataHome : {"", "data", "./data", "../data"}) {
+        SCOPED_TRACE(dataHome);
+        environment["XDG_DATA_HOME"] = dataHome;
+        auto root = std::make_unique<AppModel>(codex, claude, services(), std::nullopt, false, false, true, std::nullopt);
+        EXPECT_EQ(root->stateDirectory(), expected);
+        AppSettings settings = root->settings();
+        settings.showProjectPanel = !settings.showProjectPanel;
+        root->setSettings(settings);
+        EXPECT_TRUE(fs::exists(expected / AppSettings::fileName));
+        root->shutdown();
+    }
+    fs::current_path(before);
+    EXPECT_TRUE(fs::is_empty(startedIn));
+    EXPECT_FALSE(fs::exists(home / "data"));
+}
+
 TEST_F(AppModelStartUp, TakesTheVariableUnchangedWithoutTildeExpansion)
 {
     const fs::path odd = home / "~" / "state";
