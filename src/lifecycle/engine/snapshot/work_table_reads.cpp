@@ -23,13 +23,23 @@ namespace quorl {
 
 namespace {
 
+// Makes room ahead for `rows` rows, at most a quarter gigabyte of them: the
+// room comes from the largest rowid, which a row given a huge one puts far
+// above the rows there are, and room never filled is never touched.
+template<typename T>
+void makeRoom(std::vector<T> &records, std::size_t rows)
+{
+    constexpr std::size_t mostBytes = std::size_t(256) << 20;
+    records.reserve(std::min(rows, mostBytes / sizeof(T)));
+}
+
 // The live stretches with only the columns the load reads, in `order`, in
 // a list with room for `expected` from the start.
 std::vector<StretchSpan> stretchSpans(StoreSession &session, std::string_view order, std::string_view condition = "1",
                                       std::size_t expected = 0)
 {
     std::vector<StretchSpan> stretches;
-    stretches.reserve(expected);
+    makeRoom(stretches, expected);
     session.database().forEachCells(
         "SELECT subject_kind, subject_id, kind, started_at, ended_at, input_tokens, output_tokens, cache_read_tokens,"
         " cache_write_tokens FROM stretches WHERE deleted_at IS NULL AND (" + std::string(condition) + ") ORDER BY "
@@ -155,7 +165,7 @@ std::vector<T> wholeRowsRead(StoreSession &session, std::string_view table, std:
                              std::string_view condition, std::string_view by, Decode decode, std::size_t expected = 0)
 {
     std::vector<T> records;
-    records.reserve(expected);
+    makeRoom(records, expected);
     const RecordDecoding decoding;
     session.database().forEachCells("SELECT " + std::string(wholeRowHead) + std::string(columns) + " FROM "
                                         + std::string(table) + " WHERE deleted_at IS NULL AND ("
@@ -202,6 +212,24 @@ std::string partOfRowids(std::string_view table, RowidPart part)
     return condition;
 }
 
+// The largest rowid of the table, none below zero.
+std::size_t lastRowid(StoreSession &session, std::string_view table)
+{
+    return std::size_t(std::max<std::int64_t>(
+        session.database().queryInt("SELECT max(rowid) FROM " + std::string(table)).value_or(0), 0));
+}
+
+// As many rows as a part of the table's rowids may hold, and for the first
+// part as many as the whole table, which the join appends to in place: a
+// list with room for them from the start is never moved as it grows, and
+// at tens of thousands of rows the growing and the join's copies, each page
+// of them new, took a good part of the reading.
+std::size_t roomForPart(StoreSession &session, std::string_view table, RowidPart part)
+{
+    const std::size_t last = lastRowid(session, table);
+    return part.index == 0 ? last : last / part.count + 1;
+}
+
 // As wholeRowsInOrder, of the part of the rowids; where a row of the part
 // cannot be read, the whole table is read in `order` and marked so, failing
 // as the read in the store's order fails, on the first such row in that
@@ -211,7 +239,8 @@ RowsOfPart<T> wholeRowsOfPart(StoreSession &session, std::string_view table, std
                               std::string_view order, Decode decode, KeyOf keyOf, RowidPart part)
 {
     try {
-        RowsOfPart<T> rows{wholeRowsRead<T>(session, table, columns, partOfRowids(table, part), "rowid", decode)};
+        RowsOfPart<T> rows{wholeRowsRead<T>(session, table, columns, partOfRowids(table, part), "rowid", decode,
+                                            roomForPart(session, table, part))};
         // Put in order here, on the part's own connection; the join only
         // merges.
         putInKeyOrder(rows.rows, keyOf);
@@ -323,7 +352,7 @@ std::vector<Show> liveShows(StoreSession &session)
         "story_id, subtask_id, surface_id, conversation_id, commit_sha, what_to_check, address, shown_at, verdict,"
         " verdict_at, verdict_note, reopened_at, install, install_at",
         "1", "shown_at, created_at, rowid", showByPlace,
-        [](const Show &show) { return std::pair(show.shownAt, show.createdAt); });
+        [](const Show &show) { return std::pair(show.shownAt, show.createdAt); }, lastRowid(session, "shows"));
 }
 
 std::vector<StageCompletion> unvoidedCompletions(StoreSession &session)
@@ -331,22 +360,15 @@ std::vector<StageCompletion> unvoidedCompletions(StoreSession &session)
     return wholeRowsInOrder<StageCompletion>(
         session, "stage_completions", "subject_kind, stage, subject_id, completed_at, completed_by, voided_at",
         "voided_at IS NULL", "completed_at, created_at, rowid", completionByPlace,
-        [](const StageCompletion &completion) { return std::pair(completion.completedAt, completion.createdAt); });
+        [](const StageCompletion &completion) { return std::pair(completion.completedAt, completion.createdAt); },
+        lastRowid(session, "stage_completions"));
 }
 
 RowsOfPart<StretchSpan> stretchSpansOfPart(StoreSession &session, RowidPart part)
 {
     try {
-        // The rowids bound how many rows a part holds. A list with room for
-        // them from the start is never moved as it grows, and the first
-        // part's has room for all the others' as well, which the join
-        // appends in place: at two hundred thousand rows the growing and the
-        // join's copies, each page of them new, took a good part of the
-        // reading.
-        const std::int64_t last
-            = std::max<std::int64_t>(session.database().queryInt("SELECT max(rowid) FROM stretches").value_or(0), 0);
-        const auto room = std::size_t(part.index == 0 ? last : last / std::int64_t(part.count) + 1);
-        RowsOfPart<StretchSpan> rows{stretchSpans(session, "rowid", partOfRowids("stretches", part), room)};
+        RowsOfPart<StretchSpan> rows{
+            stretchSpans(session, "rowid", partOfRowids("stretches", part), roomForPart(session, "stretches", part))};
         // Put in order here, on the part's own connection; the join only
         // merges.
         putInKeyOrder(rows.rows, stretchStart);
@@ -476,11 +498,14 @@ constexpr const char *plannedOrder
 // The items of epics and phases and the stories among the rowids that
 // `rowids` takes, both in rowid order, in one read: the items are the
 // widest rows the load reads, and the plan's order made SQLite sort them
-// after looking up each one's phase.
-GatheredItems itemsInRowidOrder(StoreSession &session, std::string_view rowids)
+// after looking up each one's phase. Each list has room for `room` from the
+// start.
+GatheredItems itemsInRowidOrder(StoreSession &session, std::string_view rowids, std::size_t room)
 {
     GatheredItems items;
     items.stories.emplace();
+    makeRoom(items.planned, room);
+    makeRoom(*items.stories, room);
     // Each field by its place: the read by name copied every cell of these
     // wide rows into a value first.
     const RecordDecoding decoding;
@@ -526,7 +551,8 @@ PlannedItem::PlannedItem(const Item &item)
 ItemsOfPart itemsOfPart(StoreSession &session, RowidPart part)
 {
     try {
-        GatheredItems items = itemsInRowidOrder(session, partOfRowids("items", part));
+        GatheredItems items
+            = itemsInRowidOrder(session, partOfRowids("items", part), roomForPart(session, "items", part));
         // Deleted phases too, as the order's lookup finds them.
         IdMap<std::int64_t> positions;
         session.database().forEachCells("SELECT id, position FROM phases", {}, "phases",

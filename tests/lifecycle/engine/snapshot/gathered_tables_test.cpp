@@ -167,6 +167,32 @@ TEST_F(GatheredTablesTest, ItemsReadInHalvesAnswerAsTheStoreReads)
     });
 }
 
+// The reads make room ahead from the largest rowid, and a row given one
+// far above the rows there are (another program may set any) must not ask
+// for room no machine has: the load reads such a record as the store does.
+TEST_F(GatheredTablesTest, RowsGivenHugeRowidsAreReadAsTheStoreReads)
+{
+    const Epic epic = addEpic("Checkout");
+    const Item story = addStory("Pay", epic.id);
+    addStory("Refund", epic.id);
+    addStretch(story.id, StretchKind::working, clock.now() - std::chrono::minutes(40),
+               clock.now() - std::chrono::minutes(30));
+    addStretch(story.id, StretchKind::waitingForInput, clock.now() - std::chrono::minutes(20), std::nullopt);
+    perform([&](StoreSession &session) {
+        for (const char *table : {"stretches", "items"})
+            session.database().run("UPDATE " + std::string(table)
+                                   + " SET rowid = 4611686018427387904 WHERE rowid = (SELECT min(rowid) FROM "
+                                   + table + ")");
+        const std::unique_ptr<WorkReads> gathered = gatheredWorkReads(session);
+        const std::unique_ptr<WorkReads> own = storeWorkReads(session);
+        EXPECT_EQ(loadedFields(gathered->stories()), loadedFields(own->stories()));
+        EXPECT_EQ(gathered->storyIDsOfEpic(epic.id), own->storyIDsOfEpic(epic.id));
+        EXPECT_EQ(gathered->stretchesFor(story.id).size(), 2u);
+        EXPECT_EQ(gathered->stretchTotalsOfEpic(epic, clock.now()), own->stretchTotalsOfEpic(epic, clock.now()));
+        return 0;
+    });
+}
+
 // The parts of the rowids that the reads of a table are tried in: one part
 // is the whole table, and with more the rows of each case cross the parts'
 // bounds every way.
