@@ -184,8 +184,12 @@ SQLiteDatabase::SQLiteDatabase(const std::filesystem::path &url,
             throw QuorlError("The record could not switch to write-ahead logging.");
         // Pages are read from a mapping of the file: the page cache holds a
         // fraction of a large record, and copying each missed page in
-        // through read calls was a good part of every look over it.
-        execute("PRAGMA mmap_size=268435456;");
+        // through read calls was a good part of every look over it. The
+        // mapping takes the whole file, up to the most SQLite maps: a
+        // record of years of work outgrows a smaller one, and its pages
+        // past the mapping were copied in again on every connection that
+        // read them.
+        execute("PRAGMA mmap_size=2147418112;");
         execute("PRAGMA foreign_keys=ON;");
         if (queryInt("PRAGMA foreign_keys") != 1)
             throw QuorlError("The record could not enforce foreign keys.");
