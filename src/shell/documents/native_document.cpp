@@ -1,6 +1,7 @@
 #include "shell/documents/native_document.h"
 
 #include "app/detached_task.h"
+#include "core/files/file_access.h"
 #include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 #include "platform/watching/file_watching.h"
@@ -12,9 +13,10 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QVBoxLayout>
+
+#include <system_error>
 
 namespace quorl {
 
@@ -29,11 +31,6 @@ QString nameOf(const fs::path &file)
     return QString::fromStdString(file.filename().string());
 }
 
-QString qtPath(const fs::path &file)
-{
-    return QString::fromStdString(file.string());
-}
-
 // The file as a whole, when it is a regular file within the limit of what
 // a window shows: a file that grew past it, or a pipe put in its place, is
 // not read on the main thread.
@@ -46,13 +43,17 @@ QByteArray readBytes(const fs::path &file)
 }
 
 // Written beside the file and renamed over it, so a failed write never
-// leaves half a file.
+// leaves half a file. The path goes to the system as its bytes: a name
+// that is not UTF-8, made into text on the way, named another file, which
+// the save then made beside the one the window showed.
 void writeBytes(const fs::path &destination, const QByteArray &bytes)
 {
-    QSaveFile target(qtPath(destination));
-    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit())
-        throw QuorlError("“" + destination.filename().string() + "” could not be saved: "
-                         + target.errorString().toStdString() + ".");
+    try {
+        writeFileAtomically(destination, std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    } catch (const std::system_error &error) {
+        throw QuorlError("“" + destination.filename().string() + "” could not be saved: " + error.code().message()
+                         + ".");
+    }
 }
 
 // A plain save writes over the file only while it holds the bytes the

@@ -338,6 +338,31 @@ TEST_F(NativeDocumentTest, OpensOnlyRegularFilesAndInAProjectNoLinkLeadingOutOfI
     EXPECT_EQ(textOf(documents.documents().back()), u"odd"_s);
 }
 
+// A name that is not UTF-8 is saved under its own bytes: made into text on
+// the way, the bytes became two replacement characters, and the save made
+// a second file of that name beside the one the window showed.
+TEST_F(NativeDocumentTest, SavesAFileWhoseNameIsNotUtf8UnderItsOwnName)
+{
+    const fs::path folder = root / "odd";
+    fs::create_directories(folder);
+    const fs::path odd = folder / std::string("bad\xff\xfename.txt");
+    std::ofstream(odd, std::ios::binary) << "bad\n";
+    NativeDocument *document = runTask(documents.open(odd, root));
+    ASSERT_TRUE(document);
+    document->show();
+    document->textView()->moveCursor(QTextCursor::End);
+    testing::keyClicks(document->textView(), u"saved"_s);
+    runTask(document->save());
+    EXPECT_EQ(contents(odd), "bad\nsaved");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    EXPECT_FALSE(document->isEdited());
+
+    const fs::path copy = folder / std::string("copy\xff.txt");
+    runTask(document->saveAs(copy));
+    EXPECT_EQ(contents(copy), "bad\nsaved");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+}
+
 TEST_F(NativeDocumentTest, ALargeFileShowsItsBeginningReadOnlyAndIsNeverSaved)
 {
     std::string lines;
