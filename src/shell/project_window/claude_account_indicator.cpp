@@ -87,7 +87,9 @@ ClaudeAccountIndicator::ClaudeAccountIndicator(AppModel &model, SceneRegistry *s
     setObjectName(QStringLiteral("claudeAccount"));
     setFont(statusBarFont());
     setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    // The bar's right-hand group keeps its natural width: a long project
+    // name gives way, not the account's words.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     connect(this, &QAbstractButton::clicked, this, &ClaudeAccountIndicator::openAccounts);
     refresh();
 }
@@ -152,15 +154,6 @@ QSize ClaudeAccountIndicator::sizeHint() const
     if (!m_summary.otherProblems.empty())
         width += gap + metrics.horizontalAdvance(countText(m_summary.otherProblems.size()));
     return QSize(int(std::ceil(width)), int(std::ceil(metrics.height())));
-}
-
-QSize ClaudeAccountIndicator::minimumSizeHint() const
-{
-    // The account line may shrink to a few letters and an ellipsis.
-    const QFontMetricsF metrics(font());
-    return QSize(int(std::ceil(metrics.horizontalAdvance(lead()) + gap + metrics.horizontalAdvance(QStringLiteral("a…b"))
-                               + (m_summary.warns() ? markSide + gap : 0))),
-                 int(std::ceil(metrics.height())));
 }
 
 void ClaudeAccountIndicator::paintEvent(QPaintEvent *)

@@ -918,6 +918,23 @@ TEST_F(WorkspaceStatusBarTest, NamesTheProjectAndOffersTheEditorOnlyWhenInstalle
                                         QStringLiteral("Recent Projects…")}));
 }
 
+// The right-hand group keeps its natural width and the project's name gives
+// way: with a long name the Claude account shrank to "Claude: ⚠ …", and
+// "Not signed in" could not be read on a 1280-point screen.
+TEST_F(WorkspaceStatusBarTest, ALongProjectNameGivesWayToTheAccounts)
+{
+    const fs::path longNamed = makeProject(std::string(200, 'n'));
+    AppModel *longSession = root->openSession(longNamed);
+    WorkspaceStatusBar bar(*longSession, &scenes, {}, [] { return std::nullopt; });
+    bar.resize(1280, bar.height());
+    bar.show();
+    QCoreApplication::processEvents();
+    for (QWidget *account : {static_cast<QWidget *>(bar.claudeAccount()), static_cast<QWidget *>(bar.registryButton())})
+        EXPECT_GE(account->width(), account->sizeHint().width()) << account->objectName().toStdString();
+    QWidget *name = bar.findChild<QWidget *>(QStringLiteral("projectButton"));
+    EXPECT_LT(name->width(), name->sizeHint().width());
+}
+
 // The accounts' leads are the bar's text colour faded; on the blue project
 // colour the fade read at 3.1:1.
 TEST_F(WorkspaceStatusBarTest, TheAccountLeadsReadOnEveryProjectColour)
