@@ -134,6 +134,7 @@ std::vector<LifecycleRunLine> testRunLines(StoreSession &session, const ProjectT
     }
     // The ended runs, newest first: a run cut short by a stop of Quorl may
     // have left no result of the test, and is listed with its warning.
+    const std::vector<TestRuns::CutShort> cutShort = TestRuns::cutShort(session, since);
     std::vector<std::pair<Date, LifecycleRunLine>> ended;
     for (const TestRuns::Run &run : recent) {
         const ResultLook look = lookOf(run.line);
@@ -143,9 +144,15 @@ std::vector<LifecycleRunLine> testRunLines(StoreSession &session, const ProjectT
                                                   : std::string("\u2014"),
                               look.result, look.tone, {}, std::nullopt};
         addLog(line, run, tested.name);
+        // A test its run skipped, as one over uncommitted edits skips it,
+        // has no output: the run's warning is all that says why.
+        const auto warned = std::find_if(cutShort.begin(), cutShort.end(),
+                                         [&run](const TestRuns::CutShort &gate) { return gate.gate.id == run.gate.id; });
+        if (run.line.result == TestResult::skipped && warned != cutShort.end())
+            line.output = warned->warning;
         ended.emplace_back(run.gate.startedAt, std::move(line));
     }
-    for (const TestRuns::CutShort &gate : TestRuns::cutShort(session, since)) {
+    for (const TestRuns::CutShort &gate : cutShort) {
         const bool listed = std::any_of(recent.begin(), recent.end(),
                                         [&gate](const TestRuns::Run &run) { return run.gate.id == gate.gate.id; });
         if (listed || !gate.tests.contains(test))

@@ -4,6 +4,7 @@
 #include "lifecycle/models/test_edits.h"
 #include "lifecycle/models/tests_snapshot.h"
 #include "lifecycle/pages/tests/test_popout.h"
+#include "lifecycle/views/test_detail.h"
 #include "record/setup/project_test.h"
 #include "record/types/gate_run.h"
 #include "support/git_setup.h"
@@ -88,6 +89,28 @@ TEST_F(TestBatchRunsEngineTest, RunNowWordsTheGateThatRan)
     const std::shared_ptr<LifecycleActing> actions = session->actions();
     EXPECT_EQ(runTask(TestEdits::runNow(pass, actions, session->record())).outcome.rfind("passed ", 0), 0u);
     EXPECT_EQ(runTask(TestEdits::runNow(fail, actions, session->record())).outcome.rfind("failed ", 0), 0u);
+}
+
+// Quorl's project setup edits the committed settings file, and the engine
+// then counts no run of the checkout: a run from the list's Run button left
+// "skipped" in the test's runs, with nothing to say why.
+TEST_F(TestBatchRunsEngineTest, ARunFromTheListOverUncommittedEditsSaysWhyInTheTestsRuns)
+{
+    const ProjectTest test = addTest("Greeting", "exit 1");
+    writeTestFile(project / "README.md", "# Shop, edited\n");
+    batches.run({test.id}, key, session->actions(),
+                [this](const std::string &sentence) { reports.push_back(sentence); });
+    ASSERT_TRUE(waitUntil([&] { return idle(); }));
+    EXPECT_TRUE(reports.empty()) << "the run ended; only its record tells of it";
+
+    const std::string why = "Tests ran with uncommitted changes to tracked files (README.md), so this run does not count.";
+    const TestDetail detail = runTask(TestDetail::load(test.id, session->record(), clock.now()));
+    ASSERT_EQ(detail.runs.size(), 1u);
+    EXPECT_EQ(detail.runs[0].result, "skipped");
+    EXPECT_EQ(detail.runs[0].output, why) << "the reason stands beneath the run";
+    const TestsSnapshot list = snapshot();
+    ASSERT_TRUE(row(list, test).last);
+    EXPECT_EQ(row(list, test).last->cutShort, why) << "the list's tooltip";
 }
 
 // The engine counts no run over uncommitted edits to tracked files and
