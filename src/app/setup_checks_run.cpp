@@ -55,7 +55,7 @@ QCoro::Task<std::vector<Finding>> runSetupChecks(QPointer<AppModel> model, std::
     std::vector<Finding> findings = co_await std::move(running);
     if (!model || model->record() != store)
         co_return findings;
-    auto reading = ProjectReadme::read(project);
+    auto reading = ProjectReadme::readBeginning(project);
     const std::optional<std::string> readme = co_await std::move(reading);
     // The README read gave the model time to close its record meanwhile.
     if (!model || model->record() != store)

@@ -24,15 +24,20 @@ bool isRuleCharacter(QChar character)
     return character == u'-' || character == u'*' || character == u'_' || character == u'=' || character == u' ';
 }
 
-
-} // namespace
-
-std::optional<std::string> ProjectReadme::readNow(const fs::path &project)
+// The README's bytes, whole or only their beginning, checked as text.
+std::optional<std::string> readmeBytes(const fs::path &project, bool beginningOnly)
 {
     for (const std::string_view name : ProjectReadme::names) {
         std::optional<std::string> bytes;
         try {
-            bytes = readProjectFile(project, fs::path(name), ProjectReadme::sizeLimit);
+            if (!beginningOnly) {
+                bytes = readProjectFile(project, fs::path(name), ProjectReadme::sizeLimit);
+            } else if (auto beginning = readProjectFileBeginning(project, fs::path(name), ProjectReadme::sizeLimit)) {
+                // A character the limit cut in two is no fault of the file.
+                if (beginning->cut)
+                    beginning->bytes.resize(beginning->bytes.size() - cutCharacterLength(beginning->bytes));
+                bytes = std::move(beginning->bytes);
+            }
         } catch (const ProjectFileRefusal &refusal) {
             if (refusal.reason() == ProjectFileRefusal::Reason::outsideProject)
                 throw ProjectFileRefusal(refusal.reason(), std::string(ProjectReadme::outsideProject));
@@ -47,14 +52,31 @@ std::optional<std::string> ProjectReadme::readNow(const fs::path &project)
     return std::nullopt;
 }
 
-QCoro::Task<std::optional<std::string>> ProjectReadme::read(fs::path project)
+QCoro::Task<std::optional<std::string>> readInBackground(fs::path project, bool beginningOnly)
 {
     // A job may end after its caller is gone, so it owns what it fills.
     auto text = std::make_shared<std::optional<std::string>>();
-    std::function<void()> reading = [project, text] { *text = ProjectReadme::readNow(project); };
+    std::function<void()> reading = [project, beginningOnly, text] { *text = readmeBytes(project, beginningOnly); };
     QCoro::Task<void> read = runInBackground(std::move(reading));
     co_await std::move(read);
     co_return std::move(*text);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<std::string>> ProjectReadme::read(fs::path project)
+{
+    return readInBackground(std::move(project), false);
+}
+
+QCoro::Task<std::optional<std::string>> ProjectReadme::readBeginning(fs::path project)
+{
+    return readInBackground(std::move(project), true);
+}
+
+std::optional<std::string> ProjectReadme::readBeginningNow(const fs::path &project)
+{
+    return readmeBytes(project, true);
 }
 
 bool ProjectReadme::hasProse(std::string_view text)

@@ -32,9 +32,14 @@ struct ProjectReadme {
     // regular file of at most `sizeLimit` bytes, for text that is not UTF-8
     // and for a failed read.
     static QCoro::Task<std::optional<std::string>> read(std::filesystem::path project);
+    // The README's first `sizeLimit` bytes, less a character they cut in
+    // two: all that the excerpt and the check for prose look at, so a README
+    // longer than that still opens conversations and passes the checks.
+    // Throws as `read` does, except for the size.
+    static QCoro::Task<std::optional<std::string>> readBeginning(std::filesystem::path project);
     // The same on the caller's thread, for work that must not yield between
     // reading the README and writing what it holds.
-    static std::optional<std::string> readNow(const std::filesystem::path &project);
+    static std::optional<std::string> readBeginningNow(const std::filesystem::path &project);
     // Whether the text says anything beyond headings, badges, images, HTML,
     // comments, fenced code, bare links and rules.
     static bool hasProse(std::string_view text);

@@ -35,7 +35,7 @@ QCoro::Task<ProjectQueueSettings> loadSettings(fs::path project)
 
 QCoro::Task<std::optional<std::string>> readmeGap(fs::path project)
 {
-    auto reading = ProjectReadme::read(project);
+    auto reading = ProjectReadme::readBeginning(project);
     const std::optional<std::string> text = co_await std::move(reading);
     if (!text)
         co_return "README.md is missing";

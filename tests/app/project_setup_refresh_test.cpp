@@ -180,6 +180,28 @@ TEST_F(ProjectSetupRefresh, OpeningPublishesTheReadmeExcerptAndTheFindingsOfTheR
                                                                SetupPart::surfaces}));
 }
 
+// A README past the size Quorl reads is no fault of the setup: its
+// beginning says what the project is, and the agents are told to read on.
+TEST_F(ProjectSetupRefresh, AReadmeLongerThanIsReadIsLookedAtByItsBeginning)
+{
+    std::string readme = "# Site\n\nThe site sells bread.\n";
+    while (readme.size() <= ProjectReadme::sizeLimit)
+        readme += "Every loaf is baked at dawn and sold by noon.\n";
+    write(project / "README.md", readme);
+    wiring.shared->governance = std::make_shared<CountedLibrary>(0);
+    AppModel &session = open();
+    runTask(session.refreshProjectSetup());
+    EXPECT_EQ(session.issue(), std::nullopt);
+    const std::optional<std::string> excerpt = session.projectSetup().projectText;
+    ASSERT_TRUE(excerpt);
+    EXPECT_TRUE(excerpt->starts_with("# Site\n\nThe site sells bread.")) << excerpt->substr(0, 80);
+    EXPECT_TRUE(excerpt->ends_with(ProjectReadme::continues));
+    EXPECT_EQ(publishedParts(session), (std::vector<SetupPart>{SetupPart::patterns, SetupPart::scopes,
+                                                               SetupPart::tests, SetupPart::surfaces,
+                                                               SetupPart::environments}));
+    EXPECT_NE(read(project / "CLAUDE.md").find("read it first."), std::string::npos);
+}
+
 TEST_F(ProjectSetupRefresh, ABuildWithoutTheRegistryConfigurationCountsNoRegistryPatterns)
 {
     // What the program gives the setup checks when it ships no registry

@@ -139,6 +139,48 @@ INSTANTIATE_TEST_SUITE_P(
                       }}),
     [](const auto &info) { return std::string(info.param.name); });
 
+struct BeginningCase {
+    const char *name;
+    std::string bytes;
+    std::optional<std::string> beginning;
+};
+
+class ReadmeBeginnings : public ReadmeFolder, public ::testing::WithParamInterface<BeginningCase> {};
+
+// Past the limit a README gives what fits, ending on a whole character;
+// the bytes within it are held to UTF-8 as a whole README's are.
+TEST_P(ReadmeBeginnings, EndOnAWholeCharacterAtTheLimit)
+{
+    write(project / "README.md", GetParam().bytes);
+    std::optional<std::string> beginning;
+    std::string failure;
+    try {
+        beginning = runTask(ProjectReadme::readBeginning(project));
+    } catch (const QuorlError &error) {
+        failure = error.message();
+    }
+    if (GetParam().beginning) {
+        EXPECT_EQ(failure, "");
+        EXPECT_EQ(beginning, GetParam().beginning);
+    } else {
+        EXPECT_EQ(failure, (project / "README.md").string() + " is not UTF-8 text, so it was not read.");
+    }
+}
+
+const std::size_t limit = ProjectReadme::sizeLimit;
+
+INSTANTIATE_TEST_SUITE_P(
+    Readme, ReadmeBeginnings,
+    ::testing::Values(
+        BeginningCase{"Short", "# Tool\n\nSays something.", "# Tool\n\nSays something."},
+        BeginningCase{"ExactlyTheLimit", std::string(limit, 'a'), std::string(limit, 'a')},
+        BeginningCase{"LongerEndsAtTheLimit", std::string(limit + 5, 'a'), std::string(limit, 'a')},
+        // "é" is two bytes; the limit falls between them.
+        BeginningCase{"CharacterCutInTwo", std::string(limit - 1, 'a') + "\xc3\xa9tail", std::string(limit - 1, 'a')},
+        BeginningCase{"NoUTF8WithinTheLimit", "caf\xe9" + std::string(limit, 'a'), std::nullopt},
+        BeginningCase{"CutCharacterInAFileOfTheLimit", std::string(limit - 1, 'a') + "\xc3", std::nullopt}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 struct ProseCase {
     const char *name;
     std::string text;

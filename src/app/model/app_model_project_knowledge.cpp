@@ -58,7 +58,7 @@ KnowledgeWrite knowledgeWritten(const fs::path &project)
         return done;
     }
     try {
-        const std::optional<std::string> excerpt = ProjectReadme::quote(ProjectReadme::readNow(project));
+        const std::optional<std::string> excerpt = ProjectReadme::quote(ProjectReadme::readBeginningNow(project));
         const ProjectKnowledge knowledge = ProjectKnowledge::bundled(excerpt, profile->conventions, *credentials);
         const ProjectKnowledge::Outcome outcome = knowledge.write(project);
         done.changed = !outcome.written.empty() || !outcome.removed.empty();

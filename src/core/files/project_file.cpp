@@ -30,14 +30,12 @@ bool isInside(const fs::path &resolved, const fs::path &root)
     return std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end()).first == root.end();
 }
 
-} // namespace
+// What a file past the limit makes of a read: a refusal, or a beginning
+// that keeps one byte past the limit, so the caller knows the file goes on.
+enum class PastLimit { refused, cut };
 
-ProjectFileRefusal::ProjectFileRefusal(Reason reason, std::string message)
-    : QuorlError(std::move(message)), m_reason(reason)
-{
-}
-
-std::optional<std::string> readProjectFile(const fs::path &projectRoot, const fs::path &file, std::size_t sizeLimit)
+std::optional<std::string> guardedRead(const fs::path &projectRoot, const fs::path &file, std::size_t sizeLimit,
+                                       PastLimit past)
 {
     const fs::path path = file.is_absolute() ? file : projectRoot / file;
     std::error_code error;
@@ -69,7 +67,7 @@ std::optional<std::string> readProjectFile(const fs::path &projectRoot, const fs
     if (!S_ISREG(status.st_mode))
         refuse(ProjectFileRefusal::Reason::notRegularFile, path, "is not a regular file");
     const std::string tooLarge = "is larger than " + std::to_string(sizeLimit) + " bytes";
-    if (static_cast<std::uintmax_t>(status.st_size) > sizeLimit)
+    if (past == PastLimit::refused && static_cast<std::uintmax_t>(status.st_size) > sizeLimit)
         refuse(ProjectFileRefusal::Reason::tooLarge, path, tooLarge);
     // The file may grow after its size was taken; one byte past the limit
     // is enough to know.
@@ -86,7 +84,35 @@ std::optional<std::string> readProjectFile(const fs::path &projectRoot, const fs
             return content;
         content.append(buffer, static_cast<std::size_t>(count));
     }
-    refuse(ProjectFileRefusal::Reason::tooLarge, path, tooLarge);
+    if (past == PastLimit::refused)
+        refuse(ProjectFileRefusal::Reason::tooLarge, path, tooLarge);
+    return content;
+}
+
+} // namespace
+
+ProjectFileRefusal::ProjectFileRefusal(Reason reason, std::string message)
+    : QuorlError(std::move(message)), m_reason(reason)
+{
+}
+
+std::optional<std::string> readProjectFile(const fs::path &projectRoot, const fs::path &file, std::size_t sizeLimit)
+{
+    return guardedRead(projectRoot, file, sizeLimit, PastLimit::refused);
+}
+
+std::optional<ProjectFileBeginning> readProjectFileBeginning(const fs::path &projectRoot, const fs::path &file,
+                                                             std::size_t sizeLimit)
+{
+    std::optional<std::string> bytes = guardedRead(projectRoot, file, sizeLimit, PastLimit::cut);
+    if (!bytes)
+        return std::nullopt;
+    ProjectFileBeginning beginning;
+    beginning.cut = bytes->size() > sizeLimit;
+    if (beginning.cut)
+        bytes->resize(sizeLimit);
+    beginning.bytes = std::move(*bytes);
+    return beginning;
 }
 
 fs::path projectStateFolderForWriting(const fs::path &projectRoot)

@@ -34,6 +34,17 @@ private:
 std::optional<std::string> readProjectFile(const std::filesystem::path &projectRoot, const std::filesystem::path &file,
                                            std::size_t sizeLimit);
 
+// The beginning of a file inside the project, for a reader that never needs
+// more than `sizeLimit` bytes of it: a longer file is no refusal, its first
+// `sizeLimit` bytes are read and `cut` says that more follows. Refuses and
+// throws as readProjectFile does otherwise.
+struct ProjectFileBeginning {
+    std::string bytes;
+    bool cut = false;
+};
+std::optional<ProjectFileBeginning> readProjectFileBeginning(const std::filesystem::path &projectRoot,
+                                                             const std::filesystem::path &file, std::size_t sizeLimit);
+
 // What a window says once its project's folder is no longer there.
 std::string projectFolderGone(const std::filesystem::path &projectRoot);
 

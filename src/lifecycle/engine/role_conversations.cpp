@@ -32,7 +32,7 @@ QCoro::Task<std::shared_ptr<ConversationRuntime>> LifecycleEngine::open(Conversa
             throw QuorlError("Quorl cannot open a conversation without its app.");
     }
     if (ConversationOpening::readsProject().contains(role) && !opening.project) {
-        const auto readme = co_await ProjectReadme::read(project);
+        const auto readme = co_await ProjectReadme::readBeginning(project);
         opening.project = ProjectReadme::quote(readme);
     }
     if (!m_model)

@@ -103,7 +103,7 @@ QCoro::Task<CreatedEnvironment> LifecycleEngine::createEnvironment(std::string s
         std::vector<fs::path> copies;
         for (const std::string &name : worktree.copiedEnvironmentFiles)
             copies.push_back(folder / name);
-        auto reading = ProjectReadme::read(project);
+        auto reading = ProjectReadme::readBeginning(project);
         const std::optional<std::string> readme = co_await std::move(reading);
         const std::optional<std::string> quote = ProjectReadme::quote(readme);
         // Named first: GCC 12 destroys a capturing lambda twice when it is a

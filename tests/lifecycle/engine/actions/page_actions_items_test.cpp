@@ -1,8 +1,10 @@
 #include "page_actions_fixture.h"
 
+#include "core/files/file_access.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/agent_message.h"
 #include "lifecycle/engine/actions/record_only_actions.h"
+#include "project/project_readme.h"
 #include "record/types/event.h"
 #include "record/types/input.h"
 #include "record/types/item.h"
@@ -204,6 +206,23 @@ TEST_F(PageActionsItemsTest, APlannerStartedFromAPageAnswersTheInvestigationAndS
     EXPECT_EQ(failure(engine().startPlanner(itemID)), "");
     EXPECT_EQ(planners(itemID).size(), 1u);
     EXPECT_EQ(reloads(), 1);
+}
+
+TEST_F(PageActionsItemsTest, APlannerStartsInAProjectWhoseReadmeIsLongerThanIsRead)
+{
+    std::string readme = "# Shop\n\nA shop that sells loose tea by the gram.\n";
+    while (readme.size() <= ProjectReadme::sizeLimit)
+        readme += "Green, black and white teas from small gardens.\n";
+    writeFileAtomically(project / "README.md", readme);
+    openEngine();
+    const Item item = add(itemRecord("Scales"), "1a");
+
+    EXPECT_EQ(failure(engine().startPlanner(item.id)), "");
+    const std::vector<RoleConversation> rows = planners(item.id);
+    ASSERT_EQ(rows.size(), 1u);
+    const std::string opening = awaitTurns(rows[0].id, 1)[0];
+    EXPECT_NE(opening.find("A shop that sells loose tea by the gram."), std::string::npos);
+    EXPECT_NE(opening.find(ProjectReadme::continues), std::string::npos);
 }
 
 TEST_F(PageActionsItemsTest, ThePlannerStartsFromTheEvidenceTheBlankOrTheDescription)

@@ -248,7 +248,6 @@ TEST_F(EngineBridgeTest, AnUnsafeReadmeEndsInASentenceWhileTheAppKeepsRunning)
     open(bridge);
     const fs::path outside = home / "credentials.txt";
     std::ofstream(outside) << "token=secret\n";
-    const std::string large(3 * 1024 * 1024, 'a');
     struct Case {
         const char *name;
         std::function<void()> place;
@@ -263,7 +262,6 @@ TEST_F(EngineBridgeTest, AnUnsafeReadmeEndsInASentenceWhileTheAppKeepsRunning)
                  ADD_FAILURE() << "no pipe";
          },
          ""},
-        {"three megabytes", [&] { std::ofstream(project / "README.md") << "# Shop\n\n" << large; }, ""},
     };
     for (const Case &readme : cases) {
         SCOPED_TRACE(readme.name);
@@ -282,6 +280,24 @@ TEST_F(EngineBridgeTest, AnUnsafeReadmeEndsInASentenceWhileTheAppKeepsRunning)
         EXPECT_GT(ticks, 0);
     }
     EXPECT_TRUE(bridge.received("turn/start").empty());
+}
+
+// A README past the size that is read is no unsafe one: its beginning,
+// read away from the main thread too, opens the planner.
+TEST_F(EngineBridgeTest, AReadmeLongerThanIsReadOpensThePlannerWhileTheAppKeepsRunning)
+{
+    FakePeerScript bridge(FakePeer::bridge);
+    bridge.on("turn/start", FakeReaction::reply(JSONValue::makeObject()));
+    open(bridge);
+    std::ofstream(project / "README.md") << "# Shop\n\nA shop that sells loose tea.\n" << std::string(3 * 1024 * 1024, 'a');
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(0);
+    EXPECT_EQ(openFailure(ConversationRole::planner), "");
+    EXPECT_GT(ticks, 0);
+    ASSERT_TRUE(waitUntil([&] { return !bridge.received("turn/start").empty(); }));
+    EXPECT_NE(bridge.received("turn/start")[0].encode().find("A shop that sells loose tea."), std::string::npos);
 }
 
 } // namespace
