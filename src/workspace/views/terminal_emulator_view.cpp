@@ -147,26 +147,48 @@ void TerminalEmulatorView::fitToSize()
 
 bool TerminalEmulatorView::event(QEvent *event)
 {
-    // While the terminal has the focus its chords belong to the program,
-    // except Ctrl+Shift ones, which stay the application's shortcuts (our
-    // own copy and paste among them); Tab is a key, not a move to the next
-    // control.
+    // While the terminal has the focus the keys a shell reads belong to the
+    // program; the window keeps the rest, as the desktop's terminals do:
+    // Ctrl+Shift chords (but our own copy and paste), the page keys Ctrl+1
+    // to Ctrl+9, and Ctrl chords that make no byte (Ctrl+, Ctrl+.). Tab is
+    // a key, not a move to the next control; Ctrl+Tab and Ctrl+Shift+Tab
+    // move the focus out, taken before any shortcut of the window.
     if (event->type() == QEvent::ShortcutOverride) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        const Qt::KeyboardModifiers chord = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
-        const bool application = chord == (Qt::ControlModifier | Qt::ShiftModifier) && key->key() != Qt::Key_C
-                                 && key->key() != Qt::Key_V;
-        event->setAccepted(!application);
+        event->setAccepted(leavesTheTerminal(*key) || !isTheWindows(*key));
         return true;
     }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
+        if (leavesTheTerminal(*key)) {
+            QWidget::focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
             keyPressEvent(key);
             return true;
         }
     }
     return QWidget::event(event);
+}
+
+bool TerminalEmulatorView::leavesTheTerminal(const QKeyEvent &key)
+{
+    const bool tab = key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab;
+    return tab && (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == Qt::ControlModifier;
+}
+
+bool TerminalEmulatorView::isTheWindows(const QKeyEvent &key)
+{
+    const Qt::KeyboardModifiers chord = key.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+    if (chord == (Qt::ControlModifier | Qt::ShiftModifier))
+        return key.key() != Qt::Key_C && key.key() != Qt::Key_V;
+    const Qt::KeyboardModifiers held =
+        key.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (held != Qt::ControlModifier)
+        return false;
+    const bool digit = key.key() >= Qt::Key_1 && key.key() <= Qt::Key_9;
+    return digit || !TerminalScreen::sendsWithControl(key.key());
 }
 
 void TerminalEmulatorView::keyPressEvent(QKeyEvent *event)

@@ -64,6 +64,11 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    // Ctrl+Tab or Ctrl+Shift+Tab, the way out of the terminal.
+    static bool leavesTheTerminal(const QKeyEvent &key);
+    // A chord no shell needs, left to the window's shortcuts.
+    static bool isTheWindows(const QKeyEvent &key);
+
     struct Spot {
         qint64 line = 0;
         int column = 0;

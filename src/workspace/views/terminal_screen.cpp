@@ -462,6 +462,11 @@ bool TerminalScreen::press(int key, Qt::KeyboardModifiers modifiers, const QStri
     return true;
 }
 
+bool TerminalScreen::sendsWithControl(int key)
+{
+    return keyOf(key) != VTERM_KEY_NONE || controlByte(key) >= 0;
+}
+
 void TerminalScreen::paste(const QString &text)
 {
     QString typed = text;

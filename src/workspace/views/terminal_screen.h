@@ -73,6 +73,8 @@ public:
 
     // A key the person pressed; true when it made bytes for the program.
     bool press(int key, Qt::KeyboardModifiers modifiers, const QString &text);
+    // Whether Ctrl with this key makes bytes for the program.
+    static bool sendsWithControl(int key);
     // Text the person pasted, marked as a paste when the program asked.
     void paste(const QString &text);
 

@@ -10,6 +10,7 @@
 #include "workspace/views/terminal_window_content.h"
 #include "support/user_input.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -129,6 +130,61 @@ TEST_F(TerminalWindowTest, AWindowShowsTheSessionAndLeavesItRunningWhenClosed)
     // The model closing the window takes the window away.
     root->closeCodeTerminal(session);
     EXPECT_TRUE(waitUntil([] { return terminalWindows().empty(); }));
+}
+
+// The shell keeps the keys it reads (Ctrl+U here); the window keeps the
+// page keys, its Ctrl+Shift commands and the Ctrl chords that make no byte,
+// and Ctrl+Tab and Ctrl+Shift+Tab take the focus out of the terminal.
+TEST_F(TerminalWindowTest, TheWindowKeepsItsShortcutsAndCtrlTabLeavesTheTerminal)
+{
+    const auto session = started(std::nullopt);
+    root->reopenCodeTerminal(session);
+    TerminalWindow &window = *terminalWindows().front();
+    ASSERT_TRUE(testing::waitForWindowActive(&window));
+    TerminalEmulatorView &view = window.content()->pane().view();
+    QStringList taken;
+    const QKeySequence shortcuts[] = {QKeySequence(Qt::CTRL | Qt::Key_1), QKeySequence(Qt::CTRL | Qt::Key_Comma),
+                                      QKeySequence(Qt::CTRL | Qt::Key_Period),
+                                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)};
+    for (const QKeySequence &keys : shortcuts) {
+        auto *action = new QAction(&window);
+        action->setShortcut(keys);
+        QObject::connect(action, &QAction::triggered, [&taken, keys] { taken << keys.toString(); });
+        window.addAction(action);
+    }
+
+    view.setFocus();
+    testing::keyClick(&view, Qt::Key_1, Qt::ControlModifier);
+    testing::keyClick(&view, Qt::Key_Comma, Qt::ControlModifier);
+    testing::keyClick(&view, Qt::Key_Period, Qt::ControlModifier);
+    testing::keyClick(&view, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(taken, (QStringList{QStringLiteral("Ctrl+1"), QStringLiteral("Ctrl+,"), QStringLiteral("Ctrl+."),
+                                  QStringLiteral("Ctrl+Shift+T")}));
+
+    testing::keyClicks(&view, QStringLiteral("echo wrong"));
+    testing::keyClick(&view, Qt::Key_U, Qt::ControlModifier);
+    type(view, "echo right-$((1 + 1))");
+    ASSERT_TRUE(shows(view, QStringLiteral("right-2")));
+    EXPECT_FALSE(shown(view).contains(QStringLiteral("wrongecho")));
+
+    struct Leave {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Leave leave : {Leave{Qt::Key_Tab, Qt::ControlModifier},
+                              Leave{Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier}}) {
+        view.setFocus();
+        ASSERT_TRUE(view.hasFocus());
+        testing::keyClick(&view, leave.key, leave.modifiers);
+        EXPECT_FALSE(view.hasFocus()) << leave.key;
+        EXPECT_TRUE(window.isAncestorOf(QApplication::focusWidget())) << leave.key;
+    }
+    view.setFocus();
+    type(view, "echo after-$((2 + 2))");
+    ASSERT_TRUE(shows(view, QStringLiteral("after-4")));
+    EXPECT_FALSE(shown(view).contains(QStringLiteral("[1;5")));
+    EXPECT_FALSE(shown(view).contains(QStringLiteral("[1;6Z")));
+    EXPECT_FALSE(shown(view).contains(QStringLiteral("^[")));
 }
 
 // A folder whose name reads as markup shows as its own characters in the
