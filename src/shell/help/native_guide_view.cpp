@@ -9,6 +9,7 @@
 #include "widgets/layout/heads.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/tab_order.h"
+#include "widgets/text/first_field.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
 
@@ -230,6 +231,12 @@ void NativeGuideView::select(const std::string &id)
 {
     m_topic = id;
     showSelection();
+    // The form the person chose takes the focus, so that typing goes into
+    // it; a topic leaves the focus on its row, where the topics are walked.
+    if (m_topic == feedbackId && m_feedback) {
+        m_feedback->show();
+        focusFirstField(*m_feedback);
+    }
 }
 
 void NativeGuideView::showSelection()

@@ -2,11 +2,15 @@
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "shell/help/native_guide_view.h"
 #include "support/manual_clock.h"
+#include "support/user_input.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +101,40 @@ TEST(NativeGuideView, ListsTheTopicsAndShowsTheOneChosen)
     rowOf(view, "feedback")->click();
     settleGuide();
     EXPECT_EQ(forms, 2) << "the form starts fresh each time";
+}
+
+// Choosing Feedback, by keyboard or by click, puts the focus in the form,
+// so what the person types goes into it.
+TEST(NativeGuideView, TheFeedbackFormTakesTheFocusWhenChosen)
+{
+    testing::ManualClock clock;
+    NativeGuideView view(sampleTopics(), {}, clock, [](QWidget *parent) {
+        auto *frame = new QWidget(parent);
+        auto *column = new QVBoxLayout(frame);
+        auto *note = new QPlainTextEdit(frame);
+        note->setObjectName(QStringLiteral("note"));
+        column->addWidget(note);
+        return frame;
+    });
+    view.resize(1080, 720);
+    view.show();
+    ASSERT_TRUE(testing::waitForWindowActive(&view));
+
+    rowOf(view, "feedback")->setFocus();
+    testing::keyClick(rowOf(view, "feedback"), Qt::Key_Space);
+    settleGuide();
+    auto *note = view.findChild<QPlainTextEdit *>(QStringLiteral("note"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->hasFocus());
+    testing::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+    EXPECT_EQ(note->toPlainText(), QStringLiteral("typed"));
+
+    testing::mouseClick(rowOf(view, "basics"), Qt::LeftButton);
+    testing::mouseClick(rowOf(view, "feedback"), Qt::LeftButton);
+    settleGuide();
+    note = view.findChild<QPlainTextEdit *>(QStringLiteral("note"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->hasFocus());
 }
 
 TEST(NativeGuideView, OpensOnTheFallbackOrTheFeedbackFormWhenThereIsNoTopic)
