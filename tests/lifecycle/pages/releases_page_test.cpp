@@ -116,9 +116,10 @@ TEST_F(ReleasesPageTest, TheDialogSaysWhenTheRecordIsNotOpenAndCancelCreatesNoth
     EXPECT_FALSE(finished[0]);
 }
 
-// The kinds are reached with Tab after the dialog's buttons, in reading
-// order, and Space chooses the one with the focus; Return still creates.
-TEST_F(ReleasesPageTest, TheDialogsKindsAreReachedWithTabAndChosenWithSpace)
+// The kinds are one Tab stop after the dialog's buttons, the chosen kind,
+// as a group of radio buttons is; the arrows move the choice and the focus
+// within it, Space chooses the one with the focus, and Return still creates.
+TEST_F(ReleasesPageTest, TheDialogsKindsAreOneTabStopWalkedWithTheArrows)
 {
     open();
     const ReadingTabOrder readingOrder;
@@ -128,16 +129,36 @@ TEST_F(ReleasesPageTest, TheDialogsKindsAreReachedWithTabAndChosenWithSpace)
     ASSERT_TRUE(testing::waitForWindowActive(&dialog));
     ASSERT_EQ(QApplication::focusWidget(), &dialog.createButton()) << "it opens on Create";
     std::vector<QString> walked;
-    for (int step = 0; step < 5; ++step) {
+    for (int step = 0; step < 3; ++step) {
         testing::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         walked.push_back(QApplication::focusWidget()->objectName());
     }
-    EXPECT_EQ(walked, (std::vector<QString>{QStringLiteral("kind.Major"), QStringLiteral("kind.Minor"),
-                                            QStringLiteral("kind.Maintenance"), QStringLiteral("cancel"),
+    EXPECT_EQ(walked, (std::vector<QString>{QStringLiteral("kind.Minor"), QStringLiteral("cancel"),
                                             QStringLiteral("create")}));
     testing::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     testing::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-    ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("kind.Maintenance"));
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("kind.Minor"));
+
+    struct Arrow {
+        Qt::Key key;
+        ReleaseKind kind;
+        const char *focused;
+    };
+    for (const Arrow arrow : {Arrow{Qt::Key_Down, ReleaseKind::maintenance, "kind.Maintenance"},
+                              Arrow{Qt::Key_Down, ReleaseKind::maintenance, "kind.Maintenance"},
+                              Arrow{Qt::Key_Up, ReleaseKind::minor, "kind.Minor"},
+                              Arrow{Qt::Key_Left, ReleaseKind::major, "kind.Major"},
+                              Arrow{Qt::Key_Right, ReleaseKind::minor, "kind.Minor"}}) {
+        testing::keyClick(QApplication::focusWidget(), arrow.key);
+        EXPECT_EQ(dialog.kind(), arrow.kind) << arrow.focused;
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromUtf8(arrow.focused));
+    }
+    testing::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    testing::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("cancel"));
+    testing::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("kind.Maintenance"))
+        << "Tab comes back to the chosen kind";
     testing::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(dialog.kind(), ReleaseKind::maintenance);
     testing::keyClick(QApplication::focusWidget(), Qt::Key_Return);

@@ -23,15 +23,20 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quorl {
 
 namespace {
 
+constexpr ReleaseKind kindsInOrder[] = {ReleaseKind::major, ReleaseKind::minor, ReleaseKind::maintenance};
+
 // One kind with the version it leads to; the whole row chooses it.
 class NewReleaseKindRow final : public QWidget {
 public:
-    NewReleaseKindRow(ReleaseKind kind, const QString &version, std::function<void(ReleaseKind)> choose)
-        : m_kind(kind), m_choose(std::move(choose))
+    NewReleaseKindRow(ReleaseKind kind, const QString &version, std::function<void(ReleaseKind)> choose,
+                      std::function<void(ReleaseKind, int)> step)
+        : m_kind(kind), m_choose(std::move(choose)), m_step(std::move(step))
     {
         setObjectName(QStringLiteral("kind.") + QString::fromStdString(title(kind)));
         // A screen reader hears the row as the radio button it stands for.
@@ -48,14 +53,16 @@ public:
         auto *next = new ThemedLabel(version, LifecycleStyle::mutedForeground, QuorlTheme::font(12));
         next->setObjectName(QStringLiteral("version"));
         row->addWidget(next);
-        // Reached with Tab and chosen with Space, as a radio button is;
+        // The kinds are one Tab stop, the chosen one, and the arrows move
+        // within them, as in a group of radio buttons; Space chooses, and
         // Return stays the dialog's, which creates.
-        setFocusPolicy(Qt::StrongFocus);
+        setFocusPolicy(Qt::ClickFocus);
     }
 
     void setChosen(bool chosen)
     {
         m_chosen = chosen;
+        setFocusPolicy(chosen ? Qt::StrongFocus : Qt::ClickFocus);
         delete m_mark;
         m_mark = new SymbolView(chosen ? QStringLiteral("largecircle.fill.circle") : QStringLiteral("circle"), 12,
                                 chosen ? LifecycleStyle::foreground : LifecycleStyle::mutedForeground);
@@ -78,6 +85,14 @@ protected:
             event->accept();
             return;
         }
+        if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+            const int key = event->key();
+            if (key == Qt::Key_Up || key == Qt::Key_Left || key == Qt::Key_Down || key == Qt::Key_Right) {
+                m_step(m_kind, key == Qt::Key_Up || key == Qt::Key_Left ? -1 : 1);
+                event->accept();
+                return;
+            }
+        }
         QWidget::keyPressEvent(event);
     }
 
@@ -96,6 +111,7 @@ protected:
 private:
     ReleaseKind m_kind;
     std::function<void(ReleaseKind)> m_choose;
+    std::function<void(ReleaseKind, int)> m_step;
     SymbolView *m_mark;
     bool m_chosen = false;
 };
@@ -141,11 +157,12 @@ NewReleaseDialog::NewReleaseDialog(AppModel &model, std::optional<ReleasesSnapsh
     kindColumn->setContentsMargins(0, 0, 0, 0);
     kindColumn->setSpacing(px(4.8));
     const std::map<ReleaseKind, std::string> versions = ReleaseViewRules::versions(m_snapshot);
-    for (const ReleaseKind kind : {ReleaseKind::major, ReleaseKind::minor, ReleaseKind::maintenance}) {
+    for (const ReleaseKind kind : kindsInOrder) {
         const auto version = versions.find(kind);
         auto *row = new NewReleaseKindRow(
             kind, version == versions.end() ? QString() : QString::fromStdString(version->second),
-            [this](ReleaseKind chosen) { choose(chosen); });
+            [this](ReleaseKind chosen) { choose(chosen); },
+            [this](ReleaseKind from, int by) { step(from, by); });
         kindColumn->addWidget(row);
         m_rows.push_back(row);
     }
@@ -191,9 +208,18 @@ QString NewReleaseDialog::subtitle() const
 void NewReleaseDialog::choose(ReleaseKind kind)
 {
     m_kind = kind;
-    const ReleaseKind kinds[] = {ReleaseKind::major, ReleaseKind::minor, ReleaseKind::maintenance};
     for (std::size_t n = 0; n < m_rows.size(); ++n)
-        static_cast<NewReleaseKindRow *>(m_rows[n])->setChosen(kinds[n] == kind);
+        static_cast<NewReleaseKindRow *>(m_rows[n])->setChosen(kindsInOrder[n] == kind);
+}
+
+void NewReleaseDialog::step(ReleaseKind from, int by)
+{
+    const auto at = std::find(std::begin(kindsInOrder), std::end(kindsInOrder), from) - std::begin(kindsInOrder);
+    const auto to = at + by;
+    if (to < 0 || to >= std::ssize(m_rows))
+        return;
+    choose(kindsInOrder[to]);
+    m_rows[std::size_t(to)]->setFocus(Qt::TabFocusReason);
 }
 
 void NewReleaseDialog::reject()

@@ -40,6 +40,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The kind `by` rows from `from` is chosen and takes the focus; past the
+    // first or the last nothing moves.
+    void step(ReleaseKind from, int by);
     void create();
 
     QPointer<AppModel> m_model;
