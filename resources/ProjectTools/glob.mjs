@@ -18,7 +18,7 @@
 
 export class GlobProblem extends Error {}
 
-const longestGlob = 4096;
+export const longestGlob = 4096;
 
 const anyCharacter = () => true;
 const segmentCharacter = (character) => character !== '/';

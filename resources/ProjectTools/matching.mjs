@@ -34,7 +34,7 @@ import { createRequire } from 'node:module';
 import path from 'node:path';
 
 import { classified } from './classification.mjs';
-import { compileGlob, GlobProblem } from './glob.mjs';
+import { compileGlob, GlobProblem, longestGlob } from './glob.mjs';
 
 const skippedFolders = new Set(['.git', 'node_modules', '.build', 'DerivedData', '.quorl']);
 
@@ -51,6 +51,15 @@ function readGlob(text) {
   } catch (error) {
     return { compiled: null, reason: error instanceof GlobProblem ? error.message : `reading it failed (${error.message})` };
   }
+}
+
+// A glob as its sentence quotes it. One longer than a glob may be (a
+// minified file pasted as one, of megabytes) is quoted by its beginning:
+// quoted whole, its one sentence would take the window that shows it
+// seconds to wrap.
+function quoted(glob) {
+  const characters = [...glob];
+  return characters.length > longestGlob ? `${characters.slice(0, longestGlob).join('')}\u2026` : glob;
 }
 
 // The tests of a glob list, and one sentence per glob that cannot be read
@@ -76,8 +85,8 @@ export function globMatcher(globs, read = new Map()) {
     // the paths it is asked about.
     get problems() {
       return entries.flatMap(({ glob, compiled: tests, reason }) => {
-        if (reason !== null) return [`The glob \u201c${glob}\u201d cannot be read: ${reason}.`];
-        if (tests.exhausted) return [`The glob \u201c${glob}\u201d cannot be matched: it takes more work to match than one glob may have.`];
+        if (reason !== null) return [`The glob \u201c${quoted(glob)}\u201d cannot be read: ${reason}.`];
+        if (tests.exhausted) return [`The glob \u201c${quoted(glob)}\u201d cannot be matched: it takes more work to match than one glob may have.`];
         return [];
       });
     },

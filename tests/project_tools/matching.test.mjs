@@ -88,7 +88,7 @@ test('a glob that cannot be read is its own group\'s problem and the rest of the
     ['docs/*\\', 'The glob \u201cdocs/*\\\u201d cannot be read: it ends in an unfinished "\\".'],
     ['[[:word:]]*', 'The glob \u201c[[:word:]]*\u201d cannot be read: [:word:] is not a character class.'],
     ['[[::]]', 'The glob \u201c[[::]]\u201d cannot be read: [::] is not a character class.'],
-    ['a'.repeat(4097), `The glob \u201c${'a'.repeat(4097)}\u201d cannot be read: it is longer than 4,096 characters.`],
+    ['a'.repeat(4097), `The glob \u201c${'a'.repeat(4096)}\u2026\u201d cannot be read: it is longer than 4,096 characters.`],
   ];
   for (const [glob, sentence] of cases) {
     const reply = run({ files: ['docs/a.md', 'src/b.ts'], groups: [['src/**'], [glob, 'docs/*.md'], ['lib/**']] });
@@ -164,10 +164,10 @@ test('a glob too long, too deep, slow to read or costly to match answers for its
   const at = (file) => files.indexOf(file);
   const cases = [
     // The glob, the files it matches, the sentences of its group.
-    [nested, [], [unreadable(nested, 'it is longer than 4,096 characters')]],
+    [nested, [], [unreadable(`${nested.slice(0, 4096)}\u2026`, 'it is longer than 4,096 characters')]],
     [deepest, [at('a')], []],
     [unclosed, [at(unclosed)], []],
-    [longUnclosed, [], [unreadable(longUnclosed, 'it is longer than 4,096 characters')]],
+    [longUnclosed, [], [unreadable(`${longUnclosed.slice(0, 4096)}\u2026`, 'it is longer than 4,096 characters')]],
     [counting, [], [`The glob \u201c${counting}\u201d cannot be matched: it takes more work to match than one glob may have.`]],
   ];
   // Each glob shares its group with one that still counts. The limit only

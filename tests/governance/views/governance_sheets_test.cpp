@@ -129,6 +129,22 @@ TEST_F(GovernanceSheetsTest, AGlobTheRealScriptCannotReadIsShownAboveTheFilesThe
     EXPECT_TRUE(sheet->findChild<QLabel *>(QStringLiteral("globProblems"))->isVisibleTo(sheet.get()));
 }
 
+// A glob of megabytes (a minified file pasted as one) was quoted whole, and
+// its sentence, wrapped in the label, held the window for seconds at every
+// layout: it is named by its beginning, and the reason still ends it.
+TEST_F(GovernanceSheetsTest, AGlobOfMegabytesIsNamedByItsBeginningAndItsReasonStillShows)
+{
+    writeFileAtomically(project / "src/forms/name.ts", "x");
+    const std::string huge(2'000'000, 'g');
+    auto sheet = matching(item({huge, "src/forms/**"}), realMatcher());
+    ASSERT_TRUE(waitUntil([&] { return scanned(*sheet); }));
+    ASSERT_FALSE(sheet->error()) << *sheet->error();
+    EXPECT_EQ(*sheet->paths(), std::vector<std::string>{"src/forms/name.ts"});
+    const QString shown = shownText(*sheet, "globProblems");
+    EXPECT_EQ(shown, QStringLiteral("The glob \u201c") + QString(4096, u'g') +
+                         QStringLiteral("\u2026\u201d cannot be read: it is longer than 4,096 characters."));
+}
+
 TEST_F(GovernanceSheetsTest, TheCountAndRowsFollowTheReplyAsItCame)
 {
     struct Case {
