@@ -7,9 +7,26 @@
 #include <QFile>
 #include <QString>
 
+#include <string_view>
+
 namespace quorl {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The Trash keeps the file's name with ".trashinfo" added, and "-0001" and
+// on before it when a file of that name is there already; a file name holds
+// at most 255 bytes. The platform's trash operation, finding no such name
+// it can make, tries the next one for ever.
+bool keepableInTheTrash(const fs::path &file)
+{
+    constexpr std::size_t longestName = 255;
+    constexpr std::size_t added = std::string_view("-0001.trashinfo").size();
+    return file.filename().string().size() + added <= longestName;
+}
+
+} // namespace
 
 fs::path GovernanceStore::trash(const GovernanceItem &item) const
 {
@@ -17,6 +34,9 @@ fs::path GovernanceStore::trash(const GovernanceItem &item) const
     {
         GovernanceFileLock lock({item.url});
         verify(item);
+        if (!keepableInTheTrash(item.url))
+            throw QuorlError("The file could not be moved to the Trash: its name is too long for the Trash to keep. "
+                             "Give it a shorter name first.");
         // The freedesktop Trash, which keeps the file's old place so it can
         // be put back.
         if (!QFile::moveToTrash(QString::fromStdString(item.url.string()), &inTrash))

@@ -103,6 +103,42 @@ TEST_F(GovernanceFileOperationsTest, TrashMovesTheFileToTheTrashUnlessItChanged)
     qputenv("XDG_DATA_HOME", dataHome);
 }
 
+// The Trash keeps a file's name with ".trashinfo" added, and "-0001" and
+// on when a file of that name is there already. A name the Trash cannot
+// keep so (a name of 84 letters of a script of three bytes each, as a slug
+// may be) had the platform's trash operation try one new name after
+// another for ever; it is refused, and the file stays.
+TEST_F(GovernanceFileOperationsTest, AFileNamedTooLongForTheTrashStaysWithItsReason)
+{
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    fs::create_directories(root / "data");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((root / "data").string()));
+    struct Case {
+        std::string stem;
+        bool kept;
+    };
+    const Case cases[] = {
+        {std::string(237, 'a'), true},
+        {std::string(237, 'a'), true},
+        {std::string(238, 'b'), false},
+        {std::string(252, 'c'), false},
+    };
+    for (const Case &example : cases) {
+        SCOPED_TRACE(example.stem.size());
+        const GovernanceItem item = principle(example.stem + ".md", "name: Long");
+        if (example.kept) {
+            EXPECT_TRUE(fs::exists(principles.trash(item)));
+            EXPECT_FALSE(fs::exists(item.url));
+        } else {
+            EXPECT_EQ(failureOf([&] { principles.trash(item); }),
+                      "The file could not be moved to the Trash: its name is too long for the Trash to keep. Give "
+                      "it a shorter name first.");
+            EXPECT_TRUE(fs::exists(item.url));
+        }
+    }
+    qputenv("XDG_DATA_HOME", dataHome);
+}
+
 TEST_F(GovernanceFileOperationsTest, TheReadmeTableOfTheShopExample)
 {
     principles.syncReadme();
