@@ -579,6 +579,36 @@ TEST_F(GitViewsTest, AHugeSubjectStaysInTheCardAndAHugeBodyIsCut)
     EXPECT_EQ(whole.findChild<QWidget *>(QStringLiteral("bodyCut")), nullptr);
 }
 
+// An author's name of a megabyte, or the names of thousands of tags on one
+// commit, went whole into a wrapping label of the card's header: the card
+// grew thousands of lines tall, or a name without spaces ran far past its
+// edge, and it held the window for seconds at every layout. Each stays a
+// few lines, cut short, as the subject does.
+TEST_F(GitViewsTest, AHugeAuthorOrRefsLineStaysAFewLinesOfTheHeader)
+{
+    std::string tags;
+    while (tags.size() < 1'000'000)
+        tags += "tag: v" + std::to_string(tags.size()) + ", ";
+    const std::vector<std::pair<std::string, std::function<void(WorkspaceGit::Commit &)>>> cases{
+        {"author of words", [&tags](WorkspaceGit::Commit &commit) { commit.author = tags; }},
+        {"author of one word", [](WorkspaceGit::Commit &commit) { commit.author = std::string(1'000'000, 'a'); }},
+        {"refs", [&tags](WorkspaceGit::Commit &commit) { commit.refs = tags; }},
+    };
+    for (const auto &[name, make] : cases) {
+        SCOPED_TRACE(name);
+        GitSample huge;
+        make(huge.history[0]);
+        GitCommitRow commit("/home/ada/shop", huge.history[0], huge.operations(), clock);
+        commit.resize(900, 200);
+        commit.show();
+        settle();
+        const auto *header = commit.findChild<QWidget *>(QStringLiteral("header"));
+        ASSERT_NE(header, nullptr);
+        EXPECT_LT(header->heightForWidth(900), 12 * header->fontMetrics().lineSpacing());
+        EXPECT_LE(header->minimumSizeHint().width(), 900) << "within the card";
+    }
+}
+
 TEST_F(GitViewsTest, PatchViewShowsAnEmptyPatchAsNoTextDiffAndAFailureInRed)
 {
     WorkspaceGitModel::Operations operations = sample.operations();

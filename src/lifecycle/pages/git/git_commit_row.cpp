@@ -36,8 +36,11 @@ QPushButton *labelledButton(QWidget *parent)
     return button;
 }
 
-// A subject takes at most this many lines of the card.
+// A subject takes at most this many lines of the card, and so does the
+// author's line or the commit's refs: git keeps no bound on a name, and a
+// commit may carry thousands of tags.
 constexpr int subjectLines = 3;
+constexpr int bylineLines = 3;
 
 // The body as the expanded card shows it, its first 10,000 characters: a
 // label lays out all its text each time the card is measured, and a
@@ -57,6 +60,15 @@ QLabel *transparent(QLabel *label)
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setForegroundRole(QPalette::WindowText);
     return label;
+}
+
+// A text of the header in at most `lines` lines; clicks go to the header.
+GitLinesText *headerText(const std::string &text, int lines, ThemeColour colour, const QFont &font, const QString &name)
+{
+    auto *shown = new GitLinesText(QString::fromStdString(text), lines, Qt::ElideRight, colour, font);
+    shown->setAttribute(Qt::WA_TransparentForMouseEvents);
+    shown->setObjectName(name);
+    return shown;
 }
 
 // A text of the card that takes no focus stands where the focused rows'
@@ -173,19 +185,12 @@ void GitCommitRow::redraw()
     names->setSpacing(5);
     // A subject is git's first paragraph, which may be a whole message:
     // it stays within the card, cut short after a few lines.
-    auto *subject = new GitLinesText(QString::fromStdString(m_commit.subject), subjectLines, Qt::ElideRight,
-                                     QuorlTheme::ink, QuorlTheme::font(15, QFont::DemiBold));
-    subject->setAttribute(Qt::WA_TransparentForMouseEvents);
-    subject->setObjectName(QStringLiteral("subject"));
-    names->addWidget(subject);
-    names->addWidget(
-        transparent(GitViewParts::text(QString::fromStdString(byline), QuorlTheme::muted, QuorlTheme::font(11))));
-    if (!m_commit.refs.empty()) {
-        QLabel *refs = transparent(
-            GitViewParts::text(QString::fromStdString(m_commit.refs), GitViewParts::blueText, QuorlTheme::font(11)));
-        refs->setObjectName(QStringLiteral("refs"));
-        names->addWidget(refs);
-    }
+    names->addWidget(headerText(m_commit.subject, subjectLines, QuorlTheme::ink, QuorlTheme::font(15, QFont::DemiBold),
+                                QStringLiteral("subject")));
+    names->addWidget(headerText(byline, bylineLines, QuorlTheme::muted, QuorlTheme::font(11), QStringLiteral("byline")));
+    if (!m_commit.refs.empty())
+        names->addWidget(
+            headerText(m_commit.refs, bylineLines, GitViewParts::blueText, QuorlTheme::font(11), QStringLiteral("refs")));
     line->addLayout(names, 1);
     QLabel *shortID = transparent(GitViewParts::text(QString::fromStdString(m_commit.id.substr(0, 8)), QuorlTheme::muted,
                                                      QuorlTheme::font(12, QFont::Normal, true)));
