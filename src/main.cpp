@@ -71,6 +71,7 @@
 #include "shell/start/waiting_start_notice.h"
 #include "shell/tray/attention_tray.h"
 #include "widgets/style/assistive_roles.h"
+#include "widgets/buttons/return_presses_buttons.h"
 #include "widgets/style/focus_ring.h"
 #include "widgets/style/reading_tab_order.h"
 #include "widgets/style/thin_scroll_bars.h"
@@ -177,6 +178,8 @@ int main(int argc, char *argv[])
     QApplication::setStyle(new quorl::ThinScrollBarStyle);
     // Wherever the keyboard focus goes, it shows.
     quorl::FocusRing focusRing;
+    // Return presses the focused button, as on the rest of the desktop.
+    quorl::ReturnPressesButtons returnPressesButtons;
     // Tab goes through every window in reading order.
     quorl::ReadingTabOrder readingTabOrder;
     // Every window opens inside the screen's free area, its frame counted.

@@ -1,11 +1,8 @@
 #include "widgets/buttons/button_paint.h"
 
 #include <QAbstractButton>
-#include <QDialog>
 #include <QFontMetricsF>
-#include <QKeyEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QStyleOptionButton>
 
 #include <cmath>
@@ -38,24 +35,6 @@ void ButtonPaintStyle::apply(QAbstractButton &button)
     button.setFont(paint(button.palette(), {false, false}).font);
     button.setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     button.updateGeometry();
-    button.installEventFilter(this);
-}
-
-bool ButtonPaintStyle::eventFilter(QObject *watched, QEvent *event)
-{
-    // On the desktop Return presses the focused button, as Space does. A
-    // push button takes Return only in a dialog, whose own rule (the
-    // focused button, else the default one) stays.
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    auto *button = qobject_cast<QPushButton *>(watched);
-    const auto *key = static_cast<QKeyEvent *>(event);
-    const bool returnKey = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (!button || !returnKey || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier
-        || qobject_cast<QDialog *>(button->window()))
-        return false;
-    button->click();
-    return true;
 }
 
 void ButtonPaintStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,

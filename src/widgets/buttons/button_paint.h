@@ -46,8 +46,6 @@ public:
     virtual ButtonPaint paint(const QPalette &palette, State state) const = 0;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
     // A disabled button is drawn at half opacity, unless the look has no
     // disabled form.
     explicit ButtonPaintStyle(bool fadesWhenDisabled);

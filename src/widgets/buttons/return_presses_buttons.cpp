@@ -1,0 +1,37 @@
+#include "widgets/buttons/return_presses_buttons.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace quorl {
+
+ReturnPressesButtons::ReturnPressesButtons(QObject *parent) : QObject(parent)
+{
+    qApp->installEventFilter(this);
+}
+
+ReturnPressesButtons::~ReturnPressesButtons()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool ReturnPressesButtons::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    auto *button = qobject_cast<QPushButton *>(watched);
+    if (!button || qobject_cast<QDialog *>(button->window()))
+        return false;
+    // A held key presses the button once, as Space does.
+    if (!key->isAutoRepeat())
+        button->click();
+    return true;
+}
+
+} // namespace quorl

@@ -1,0 +1,78 @@
+#include "widgets/buttons/button_looks.h"
+#include "widgets/buttons/return_presses_buttons.h"
+
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace quorl {
+namespace {
+
+// The focused button is pressed with Return and the keypad's Enter as with
+// Space, as on the desktop, in an ordinary window, whether it has a look of
+// the kit or none (the terminal's "Open Shared View" took only Space); a
+// dialog keeps its own rule, where Return presses the focused button once.
+TEST(ReturnPressesButtons, ReturnPressesTheFocusedButton)
+{
+    const ReturnPressesButtons returnPresses;
+    struct Case {
+        const char *name;
+        bool dialog;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"Return in a window", false, Qt::Key_Return, Qt::NoModifier, 1},
+        {"Enter in a window", false, Qt::Key_Enter, Qt::KeypadModifier, 1},
+        {"Space in a window", false, Qt::Key_Space, Qt::NoModifier, 1},
+        {"Ctrl+Return in a window", false, Qt::Key_Return, Qt::ControlModifier, 0},
+        {"Return in a dialog", true, Qt::Key_Return, Qt::NoModifier, 1},
+    };
+    for (const bool kitLook : {true, false}) {
+        for (const Case &press : cases) {
+            SCOPED_TRACE(press.name);
+            SCOPED_TRACE(kitLook ? "a look of the kit" : "Qt's own look");
+            std::unique_ptr<QWidget> window = press.dialog ? std::make_unique<QDialog>() : std::make_unique<QWidget>();
+            auto *column = new QVBoxLayout(window.get());
+            auto *start = new QPushButton(QStringLiteral("Start discussion"));
+            auto *other = new QPushButton(QStringLiteral("Run"));
+            if (kitLook) {
+                (new VerdictButtonStyle(VerdictButtonStyle::Style::good))->apply(*start);
+                (new LifecycleParts::ButtonLook(LifecycleParts::ButtonLook::Size::small, false))->apply(*other);
+            }
+            column->addWidget(start);
+            column->addWidget(other);
+            int clicks = 0;
+            int others = 0;
+            QObject::connect(start, &QPushButton::clicked, [&clicks] { ++clicks; });
+            QObject::connect(other, &QPushButton::clicked, [&others] { ++others; });
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+            start->setFocus();
+            QTest::keyClick(start, press.key, press.modifiers);
+            EXPECT_EQ(clicks, press.clicks);
+            EXPECT_EQ(others, 0);
+        }
+    }
+    // A held key presses the button once, as Space does.
+    QWidget window;
+    auto *held = new QPushButton(QStringLiteral("Run"), &window);
+    int clicks = 0;
+    QObject::connect(held, &QPushButton::clicked, [&clicks] { ++clicks; });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    held->setFocus();
+    QKeyEvent repeated(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(held, &repeated);
+    EXPECT_EQ(clicks, 0);
+}
+
+} // namespace
+} // namespace quorl
