@@ -1,5 +1,6 @@
 #include "conversations/transcript/transcript_grouping.h"
 
+#include "conversations/composer/outgoing_message.h"
 #include "conversations/lifecycle/question_answers.h"
 #include "core/text/user_characters.h"
 
@@ -13,7 +14,12 @@ namespace quorl::TranscriptGrouping {
 namespace {
 
 constexpr std::string_view askQuestionTool = "AskUserQuestion";
-constexpr std::string_view personQualifier = "You · ";
+// The senders of the messages Quorl sends an agent: the person's, and the
+// text Quorl writes itself (a role's brief), each with the delivery word
+// after it while the message is on its way, cancelled or not sent.
+constexpr std::string_view personSender = "You";
+constexpr std::string_view programSender = OutgoingMessage::programSender;
+constexpr std::string_view qualifierMark = " · ";
 constexpr qsizetype detailLength = 180;
 
 std::string countedNoun(std::size_t count, const std::string &noun)
@@ -297,12 +303,30 @@ GroupedRows questionsFolded(std::span<const SharedTranscriptEntry> entries)
     return rows;
 }
 
-// The line a person's entry is shown as, when it has one.
+// The delivery word of an entry sent by the person or by Quorl, empty when
+// it has none; none when the entry is no such message.
+std::optional<std::string_view> sentQualifier(std::string_view role)
+{
+    for (const std::string_view sender : {personSender, programSender}) {
+        if (!role.starts_with(sender))
+            continue;
+        const std::string_view rest = role.substr(sender.size());
+        if (rest.empty())
+            return rest;
+        if (rest.starts_with(qualifierMark))
+            return rest.substr(qualifierMark.size());
+    }
+    return std::nullopt;
+}
+
+// The line a sent entry is shown as, when it has one. A brief Quorl sends
+// reads as the brief whether or not its delivery is settled: shown whole
+// while it was cancelled, it was folded once the agent's history held it.
 std::optional<TranscriptLine> compactLine(const TranscriptEntry &entry)
 {
     if (entry.line)
         return entry.line;
-    if (entry.role != "You" && !entry.role.starts_with(personQualifier))
+    if (!sentQualifier(entry.role))
         return std::nullopt;
     if (const auto envelope = TranscriptLine::envelope(entry.text))
         return TranscriptLine::message(*envelope);
@@ -312,8 +336,8 @@ std::optional<TranscriptLine> compactLine(const TranscriptEntry &entry)
 void compact(TranscriptEntry &entry, TranscriptLine line)
 {
     std::string role = line.summary;
-    if (entry.role.starts_with(personQualifier))
-        role += " · " + entry.role.substr(personQualifier.size());
+    if (const std::optional<std::string_view> qualifier = sentQualifier(entry.role); qualifier && !qualifier->empty())
+        role += std::string(qualifierMark) + std::string(*qualifier);
     entry.role = std::move(role);
     entry.text = line.body;
     entry.line = std::move(line);

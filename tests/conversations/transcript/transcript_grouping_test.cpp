@@ -198,7 +198,7 @@ TEST(TranscriptGrouping, DrawsEveryEntryOfAParentLoopOnce)
         EXPECT_EQ(shownIDs(visibleEntries(c.entries, {}, false, true)), c.lines) << c.name;
 }
 
-TEST(TranscriptGrouping, FoldsQuestionResultsAndCompactsThePersonsEnvelopes)
+TEST(TranscriptGrouping, FoldsQuestionResultsAndCompactsWhatThePersonAndQuorlSend)
 {
     TranscriptEntry question = call("q1", "AskUserQuestion");
     question.role = "Question";
@@ -218,10 +218,17 @@ TEST(TranscriptGrouping, FoldsQuestionResultsAndCompactsThePersonsEnvelopes)
         otherResult,
         row("brief", "You", "# Your role: Developer\nWrite code."),
         row("agent", "Agent", "# Your role: Developer\nnot compacted"),
+        // A brief Quorl sends, cancelled and on its way: shown whole, it read
+        // as the raw brief until the agent's history held it as the person's.
+        row("cancelled", "Quorl · Cancelled", "# Your role: Planner\nPlan it."),
+        row("sending", "Quorl", "# Your role: Planner\nPlan it."),
+        row("lookalike", "Quorlish", "# Your role: Planner\nnot compacted"),
     };
     const TranscriptEntries visible = visibleEntries(entries, {}, false, false);
     EXPECT_EQ(shownIDs(visible), (Lines{"q1 | Question", "p | You answered: Use <quorl-agent-message> here. · scheduled",
-                                     "r3 | Assistant", "brief | Developer brief", "agent | Agent"}));
+                                     "r3 | Assistant", "brief | Developer brief", "agent | Agent",
+                                     "cancelled | Planner brief · Cancelled", "sending | Planner brief",
+                                     "lookalike | Quorlish"}));
     EXPECT_EQ(visible[0].result, (TranscriptToolResult{"q1", "Green", false}));
     EXPECT_EQ(visible[1].text, "Re\n> Use <quorl-agent-message> here. Yes");
     EXPECT_TRUE(visible[1].line);
