@@ -12,7 +12,9 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <optional>
 
 namespace quorl {
 
@@ -32,6 +34,19 @@ void standardPrompt(QWidget *window, const ClosePrompt &prompt, std::function<vo
     QObject::connect(alert, &QMessageBox::finished, alert,
                      [alert, stop, done] { done(alert->clickedButton() == stop); });
     alert->open();
+}
+
+// The saved frame as a window's geometry, or none when a number of it is
+// beyond what any window can have (Qt's own largest widget size, on either
+// side of the origin), as a damaged workspace file may hold: cast to int
+// such a number has no defined value, and would put the window off every
+// screen.
+std::optional<QRect> geometryOf(const std::array<double, 4> &frame)
+{
+    for (const double number : frame)
+        if (!(std::fabs(number) <= QWIDGETSIZE_MAX))
+            return std::nullopt;
+    return QRect(int(frame[0]), int(frame[1]), int(frame[2]), int(frame[3]));
 }
 
 std::array<double, 4> frameOf(const QWidget *window)
@@ -68,10 +83,9 @@ void ProjectWindowRegistry::registerWindow(QWidget *window, AppModel &session, b
         recount();
     });
     m_entries[window] = {window, &session, workspace};
-    if (workspace && session.windowFrame && m_framesApplied.insert(&session).second) {
-        const auto &frame = *session.windowFrame;
-        window->setGeometry(QRect(int(frame[0]), int(frame[1]), int(frame[2]), int(frame[3])));
-    }
+    if (workspace && session.windowFrame && m_framesApplied.insert(&session).second)
+        if (const std::optional<QRect> geometry = geometryOf(*session.windowFrame))
+            window->setGeometry(*geometry);
     recount();
 }
 

@@ -428,6 +428,34 @@ TEST_F(ApplicationShellTest, TheRegistryCountsWindowsAndClosesTheSessionWithItsL
 // The pages of a window hold its session: closing the last window closes
 // the session, and the window goes only after it, so its pages must go
 // before the session does, whichever page shows.
+// The frame comes from the saved workspace, which a damaged or hand-edited
+// file may fill with numbers no screen has.
+TEST_F(ApplicationShellTest, ASavedFrameIsAppliedOnlyWhenAWindowCanHaveIt)
+{
+    const QRect opened(10, 20, 300, 200);
+    struct Case {
+        const char *name;
+        std::array<double, 4> frame;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"a frame on the screen", {30, 40, 500, 400}, QRect(30, 40, 500, 400)},
+        {"an x past any number a screen has", {1e308, 0, 800, 600}, opened},
+        {"a y far below any screen", {0, -1e308, 800, 600}, opened},
+        {"a width of a trillion", {0, 0, 1e12, 600}, opened},
+        {"a height past 2^63", {0, 0, 800, 9.3e18}, opened},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto session = AppModel::makeSession(*root);
+        session->windowFrame = test.frame;
+        QWidget window;
+        window.setGeometry(opened);
+        registry.registerWindow(&window, *session, true);
+        EXPECT_EQ(window.geometry(), test.expected);
+    }
+}
+
 TEST_F(ApplicationShellTest, AClosedWindowsPagesGoBeforeItsSession)
 {
     for (const WorkspaceSection section : allWorkspaceSections()) {
