@@ -36,6 +36,16 @@ std::string singleQuoted(const std::string &text)
     return quoted + "'";
 }
 
+// A saved limit's resume time with the minute of grace that lets the reset
+// settle. The cut-short list may hold a time within that minute of the
+// latest date there is, and the sum would then wrap round to a time long
+// past, resuming at once; such a time stays the latest date.
+Date afterGrace(Date resumeAt)
+{
+    constexpr Duration grace = 60s;
+    return resumeAt > Date::max() - grace ? Date::max() : resumeAt + grace;
+}
+
 } // namespace
 
 fs::path AppModel::toolSignInFile() const
@@ -378,7 +388,7 @@ void AppModel::armLimitResumeTimers()
         if (!mark.resumeAt)
             continue;
         if (const auto held = runtime(id))
-            scheduleLimitResume(held, std::max(*mark.resumeAt + 60s, now + 5s));
+            scheduleLimitResume(held, std::max(afterGrace(*mark.resumeAt), now + 5s));
     }
 }
 

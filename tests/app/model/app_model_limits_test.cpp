@@ -185,6 +185,21 @@ TEST_F(AppModelLimits, ArmsTheSavedResumeTimesAtStartUp)
     EXPECT_EQ(dispatched().size(), 2u);
 }
 
+// A resume time the file holds may be as late as a date goes; the minute
+// of grace after it must not carry it round to a time long past.
+TEST_F(AppModelLimits, ASavedResumeTimeAtTheEndOfDatesIsNeverDue)
+{
+    const Date start = clock.now();
+    const Conversation held = saveConversation("/work/a", "Held");
+    const Date latest = std::chrono::floor<std::chrono::seconds>(Date::max()) - 10s;
+    CutShortStore(state / "cut-short.json").write({{held.id, {Reason::limit, start - 1h, std::nullopt, latest}}});
+    auto root = makeRoot(false);
+    ASSERT_EQ(root->shared().cutShort().at(held.id).resumeAt, latest);
+    clock.advance(5s);
+    clock.advance(1h);
+    EXPECT_TRUE(client.dispatches.empty());
+}
+
 TEST_F(AppModelLimits, ALiftedLimitResumesTheIdleConversationsHeldOnThatSlot)
 {
     const Date start = clock.now();
