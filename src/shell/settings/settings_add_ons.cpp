@@ -4,12 +4,12 @@
 #include "app/detached_task.h"
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
+#include "core/files/file_access.h"
 #include "core/processes/background_work.h"
 #include "platform/desktop/user_base_folder.h"
 #include "shell/settings/settings_switch.h"
 #include "workspace_kit/settings_layout.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,11 +33,16 @@ QCoro::Task<void> addOnsReadFolders(QPointer<SettingsAddOns> section, fs::path f
 {
     auto read = std::make_shared<SettingsAddOns::Folders>();
     std::function<void()> reading = [read, file] {
-        QFile source(QString::fromStdString(file.string()));
-        if (!source.open(QIODevice::ReadOnly))
-            return;
+        // Read without waiting: a pipe in the file's place, with no writer,
+        // would hold the worker, and the program's end, for good.
+        std::string text;
         try {
-            *read = Keyhold::folders(source.readAll().toStdString());
+            text = readWholeFile(file);
+        } catch (const std::exception &) {
+            return;
+        }
+        try {
+            *read = Keyhold::folders(text);
         } catch (const std::exception &) {
             // Not JSON: as if Keyhold had authorised nothing yet.
         }

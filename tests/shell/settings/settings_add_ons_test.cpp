@@ -2,6 +2,7 @@
 #include "app/app_settings.h"
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
+#include "core/processes/background_work.h"
 #include "shell/settings/settings_add_ons.h"
 #include "workspace_kit/settings_layout.h"
 
@@ -9,6 +10,10 @@
 #include <QLabel>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorl {
 namespace {
@@ -138,6 +143,23 @@ TEST_F(SettingsAddOnsTest, TheAuthorisationLineFollowsKeyholdsFolders)
     EXPECT_EQ(SettingsAddOns::keyholdFoldersFile({}, "/home/ann"), fs::path("/home/ann/.local/share/Keyhold/folders.json"));
     EXPECT_EQ(SettingsAddOns::keyholdFoldersFile({{"XDG_DATA_HOME", "/data"}}, "/home/ann"),
               fs::path("/data/Keyhold/folders.json"));
+}
+
+// Keyhold's folder list is Keyhold's file, read on a worker each time the
+// section shows; a pipe in its place has no writer, and a read that waited
+// for one would hold the worker for good, and the end of the program with it.
+TEST_F(SettingsAddOnsTest, AFolderListThatIsAPipeIsNotWaitedOn)
+{
+    const fs::path file = SettingsAddOns::keyholdFoldersFile(root->services().environment, root->services().home);
+    fs::create_directories(file.parent_path());
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    SettingsAddOns section(*root, services);
+    section.show();
+    const bool ended = waitForBackgroundThreads(std::chrono::seconds(20));
+    if (!ended)
+        // A writer that comes and goes lets a waiting read end.
+        ::close(::open(file.c_str(), O_WRONLY | O_NONBLOCK));
+    EXPECT_TRUE(ended);
 }
 
 } // namespace
