@@ -1,9 +1,9 @@
 #include "app/credential_detection.h"
 
+#include "core/files/file_access.h"
 #include "platform/browsers/application_catalog.h"
 #include "project/project_credentials.h"
 
-#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -19,13 +19,15 @@ namespace {
 
 constexpr std::size_t detectionFileLimit = 1 << 20;
 
+// Read without waiting: these are other programs' files, and a pipe in
+// the place of one, with no writer, would hold the reading worker for good.
 std::optional<std::string> detectionRead(const fs::path &file)
 {
-    QFile source(QString::fromStdString(file.string()));
-    if (!source.open(QIODevice::ReadOnly))
+    try {
+        return readFileUpTo(file, detectionFileLimit);
+    } catch (const std::exception &) {
         return std::nullopt;
-    const QByteArray bytes = source.read(detectionFileLimit);
-    return bytes.toStdString();
+    }
 }
 
 QString detectionTrimmed(QString text)

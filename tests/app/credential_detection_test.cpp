@@ -4,8 +4,13 @@
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <future>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorl {
 namespace {
@@ -109,6 +114,30 @@ TEST_F(CredentialDetectionTest, ReadsKeyholdAndItsFolders)
     }
     write(root / "keyhold" / "folders.json", "[{\"path\": \"" + (home / "work").string() + "\"}]");
     EXPECT_EQ(CredentialDetection::detect(places()).keyholdAuthorised, true);
+}
+
+// The files read are other programs', and a pipe with no writer in the
+// place of one would hold the detection's worker for good.
+TEST_F(CredentialDetectionTest, APipeInPlaceOfAFileIsNotWaitedOn)
+{
+    const fs::path folders = root / "keyhold" / "folders.json";
+    const fs::path aws = home / ".aws" / "config";
+    for (const fs::path &pipe : {folders, aws}) {
+        fs::create_directories(pipe.parent_path());
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    }
+    write(applications / "app.quorl.Keyhold.desktop", "[Desktop Entry]\nExec=/opt/keyhold/keyhold\n");
+    auto detecting = std::async(std::launch::async, [this] { return CredentialDetection::detect(places()); });
+    const bool ended = detecting.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    // Writers that come and go let waiting reads end.
+    while (detecting.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        for (const fs::path &pipe : {folders, aws})
+            if (const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0)
+                ::close(writer);
+    EXPECT_TRUE(ended);
+    const CredentialDetection found = detecting.get();
+    EXPECT_EQ(found.keyholdAuthorised, std::nullopt);
+    EXPECT_TRUE(found.awsProfiles.empty());
 }
 
 TEST_F(CredentialDetectionTest, FindsOnePasswordProgramAndApplication)
