@@ -11,9 +11,12 @@
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <future>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorl {
 namespace {
@@ -119,6 +122,26 @@ TEST(OwnerFileSecretStore, KeepsTheItemsInAnOwnerOnlyFileReplacedWhole)
     EXPECT_EQ(testing::failureOf([&] { keychain.remove(); }), "Cannot remove native Quorl sign-in (22).");
     std::ifstream in(file);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not json");
+}
+
+// A pipe in the file's place, with no writer, must not hold the reading
+// thread for good: it is a file that is not ours.
+TEST(OwnerFileSecretStore, APipeInPlaceOfTheFileIsNotWaitedOn)
+{
+    QTemporaryDir folder;
+    const std::filesystem::path file = std::filesystem::path(folder.path().toStdString()) / "sign-in.json";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    OwnerFileSecretStore store(file);
+    auto looking = std::async(std::launch::async, [&store] { return store.lookup("quorl.registry.x", "tokens"); });
+    const bool ended = looking.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    // A writer that comes and goes lets a waiting read end.
+    while (looking.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        if (const int writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0)
+            ::close(writer);
+    EXPECT_TRUE(ended);
+    const SecretStoreStatus status = looking.get();
+    EXPECT_EQ(status.outcome, SecretStoreStatus::Outcome::failed);
+    EXPECT_EQ(status.code, EINVAL);
 }
 
 } // namespace

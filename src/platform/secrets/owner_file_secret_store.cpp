@@ -1,10 +1,11 @@
 #include "platform/secrets/owner_file_secret_store.h"
 
+#include "core/files/file_access.h"
 #include "core/json/json_value.h"
+#include "core/quorl_error.h"
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
+#include <system_error>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -27,16 +28,21 @@ struct OwnerFileItems {
 OwnerFileItems readOwnerFile(const std::filesystem::path &file)
 {
     OwnerFileItems read;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (errno != ENOENT)
-            read.failure = errno ? errno : EIO;
+    // Read without waiting: a pipe in the file's place, with no writer,
+    // would hold the reading thread for good; it is a file not ours.
+    std::string text;
+    try {
+        text = readWholeFile(file);
+    } catch (const std::system_error &failed) {
+        if (failed.code().value() != ENOENT)
+            read.failure = failed.code().value() ? failed.code().value() : EIO;
+        return read;
+    } catch (const QuorlError &) {
+        read.failure = EINVAL;
         return read;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     try {
-        read.items = JSONValue::decode(text.str());
+        read.items = JSONValue::decode(text);
         if (!read.items.isObject())
             read.failure = EINVAL;
     } catch (const JSONError &) {
