@@ -235,7 +235,7 @@ EpicEntry epicEntry(WorkReads &reads, const Epic &epic, Date now, const LoadMaps
     entry.agentSeconds = totals[StretchKind::working] + totals[StretchKind::backgroundTask];
     entry.waitingSeconds = totals[StretchKind::waitingForInput];
     entry.coordinatorSeconds = own[StretchKind::working];
-    entry.tokens = totals.tokens.input + totals.tokens.output + totals.tokens.cacheRead + totals.tokens.cacheWrite;
+    entry.tokens = totals.tokens.total();
 
     entry.chip = WorkEntryReads::chip(reads, NeedsYou::inOrder(progress.openInputs), maps.surfaces, missing);
     if (!entry.chip && epic.signedOffAt && !epic.buildStartedAt)

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 namespace quorl::testing {
@@ -434,6 +435,21 @@ TEST_F(Load, TimesAndTokensComeFromTheStretches)
     EXPECT_EQ(entry.tokens, 127);
     EXPECT_EQ(storyIn(snapshot, story.id).startedAt,
               runTask(store->fetch<RoleConversation>(*story.developerConversationID))->openedAt);
+}
+
+// The counts are the agent's own words, passed on unchecked: an agent that
+// reports billions of billions of tokens makes a sum past the 64-bit range,
+// which stops at its limit as every other sum of tokens does.
+TEST_F(Load, TokensOfAnEpicStopAtTheLimit)
+{
+    const Epic epic = addStartedEpic("Checkout", true);
+    const Item story = pickUp(addStory("Pay", epic.id));
+    const Date start = clock.now() - std::chrono::minutes(10);
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    add(Stretch(StretchSubjectKind::conversation, *story.developerConversationID, StretchKind::working, start,
+                start + std::chrono::seconds(10), TokenCount{most / 2, most / 2, most / 2, 1}));
+
+    EXPECT_EQ(epicIn(load(), epic.id).tokens, most);
 }
 
 // The load keeps of each subject only which kinds of stretch it has open;
