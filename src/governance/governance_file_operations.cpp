@@ -37,9 +37,15 @@ fs::path GovernanceStore::trash(const GovernanceItem &item) const
         if (!keepableInTheTrash(item.url))
             throw QuorlError("The file could not be moved to the Trash: its name is too long for the Trash to keep. "
                              "Give it a shorter name first.");
+        // The platform's trash takes the path as text: a name whose bytes
+        // are not UTF-8 would name another file there.
+        const QString path = QString::fromStdString(item.url.string());
+        if (path.toStdString() != item.url.string())
+            throw QuorlError(
+                "The file could not be moved to the Trash: its name is not UTF-8 text. Give it another name first.");
         // The freedesktop Trash, which keeps the file's old place so it can
         // be put back.
-        if (!QFile::moveToTrash(QString::fromStdString(item.url.string()), &inTrash))
+        if (!QFile::moveToTrash(path, &inTrash))
             throw QuorlError("The file could not be moved to the Trash.");
     }
     if (inTrash.isEmpty())

@@ -139,6 +139,16 @@ TEST_F(GovernanceFileOperationsTest, AFileNamedTooLongForTheTrashStaysWithItsRea
     qputenv("XDG_DATA_HOME", dataHome);
 }
 
+// The platform's trash takes the path as text, so a name whose bytes are
+// not UTF-8 named another file, and the failure said nothing of why.
+TEST_F(GovernanceFileOperationsTest, AFileNamedInBytesThatAreNotUtf8StaysWithItsReason)
+{
+    const GovernanceItem item = principle("bad\xff-name.md", "name: Odd");
+    EXPECT_EQ(failureOf([&] { principles.trash(item); }),
+              "The file could not be moved to the Trash: its name is not UTF-8 text. Give it another name first.");
+    EXPECT_TRUE(fs::exists(item.url));
+}
+
 TEST_F(GovernanceFileOperationsTest, TheReadmeTableOfTheShopExample)
 {
     principles.syncReadme();
