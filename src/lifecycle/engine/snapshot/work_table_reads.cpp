@@ -212,13 +212,6 @@ std::string partOfRowids(std::string_view table, RowidPart part)
     return condition;
 }
 
-// The largest rowid of the table, none below zero.
-std::size_t lastRowid(StoreSession &session, std::string_view table)
-{
-    return std::size_t(std::max<std::int64_t>(
-        session.database().queryInt("SELECT max(rowid) FROM " + std::string(table)).value_or(0), 0));
-}
-
 // As many rows as a part of the table's rowids may hold, and for the first
 // part as many as the whole table, which the join appends to in place: a
 // list with room for them from the start is never moved as it grows, and
@@ -226,7 +219,8 @@ std::size_t lastRowid(StoreSession &session, std::string_view table)
 // of them new, took a good part of the reading.
 std::size_t roomForPart(StoreSession &session, std::string_view table, RowidPart part)
 {
-    const std::size_t last = lastRowid(session, table);
+    const auto last = std::size_t(std::max<std::int64_t>(
+        session.database().queryInt("SELECT max(rowid) FROM " + std::string(table)).value_or(0), 0));
     return part.index == 0 ? last : last / part.count + 1;
 }
 
@@ -239,8 +233,7 @@ RowsOfPart<T> wholeRowsOfPart(StoreSession &session, std::string_view table, std
                               std::string_view order, Decode decode, KeyOf keyOf, RowidPart part)
 {
     try {
-        RowsOfPart<T> rows{wholeRowsRead<T>(session, table, columns, partOfRowids(table, part), "rowid", decode,
-                                            roomForPart(session, table, part))};
+        RowsOfPart<T> rows{wholeRowsRead<T>(session, table, columns, partOfRowids(table, part), "rowid", decode)};
         // Put in order here, on the part's own connection; the join only
         // merges.
         putInKeyOrder(rows.rows, keyOf);
@@ -352,7 +345,7 @@ std::vector<Show> liveShows(StoreSession &session)
         "story_id, subtask_id, surface_id, conversation_id, commit_sha, what_to_check, address, shown_at, verdict,"
         " verdict_at, verdict_note, reopened_at, install, install_at",
         "1", "shown_at, created_at, rowid", showByPlace,
-        [](const Show &show) { return std::pair(show.shownAt, show.createdAt); }, lastRowid(session, "shows"));
+        [](const Show &show) { return std::pair(show.shownAt, show.createdAt); });
 }
 
 std::vector<StageCompletion> unvoidedCompletions(StoreSession &session)
@@ -360,8 +353,7 @@ std::vector<StageCompletion> unvoidedCompletions(StoreSession &session)
     return wholeRowsInOrder<StageCompletion>(
         session, "stage_completions", "subject_kind, stage, subject_id, completed_at, completed_by, voided_at",
         "voided_at IS NULL", "completed_at, created_at, rowid", completionByPlace,
-        [](const StageCompletion &completion) { return std::pair(completion.completedAt, completion.createdAt); },
-        lastRowid(session, "stage_completions"));
+        [](const StageCompletion &completion) { return std::pair(completion.completedAt, completion.createdAt); });
 }
 
 RowsOfPart<StretchSpan> stretchSpansOfPart(StoreSession &session, RowidPart part)
@@ -498,14 +490,11 @@ constexpr const char *plannedOrder
 // The items of epics and phases and the stories among the rowids that
 // `rowids` takes, both in rowid order, in one read: the items are the
 // widest rows the load reads, and the plan's order made SQLite sort them
-// after looking up each one's phase. Each list has room for `room` from the
-// start.
-GatheredItems itemsInRowidOrder(StoreSession &session, std::string_view rowids, std::size_t room)
+// after looking up each one's phase.
+GatheredItems itemsInRowidOrder(StoreSession &session, std::string_view rowids)
 {
     GatheredItems items;
     items.stories.emplace();
-    makeRoom(items.planned, room);
-    makeRoom(*items.stories, room);
     // Each field by its place: the read by name copied every cell of these
     // wide rows into a value first.
     const RecordDecoding decoding;
@@ -551,8 +540,7 @@ PlannedItem::PlannedItem(const Item &item)
 ItemsOfPart itemsOfPart(StoreSession &session, RowidPart part)
 {
     try {
-        GatheredItems items
-            = itemsInRowidOrder(session, partOfRowids("items", part), roomForPart(session, "items", part));
+        GatheredItems items = itemsInRowidOrder(session, partOfRowids("items", part));
         // Deleted phases too, as the order's lookup finds them.
         IdMap<std::int64_t> positions;
         session.database().forEachCells("SELECT id, position FROM phases", {}, "phases",
