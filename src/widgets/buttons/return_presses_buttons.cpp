@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
-#include <QPushButton>
+#include <QAbstractButton>
 
 namespace quorl {
 
@@ -25,8 +25,10 @@ bool ReturnPressesButtons::eventFilter(QObject *watched, QEvent *event)
     if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
-    auto *button = qobject_cast<QPushButton *>(watched);
-    if (!button || qobject_cast<QDialog *>(button->window()))
+    // A choice (a segment, a switch, a box) is chosen with Space; Return on
+    // it stays the form's, as a sheet's own Return adds what it holds.
+    auto *button = qobject_cast<QAbstractButton *>(watched);
+    if (!button || button->isCheckable() || qobject_cast<QDialog *>(button->window()))
         return false;
     // A held key presses the button once, as Space does.
     if (!key->isAutoRepeat())

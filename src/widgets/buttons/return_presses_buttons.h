@@ -4,10 +4,11 @@
 
 namespace quorl {
 
-// On the desktop Return and the keypad's Enter press the focused push
-// button, as Space does. Qt's push buttons take them only inside a dialog,
-// whose own rule (the focused button, else the default one) stays. One for
-// the whole application, made once at the start.
+// On the desktop Return and the keypad's Enter press the focused button, as
+// Space does. Qt's buttons take them only inside a dialog, whose own rule
+// (the focused button, else the default one) stays; a choice that is
+// checked keeps Return for its form. One for the whole application, made
+// once at the start.
 class ReturnPressesButtons final : public QObject {
 public:
     explicit ReturnPressesButtons(QObject *parent = nullptr);

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -61,6 +62,26 @@ TEST(ReturnPressesButtons, ReturnPressesTheFocusedButton)
             EXPECT_EQ(others, 0);
         }
     }
+    // A card drawn as a button of its own is pressed as a push button is; a
+    // choice is not, and its form keeps Return (a sheet adds what it holds).
+    QWidget form;
+    auto *card = new QToolButton(&form);
+    auto *choice = new QPushButton(QStringLiteral("A story"), &form);
+    choice->setCheckable(true);
+    int cardClicks = 0;
+    int choiceClicks = 0;
+    QObject::connect(card, &QToolButton::clicked, [&cardClicks] { ++cardClicks; });
+    QObject::connect(choice, &QPushButton::clicked, [&choiceClicks] { ++choiceClicks; });
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    card->setFocus();
+    QTest::keyClick(card, Qt::Key_Return);
+    choice->setFocus();
+    QTest::keyClick(choice, Qt::Key_Return);
+    EXPECT_EQ(cardClicks, 1);
+    EXPECT_EQ(choiceClicks, 0);
+    EXPECT_FALSE(choice->isChecked());
+
     // A held key presses the button once, as Space does.
     QWidget window;
     auto *held = new QPushButton(QStringLiteral("Run"), &window);
