@@ -1,5 +1,6 @@
 #include "lifecycle/engine/snapshot/work_snapshot.h"
 
+#include "core/processes/freed_in_background.h"
 #include "lifecycle/engine/snapshot/id_map.h"
 #include "lifecycle/engine/snapshot/overview_gaps.h"
 #include "lifecycle/engine/snapshot/pool_shared_run.h"
@@ -594,7 +595,10 @@ QCoro::Task<MarkedWorkSnapshot> loadMarkedWorkSnapshot(std::shared_ptr<ProjectSt
         if (earlier && earlier->mark == mark)
             return {*earlier, {}};
         LoadResult result = build(session, now, tonightAt);
-        return {{std::make_shared<const WorkSnapshot>(std::move(result.snapshot)), mark}, std::move(result.missing)};
+        // Its last holder is often on the main thread, the shelf or a board
+        // going with its page, where freeing fifty thousand stories' entries
+        // took longer than a frame.
+        return {{sharedFreedInBackground(std::move(result.snapshot)), mark}, std::move(result.missing)};
     });
     MarkedLoadResult result = co_await std::move(read);
     logGaps(result.missing, log);

@@ -1,5 +1,6 @@
 #include "work_record_fixture.h"
 
+#include "core/processes/freed_in_background.h"
 #include "lifecycle/engine/snapshot/work_board_model.h"
 #include "record/project_store.h"
 #include "record/store_session.h"
@@ -146,6 +147,24 @@ TEST_F(WorkBoardModelTest, ANewBoardTakesTheSnapshotReadLastWhileTheRecordStands
     runTask(third.load(store, projectRoot));
     ASSERT_TRUE(third.snapshot());
     EXPECT_GT(third.snapshot()->now, read->now);
+}
+
+// A snapshot of fifty thousand stories takes tens of milliseconds to free,
+// and its last holder is often on the main thread: the shelf taking a newer
+// read in place of one whose page has gone, or a board torn down with its
+// page. Every snapshot read is therefore a share that frees itself on the
+// pool, whoever lets go of it last.
+TEST_F(WorkBoardModelTest, EverySnapshotReadIsFreedOnThePoolWhoeverLetsGoLast)
+{
+    addEpic("Checkout");
+    runTask(board.load(store, projectRoot));
+    clock.advance(5s);
+    WorkBoardModel next(clock, hub);
+    runTask(next.load(store, projectRoot));
+    for (const WorkBoardModel *read : {&board, &next}) {
+        ASSERT_TRUE(read->sharedSnapshot());
+        EXPECT_TRUE(std::get_deleter<FreeOnThePool<WorkSnapshot>>(read->sharedSnapshot()));
+    }
 }
 
 TEST_F(WorkBoardModelTest, ANewBoardReadsForItselfOnceTheRecordOrTheTonightTimeMovedOn)
