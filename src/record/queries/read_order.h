@@ -11,6 +11,30 @@
 
 namespace quorl {
 
+// Puts each record in its place: place k takes the record at reads[k], a
+// permutation of the records' places. The records are moved along each
+// cycle of the permutation, so they are never held twice, and no second
+// list of them is made: a place that has its record is marked as reading
+// its own.
+template<typename T>
+void putInPlaces(std::vector<T> &records, std::vector<std::size_t> reads)
+{
+    for (std::size_t start = 0; start < reads.size(); ++start) {
+        if (reads[start] == start)
+            continue;
+        T first = std::move(records[start]);
+        std::size_t place = start;
+        while (reads[place] != start) {
+            const std::size_t from = reads[place];
+            records[place] = std::move(records[from]);
+            reads[place] = place;
+            place = from;
+        }
+        records[place] = std::move(first);
+        reads[place] = place;
+    }
+}
+
 // Puts records decoded from rows read in rowid order in the order of their
 // keys, the reading order settling ties as a last "rowid" in an ORDER BY
 // does. Decoding is strict, so a time key sorts as its fixed-width text
@@ -45,23 +69,11 @@ void putInKeyOrder(std::vector<T> &records, KeyOf keyOf)
     for (std::size_t read = 0; read < records.size(); ++read)
         places.push_back({keyOf(records[read]), read});
     std::sort(places.begin(), places.end());
-    // The records are moved along each cycle of the permutation, so they are
-    // never held twice: place k is to take the record read at places[k].read,
-    // and a place that has its record is marked as reading its own.
-    for (std::size_t start = 0; start < places.size(); ++start) {
-        if (places[start].read == start)
-            continue;
-        T first = std::move(records[start]);
-        std::size_t place = start;
-        while (places[place].read != start) {
-            const std::size_t from = places[place].read;
-            records[place] = std::move(records[from]);
-            places[place].read = place;
-            place = from;
-        }
-        records[place] = std::move(first);
-        places[place].read = place;
-    }
+    std::vector<std::size_t> reads;
+    reads.reserve(places.size());
+    for (const Place &place : places)
+        reads.push_back(place.read);
+    putInPlaces(records, std::move(reads));
 }
 
 // The live rows that meet the condition in the order "ORDER BY " + `order`

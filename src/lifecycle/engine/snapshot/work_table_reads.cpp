@@ -70,15 +70,27 @@ Date stretchStart(const StretchSpan &stretch)
 // list in that order: a stable merge, which takes the earlier run's row of
 // two alike. `later` is appended to `earlier` in place, so room made in it
 // from the start is used, and runs that stand in order already, as rows
-// written in the order of their times mostly do, are only joined.
+// written in the order of their times mostly do, are only joined. Others
+// are merged by their places and moved there in the list itself: a merge
+// into a buffer made a second copy of tens of megabytes of rows, each page
+// of it new.
 template<typename T, typename KeyOf>
 std::vector<T> mergedInOrder(std::vector<T> earlier, std::vector<T> later, KeyOf keyOf)
 {
-    const auto before = [&keyOf](const T &a, const T &b) { return keyOf(a) < keyOf(b); };
-    const auto join
-        = earlier.insert(earlier.end(), std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()));
-    if (join != earlier.begin() && join != earlier.end() && before(*join, *std::prev(join)))
-        std::inplace_merge(earlier.begin(), join, earlier.end(), before);
+    const std::size_t split = earlier.size();
+    earlier.insert(earlier.end(), std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()));
+    const std::size_t size = earlier.size();
+    if (split == 0 || split == size || !(keyOf(earlier[split]) < keyOf(earlier[split - 1])))
+        return earlier;
+    std::vector<std::size_t> reads;
+    reads.reserve(size);
+    std::size_t first = 0;
+    std::size_t second = split;
+    while (first < split || second < size) {
+        const bool takeSecond = first == split || (second < size && keyOf(earlier[second]) < keyOf(earlier[first]));
+        reads.push_back(takeSecond ? second++ : first++);
+    }
+    putInPlaces(earlier, std::move(reads));
     return earlier;
 }
 
@@ -212,15 +224,21 @@ std::string partOfRowids(std::string_view table, RowidPart part)
     return condition;
 }
 
+// As many rows as the table may hold, its largest rowid: a list with room
+// for them from the start is never moved as it grows, and at tens of
+// thousands of rows the growing and the copies, each page of them new, took
+// a good part of the reading.
+std::size_t roomForTable(StoreSession &session, std::string_view table)
+{
+    return std::size_t(std::max<std::int64_t>(
+        session.database().queryInt("SELECT max(rowid) FROM " + std::string(table)).value_or(0), 0));
+}
+
 // As many rows as a part of the table's rowids may hold, and for the first
-// part as many as the whole table, which the join appends to in place: a
-// list with room for them from the start is never moved as it grows, and
-// at tens of thousands of rows the growing and the join's copies, each page
-// of them new, took a good part of the reading.
+// part as many as the whole table, which the join appends to in place.
 std::size_t roomForPart(StoreSession &session, std::string_view table, RowidPart part)
 {
-    const auto last = std::size_t(std::max<std::int64_t>(
-        session.database().queryInt("SELECT max(rowid) FROM " + std::string(table)).value_or(0), 0));
+    const std::size_t last = roomForTable(session, table);
     return part.index == 0 ? last : last / part.count + 1;
 }
 
@@ -233,7 +251,8 @@ RowsOfPart<T> wholeRowsOfPart(StoreSession &session, std::string_view table, std
                               std::string_view order, Decode decode, KeyOf keyOf, RowidPart part)
 {
     try {
-        RowsOfPart<T> rows{wholeRowsRead<T>(session, table, columns, partOfRowids(table, part), "rowid", decode)};
+        RowsOfPart<T> rows{wholeRowsRead<T>(session, table, columns, partOfRowids(table, part), "rowid", decode,
+                                            roomForPart(session, table, part))};
         // Put in order here, on the part's own connection; the join only
         // merges.
         putInKeyOrder(rows.rows, keyOf);
@@ -345,7 +364,7 @@ std::vector<Show> liveShows(StoreSession &session)
         "story_id, subtask_id, surface_id, conversation_id, commit_sha, what_to_check, address, shown_at, verdict,"
         " verdict_at, verdict_note, reopened_at, install, install_at",
         "1", "shown_at, created_at, rowid", showByPlace,
-        [](const Show &show) { return std::pair(show.shownAt, show.createdAt); });
+        [](const Show &show) { return std::pair(show.shownAt, show.createdAt); }, roomForTable(session, "shows"));
 }
 
 std::vector<StageCompletion> unvoidedCompletions(StoreSession &session)
@@ -353,7 +372,8 @@ std::vector<StageCompletion> unvoidedCompletions(StoreSession &session)
     return wholeRowsInOrder<StageCompletion>(
         session, "stage_completions", "subject_kind, stage, subject_id, completed_at, completed_by, voided_at",
         "voided_at IS NULL", "completed_at, created_at, rowid", completionByPlace,
-        [](const StageCompletion &completion) { return std::pair(completion.completedAt, completion.createdAt); });
+        [](const StageCompletion &completion) { return std::pair(completion.completedAt, completion.createdAt); },
+        roomForTable(session, "stage_completions"));
 }
 
 RowsOfPart<StretchSpan> stretchSpansOfPart(StoreSession &session, RowidPart part)
@@ -488,13 +508,15 @@ constexpr const char *plannedOrder
     = "(SELECT position FROM phases WHERE phases.id = items.phase_id), plan_order, created_at, rowid";
 
 // The items of epics and phases and the stories among the rowids that
-// `rowids` takes, both in rowid order, in one read: the items are the
-// widest rows the load reads, and the plan's order made SQLite sort them
-// after looking up each one's phase.
-GatheredItems itemsInRowidOrder(StoreSession &session, std::string_view rowids)
+// `rowids` takes, both in rowid order, in one read, each list with room for
+// `room` items: the items are the widest rows the load reads, and the
+// plan's order made SQLite sort them after looking up each one's phase.
+GatheredItems itemsInRowidOrder(StoreSession &session, std::string_view rowids, std::size_t room)
 {
     GatheredItems items;
     items.stories.emplace();
+    makeRoom(items.planned, room);
+    makeRoom(*items.stories, room);
     // Each field by its place: the read by name copied every cell of these
     // wide rows into a value first.
     const RecordDecoding decoding;
@@ -540,7 +562,7 @@ PlannedItem::PlannedItem(const Item &item)
 ItemsOfPart itemsOfPart(StoreSession &session, RowidPart part)
 {
     try {
-        GatheredItems items = itemsInRowidOrder(session, partOfRowids("items", part));
+        GatheredItems items = itemsInRowidOrder(session, partOfRowids("items", part), roomForPart(session, "items", part));
         // Deleted phases too, as the order's lookup finds them.
         IdMap<std::int64_t> positions;
         session.database().forEachCells("SELECT id, position FROM phases", {}, "phases",
