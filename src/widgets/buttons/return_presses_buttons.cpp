@@ -1,9 +1,9 @@
 #include "widgets/buttons/return_presses_buttons.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
-#include <QAbstractButton>
 
 namespace quorl {
 
