@@ -76,7 +76,10 @@ TEST_F(LifecycleDetoursTest, ABuilderHearsWhyItsBrokenCallIsRefusedAndGoesOnWith
 }
 
 // The same lifecycle with the first story's agent program ending in the
-// middle of its turn, as a crash would.
+// middle of its turn, as a crash would. It ends once the program has
+// written the model's call into the conversation: Claude writes it a
+// moment after the call has started, and a program ended before that, on
+// a fast machine, left nothing to resume.
 class LifecycleAgentExitTest : public LifecycleEndToEndTest {
 protected:
     LifecycleAgentExitTest()
@@ -84,7 +87,7 @@ protected:
         scenario = withRoleFirst(std::move(scenario), R"({
             "role": "developer", "match": ["# Your role: Developer", "# Story: Print the greeting"],
             "turns": [{"when": "Print the greeting", "steps": [
-                {"call": "Bash", "arguments": {"command": "kill -9 $PPID; sleep 5", "description": "End the agent"}},
+                {"call": "Bash", "arguments": {"command": "for i in $(seq 200); do grep -rqs '\"type\":\"tool_use\".*End the agent' \"$CLAUDE_CONFIG_DIR/projects\" && break; sleep 0.05; done; kill -9 $PPID; sleep 5", "description": "End the agent"}},
                 {"say": "Never said."}]},
               {"steps": [
                 {"call": "Write", "arguments": {"file_path": "{cwd}/greet.sh", "content": "#!/bin/sh\necho \"Hello\"\n"}},
