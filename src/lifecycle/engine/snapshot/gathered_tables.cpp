@@ -130,45 +130,59 @@ private:
 } // namespace
 
 GatheredTables gatheredTables(StoreSession &session,
-                              const std::function<void(std::vector<StretchSpan>)> &takeStretches)
+                              const std::function<void(std::vector<StretchSpan>)> &takeStretches,
+                              const std::function<void(GatheredTable, GatheredTables &)> &landed)
 {
     GatheredTables tables;
+    const auto land = [&tables, &landed](GatheredTable table) { landed(table, tables); };
     std::function<void(StoreSession &)> reads[table::count];
     // The items, the subtasks, the stretches and the events are each read
     // in parts of their rowids on several connections.
     InParts<ItemsOfPart> itemReads(&reads[table::items], itemParts, itemsOfPart,
-                                   [&tables](std::vector<ItemsOfPart> parts) {
+                                   [&tables, &land](std::vector<ItemsOfPart> parts) {
                                        tables.items = joinedItems(std::move(parts));
+                                       land(GatheredTable::items);
                                    });
     // Live positions are unique within an epic and a story, and only the rows
     // of one epic or story are ever taken together.
-    reads[table::phases] = [&tables](StoreSession &reading) {
+    reads[table::phases] = [&tables, &land](StoreSession &reading) {
         tables.phases
             = selectLiveInOrder<Phase>(reading, "1", "position", [](const Phase &phase) { return phase.position; });
+        land(GatheredTable::phases);
     };
-    InParts<RowsOfPart<Subtask>> subtaskReads(&reads[table::subtasks], subtaskParts,
-                                              liveSubtasksOfPart, [&tables](std::vector<RowsOfPart<Subtask>> parts) {
+    InParts<RowsOfPart<Subtask>> subtaskReads(&reads[table::subtasks], subtaskParts, liveSubtasksOfPart,
+                                              [&tables, &land](std::vector<RowsOfPart<Subtask>> parts) {
                                                   tables.subtasks = joinedSubtasks(std::move(parts));
+                                                  land(GatheredTable::subtasks);
                                               });
-    reads[table::shows] = [&tables](StoreSession &reading) { tables.shows = liveShows(reading); };
-    reads[table::completions] = [&tables](StoreSession &reading) { tables.completions = unvoidedCompletions(reading); };
-    reads[table::conversations] = [&tables](StoreSession &reading) {
+    reads[table::shows] = [&tables, &land](StoreSession &reading) {
+        tables.shows = liveShows(reading);
+        land(GatheredTable::shows);
+    };
+    reads[table::completions] = [&tables, &land](StoreSession &reading) {
+        tables.completions = unvoidedCompletions(reading);
+        land(GatheredTable::completions);
+    };
+    reads[table::conversations] = [&tables, &land](StoreSession &reading) {
         tables.conversations = selectLiveInOrder<RoleConversation>(
             reading, "1", "opened_at, rowid",
             [](const RoleConversation &conversation) { return conversation.openedAt; });
+        land(GatheredTable::conversations);
     };
     InParts<RowsOfPart<StretchSpan>> stretchReads(&reads[table::stretches], stretchParts,
                                                   stretchSpansOfPart,
                                                   [&takeStretches](std::vector<RowsOfPart<StretchSpan>> parts) {
                                                       takeStretches(joinedStretchSpans(std::move(parts)));
                                                   });
-    reads[table::openInputs] = [&tables](StoreSession &reading) {
+    reads[table::openInputs] = [&tables, &land](StoreSession &reading) {
         tables.openInputs = selectLiveInOrder<Input>(reading, "answered_at IS NULL", "opened_at, rowid",
                                                      [](const Input &input) { return input.openedAt; });
+        land(GatheredTable::openInputs);
     };
-    InParts<RowsOfPart<Event>> eventReads(&reads[table::events], eventParts,
-                                          warningsAndVerdictsOfPart, [&tables](std::vector<RowsOfPart<Event>> parts) {
+    InParts<RowsOfPart<Event>> eventReads(&reads[table::events], eventParts, warningsAndVerdictsOfPart,
+                                          [&tables, &land](std::vector<RowsOfPart<Event>> parts) {
                                               tables.events = joinedWarningsAndVerdicts(std::move(parts));
+                                              land(GatheredTable::events);
                                           });
     reads[table::tests] = [&tables](StoreSession &reading) {
         tables.tests = selectLive<ProjectTest>(reading, "1", "name, rowid");
@@ -177,32 +191,39 @@ GatheredTables gatheredTables(StoreSession &session,
         tables.scopes = selectLive<Scope>(reading, "1", "name, rowid");
     };
     // Of the links the load reads only the two ids, by their places in the
-    // statement.
-    reads[table::selected] = [&tables](StoreSession &reading) {
+    // statement. A link's read is the last to look at the table it leads
+    // into, which it follows in the same turn.
+    reads[table::selected] = [&tables, &land](StoreSession &reading) {
         tables.selected = gatheredLinks(
             reading, tables.tests,
             "SELECT item_id, test_id FROM story_tests WHERE deleted_at IS NULL AND selected = 1 ORDER BY rowid",
             "story_tests");
+        land(GatheredTable::tests);
+        land(GatheredTable::selected);
     };
-    reads[table::linkedScopes] = [&tables](StoreSession &reading) {
+    reads[table::linkedScopes] = [&tables, &land](StoreSession &reading) {
         tables.linkedScopes = gatheredLinks(
             reading, tables.scopes, "SELECT item_id, scope_id FROM item_scopes WHERE deleted_at IS NULL ORDER BY rowid",
             "item_scopes");
+        land(GatheredTable::scopes);
+        land(GatheredTable::linkedScopes);
     };
-    reads[table::findings] = [&tables](StoreSession &reading) {
+    reads[table::findings] = [&tables, &land](StoreSession &reading) {
         tables.findings = selectLive<Finding>(reading,
                                               "id IN (SELECT about_id FROM inputs WHERE kind = 'housekeeping' "
                                               "AND answered_at IS NULL AND deleted_at IS NULL)",
                                               "rowid");
+        land(GatheredTable::findings);
     };
-    reads[table::questions] = [&tables](StoreSession &reading) {
+    reads[table::questions] = [&tables, &land](StoreSession &reading) {
         for (const Question &question : selectLive<Question>(reading, "1", "rowid"))
             tables.questions.push_back({question.conversationID, question.id});
+        land(GatheredTable::questions);
     };
     // The history of a story takes in its subtasks and that of an epic its
     // phases, deleted ones too. The live ones are among the tables read
     // whole, so only the deleted ones are read here.
-    reads[table::pieces] = [&tables](StoreSession &reading) {
+    reads[table::pieces] = [&tables, &land](StoreSession &reading) {
         for (const char *statement : {"SELECT id, story_id AS parent FROM subtasks WHERE deleted_at IS NOT NULL",
                                       "SELECT id, epic_id AS parent FROM phases WHERE deleted_at IS NOT NULL"})
             reading.database().forEachCells(statement, {}, "pieces", [&tables](const RowCells &row) {
@@ -210,13 +231,24 @@ GatheredTables gatheredTables(StoreSession &session,
                 const QUuid parent = row.uuidAt(1);
                 tables.deletedPieces.push_back({parent, row.uuidAt(0)});
             });
+        land(GatheredTable::deletedPieces);
     };
-    reads[table::runs] = [&tables](StoreSession &reading) {
+    reads[table::runs] = [&tables, &land](StoreSession &reading) {
         tables.runs = selectLive<GateRun>(reading, "1", "started_at DESC, created_at DESC, rowid DESC");
+        land(GatheredTable::runs);
     };
-    reads[table::released] = [&tables](StoreSession &reading) { tables.released = epicReleaseTimes(reading); };
-    reads[table::surfaces] = [&tables](StoreSession &reading) { tables.surfaces = reading.list<Surface>(); };
-    reads[table::epics] = [&tables](StoreSession &reading) { tables.epics = reading.list<Epic>(); };
+    reads[table::released] = [&tables, &land](StoreSession &reading) {
+        tables.released = epicReleaseTimes(reading);
+        land(GatheredTable::released);
+    };
+    reads[table::surfaces] = [&tables, &land](StoreSession &reading) {
+        tables.surfaces = reading.list<Surface>();
+        land(GatheredTable::surfaces);
+    };
+    reads[table::epics] = [&tables, &land](StoreSession &reading) {
+        tables.epics = reading.list<Epic>();
+        land(GatheredTable::epics);
+    };
 
     // The connections share the reads about evenly, each of the longest a
     // turn of its own.

@@ -66,6 +66,30 @@ struct GatheredTables {
     std::vector<Epic> epics;
 };
 
+// The tables of GatheredTables, each as its read hands it over whole.
+enum class GatheredTable : std::size_t {
+    items,
+    phases,
+    subtasks,
+    shows,
+    completions,
+    conversations,
+    openInputs,
+    events,
+    tests,
+    scopes,
+    selected,
+    linkedScopes,
+    findings,
+    questions,
+    deletedPieces,
+    runs,
+    released,
+    surfaces,
+    epics,
+};
+constexpr std::size_t gatheredTableCount = std::size_t(GatheredTable::epics) + 1;
+
 // Reads every table. Where other connections can read the same state,
 // the session's connection and those, on threads of the pool, each take
 // the next table's read as soon as they are free. A read that fails
@@ -76,8 +100,14 @@ struct GatheredTables {
 // the stretches are handed joined, in the store's order, to
 // `takeStretches` on the thread that read their part last, while the
 // others still read: what the caller makes of them is made off the path of
-// the last read.
+// the last read. Likewise each table, once it is in and no read still to
+// come looks at it, is named to `landed` on the thread that read it last:
+// from then on it is the caller's, to take out of the tables that
+// `landed` is given or to leave there, while the other tables are still
+// being read.
 GatheredTables gatheredTables(StoreSession &session,
-                              const std::function<void(std::vector<StretchSpan>)> &takeStretches);
+                              const std::function<void(std::vector<StretchSpan>)> &takeStretches,
+                              const std::function<void(GatheredTable, GatheredTables &)> &landed
+                              = [](GatheredTable, GatheredTables &) {});
 
 } // namespace quorl

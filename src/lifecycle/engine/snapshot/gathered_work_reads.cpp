@@ -2,7 +2,6 @@
 
 #include "lifecycle/engine/snapshot/gathered_tables.h"
 #include "lifecycle/engine/snapshot/id_map.h"
-#include "lifecycle/engine/snapshot/pool_shared_run.h"
 
 #include "core/quorl_error.h"
 #include "record/types/gate_run.h"
@@ -23,6 +22,8 @@
 #include "record/types/subtask.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -209,96 +210,62 @@ void addOnce(std::vector<QUuid> &ids, const QUuid &id)
         ids.push_back(id);
 }
 
+// Work on the gathered tables, each step run on the thread that brings in
+// the last of the tables it is made of: the buckets of the tables read
+// first are built while the others are still read.
+class StepsAsTablesLand {
+public:
+    struct Step {
+        std::vector<GatheredTable> tables;
+        std::function<void(GatheredTables &)> run;
+    };
+
+    explicit StepsAsTablesLand(std::vector<Step> steps) : m_steps(std::move(steps)), m_waiting(m_steps.size())
+    {
+        for (std::size_t index = 0; index < m_steps.size(); ++index) {
+            m_waiting[index] = m_steps[index].tables.size();
+            for (const GatheredTable table : m_steps[index].tables)
+                m_stepsOf[std::size_t(table)].push_back(index);
+        }
+    }
+
+    void landed(GatheredTable table, GatheredTables &tables)
+    {
+        for (const std::size_t step : m_stepsOf[std::size_t(table)])
+            if (--m_waiting[step] == 0)
+                m_steps[step].run(tables);
+    }
+
+private:
+    std::vector<Step> m_steps;
+    // Of each step the tables it still waits on.
+    std::vector<std::atomic<std::size_t>> m_waiting;
+    std::array<std::vector<std::size_t>, gatheredTableCount> m_stepsOf;
+};
+
 class GatheredWorkReads final : public WorkReads {
 public:
     // The tables are kept apart from each other, so each is put in its
-    // buckets on its own: on the calling thread and free pool threads at
-    // once, which after the reads have nothing else to do; the stretches
-    // already while the other tables are read.
+    // buckets on its own, as soon as it is in: on the threads that read
+    // the tables, while the others still read.
     explicit GatheredWorkReads(StoreSession &session) : m_session(session)
     {
-        GatheredTables tables = gatheredTables(session, [this](std::vector<StretchSpan> stretches) {
-            m_stretches = Buckets<StretchSpan>(std::move(stretches), [](const StretchSpan &stretch) {
-                return std::optional(stretch.subjectID);
-            });
-            for (const StretchSpan &stretch : m_stretches.rows())
-                if (stretch.isOpen())
-                    m_openKinds[stretch.subjectID] |= kindBit(stretch.kind);
-        });
+        StepsAsTablesLand steps(bucketSteps());
+        GatheredTables tables = gatheredTables(
+            session,
+            [this](std::vector<StretchSpan> stretches) {
+                m_stretches = Buckets<StretchSpan>(std::move(stretches), [](const StretchSpan &stretch) {
+                    return std::optional(stretch.subjectID);
+                });
+                for (const StretchSpan &stretch : m_stretches.rows())
+                    if (stretch.isOpen())
+                        m_openKinds[stretch.subjectID] |= kindBit(stretch.kind);
+            },
+            [&steps](GatheredTable table, GatheredTables &landing) { steps.landed(table, landing); });
         m_stories = std::move(tables.items.stories);
         m_epics = std::move(tables.epics);
         m_surfaces = std::move(tables.surfaces);
         m_released = std::move(tables.released);
-        // Taken before the tables go to their buckets.
-        std::vector<GatheredPiece> pieces = std::move(tables.deletedPieces);
-        for (const Subtask &subtask : tables.subtasks)
-            pieces.push_back({subtask.storyID, subtask.id});
-        for (const Phase &phase : tables.phases)
-            pieces.push_back({phase.epicID, phase.id});
-        const std::function<void()> builds[] = {
-            [&] {
-                m_epicItems = Buckets<PlannedItem>(std::move(tables.items.planned),
-                                                   [](const PlannedItem &item) { return item.epicID; });
-                // Of a phase's items the load asks only the stories' ids.
-                std::vector<GatheredPiece> phaseStories;
-                for (const PlannedItem &item : m_epicItems.rows())
-                    if (item.phaseID && item.story)
-                        phaseStories.push_back({*item.phaseID, item.id});
-                m_phaseStories = piecesByParent(std::move(phaseStories));
-            },
-            [&] {
-                m_phases = Buckets<Phase>(std::move(tables.phases),
-                                          [](const Phase &phase) { return std::optional(phase.epicID); });
-            },
-            [&] {
-                m_subtasks = Buckets<Subtask>(std::move(tables.subtasks),
-                                              [](const Subtask &subtask) { return std::optional(subtask.storyID); });
-            },
-            [&] {
-                m_shows = Buckets<Show>(std::move(tables.shows),
-                                        [](const Show &show) { return std::optional(show.storyID); });
-            },
-            [&] {
-                m_completions = Buckets<StageCompletion>(
-                    std::move(tables.completions),
-                    [](const StageCompletion &completion) { return std::optional(completion.subjectID); });
-            },
-            [&] {
-                m_conversations = Buckets<RoleConversation>(
-                    std::move(tables.conversations),
-                    [](const RoleConversation &conversation) { return conversation.aboutID; });
-                for (const RoleConversation &conversation : m_conversations.rows())
-                    m_conversationByID.emplace(conversation.id, &conversation);
-            },
-            [&] {
-                m_openInputs = Buckets<Input>(std::move(tables.openInputs),
-                                              [](const Input &input) { return std::optional(input.aboutID); });
-                m_needsYou = inNeedsYouOrder(m_openInputs.rows());
-            },
-            [&] {
-                m_events = Buckets<Event>(std::move(tables.events),
-                                          [](const Event &event) { return std::optional(event.subjectID); });
-            },
-            [&] {
-                m_tests = Buckets<ProjectTest>(std::move(tables.tests),
-                                               [](const ProjectTest &) { return std::optional<QUuid>(); });
-                m_scopes
-                    = Buckets<Scope>(std::move(tables.scopes), [](const Scope &) { return std::optional<QUuid>(); });
-                m_selected = linksByKey(std::move(tables.selected));
-                m_linkedScopes = linksByKey(std::move(tables.linkedScopes));
-            },
-            [&] {
-                m_questions = piecesByParent(std::move(tables.questions));
-                m_pieces = piecesByParent(std::move(pieces));
-            },
-            [&] {
-                for (Finding &finding : tables.findings)
-                    m_findings.emplace(finding.id, std::move(finding));
-                for (const GateRun &run : tables.runs)
-                    m_latestRuns[run.kind].try_emplace(run.subjectID, run);
-            },
-        };
-        runSharedWithPool(std::size(builds), 1, [&builds](std::size_t index) { builds[index](); });
     }
 
     StoreSession &session() override { return m_session; }
@@ -422,6 +389,77 @@ public:
     std::vector<Event> eventsFor(const QUuid &subjectID) override { return m_events.ofAny(withPieces(subjectID)); }
 
 private:
+    std::vector<StepsAsTablesLand::Step> bucketSteps()
+    {
+        using Table = GatheredTable;
+        return {
+            {{Table::phases}, [this](GatheredTables &tables) {
+                 m_phases = Buckets<Phase>(std::move(tables.phases),
+                                           [](const Phase &phase) { return std::optional(phase.epicID); });
+             }},
+            {{Table::subtasks}, [this](GatheredTables &tables) {
+                 m_subtasks = Buckets<Subtask>(std::move(tables.subtasks),
+                                               [](const Subtask &subtask) { return std::optional(subtask.storyID); });
+             }},
+            {{Table::deletedPieces}, [this](GatheredTables &tables) {
+                 m_deletedPieces = piecesByParent(std::move(tables.deletedPieces));
+             }},
+            {{Table::items}, [this](GatheredTables &tables) {
+                 m_epicItems = Buckets<PlannedItem>(std::move(tables.items.planned),
+                                                    [](const PlannedItem &item) { return item.epicID; });
+                 // Of a phase's items the load asks only the stories' ids.
+                 std::vector<GatheredPiece> phaseStories;
+                 for (const PlannedItem &item : m_epicItems.rows())
+                     if (item.phaseID && item.story)
+                         phaseStories.push_back({*item.phaseID, item.id});
+                 m_phaseStories = piecesByParent(std::move(phaseStories));
+             }},
+            {{Table::shows}, [this](GatheredTables &tables) {
+                 m_shows = Buckets<Show>(std::move(tables.shows),
+                                         [](const Show &show) { return std::optional(show.storyID); });
+             }},
+            {{Table::completions}, [this](GatheredTables &tables) {
+                 m_completions = Buckets<StageCompletion>(
+                     std::move(tables.completions),
+                     [](const StageCompletion &completion) { return std::optional(completion.subjectID); });
+             }},
+            {{Table::conversations}, [this](GatheredTables &tables) {
+                 m_conversations = Buckets<RoleConversation>(
+                     std::move(tables.conversations),
+                     [](const RoleConversation &conversation) { return conversation.aboutID; });
+                 for (const RoleConversation &conversation : m_conversations.rows())
+                     m_conversationByID.emplace(conversation.id, &conversation);
+             }},
+            {{Table::openInputs}, [this](GatheredTables &tables) {
+                 m_openInputs = Buckets<Input>(std::move(tables.openInputs),
+                                               [](const Input &input) { return std::optional(input.aboutID); });
+                 m_needsYou = inNeedsYouOrder(m_openInputs.rows());
+             }},
+            {{Table::events}, [this](GatheredTables &tables) {
+                 m_events = Buckets<Event>(std::move(tables.events),
+                                           [](const Event &event) { return std::optional(event.subjectID); });
+             }},
+            {{Table::tests, Table::selected}, [this](GatheredTables &tables) {
+                 m_tests = Buckets<ProjectTest>(std::move(tables.tests),
+                                                [](const ProjectTest &) { return std::optional<QUuid>(); });
+                 m_selected = linksByKey(std::move(tables.selected));
+             }},
+            {{Table::scopes, Table::linkedScopes}, [this](GatheredTables &tables) {
+                 m_scopes = Buckets<Scope>(std::move(tables.scopes), [](const Scope &) { return std::optional<QUuid>(); });
+                 m_linkedScopes = linksByKey(std::move(tables.linkedScopes));
+             }},
+            {{Table::questions}, [this](GatheredTables &tables) {
+                 m_questions = piecesByParent(std::move(tables.questions));
+             }},
+            {{Table::findings, Table::runs}, [this](GatheredTables &tables) {
+                 for (Finding &finding : tables.findings)
+                     m_findings.emplace(finding.id, std::move(finding));
+                 for (const GateRun &run : tables.runs)
+                     m_latestRuns[run.kind].try_emplace(run.subjectID, run);
+             }},
+        };
+    }
+
     // The open inputs as the store's needsYou gives them, put in order
     // beside the other buckets rather than on the load's own thread.
     static std::vector<Input> inNeedsYouOrder(const std::vector<Input> &inputs)
@@ -521,11 +559,14 @@ private:
             m_events.ofAny(withPieces(subjectID), [](const Event &event) { return event.kind == EventKind::warning; }));
     }
 
-    // The subject with its subtasks or phases, whose history is its own.
+    // The subject with its subtasks or phases, deleted ones too, whose
+    // history is its own. The live ones are found in their own buckets.
     std::vector<QUuid> withPieces(const QUuid &subjectID) const
     {
         std::vector<QUuid> subjects{subjectID};
-        m_pieces.each(subjectID, [&subjects](const GatheredPiece &piece) { subjects.push_back(piece.id); });
+        m_deletedPieces.each(subjectID, [&subjects](const GatheredPiece &piece) { subjects.push_back(piece.id); });
+        m_subtasks.each(subjectID, [&subjects](const Subtask &subtask) { subjects.push_back(subtask.id); });
+        m_phases.each(subjectID, [&subjects](const Phase &phase) { subjects.push_back(phase.id); });
         return subjects;
     }
 
@@ -566,9 +607,9 @@ private:
     Buckets<GatheredLink> m_selected;
     Buckets<GatheredLink> m_linkedScopes;
     // Of each conversation the live questions it asked, and of each story
-    // and epic its subtasks or phases.
+    // and epic its deleted subtasks or phases.
     Buckets<GatheredPiece> m_questions;
-    Buckets<GatheredPiece> m_pieces;
+    Buckets<GatheredPiece> m_deletedPieces;
     IdMap<const RoleConversation *> m_conversationByID;
     IdMap<Finding> m_findings;
     std::map<GateKind, IdMap<GateRun>> m_latestRuns;

@@ -7,11 +7,13 @@
 #include "record/database/sqlite_database.h"
 #include "record/sql_value.h"
 #include "record/store_session.h"
+#include "record/types/item_scope.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -77,6 +79,106 @@ TEST_F(GatheredTablesTest, EachGatheringReadsOneStateWhileAnotherProgramCommits)
     gathering = false;
     other.join();
     EXPECT_EQ(mixed, 0);
+}
+
+// How many rows each of the gathered tables holds, in the order of
+// GatheredTable: the stories read with the items stand after them.
+std::vector<std::size_t> tableSizes(const GatheredTables &tables)
+{
+    return {tables.items.planned.size(),
+            tables.items.stories ? tables.items.stories->size() : 0,
+            tables.phases.size(),
+            tables.subtasks.size(),
+            tables.shows.size(),
+            tables.completions.size(),
+            tables.conversations.size(),
+            tables.openInputs.size(),
+            tables.events.size(),
+            tables.tests.size(),
+            tables.scopes.size(),
+            tables.selected.size(),
+            tables.linkedScopes.size(),
+            tables.findings.size(),
+            tables.questions.size(),
+            tables.deletedPieces.size(),
+            tables.runs.size(),
+            tables.released.size(),
+            tables.surfaces.size(),
+            tables.epics.size()};
+}
+
+std::vector<std::pair<QUuid, std::size_t>> linkPairs(const std::vector<GatheredLink> &links)
+{
+    std::vector<std::pair<QUuid, std::size_t>> pairs;
+    for (const GatheredLink &link : links)
+        pairs.emplace_back(link.key, link.place);
+    return pairs;
+}
+
+// Each table is named to the caller once, when no read still to come looks
+// at it: a caller that takes every table away as it is named gets what a
+// gathering that leaves them in place holds, the links into the tests and
+// the scopes too, which are read from those tables.
+TEST_F(GatheredTablesTest, EachTableIsHandedOverOnceNoReadLooksAtItAgain)
+{
+    const Epic epic = addEpic("Checkout");
+    addPhase(epic.id, 0);
+    const Item story = addStory("Pay", epic.id);
+    addStory("Refund", epic.id);
+    addSubtask(story.id, 0, "Card form");
+    addSelectedTest(story.id, "pays by card", 1200);
+    addSelectedTest(story.id, "pays by transfer", std::nullopt);
+    for (const char *name : {"payments", "refunds"})
+        add(ItemScope(story.id, add(Scope(name, ScopeKind::feature)).id));
+    addInput(InputKind::look, story.id);
+    addStretch(story.id, StretchKind::working, clock.now() - std::chrono::minutes(10), std::nullopt);
+
+    perform([&](StoreSession &session) {
+        const GatheredTables whole = gatheredTables(session, [](std::vector<StretchSpan>) {});
+        GatheredTables taken;
+        std::vector<GatheredTable> named;
+        std::mutex taking;
+        const GatheredTables left = gatheredTables(
+            session, [](std::vector<StretchSpan>) {},
+            [&](GatheredTable table, GatheredTables &tables) {
+                const std::lock_guard lock(taking);
+                named.push_back(table);
+                const auto take = [&](auto member) { taken.*member = std::exchange(tables.*member, {}); };
+                switch (table) {
+                case GatheredTable::items: take(&GatheredTables::items); break;
+                case GatheredTable::phases: take(&GatheredTables::phases); break;
+                case GatheredTable::subtasks: take(&GatheredTables::subtasks); break;
+                case GatheredTable::shows: take(&GatheredTables::shows); break;
+                case GatheredTable::completions: take(&GatheredTables::completions); break;
+                case GatheredTable::conversations: take(&GatheredTables::conversations); break;
+                case GatheredTable::openInputs: take(&GatheredTables::openInputs); break;
+                case GatheredTable::events: take(&GatheredTables::events); break;
+                case GatheredTable::tests: take(&GatheredTables::tests); break;
+                case GatheredTable::scopes: take(&GatheredTables::scopes); break;
+                case GatheredTable::selected: take(&GatheredTables::selected); break;
+                case GatheredTable::linkedScopes: take(&GatheredTables::linkedScopes); break;
+                case GatheredTable::findings: take(&GatheredTables::findings); break;
+                case GatheredTable::questions: take(&GatheredTables::questions); break;
+                case GatheredTable::deletedPieces: take(&GatheredTables::deletedPieces); break;
+                case GatheredTable::runs: take(&GatheredTables::runs); break;
+                case GatheredTable::released: take(&GatheredTables::released); break;
+                case GatheredTable::surfaces: take(&GatheredTables::surfaces); break;
+                case GatheredTable::epics: take(&GatheredTables::epics); break;
+                }
+            });
+        std::sort(named.begin(), named.end());
+        std::vector<GatheredTable> every;
+        for (std::size_t table = 0; table < gatheredTableCount; ++table)
+            every.push_back(GatheredTable(table));
+        EXPECT_EQ(named, every);
+        EXPECT_EQ(tableSizes(taken), tableSizes(whole));
+        EXPECT_EQ(tableSizes(left), std::vector<std::size_t>(tableSizes(whole).size(), 0));
+        EXPECT_EQ(whole.selected.size(), 2u);
+        EXPECT_EQ(whole.linkedScopes.size(), 2u);
+        EXPECT_EQ(linkPairs(taken.selected), linkPairs(whole.selected));
+        EXPECT_EQ(linkPairs(taken.linkedScopes), linkPairs(whole.linkedScopes));
+        return 0;
+    });
 }
 
 // The items are read in two halves of their rowids, each put in the
