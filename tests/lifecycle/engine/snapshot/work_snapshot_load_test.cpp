@@ -6,8 +6,10 @@
 #include "record/releases/release.h"
 #include "record/releases/release_epic.h"
 #include "record/setup/environment.h"
+#include "record/setup/scope.h"
 #include "record/store_session.h"
 #include "record/types/event.h"
+#include "record/types/item_scope.h"
 #include "record/types/subtask.h"
 
 #include "record/types/story_test.h"
@@ -341,6 +343,30 @@ TEST_F(Load, PhaseTestsListEachTestOnce)
     // A story's own tests come by name.
     EXPECT_EQ(storyIn(snapshot, second.id).tests,
               (std::vector<TestEntry>{{own.id, "index suite", {}}, {shared.id, "search suite", 1500}}));
+}
+
+// A story's tests and the scopes it touches are kept together by story;
+// each list has only its own kind, by name, each once, and a story with
+// only one kind gets nothing of the other.
+TEST_F(Load, AStorysTestsAndScopesComeEachInTheirOwnList)
+{
+    const Item both = addStory("Pay");
+    const Item scopesOnly = addStory("Refund");
+    const Item neither = addStory("Report");
+    const ProjectTest card = addSelectedTest(both.id, "pays by card", 1200);
+    const Scope refunds = add(Scope("refunds", ScopeKind::feature));
+    const Scope payments = add(Scope("payments", ScopeKind::app));
+    add(ItemScope(both.id, refunds.id));
+    add(ItemScope(both.id, payments.id));
+    add(ItemScope(scopesOnly.id, refunds.id));
+
+    const WorkSnapshot snapshot = load();
+    EXPECT_EQ(storyIn(snapshot, both.id).tests, (std::vector<TestEntry>{{card.id, "pays by card", 1200}}));
+    EXPECT_EQ(storyIn(snapshot, both.id).touches, (std::vector<std::string>{"payments", "refunds"}));
+    EXPECT_EQ(storyIn(snapshot, scopesOnly.id).tests, std::vector<TestEntry>());
+    EXPECT_EQ(storyIn(snapshot, scopesOnly.id).touches, (std::vector<std::string>{"refunds"}));
+    EXPECT_EQ(storyIn(snapshot, neither.id).tests, std::vector<TestEntry>());
+    EXPECT_EQ(storyIn(snapshot, neither.id).touches, std::vector<std::string>());
 }
 
 TEST_F(Load, ChipsFallBackToStartBuildForASignedOffPlan)
