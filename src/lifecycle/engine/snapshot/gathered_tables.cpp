@@ -129,9 +129,7 @@ private:
 
 } // namespace
 
-GatheredTables gatheredTables(StoreSession &session,
-                              const std::function<void(std::vector<StretchSpan>)> &takeStretches,
-                              const std::function<void(GatheredTable, GatheredTables &)> &landed)
+GatheredTables gatheredTables(StoreSession &session, const std::function<void(GatheredTable, GatheredTables &)> &landed)
 {
     GatheredTables tables;
     const auto land = [&tables, &landed](GatheredTable table) { landed(table, tables); };
@@ -169,10 +167,10 @@ GatheredTables gatheredTables(StoreSession &session,
             [](const RoleConversation &conversation) { return conversation.openedAt; });
         land(GatheredTable::conversations);
     };
-    InParts<RowsOfPart<StretchSpan>> stretchReads(&reads[table::stretches], stretchParts,
-                                                  stretchSpansOfPart,
-                                                  [&takeStretches](std::vector<RowsOfPart<StretchSpan>> parts) {
-                                                      takeStretches(joinedStretchSpans(std::move(parts)));
+    InParts<RowsOfPart<StretchSpan>> stretchReads(&reads[table::stretches], stretchParts, stretchSpansOfPart,
+                                                  [&tables, &land](std::vector<RowsOfPart<StretchSpan>> parts) {
+                                                      tables.stretches = joinedStretchSpans(std::move(parts));
+                                                      land(GatheredTable::stretches);
                                                   });
     reads[table::openInputs] = [&tables, &land](StoreSession &reading) {
         tables.openInputs = selectLiveInOrder<Input>(reading, "answered_at IS NULL", "opened_at, rowid",

@@ -44,6 +44,7 @@ struct GatheredTables {
     std::vector<Show> shows;
     std::vector<StageCompletion> completions;
     std::vector<RoleConversation> conversations;
+    std::vector<StretchSpan> stretches;
     std::vector<Input> openInputs;
     std::vector<Event> events;
     std::vector<ProjectTest> tests;
@@ -74,6 +75,7 @@ enum class GatheredTable : std::size_t {
     shows,
     completions,
     conversations,
+    stretches,
     openInputs,
     events,
     tests,
@@ -96,18 +98,14 @@ constexpr std::size_t gatheredTableCount = std::size_t(GatheredTable::epics) + 1
 // fails the whole as reading one table after the other fails: with the
 // error of the first failing table in the order above. The items, the
 // widest rows, the subtasks, the events and the stretches, the largest
-// table, are each read in parts of their rowids on several connections;
-// the stretches are handed joined, in the store's order, to
-// `takeStretches` on the thread that read their part last, while the
-// others still read: what the caller makes of them is made off the path of
-// the last read. Likewise each table, once it is in and no read still to
-// come looks at it, is named to `landed` on the thread that read it last:
-// from then on it is the caller's, to take out of the tables that
-// `landed` is given or to leave there, while the other tables are still
-// being read.
-GatheredTables gatheredTables(StoreSession &session,
-                              const std::function<void(std::vector<StretchSpan>)> &takeStretches,
-                              const std::function<void(GatheredTable, GatheredTables &)> &landed
-                              = [](GatheredTable, GatheredTables &) {});
+// table, are each read in parts of their rowids on several connections,
+// and joined in the store's order by the read of the part that ends last.
+// Each table, once it is in and no read still to come looks at it, is
+// named to `landed` on the thread that read it last: from then on it is
+// the caller's, to take out of the tables that `landed` is given or to
+// leave there, while the other tables are still being read, so that what
+// the caller makes of them is made off the path of the last read.
+GatheredTables gatheredTables(StoreSession &session, const std::function<void(GatheredTable, GatheredTables &)> &landed
+                                                     = [](GatheredTable, GatheredTables &) {});
 
 } // namespace quorl

@@ -252,16 +252,7 @@ public:
     {
         StepsAsTablesLand steps(bucketSteps());
         GatheredTables tables = gatheredTables(
-            session,
-            [this](std::vector<StretchSpan> stretches) {
-                m_stretches = Buckets<StretchSpan>(std::move(stretches), [](const StretchSpan &stretch) {
-                    return std::optional(stretch.subjectID);
-                });
-                for (const StretchSpan &stretch : m_stretches.rows())
-                    if (stretch.isOpen())
-                        m_openKinds[stretch.subjectID] |= kindBit(stretch.kind);
-            },
-            [&steps](GatheredTable table, GatheredTables &landing) { steps.landed(table, landing); });
+            session, [&steps](GatheredTable table, GatheredTables &landing) { steps.landed(table, landing); });
         m_stories = std::move(tables.items.stories);
         m_epics = std::move(tables.epics);
         m_surfaces = std::move(tables.surfaces);
@@ -422,6 +413,14 @@ private:
                  m_completions = Buckets<StageCompletion>(
                      std::move(tables.completions),
                      [](const StageCompletion &completion) { return std::optional(completion.subjectID); });
+             }},
+            {{Table::stretches}, [this](GatheredTables &tables) {
+                 m_stretches = Buckets<StretchSpan>(std::move(tables.stretches), [](const StretchSpan &stretch) {
+                     return std::optional(stretch.subjectID);
+                 });
+                 for (const StretchSpan &stretch : m_stretches.rows())
+                     if (stretch.isOpen())
+                         m_openKinds[stretch.subjectID] |= kindBit(stretch.kind);
              }},
             {{Table::conversations}, [this](GatheredTables &tables) {
                  m_conversations = Buckets<RoleConversation>(

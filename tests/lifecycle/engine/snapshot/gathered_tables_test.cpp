@@ -73,7 +73,7 @@ TEST_F(GatheredTablesTest, EachGatheringReadsOneStateWhileAnotherProgramCommits)
     int mixed = 0;
     for (int round = 0; round < 60 || commits <= 60; ++round)
         perform([&mixed](StoreSession &session) {
-            if (!holdsTheEpicOfEachStory(gatheredTables(session, [](std::vector<StretchSpan>) {})))
+            if (!holdsTheEpicOfEachStory(gatheredTables(session)))
                 ++mixed;
         });
     gathering = false;
@@ -92,6 +92,7 @@ std::vector<std::size_t> tableSizes(const GatheredTables &tables)
             tables.shows.size(),
             tables.completions.size(),
             tables.conversations.size(),
+            tables.stretches.size(),
             tables.openInputs.size(),
             tables.events.size(),
             tables.tests.size(),
@@ -134,13 +135,12 @@ TEST_F(GatheredTablesTest, EachTableIsHandedOverOnceNoReadLooksAtItAgain)
     addStretch(story.id, StretchKind::working, clock.now() - std::chrono::minutes(10), std::nullopt);
 
     perform([&](StoreSession &session) {
-        const GatheredTables whole = gatheredTables(session, [](std::vector<StretchSpan>) {});
+        const GatheredTables whole = gatheredTables(session);
         GatheredTables taken;
         std::vector<GatheredTable> named;
         std::mutex taking;
         const GatheredTables left = gatheredTables(
-            session, [](std::vector<StretchSpan>) {},
-            [&](GatheredTable table, GatheredTables &tables) {
+            session, [&](GatheredTable table, GatheredTables &tables) {
                 const std::lock_guard lock(taking);
                 named.push_back(table);
                 const auto take = [&](auto member) { taken.*member = std::exchange(tables.*member, {}); };
@@ -151,6 +151,7 @@ TEST_F(GatheredTablesTest, EachTableIsHandedOverOnceNoReadLooksAtItAgain)
                 case GatheredTable::shows: take(&GatheredTables::shows); break;
                 case GatheredTable::completions: take(&GatheredTables::completions); break;
                 case GatheredTable::conversations: take(&GatheredTables::conversations); break;
+                case GatheredTable::stretches: take(&GatheredTables::stretches); break;
                 case GatheredTable::openInputs: take(&GatheredTables::openInputs); break;
                 case GatheredTable::events: take(&GatheredTables::events); break;
                 case GatheredTable::tests: take(&GatheredTables::tests); break;
