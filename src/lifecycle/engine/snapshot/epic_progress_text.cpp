@@ -102,11 +102,12 @@ std::string EpicProgressText::kicker(const EpicEntry &epic, const WorkSnapshot &
     case EpicColumn::queued: {
         if (epic.tonight)
             return "Epic · tonight";
-        const std::vector<EpicEntry> queued = snapshot.queued();
+        // Looked at in place, as every queued epic's line asks.
+        const std::vector<const EpicEntry *> queued = snapshot.queuedEntries();
         const auto first = std::find_if(queued.begin(), queued.end(),
-                                        [](const EpicEntry &entry) { return !entry.tonight; });
+                                        [](const EpicEntry *entry) { return !entry->tonight; });
         std::string text = "Epic · ";
-        text += first != queued.end() && first->id == epic.id ? "next in the queue" : "queued";
+        text += first != queued.end() && (*first)->id == epic.id ? "next in the queue" : "queued";
         if (epic.buildStartedAt)
             text += ", build started " + WorkFormat::date(*epic.buildStartedAt);
         return text;

@@ -197,8 +197,8 @@ void LifecycleEpicsPage::reorder(const QUuid &moved, const std::optional<QUuid> 
     // The whole queue, not only what the search shows, so hidden epics
     // keep their places.
     std::vector<QUuid> queue;
-    for (const EpicEntry &epic : snapshot->queued())
-        queue.push_back(epic.id);
+    for (const EpicEntry *epic : snapshot->queuedEntries())
+        queue.push_back(epic->id);
     std::optional<std::vector<QUuid>> order = EpicQueue::reordered(queue, moved, before);
     if (!order)
         return;

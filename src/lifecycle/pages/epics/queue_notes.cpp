@@ -22,15 +22,19 @@ std::optional<QueueNoteLook> QueueNotes::next(const WorkSnapshot *snapshot)
 {
     if (!snapshot)
         return std::nullopt;
-    const std::vector<EpicEntry> queued = snapshot->queued();
-    const auto first = std::find_if(queued.begin(), queued.end(), [](const EpicEntry &epic) { return !epic.tonight; });
+    // Looked at in place: a copy of every queued epic, their phases and
+    // story lists with them, cost the main thread milliseconds at each of
+    // the board's loads.
+    const std::vector<const EpicEntry *> queued = snapshot->queuedEntries();
+    const auto first = std::find_if(queued.begin(), queued.end(), [](const EpicEntry *epic) { return !epic->tonight; });
     if (first == queued.end())
         return std::nullopt;
-    const QString title = QString::fromStdString(first->title);
+    const EpicEntry &epic = **first;
+    const QString title = QString::fromStdString(epic.title);
     QString text = title + QStringLiteral(" next");
-    if (const std::optional<std::string> start = snapshot->expectedStart(*first))
+    if (const std::optional<std::string> start = snapshot->expectedStart(epic))
         text += QStringLiteral(", ") + QString::fromStdString(*start);
-    const std::optional<EpicEntry> ahead = snapshot->ahead(*first);
+    const std::optional<EpicEntry> ahead = snapshot->ahead(epic);
     const QString help = ahead ? title + QStringLiteral(" starts when ") + QString::fromStdString(ahead->title)
                                      + QStringLiteral(" is released")
                                : title + QStringLiteral(" is starting");
