@@ -118,8 +118,11 @@ std::vector<const Piece *> livePiecesInOrder(const std::vector<Piece> &pieces)
     for (const Piece &piece : pieces)
         if (!piece.deletedAt)
             ordered.push_back(&piece);
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const Piece *lhs, const Piece *rhs) { return lhs->position < rhs->position; });
+    // Pieces mostly come in their order already, and a stable sort asks for
+    // a buffer even for a list in order: the bars of every story are made.
+    const auto before = [](const Piece *lhs, const Piece *rhs) { return lhs->position < rhs->position; };
+    if (!std::is_sorted(ordered.begin(), ordered.end(), before))
+        std::stable_sort(ordered.begin(), ordered.end(), before);
     return ordered;
 }
 

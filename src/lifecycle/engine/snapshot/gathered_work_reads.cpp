@@ -29,6 +29,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -127,10 +128,12 @@ public:
             eachPlace(*slot, [&](std::size_t index) { visit(m_rows[index]); });
     }
 
-    std::size_t count(const QUuid &key) const
+    // The places of the key's rows in rows(), in their order, found with
+    // one probe where a count and a walk took two.
+    std::span<const std::size_t> placesOf(const QUuid &key) const
     {
         const Slot *slot = find(key);
-        return slot ? slot->count : 0;
+        return slot ? std::span(m_places).subspan(slot->begin, slot->count) : std::span<const std::size_t>();
     }
 
     const std::vector<T> &rows() const { return m_rows; }
@@ -349,13 +352,15 @@ public:
 
     std::vector<Stretch> stretchesFor(const QUuid &subjectID) override
     {
+        const std::span<const std::size_t> places = m_stretches.placesOf(subjectID);
         std::vector<Stretch> stretches;
-        stretches.reserve(m_stretches.count(subjectID));
+        stretches.reserve(places.size());
         // The ids and stamps are not kept; no id is drawn for them either.
         const RecordDecoding decoding;
-        m_stretches.each(subjectID, [&stretches](const StretchSpan &span) {
+        for (const std::size_t place : places) {
+            const StretchSpan &span = m_stretches.rows()[place];
             stretches.emplace_back(span.subjectKind, span.subjectID, span.kind, span.startedAt, span.endedAt, span.tokens);
-        });
+        }
         return stretches;
     }
 
@@ -489,10 +494,16 @@ private:
         return ids;
     }
 
+    // Only those of the subject's kind are copied, rather than all of them
+    // and the others then taken out again: every story and epic asks.
     std::vector<StageCompletion> completions(StageSubjectKind kind, const QUuid &subjectID) const
     {
-        std::vector<StageCompletion> found = m_completions.of(subjectID);
-        std::erase_if(found, [kind](const StageCompletion &completion) { return completion.stage.subjectKind() != kind; });
+        const std::span<const std::size_t> places = m_completions.placesOf(subjectID);
+        std::vector<StageCompletion> found;
+        found.reserve(places.size());
+        for (const std::size_t place : places)
+            if (const StageCompletion &completion = m_completions.rows()[place]; completion.stage.subjectKind() == kind)
+                found.push_back(completion);
         return found;
     }
 
@@ -573,9 +584,11 @@ private:
     // each once.
     static std::vector<std::size_t> linkedPlaces(const Buckets<GatheredLink> &links, const QUuid &key)
     {
+        const std::span<const std::size_t> found = links.placesOf(key);
         std::vector<std::size_t> places;
-        places.reserve(links.count(key));
-        links.each(key, [&places](const GatheredLink &link) { places.push_back(link.place); });
+        places.reserve(found.size());
+        for (const std::size_t link : found)
+            places.push_back(links.rows()[link].place);
         std::sort(places.begin(), places.end());
         places.erase(std::unique(places.begin(), places.end()), places.end());
         return places;

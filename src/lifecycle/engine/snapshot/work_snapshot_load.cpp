@@ -337,8 +337,11 @@ std::vector<SubtaskEntry> subtaskEntries(StoryProgress &progress, const std::vec
     for (Subtask &subtask : progress.subtasks)
         if (!subtask.deletedAt)
             subtasks.push_back(&subtask);
-    std::stable_sort(subtasks.begin(), subtasks.end(),
-                     [](const Subtask *a, const Subtask *b) { return a->position < b->position; });
+    // Read in their order already; a stable sort would still ask for a
+    // buffer for every story.
+    const auto before = [](const Subtask *a, const Subtask *b) { return a->position < b->position; };
+    if (!std::is_sorted(subtasks.begin(), subtasks.end(), before))
+        std::stable_sort(subtasks.begin(), subtasks.end(), before);
 
     std::vector<SubtaskEntry> entries;
     entries.reserve(subtasks.size());
