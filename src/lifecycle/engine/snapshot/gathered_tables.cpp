@@ -133,14 +133,19 @@ GatheredTables gatheredTables(StoreSession &session, const std::function<void(Ga
 {
     GatheredTables tables;
     const auto land = [&tables, &landed](GatheredTable table) { landed(table, tables); };
+    // What joins the parts of a table read in parts: `join` puts them into
+    // the table's place, which is then handed over.
+    const auto joinedInto = [&tables, &land](auto member, GatheredTable table, auto join) {
+        return [&tables, &land, member, table, join](auto parts) {
+            tables.*member = join(std::move(parts));
+            land(table);
+        };
+    };
     std::function<void(StoreSession &)> reads[table::count];
     // The items, the subtasks, the stretches and the events are each read
     // in parts of their rowids on several connections.
     InParts<ItemsOfPart> itemReads(&reads[table::items], itemParts, itemsOfPart,
-                                   [&tables, &land](std::vector<ItemsOfPart> parts) {
-                                       tables.items = joinedItems(std::move(parts));
-                                       land(GatheredTable::items);
-                                   });
+                                   joinedInto(&GatheredTables::items, GatheredTable::items, joinedItems));
     // Live positions are unique within an epic and a story, and only the rows
     // of one epic or story are ever taken together.
     reads[table::phases] = [&tables, &land](StoreSession &reading) {
@@ -148,11 +153,9 @@ GatheredTables gatheredTables(StoreSession &session, const std::function<void(Ga
             = selectLiveInOrder<Phase>(reading, "1", "position", [](const Phase &phase) { return phase.position; });
         land(GatheredTable::phases);
     };
-    InParts<RowsOfPart<Subtask>> subtaskReads(&reads[table::subtasks], subtaskParts, liveSubtasksOfPart,
-                                              [&tables, &land](std::vector<RowsOfPart<Subtask>> parts) {
-                                                  tables.subtasks = joinedSubtasks(std::move(parts));
-                                                  land(GatheredTable::subtasks);
-                                              });
+    InParts<RowsOfPart<Subtask>> subtaskReads(
+        &reads[table::subtasks], subtaskParts, liveSubtasksOfPart,
+        joinedInto(&GatheredTables::subtasks, GatheredTable::subtasks, joinedSubtasks));
     reads[table::shows] = [&tables, &land](StoreSession &reading) {
         tables.shows = liveShows(reading);
         land(GatheredTable::shows);
@@ -167,21 +170,17 @@ GatheredTables gatheredTables(StoreSession &session, const std::function<void(Ga
             [](const RoleConversation &conversation) { return conversation.openedAt; });
         land(GatheredTable::conversations);
     };
-    InParts<RowsOfPart<StretchSpan>> stretchReads(&reads[table::stretches], stretchParts, stretchSpansOfPart,
-                                                  [&tables, &land](std::vector<RowsOfPart<StretchSpan>> parts) {
-                                                      tables.stretches = joinedStretchSpans(std::move(parts));
-                                                      land(GatheredTable::stretches);
-                                                  });
+    InParts<RowsOfPart<StretchSpan>> stretchReads(
+        &reads[table::stretches], stretchParts, stretchSpansOfPart,
+        joinedInto(&GatheredTables::stretches, GatheredTable::stretches, joinedStretchSpans));
     reads[table::openInputs] = [&tables, &land](StoreSession &reading) {
         tables.openInputs = selectLiveInOrder<Input>(reading, "answered_at IS NULL", "opened_at, rowid",
                                                      [](const Input &input) { return input.openedAt; });
         land(GatheredTable::openInputs);
     };
-    InParts<RowsOfPart<Event>> eventReads(&reads[table::events], eventParts, warningsAndVerdictsOfPart,
-                                          [&tables, &land](std::vector<RowsOfPart<Event>> parts) {
-                                              tables.events = joinedWarningsAndVerdicts(std::move(parts));
-                                              land(GatheredTable::events);
-                                          });
+    InParts<RowsOfPart<Event>> eventReads(
+        &reads[table::events], eventParts, warningsAndVerdictsOfPart,
+        joinedInto(&GatheredTables::events, GatheredTable::events, joinedWarningsAndVerdicts));
     reads[table::tests] = [&tables](StoreSession &reading) {
         tables.tests = selectLive<ProjectTest>(reading, "1", "name, rowid");
     };

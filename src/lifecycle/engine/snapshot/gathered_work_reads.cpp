@@ -79,11 +79,11 @@ public:
 
     std::vector<T> of(const QUuid &key) const
     {
+        const std::span<const std::size_t> places = placesOf(key);
         std::vector<T> rows;
-        if (const Slot *slot = find(key)) {
-            rows.reserve(slot->count);
-            eachPlace(*slot, [&](std::size_t index) { rows.push_back(m_rows[index]); });
-        }
+        rows.reserve(places.size());
+        for (const std::size_t place : places)
+            rows.push_back(m_rows[place]);
         return rows;
     }
 
@@ -111,9 +111,10 @@ public:
     void eachOfAny(const std::vector<QUuid> &keys, Visit visit) const
     {
         std::vector<std::size_t> places;
-        for (const QUuid &key : keys)
-            if (const Slot *slot = find(key))
-                eachPlace(*slot, [&places](std::size_t index) { places.push_back(index); });
+        for (const QUuid &key : keys) {
+            const std::span<const std::size_t> found = placesOf(key);
+            places.insert(places.end(), found.begin(), found.end());
+        }
         std::sort(places.begin(), places.end());
         places.erase(std::unique(places.begin(), places.end()), places.end());
         for (std::size_t index : places)
@@ -124,8 +125,8 @@ public:
     template<typename Visit>
     void each(const QUuid &key, Visit visit) const
     {
-        if (const Slot *slot = find(key))
-            eachPlace(*slot, [&](std::size_t index) { visit(m_rows[index]); });
+        for (const std::size_t place : placesOf(key))
+            visit(m_rows[place]);
     }
 
     // The places of the key's rows in rows(), in their order, found with
@@ -168,13 +169,6 @@ private:
             if (m_slots[slot].key == key)
                 return &m_slots[slot];
         return nullptr;
-    }
-
-    template<typename Visit>
-    void eachPlace(const Slot &slot, Visit visit) const
-    {
-        for (std::uint32_t place = slot.begin; place < slot.begin + slot.count; ++place)
-            visit(m_places[place]);
     }
 
     std::vector<T> m_rows;

@@ -345,9 +345,9 @@ TEST_F(Load, PhaseTestsListEachTestOnce)
               (std::vector<TestEntry>{{own.id, "index suite", {}}, {shared.id, "search suite", 1500}}));
 }
 
-// A story's tests and the scopes it touches are kept together by story;
-// each list has only its own kind, by name, each once, and a story with
-// only one kind gets nothing of the other.
+// A story's tests and the scopes it touches come each in a list of their
+// own, by name, each once, and a story with only one kind gets nothing of
+// the other.
 TEST_F(Load, AStorysTestsAndScopesComeEachInTheirOwnList)
 {
     const Item both = addStory("Pay");
