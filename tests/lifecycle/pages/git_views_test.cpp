@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -467,6 +468,68 @@ TEST_F(GitViewsTest, AFileOfALongCommitOpensItsPatchOnTheFirstClick)
     ASSERT_NE(commit.patchSheet(), nullptr);
     EXPECT_EQ(labelText(*commit.patchSheet(), "path"), "many/file20.txt");
     EXPECT_EQ(bar.value(), scrolled);
+}
+
+// Counts the moves and resizes of the widgets inside `card`.
+class CardGeometryEvents final : public QObject {
+public:
+    explicit CardGeometryEvents(QWidget &card) : m_card(card) { QApplication::instance()->installEventFilter(this); }
+    ~CardGeometryEvents() override { QApplication::instance()->removeEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && receiver->isWidgetType()
+            && m_card.isAncestorOf(static_cast<QWidget *>(receiver)))
+            ++m_count;
+        return false;
+    }
+
+private:
+    QWidget &m_card;
+    int m_count = 0;
+};
+
+// A commit of thousands of files held the window for seconds as it opened
+// (fourteen at five thousand): each file row was shown on its own, and each
+// showing laid out the card with every row before it again.
+TEST_F(GitViewsTest, ACommitsFileRowsAreLaidOutTogetherAndNoFilesTakeNoRoom)
+{
+    constexpr int fileCount = 300;
+    sample.files.clear();
+    for (int index = 0; index < fileCount; ++index)
+        sample.files.push_back({"many/file" + std::to_string(index) + ".txt", std::nullopt, 1, 0});
+    ProjectGitView page("/home/ada/shop", services(), sample.operations());
+    page.resize(1180, 720);
+    page.show();
+    settle();
+    GitCommitRow &commit = *page.rows()[0];
+    const CardGeometryEvents events(commit);
+    commit.setExpanded(true);
+    settle();
+    ASSERT_EQ(shownRows(commit).size(), std::size_t(fileCount) + 1) << "the header and every file";
+    // A row and its three texts are moved and sized for each layout of the
+    // card: a few layouts of every row, not one of every row for each row.
+    EXPECT_LT(events.count(), 30 * fileCount);
+
+    // A commit that changed no file shows nothing below its id line once
+    // loaded: no progress, and no room kept for a list.
+    sample.files.clear();
+    GitCommitRow empty("/home/ada/shop", sample.history[0], sample.operations(), clock);
+    empty.show();
+    empty.setExpanded(true);
+    settle();
+    // The card's earlier parts are hidden as it is drawn anew, and go later.
+    QWidget *copy = nullptr;
+    for (QWidget *shown : empty.findChildren<QWidget *>(QStringLiteral("copyID")))
+        if (!shown->isHidden())
+            copy = shown;
+    ASSERT_NE(copy, nullptr);
+    const QLayout &card = *empty.layout();
+    const QLayout *last = card.itemAt(card.count() - 1)->layout();
+    ASSERT_NE(last, nullptr) << "the id line is the card's last item";
+    EXPECT_GE(last->indexOf(copy), 0);
 }
 
 // The ring that shows the keyboard's focus runs along the inner edge of a

@@ -163,6 +163,41 @@ void GitCommitRow::load()
     startDetached(read(QPointer<GitCommitRow>(this), m_git.files(m_root, m_commit)));
 }
 
+QWidget *GitCommitRow::fileRows(const std::vector<WorkspaceGit::CommitFile> &files)
+{
+    // The rows go into a list not shown yet, which then shows them all
+    // at once: each row shown on its own in the card laid the card out
+    // with every row before it again, seconds for thousands of files.
+    auto *list = new QWidget(this);
+    list->setObjectName(QStringLiteral("files"));
+    auto *rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(m_details->spacing());
+    for (const WorkspaceGit::CommitFile &file : files) {
+        auto *row = labelledButton(list);
+        row->setObjectName(QStringLiteral("file:") + QString::fromStdString(file.path));
+        auto *fileLine = new QHBoxLayout(row);
+        fileLine->setContentsMargins(FocusRing::clearance, 3, FocusRing::clearance, 3);
+        const std::string name = file.oldPath ? *file.oldPath + " → " + file.path : file.path;
+        // Run from the keyboard as the commit's header and the change rows are.
+        announceAsRow(*row, QString::fromStdString(name), [this, file] { openPatch(file); });
+        auto *nameText = new GitPathText(QString::fromStdString(name), QuorlTheme::ink, QuorlTheme::font(12));
+        nameText->setAttribute(Qt::WA_TransparentForMouseEvents);
+        fileLine->addWidget(nameText, 1);
+        const QString added = file.added ? QStringLiteral("+") + QString::number(*file.added) : QStringLiteral("Binary");
+        QLabel *plus = transparent(GitViewParts::text(added, GitViewParts::greenText, QuorlTheme::font(12)));
+        plus->setWordWrap(false);
+        fileLine->addWidget(plus);
+        const QString removed = file.removed ? QStringLiteral("−") + QString::number(*file.removed) : QString();
+        QLabel *minus = transparent(GitViewParts::text(removed, GitViewParts::redText, QuorlTheme::font(12)));
+        minus->setWordWrap(false);
+        fileLine->addWidget(minus);
+        connect(row, &QPushButton::clicked, this, [this, file] { openPatch(file); });
+        rows->addWidget(row);
+    }
+    return list;
+}
+
 void GitCommitRow::redraw()
 {
     // The header made anew keeps the keyboard's focus that the old one had.
@@ -239,28 +274,9 @@ void GitCommitRow::redraw()
         indent(*merge);
         m_details->addWidget(merge);
     } else if (m_files) {
-        for (const WorkspaceGit::CommitFile &file : *m_files) {
-            auto *row = labelledButton(this);
-            row->setObjectName(QStringLiteral("file:") + QString::fromStdString(file.path));
-            auto *fileLine = new QHBoxLayout(row);
-            fileLine->setContentsMargins(FocusRing::clearance, 3, FocusRing::clearance, 3);
-            const std::string name = file.oldPath ? *file.oldPath + " → " + file.path : file.path;
-            // Run from the keyboard as the commit's header and the change rows are.
-            announceAsRow(*row, QString::fromStdString(name), [this, file] { openPatch(file); });
-            auto *nameText = new GitPathText(QString::fromStdString(name), QuorlTheme::ink, QuorlTheme::font(12));
-            nameText->setAttribute(Qt::WA_TransparentForMouseEvents);
-            fileLine->addWidget(nameText, 1);
-            const QString added = file.added ? QStringLiteral("+") + QString::number(*file.added) : QStringLiteral("Binary");
-            QLabel *plus = transparent(GitViewParts::text(added, GitViewParts::greenText, QuorlTheme::font(12)));
-            plus->setWordWrap(false);
-            fileLine->addWidget(plus);
-            const QString removed = file.removed ? QStringLiteral("−") + QString::number(*file.removed) : QString();
-            QLabel *minus = transparent(GitViewParts::text(removed, GitViewParts::redText, QuorlTheme::font(12)));
-            minus->setWordWrap(false);
-            fileLine->addWidget(minus);
-            connect(row, &QPushButton::clicked, this, [this, file] { openPatch(file); });
-            m_details->addWidget(row);
-        }
+        // An empty list shows nothing, not even the stack's spacing.
+        if (!m_files->empty())
+            m_details->addWidget(fileRows(*m_files));
     } else if (m_error) {
         QLabel *error = GitViewParts::text(QString::fromStdString(*m_error), GitViewParts::redText, QuorlTheme::font(12));
         error->setObjectName(QStringLiteral("filesError"));

@@ -49,6 +49,8 @@ public:
 private:
     void load();
     void redraw();
+    // A row for each file, each opening its patch, shown with the list.
+    QWidget *fileRows(const std::vector<WorkspaceGit::CommitFile> &files);
 
     std::filesystem::path m_root;
     WorkspaceGit::Commit m_commit;
