@@ -14,6 +14,7 @@
 #include "support/control_character_paths.h"
 #include "support/manual_clock.h"
 #include "support/run_task.h"
+#include "support/views/layout_passes.h"
 #include "support/views/recording_documents.h"
 #include "support/wait_until.h"
 #include "support/user_input.h"
@@ -470,27 +471,6 @@ TEST_F(GitViewsTest, AFileOfALongCommitOpensItsPatchOnTheFirstClick)
     EXPECT_EQ(bar.value(), scrolled);
 }
 
-// Counts the moves and resizes of the widgets inside `card`.
-class CardGeometryEvents final : public QObject {
-public:
-    explicit CardGeometryEvents(QWidget &card) : m_card(card) { QApplication::instance()->installEventFilter(this); }
-    ~CardGeometryEvents() override { QApplication::instance()->removeEventFilter(this); }
-    int count() const { return m_count; }
-
-protected:
-    bool eventFilter(QObject *receiver, QEvent *event) override
-    {
-        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && receiver->isWidgetType()
-            && m_card.isAncestorOf(static_cast<QWidget *>(receiver)))
-            ++m_count;
-        return false;
-    }
-
-private:
-    QWidget &m_card;
-    int m_count = 0;
-};
-
 // A commit of thousands of files held the window for seconds as it opened
 // (fourteen at five thousand): each file row was shown on its own, and each
 // showing laid out the card with every row before it again.
@@ -505,13 +485,13 @@ TEST_F(GitViewsTest, ACommitsFileRowsAreLaidOutTogetherAndNoFilesTakeNoRoom)
     page.show();
     settle();
     GitCommitRow &commit = *page.rows()[0];
-    const CardGeometryEvents events(commit);
+    const LayoutPasses passes(commit);
     commit.setExpanded(true);
     settle();
     ASSERT_EQ(shownRows(commit).size(), std::size_t(fileCount) + 1) << "the header and every file";
     // A row and its three texts are moved and sized for each layout of the
     // card: a few layouts of every row, not one of every row for each row.
-    EXPECT_LT(events.count(), 30 * fileCount);
+    EXPECT_LT(passes.moves(), 30 * fileCount);
 
     // A commit that changed no file shows nothing below its id line once
     // loaded: no progress, and no room kept for a list.

@@ -134,9 +134,11 @@ ConversationFiles::ConversationFiles(std::shared_ptr<ConversationRuntime> runtim
         QStringLiteral("No file-edit tools appear in the loaded history. Shell commands may also change files."), 13);
     m_emptyNote->setObjectName(QStringLiteral("emptyNote"));
     files->addWidget(m_emptyNote);
-    m_list = new QVBoxLayout;
+    m_listBox = new QWidget;
+    m_list = new QVBoxLayout(m_listBox);
+    m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(0);
-    files->addLayout(m_list);
+    files->addWidget(m_listBox);
     column->addLayout(files);
 
     auto *closing = muted(QStringLiteral("Commit controls will be connected with the git review workflow."), 13);
@@ -256,11 +258,17 @@ void ConversationFiles::redrawRows(std::vector<Row> rows)
             diff->setEnabled(diffable);
         return;
     }
+    // The rows go into the list while it is hidden and show with it at
+    // once: each row shown on its own laid the panel out with every row
+    // before it again, seconds for an agent that touched a thousand files.
+    // Hidden when empty, it keeps no room between the notes around it.
+    m_listBox->hide();
     emptyLayout(*m_list);
     for (const Row &shown : rows) {
         m_list->addWidget(row(shown));
         m_list->addWidget(divider());
     }
+    m_listBox->setVisible(!rows.empty());
     m_rows = std::move(rows);
 }
 

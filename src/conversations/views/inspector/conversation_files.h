@@ -98,6 +98,7 @@ private:
     QLabel *m_errorLine = nullptr;
     QLabel *m_count = nullptr;
     QLabel *m_emptyNote = nullptr;
+    QWidget *m_listBox = nullptr;
     QVBoxLayout *m_list = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "support/git_setup.h"
 #include "support/manual_clock.h"
 #include "support/views/canned_git_reads.h"
+#include "support/views/layout_passes.h"
 #include "support/views/recording_documents.h"
 #include "support/wait_until.h"
 
@@ -159,6 +160,25 @@ TEST_F(ConversationFilesTest, AConversationWithoutEditsSaysSo)
     EXPECT_EQ(text(*files, "count"), QStringLiteral("0"));
     EXPECT_TRUE(files->findChild<QLabel *>(QStringLiteral("emptyNote"))->isVisibleTo(files.get()));
     EXPECT_TRUE(rows(*files).empty());
+}
+
+// An agent that touched a thousand files held the window for seconds at
+// each of its edits: each row shown on its own laid the panel out with
+// every row before it again.
+TEST_F(ConversationFilesTest, ManyTouchedFilesAreLaidOutTogether)
+{
+    constexpr int fileCount = 300;
+    TranscriptEntries entries;
+    for (int index = 0; index < fileCount; ++index)
+        entries.push_back(editEntry(std::to_string(index), "/elsewhere/file" + std::to_string(index) + ".txt"));
+    auto conversation = runtime("/elsewhere/project");
+    auto files = panel(conversation, canned);
+    const LayoutPasses passes(*files);
+    conversation->replace(entries);
+    ASSERT_TRUE(waitUntil([&] { return rows(*files).size() == std::size_t(fileCount); }));
+    // A row and what it holds are moved and sized for each layout of the
+    // panel: a few layouts of every row, not one of every row for each row.
+    EXPECT_LT(passes.moves(), 30 * fileCount);
 }
 
 TEST_F(ConversationFilesTest, PreviewShowsSampleStatusesAndOpensNothing)
