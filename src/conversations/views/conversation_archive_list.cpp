@@ -85,10 +85,13 @@ ConversationArchiveList::ConversationArchiveList(const std::shared_ptr<Conversat
                    LifecycleStyle::mutedForeground);
     m_empty->setObjectName(QStringLiteral("empty"));
     column->addWidget(m_empty);
-    m_rows = new QVBoxLayout;
+    m_rowsBox = new QWidget;
+    m_rows = new QVBoxLayout(m_rowsBox);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(10);
-    column->addLayout(m_rows);
+    // Shown once it holds rows.
+    m_rowsBox->hide();
+    column->addWidget(m_rowsBox);
     m_errorLine = note(QString(), PromptParts::red);
     m_errorLine->setObjectName(QStringLiteral("error"));
     m_errorLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -141,9 +144,11 @@ void ConversationArchiveList::refresh()
 
 void ConversationArchiveList::rebuild()
 {
-    emptyLayoutLater(*m_rows);
-    for (const auto &[id, archive] : m_listed)
-        m_rows->addWidget(row(archive));
+    fillHidden(*m_rowsBox, [this] {
+        emptyLayoutLater(*m_rows);
+        for (const auto &[id, archive] : m_listed)
+            m_rows->addWidget(row(archive));
+    });
 }
 
 QWidget *ConversationArchiveList::row(const TranscriptArchive &archive)

@@ -63,6 +63,7 @@ private:
     std::optional<ConversationAttachment> m_selected;
     std::optional<std::string> m_error;
     Listed m_listed;
+    QWidget *m_rowsBox;
     QVBoxLayout *m_rows;
     QLabel *m_empty;
     QLabel *m_errorLine;

@@ -46,4 +46,11 @@ void replaceInLayoutLater(QBoxLayout &layout, QWidget *old, QWidget *replacement
     old->deleteLater();
 }
 
+void fillHidden(QWidget &list, const std::function<void()> &fill)
+{
+    list.hide();
+    fill();
+    list.setVisible(list.layout() && list.layout()->count() > 0);
+}
+
 } // namespace quorl

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QBoxLayout;
 class QLayout;
 class QWidget;
@@ -19,5 +21,13 @@ void emptyLayoutLater(QLayout &layout);
 // where there is no `old` yet, and lets `old` go as emptyLayoutLater lets
 // its widgets go.
 void replaceInLayoutLater(QBoxLayout &layout, QWidget *old, QWidget *replacement);
+
+// Runs `fill`, which puts rows into the layout of `list`, while `list` is
+// hidden, and then shows it where it holds any: a row put into a shown
+// widget is shown on its own, and a showing may lay out the list again with
+// every row before it (seconds for a thousand rows of wrapping text) where
+// the rows shown together are laid out once. A list with no rows stays
+// hidden and takes no room.
+void fillHidden(QWidget &list, const std::function<void()> &fill);
 
 } // namespace quorl

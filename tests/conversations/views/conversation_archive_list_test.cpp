@@ -4,6 +4,7 @@
 #include "conversations/views/conversation_archive_list.h"
 #include "platform/desktop/file_reveal.h"
 #include "support/manual_clock.h"
+#include "support/views/layout_passes.h"
 #include "support/wait_until.h"
 
 #include <QCoreApplication>
@@ -111,6 +112,32 @@ TEST_F(ArchiveListTest, ListsEachArchiveInTranscriptOrderWithItsKind)
     EXPECT_FALSE(label(list, "footnote")->isHidden());
     EXPECT_EQ(label(list, "footnote")->text(),
               QStringLiteral("Inspecting an archive does not restore it to the agent\u2019s context."));
+}
+
+// Drawn anew at each change of a long conversation, the archives were laid
+// out some eight times over as each row was shown on its own (about a
+// hundred moves and resizes for each archive); filled hidden, once.
+TEST_F(ArchiveListTest, ManyArchivesAreLaidOutTogether)
+{
+    constexpr int archiveCount = 200;
+    ConversationArchiveList list(runtime, {root}, reveal);
+    list.show();
+    QCoreApplication::processEvents();
+    TranscriptEntries entries;
+    for (int index = 0; index < archiveCount; ++index) {
+        TranscriptEntry entry;
+        entry.id = "entry-" + std::to_string(index);
+        entry.role = "Tool";
+        entry.archive = TranscriptArchive{"image", (root / "archives" / entry.id).string(), 10, 3};
+        entries.push_back(std::move(entry));
+    }
+    const LayoutPasses passes(list);
+    runtime->replace(entries);
+    clock.advance(ConversationRuntime::publicationDelay);
+    ASSERT_TRUE(waitUntil([&] { return rows(list).size() == std::size_t(archiveCount); }));
+    // A row and what it holds are moved and sized for each layout of the
+    // list: a layout or two of every row.
+    EXPECT_LT(passes.moves(), 30 * archiveCount);
 }
 
 TEST_F(ArchiveListTest, InspectPreviewsThePayloadUntilTheSheetCloses)

@@ -138,6 +138,8 @@ ConversationFiles::ConversationFiles(std::shared_ptr<ConversationRuntime> runtim
     m_list = new QVBoxLayout(m_listBox);
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(0);
+    // Shown once it holds rows.
+    m_listBox->hide();
     files->addWidget(m_listBox);
     column->addLayout(files);
 
@@ -258,17 +260,13 @@ void ConversationFiles::redrawRows(std::vector<Row> rows)
             diff->setEnabled(diffable);
         return;
     }
-    // The rows go into the list while it is hidden and show with it at
-    // once: each row shown on its own laid the panel out with every row
-    // before it again, seconds for an agent that touched a thousand files.
-    // Hidden when empty, it keeps no room between the notes around it.
-    m_listBox->hide();
-    emptyLayout(*m_list);
-    for (const Row &shown : rows) {
-        m_list->addWidget(row(shown));
-        m_list->addWidget(divider());
-    }
-    m_listBox->setVisible(!rows.empty());
+    fillHidden(*m_listBox, [&] {
+        emptyLayout(*m_list);
+        for (const Row &shown : rows) {
+            m_list->addWidget(row(shown));
+            m_list->addWidget(divider());
+        }
+    });
     m_rows = std::move(rows);
 }
 
