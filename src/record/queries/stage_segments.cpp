@@ -1,6 +1,7 @@
 #include "record/queries/stage_segments.h"
 
 #include "record/queries/epic_progress.h"
+#include "record/queries/live_pieces.h"
 #include "record/queries/story_progress.h"
 
 #include <algorithm>
@@ -109,21 +110,6 @@ const Show *latestShow(const std::vector<Show> &shows, const std::optional<QUuid
             latest = &show;
     }
     return latest;
-}
-
-template<typename Piece>
-std::vector<const Piece *> livePiecesInOrder(const std::vector<Piece> &pieces)
-{
-    std::vector<const Piece *> ordered;
-    for (const Piece &piece : pieces)
-        if (!piece.deletedAt)
-            ordered.push_back(&piece);
-    // Pieces mostly come in their order already, and a stable sort asks for
-    // a buffer even for a list in order: the bars of every story are made.
-    const auto before = [](const Piece *lhs, const Piece *rhs) { return lhs->position < rhs->position; };
-    if (!std::is_sorted(ordered.begin(), ordered.end(), before))
-        std::stable_sort(ordered.begin(), ordered.end(), before);
-    return ordered;
 }
 
 // Where the subject stands inside its expanded stage: the first piece not

@@ -9,6 +9,7 @@
 #include "lifecycle/engine/snapshot/work_reads.h"
 #include "record/project_store.h"
 #include "record/queries/epic_progress.h"
+#include "record/queries/live_pieces.h"
 #include "record/queries/person_queries.h"
 #include "record/queries/stage_completion.h"
 #include "record/queries/stage_segments.h"
@@ -332,16 +333,7 @@ std::vector<SubtaskEntry> subtaskEntries(StoryProgress &progress, const std::vec
         return found == waitingKinds.end() ? std::nullopt : std::optional(found->second);
     };
 
-    std::vector<Subtask *> subtasks;
-    subtasks.reserve(progress.subtasks.size());
-    for (Subtask &subtask : progress.subtasks)
-        if (!subtask.deletedAt)
-            subtasks.push_back(&subtask);
-    // Read in their order already; a stable sort would still ask for a
-    // buffer for every story.
-    const auto before = [](const Subtask *a, const Subtask *b) { return a->position < b->position; };
-    if (!std::is_sorted(subtasks.begin(), subtasks.end(), before))
-        std::stable_sort(subtasks.begin(), subtasks.end(), before);
+    const std::vector<Subtask *> subtasks = livePiecesInOrder(progress.subtasks);
 
     std::vector<SubtaskEntry> entries;
     entries.reserve(subtasks.size());
