@@ -151,6 +151,22 @@ void PseudoTerminal::stop()
     if (group > 1)
         ::kill(-group, SIGCONT);
     ::kill(m_pid, SIGCONT);
+    if (m_master < 0)
+        return;
+    // The signal alone can be lost: bash takes a hang-up that comes while it
+    // reads its start-up files and then drops it, so a terminal stopped as
+    // it opened kept its shell for good. Closing our side hangs the terminal
+    // up as a closed terminal window does: whatever reads it gets the end of
+    // its input, and a shell ends on that. Stop may come from a handler of
+    // the output the notifier reported, so that is only turned off here.
+    const bool watchingOutput = m_outputNotifier->isEnabled();
+    m_outputNotifier->setEnabled(false);
+    ::close(m_master);
+    m_master = -1;
+    // Without a process descriptor the exit is looked for after the end of
+    // the output, which cannot come now; once it came, the look has begun.
+    if (!m_exitNotifier && watchingOutput)
+        QTimer::singleShot(20, this, [this] { reap(); });
 }
 
 void PseudoTerminal::readOutput(Reading reading)

@@ -77,6 +77,25 @@ TEST(PseudoTerminal, StopEndsTheForegroundJobAndTheShell)
     EXPECT_GE(*terminal.exitCode(), 128);
 }
 
+// A shell that is still reading its start-up files drops a hang-up that
+// comes then (bash does), as this one ignores it: stopping a terminal just
+// opened left its shell running for good.
+TEST(PseudoTerminal, StopEndsAShellThatLetsTheHangUpSignalPass)
+{
+    QTemporaryDir dir;
+    PseudoTerminal terminal(shell("trap '' HUP TERM; echo ready; read line; exit 4", dir.path().toStdString()));
+    QByteArray output;
+    QObject::connect(&terminal, &PseudoTerminal::output, [&](const QByteArray &bytes) { output += bytes; });
+    ASSERT_TRUE(testing::waitUntil([&] { return output.contains("ready"); }));
+    terminal.stop();
+    terminal.stop();
+    ASSERT_TRUE(testing::waitUntil([&] { return !terminal.running(); }));
+    EXPECT_EQ(terminal.exitCode(), 4);
+    terminal.write("too late\n");
+    terminal.resize(90, 30);
+    EXPECT_EQ(terminal.foregroundProcessGroup(), 0);
+}
+
 // A program that prints without end fills the terminal as fast as it is
 // read: the output must come in turns of the event loop, or the window
 // freezes for as long as the program prints.
