@@ -137,7 +137,7 @@ TEST_F(ArchiveListTest, ManyArchivesAreLaidOutTogether)
     ASSERT_TRUE(waitUntil([&] { return rows(list).size() == std::size_t(archiveCount); }));
     // A row and what it holds are moved and sized for each layout of the
     // list: a layout or two of every row.
-    EXPECT_LT(passes.moves(), 30 * archiveCount);
+    EXPECT_LT(passes.count(), 30 * archiveCount);
 }
 
 TEST_F(ArchiveListTest, InspectPreviewsThePayloadUntilTheSheetCloses)

@@ -491,7 +491,7 @@ TEST_F(GitViewsTest, ACommitsFileRowsAreLaidOutTogetherAndNoFilesTakeNoRoom)
     ASSERT_EQ(shownRows(commit).size(), std::size_t(fileCount) + 1) << "the header and every file";
     // A row and its three texts are moved and sized for each layout of the
     // card: a few layouts of every row, not one of every row for each row.
-    EXPECT_LT(passes.moves(), 30 * fileCount);
+    EXPECT_LT(passes.count(), 30 * fileCount);
 
     // A commit that changed no file shows nothing below its id line once
     // loaded: no progress, and no room kept for a list.

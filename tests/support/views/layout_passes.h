@@ -17,20 +17,20 @@ public:
     LayoutPasses(const LayoutPasses &) = delete;
     LayoutPasses &operator=(const LayoutPasses &) = delete;
 
-    int moves() const { return m_moves; }
+    int count() const { return m_count; }
 
 protected:
     bool eventFilter(QObject *receiver, QEvent *event) override
     {
         if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && receiver->isWidgetType()
             && m_part.isAncestorOf(static_cast<QWidget *>(receiver)))
-            ++m_moves;
+            ++m_count;
         return false;
     }
 
 private:
     QWidget &m_part;
-    int m_moves = 0;
+    int m_count = 0;
 };
 
 } // namespace quorl::testing

@@ -178,7 +178,7 @@ TEST_F(ConversationFilesTest, ManyTouchedFilesAreLaidOutTogether)
     ASSERT_TRUE(waitUntil([&] { return rows(*files).size() == std::size_t(fileCount); }));
     // A row and what it holds are moved and sized for each layout of the
     // panel: a few layouts of every row, not one of every row for each row.
-    EXPECT_LT(passes.moves(), 30 * fileCount);
+    EXPECT_LT(passes.count(), 30 * fileCount);
 }
 
 TEST_F(ConversationFilesTest, PreviewShowsSampleStatusesAndOpensNothing)
