@@ -246,27 +246,33 @@ std::vector<const StoryEntry *> WorkSnapshot::outsideEpicEntries() const
     // The story list's stories of no epic, without working out the planned
     // column, whose groups hold only stories of epics, and its queue
     // estimates: in every other column a story of no epic comes after
-    // those of epics, by its priority alone.
-    std::vector<const StoryEntry *> list;
-    for (StoryColumn column : listedStoryColumns) {
-        if (column == StoryColumn::planned)
+    // those of epics, by its priority alone. The stories are gone through
+    // once and dealt out to their columns: a pass for each column walked
+    // fifty thousand entries five times on the main thread.
+    std::array<std::vector<const StoryEntry *>, listedStoryColumns.size()> byColumn;
+    for (const StoryEntry &story : stories) {
+        if (story.epicID || story.column == StoryColumn::planned)
             continue;
-        const auto first = list.end() - list.begin();
-        for (const StoryEntry &story : stories)
-            if (story.column == column && !story.epicID)
-                list.push_back(&story);
-        std::stable_sort(list.begin() + first, list.end(), [](const StoryEntry *a, const StoryEntry *b) {
+        const auto listed = std::find(listedStoryColumns.begin(), listedStoryColumns.end(), story.column);
+        if (listed != listedStoryColumns.end())
+            byColumn[std::size_t(listed - listedStoryColumns.begin())].push_back(&story);
+    }
+    std::vector<const StoryEntry *> list;
+    for (std::vector<const StoryEntry *> &column : byColumn) {
+        std::stable_sort(column.begin(), column.end(), [](const StoryEntry *a, const StoryEntry *b) {
             return a->priorityOrder < b->priorityOrder;
         });
+        list.insert(list.end(), column.begin(), column.end());
     }
     return list;
 }
 
 // Whether a story goes in tonight's batch, with the epics going tonight
-// found once rather than once for each story.
+// found once rather than once for each story, and kept by hash: an ordered
+// set compared whole ids at every step for every planned story.
 static auto goesTonight(const std::vector<EpicEntry> &epics)
 {
-    std::set<QUuid> tonightEpics;
+    IdSet tonightEpics;
     for (const EpicEntry &entry : epics)
         if (entry.tonight)
             tonightEpics.insert(entry.id);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace quorl {
 
@@ -28,5 +29,6 @@ struct IdHash {
 
 template<typename V>
 using IdMap = std::unordered_map<QUuid, V, IdHash>;
+using IdSet = std::unordered_set<QUuid, IdHash>;
 
 } // namespace quorl
