@@ -35,7 +35,9 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QChildEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 
@@ -423,6 +425,49 @@ TEST_F(StoriesPageTest, ANewSnapshotMakesAnewOnlyTheRowOfTheStoryThatChanged)
     EXPECT_EQ(QAccessible::queryAccessibleInterface(vouchers)->text(QAccessible::Name),
               QStringLiteral("Gift vouchers"));
     EXPECT_TRUE(rowOf("Gift cards") == nullptr);
+}
+
+// Counts the tonight notes put on the page's toolbar: the page makes its
+// note anew each time it draws.
+class NotesMade final : public QObject {
+public:
+    explicit NotesMade(QWidget &bar) { bar.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded
+            && static_cast<QChildEvent *>(event)->child()->objectName() == QStringLiteral("storiesTonight"))
+            ++count;
+        return false;
+    }
+};
+
+TEST_F(StoriesPageTest, EachLoadIsDrawnOnceAndOneThatFindsNothingNewIsNotDrawnAgain)
+{
+    Item gifts = story("Gift cards", std::nullopt, true);
+    auto shown = page();
+    QPointer<QWidget> note = shown->findChild<QWidget *>(QStringLiteral("storiesTonight"));
+    ASSERT_TRUE(note);
+    QWidget *bar = note->parentWidget();
+    ASSERT_TRUE(bar);
+    NotesMade made(*bar);
+
+    // A load announces its snapshot and then its cleared issue.
+    runTask(shown->board().load(session->record(), session->project()));
+    storiesSettle();
+    EXPECT_EQ(made.count, 0) << "nothing new, nothing drawn";
+    EXPECT_EQ(note, shown->findChild<QWidget *>(QStringLiteral("storiesTonight")));
+
+    gifts.title = "Gift vouchers";
+    runTask(store().update(gifts));
+    runTask(shown->board().load(session->record(), session->project()));
+    storiesSettle();
+    EXPECT_EQ(made.count, 1) << "a new snapshot is drawn once";
+    note = shown->findChild<QWidget *>(QStringLiteral("storiesTonight"));
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->toolTip(), QStringLiteral("Tonight's batch: Gift vouchers"));
 }
 
 } // namespace

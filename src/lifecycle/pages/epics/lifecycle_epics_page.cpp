@@ -336,15 +336,8 @@ void LifecycleEpicsPage::hideEvent(QHideEvent *event)
 
 void LifecycleEpicsPage::published()
 {
-    // A load announces its snapshot and then its cleared issue: the
-    // second brings nothing new, and making the notes and the board again
-    // for it would double the work of every load on the main thread.
-    std::shared_ptr<const WorkSnapshot> snapshot = m_board->sharedSnapshot();
-    const bool same = !snapshot.owner_before(m_publishedSnapshot) && !m_publishedSnapshot.owner_before(snapshot);
-    if (m_publications > 0 && same && m_board->issue() == m_publishedIssue)
+    if (!m_drawing.news(*m_board))
         return;
-    m_publishedSnapshot = snapshot;
-    m_publishedIssue = m_board->issue();
     ++m_publications;
     rebuildNotes();
     rebuildContent();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lifecycle/engine/snapshot/work_board_model.h"
 #include "lifecycle/models/epic_peek_card.h"
 #include "lifecycle/models/work_popout_target.h"
 
@@ -24,7 +25,6 @@ class EpicsBoard;
 class LifecycleQueue;
 class SceneRegistry;
 class SystemMotion;
-class WorkBoardModel;
 class WorkPeek;
 struct EpicEntry;
 struct WorkSnapshot;
@@ -106,11 +106,9 @@ private:
     WorkPeek *m_peek = nullptr;
     QPointer<QWidget> m_card;
     std::optional<QUuid> m_cardFor;
-    // The snapshot and issue the page last showed, to pass over a
-    // publication that changes neither; not held, as the board lets its
-    // snapshot go where it is cheapest.
-    std::weak_ptr<const WorkSnapshot> m_publishedSnapshot;
-    std::optional<std::string> m_publishedIssue;
+    // What the page last drew, to pass over a publication that changes
+    // nothing.
+    WorkBoardDrawing m_drawing;
     std::int64_t m_publications = 0;
     std::int64_t m_cardPublication = -1;
     QHBoxLayout *m_toolbarRow = nullptr;

@@ -120,6 +120,8 @@ LifecycleStoriesPage::LifecycleStoriesPage(AppModel &model, Pane pane, Services 
     m_narrowPeek = new WorkPeek(this, false, [this] { setOpen(std::nullopt); }, m_services.motion);
     m_widePeek = new WorkPeek(this, true, [this] { setOpen(std::nullopt); }, m_services.motion);
     connect(&m_board->loading(), &LifecycleLoading::published, this, [this] {
+        if (!m_drawing.news(*m_board))
+            return;
         ++m_publications;
         published();
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lifecycle/engine/snapshot/work_board_model.h"
 #include "lifecycle/models/epic_peek_card.h"
 #include "lifecycle/models/story_peek_card.h"
 #include "lifecycle/models/work_popout_target.h"
@@ -27,7 +28,6 @@ class AppModel;
 class SceneRegistry;
 class SystemMotion;
 class LifecycleTable;
-class WorkBoardModel;
 class WorkList;
 class WorkPeek;
 
@@ -173,6 +173,9 @@ private:
     QPointer<WorkList> m_readyList;
     QPointer<LifecycleTable> m_readyTable;
     std::optional<WorkOpen> m_cardFor;
+    // What the page last drew, to pass over a publication that changes
+    // nothing; the publications counted are those it drew.
+    WorkBoardDrawing m_drawing;
     std::int64_t m_publications = 0;
     // The stories of no epic of the snapshot of that publication, read in
     // place in the snapshot held with them, and the publication since which
