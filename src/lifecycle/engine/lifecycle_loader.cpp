@@ -50,4 +50,13 @@ QCoro::Task<void> LifecycleLoading::readAndPublish(QPointer<LifecycleLoading> se
     self->setIssue(std::nullopt);
 }
 
+bool LoadingDrawn::news(const LifecycleLoading &loading)
+{
+    if (m_valueChanges == loading.valueChanges() && m_issue == loading.issue())
+        return false;
+    m_valueChanges = loading.valueChanges();
+    m_issue = loading.issue();
+    return true;
+}
+
 } // namespace quorl

@@ -37,6 +37,9 @@ public:
 
     const std::optional<std::string> &issue() const { return m_issue; }
     std::int64_t generation() const { return m_generation; }
+    // How often the value was set or emptied: an equal result is not
+    // assigned, so two equal counts mean the same value.
+    std::int64_t valueChanges() const { return m_valueChanges; }
 
 Q_SIGNALS:
     // After every assignment of the value or the issue, equal or not.
@@ -44,6 +47,12 @@ Q_SIGNALS:
 
 protected:
     void announce() { Q_EMIT published(); }
+    // Announces a new or emptied value.
+    void announceValue()
+    {
+        ++m_valueChanges;
+        announce();
+    }
     // Reads into the loader's own holder; runs at most once per load.
     using Read = std::function<QCoro::Task<void>(std::shared_ptr<ProjectStore>, Date)>;
     // `clear` empties the value, `apply` publishes what the read gave.
@@ -61,6 +70,22 @@ private:
 
     Clock &m_clock;
     std::int64_t m_generation = 0;
+    std::int64_t m_valueChanges = 0;
+    std::optional<std::string> m_issue;
+};
+
+// What a view last drew of a loader. A load announces its value and then
+// its cleared issue, and a reload that found the record as it was
+// announces the issue alone: a view that draws only on news draws once for
+// each change, not twice for every load and again at every reload.
+class LoadingDrawn {
+public:
+    // Whether the loader's value or issue is other than at the last call
+    // that said so (the first call always says so); takes them as drawn.
+    bool news(const LifecycleLoading &loading);
+
+private:
+    std::optional<std::int64_t> m_valueChanges;
     std::optional<std::string> m_issue;
 };
 
@@ -82,13 +107,17 @@ public:
         return run(
             std::move(store), [read = std::move(read), result](auto store, Date now) { return into(read, result, store, now); },
             [this] {
+                if (!m_value) {
+                    announce();
+                    return;
+                }
                 m_value.reset();
-                announce();
+                announceValue();
             },
             [this, result] {
                 if (!m_value || !(*m_value == **result)) {
                     m_value = std::move(*result);
-                    announce();
+                    announceValue();
                 }
             });
     }

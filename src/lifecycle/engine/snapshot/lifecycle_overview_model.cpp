@@ -34,14 +34,18 @@ QCoro::Task<void> LifecycleOverviewModel::load(std::shared_ptr<ProjectStore> sto
     return run(
         std::move(store), std::move(read),
         [this] {
+            const bool held = !(m_overview == LifecycleOverview{});
             m_overview = {};
             m_peek.reset();
-            announce();
+            if (held)
+                announceValue();
+            else
+                announce();
         },
         [this, result] {
             if (!(m_overview == **result)) {
                 m_overview = std::move(**result);
-                announce();
+                announceValue();
             }
         });
 }

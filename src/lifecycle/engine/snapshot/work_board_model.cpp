@@ -75,16 +75,4 @@ void WorkBoardModel::hidden()
     m_reload.stop();
 }
 
-bool WorkBoardDrawing::news(const WorkBoardModel &board)
-{
-    const std::shared_ptr<const WorkSnapshot> snapshot = board.sharedSnapshot();
-    const bool same = !snapshot.owner_before(m_snapshot) && !m_snapshot.owner_before(snapshot);
-    if (m_drawn && same && board.issue() == m_issue)
-        return false;
-    m_snapshot = snapshot;
-    m_issue = board.issue();
-    m_drawn = true;
-    return true;
-}
-
 } // namespace quorl

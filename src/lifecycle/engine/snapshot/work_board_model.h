@@ -76,22 +76,4 @@ private:
     std::optional<std::filesystem::path> m_project;
 };
 
-// What a view last drew of a board. A load announces its snapshot and then
-// its cleared issue, and a reload that found nothing new announces the
-// issue alone: a view that draws only on news draws once for each change,
-// where drawing a board of fifty thousand stories twice for one load
-// doubled what the main thread did for it.
-class WorkBoardDrawing {
-public:
-    // Whether the board's snapshot or issue is other than at the last call
-    // that said so (the first call always says so); takes them as drawn.
-    bool news(const WorkBoardModel &board);
-
-private:
-    // Compared by owner, so a snapshot let go meanwhile is not held for it.
-    std::weak_ptr<const WorkSnapshot> m_snapshot;
-    std::optional<std::string> m_issue;
-    bool m_drawn = false;
-};
-
 } // namespace quorl

@@ -336,7 +336,7 @@ void LifecycleEpicsPage::hideEvent(QHideEvent *event)
 
 void LifecycleEpicsPage::published()
 {
-    if (!m_drawing.news(*m_board))
+    if (!m_drawn.news(m_board->loading()))
         return;
     ++m_publications;
     rebuildNotes();

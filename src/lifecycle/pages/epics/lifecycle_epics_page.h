@@ -108,7 +108,7 @@ private:
     std::optional<QUuid> m_cardFor;
     // What the page last drew, to pass over a publication that changes
     // nothing.
-    WorkBoardDrawing m_drawing;
+    LoadingDrawn m_drawn;
     std::int64_t m_publications = 0;
     std::int64_t m_cardPublication = -1;
     QHBoxLayout *m_toolbarRow = nullptr;

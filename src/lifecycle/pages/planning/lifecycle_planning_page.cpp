@@ -178,6 +178,8 @@ LifecyclePlanningPage::LifecyclePlanningPage(AppModel &model, Services services,
     m_popup = new NewItemPopup([this] { create(); }, this);
     m_popup->hide();
     connect(&m_loader, &LifecycleLoading::published, this, [this] {
+        if (!m_drawn.news(m_loader))
+            return;
         rebuildScanNote();
         rebuildContent();
     });

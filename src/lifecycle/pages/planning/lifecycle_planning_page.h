@@ -129,6 +129,9 @@ private:
     QPointer<AppModel> m_model;
     Services m_services;
     LifecycleLoader<LoadedPlanning> m_loader;
+    // What the page last drew, to pass over a publication that changes
+    // nothing.
+    LoadingDrawn m_drawn;
     QString m_search;
     std::optional<QString> m_source;
     Grouping m_grouping = Grouping::none;

@@ -120,12 +120,8 @@ void LifecycleReleasesPage::published()
     // reload that finds the record as it was publishes again: building the
     // board is most of a switch to this page, so it is built again, and the
     // peeks drawn again, only for something new.
-    const std::optional<ReleasesSnapshot> &snapshot = m_board->snapshot();
-    if (m_drawn && m_drawnIssue == m_board->issue() && m_drawnSnapshot == snapshot)
+    if (!m_drawn.news(m_board->loading()))
         return;
-    m_drawn = true;
-    m_drawnIssue = m_board->issue();
-    m_drawnSnapshot = snapshot;
     ++m_publications;
     rebuildLiveNote();
     rebuildContent();

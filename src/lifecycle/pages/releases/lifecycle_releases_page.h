@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lifecycle/engine/lifecycle_loader.h"
 #include "lifecycle/engine/releases/release_view_rules.h"
 
 #include <QPointer>
@@ -105,9 +106,7 @@ private:
     // snapshot rather than for every change of the session.
     std::int64_t m_publications = 0;
     // What the content was last built for.
-    bool m_drawn = false;
-    std::optional<std::string> m_drawnIssue;
-    std::optional<ReleasesSnapshot> m_drawnSnapshot;
+    LoadingDrawn m_drawn;
     std::int64_t m_windowGeneration = -1;
     QPointer<DeploymentPopout> m_deploymentPopout;
     std::optional<QUuid> m_popoutFor;

@@ -120,7 +120,7 @@ LifecycleStoriesPage::LifecycleStoriesPage(AppModel &model, Pane pane, Services 
     m_narrowPeek = new WorkPeek(this, false, [this] { setOpen(std::nullopt); }, m_services.motion);
     m_widePeek = new WorkPeek(this, true, [this] { setOpen(std::nullopt); }, m_services.motion);
     connect(&m_board->loading(), &LifecycleLoading::published, this, [this] {
-        if (!m_drawing.news(*m_board))
+        if (!m_drawn.news(m_board->loading()))
             return;
         ++m_publications;
         published();

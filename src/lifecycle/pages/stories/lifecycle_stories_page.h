@@ -175,7 +175,7 @@ private:
     std::optional<WorkOpen> m_cardFor;
     // What the page last drew, to pass over a publication that changes
     // nothing; the publications counted are those it drew.
-    WorkBoardDrawing m_drawing;
+    LoadingDrawn m_drawn;
     std::int64_t m_publications = 0;
     // The stories of no epic of the snapshot of that publication, read in
     // place in the snapshot held with them, and the publication since which

@@ -208,10 +208,8 @@ void LifecycleSurfacesPage::published()
     // record, and a read that found them as they were publishes too: the
     // kind filter and the tiles drawn anew took the keyboard with them. A
     // read that did change keeps it at its place in each.
-    const std::shared_ptr<const SurfacesSnapshot> snapshot = m_loader.value() ? m_loader.value()->snapshot : nullptr;
-    if (m_drawn && m_drawn->snapshot == snapshot && m_drawn->issue == m_loader.issue())
+    if (!m_drawn.news(m_loader))
         return;
-    m_drawn = Drawn{snapshot, m_loader.issue()};
     const QWidget *focused = window()->focusWidget();
     const bool onFilter = m_filter && focused && (focused == m_filter || m_filter->isAncestorOf(focused));
     const Qt::FocusReason filterReason = onFilter ? keptFocusReason(*focused) : Qt::OtherFocusReason;

@@ -104,15 +104,12 @@ private:
     void formDone(std::optional<QUuid> surface);
 
     // What the bar and the tiles were last drawn from by a read.
-    struct Drawn {
-        std::shared_ptr<const SurfacesSnapshot> snapshot;
-        std::optional<std::string> issue;
-    };
-
     QPointer<AppModel> m_model;
     Services m_services;
     LifecycleLoader<LoadedSurfaces> m_loader;
-    std::optional<Drawn> m_drawn;
+    // What the page last drew, to pass over a publication that changes
+    // nothing.
+    LoadingDrawn m_drawn;
     QString m_search;
     std::optional<QString> m_kind;
     std::optional<QUuid> m_peek;

@@ -88,7 +88,10 @@ LifecycleTestsPage::LifecycleTestsPage(AppModel &model, Services services, QWidg
     m_content->setSpacing(0);
     column->addWidget(m_contentHolder, 1);
     m_peekCard = new WorkPeek(this, false, [this] { setPeek(std::nullopt); }, services.motion);
-    connect(m_loader.get(), &LifecycleLoading::published, this, [this] { published(); });
+    connect(m_loader.get(), &LifecycleLoading::published, this, [this] {
+        if (m_drawn.news(*m_loader))
+            published();
+    });
     connect(&m_batches, &TestBatchRuns::batchesChanged, this, [this] { rebuildLines(); });
     QPointer<AppModel> session(&model);
     m_reload = new ShownReload(

@@ -151,6 +151,9 @@ private:
     Services m_services;
     TestBatchRuns &m_batches;
     std::unique_ptr<LifecycleLoader<TestsSnapshot>> m_loader;
+    // What the page last drew, to pass over a publication that changes
+    // nothing.
+    LoadingDrawn m_drawn;
     ShownReload *m_reload = nullptr;
     TestsPageRules m_rules;
     std::map<QUuid, const TestRow *> m_rows;

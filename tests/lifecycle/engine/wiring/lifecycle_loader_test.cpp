@@ -157,6 +157,40 @@ TEST_F(LifecycleLoaderTest, OnlyTheNewestReadPublishesAndAnEqualResultIsNotReass
     EXPECT_EQ(published, before + 3);
 }
 
+// A view drawing on news draws once for each load that changed its value
+// or its issue, whatever the loader announced.
+TEST_F(LifecycleLoaderTest, AViewDrawsOnNewsOnceForEachLoadThatChangedSomething)
+{
+    LoadingDrawn drawn;
+    int draws = 0;
+    QObject::connect(&loader, &LifecycleLoading::published, [&] {
+        if (drawn.news(loader))
+            ++draws;
+    });
+    struct Step {
+        bool withStore;
+        Outcome outcome;
+        int draws;
+        const char *why;
+    };
+    const std::vector<Step> steps = {
+        {true, {1, ""}, 1, "the first value is drawn once, not again for its cleared issue"},
+        {true, {1, ""}, 0, "an equal value draws nothing"},
+        {true, {2, ""}, 1, "a new value is drawn once"},
+        {true, {std::nullopt, "Locked."}, 1, "a failure is drawn"},
+        {true, {std::nullopt, "Locked."}, 0, "the same failure again draws nothing"},
+        {true, {2, ""}, 1, "the cleared issue over the same value is drawn"},
+        {false, {}, 1, "an emptied value is drawn"},
+        {false, {}, 0, "emptied again, nothing"},
+        {true, {2, ""}, 1, "the value back is drawn"},
+    };
+    for (const Step &step : steps) {
+        const int before = draws;
+        load(step.withStore ? store : nullptr, step.outcome);
+        EXPECT_EQ(draws - before, step.draws) << step.why;
+    }
+}
+
 // A page's loader goes with its page while a read may still wait: the read
 // ends without reaching it, as the sanitizers would tell.
 TEST_F(LifecycleLoaderTest, ALoaderGoneWhileItsReadWaitsIsLeftAloneWhenTheReadEnds)
