@@ -103,7 +103,6 @@ private:
     QWidget *cell(const std::shared_ptr<const SurfacesSnapshot> &snapshot, const SurfaceTile &tile);
     void formDone(std::optional<QUuid> surface);
 
-    // What the bar and the tiles were last drawn from by a read.
     QPointer<AppModel> m_model;
     Services m_services;
     LifecycleLoader<LoadedSurfaces> m_loader;
