@@ -149,7 +149,7 @@ void ProjectScopesBlock::presentRead()
 {
     // The scopes come again every 5 s, equal or not: drawn anew each time,
     // an editor being typed in lost the keyboard, and its cursor, at once.
-    if (m_drawn && m_drawn->scopes == m_loader.value() && m_drawn->issue == m_loader.issue())
+    if (!m_drawn.news(m_loader))
         return;
     // The keyboard stays on "New scope", or on a scope's card, where that
     // still stands: a scope the read brought or took moves the places.
@@ -195,7 +195,7 @@ QWidget *ProjectScopesBlock::cardOf(const QUuid &scope) const
 
 void ProjectScopesBlock::present()
 {
-    m_drawn = Drawn{m_loader.value(), m_loader.issue()};
+    m_drawn.news(m_loader);
     // Later: the press that asked for this may come from inside it.
     if (m_state) {
         m_state->hide();

@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string>
 
 class QLabel;
 class QPushButton;
@@ -55,12 +54,6 @@ Q_SIGNALS:
     void writeEnded();
 
 private:
-    // What the block was last drawn from.
-    struct Drawn {
-        std::optional<ProjectScopes> scopes;
-        std::optional<std::string> issue;
-    };
-
     void present();
     // Draws a read that differs from the one drawn, keeping the keyboard at
     // its place.
@@ -71,7 +64,7 @@ private:
     QWidget *editorName(const QString &editor) const;
     QWidget *cardOf(const QUuid &scope) const;
 
-    std::optional<Drawn> m_drawn;
+    LoadingDrawn m_drawn;
     QPointer<AppModel> m_model;
     Report m_report;
     LifecycleLoader<ProjectScopes> m_loader;

@@ -21,10 +21,7 @@ ReleasePopoutWindow::ReleasePopoutWindow(AppModel &session, WorkPopoutTarget tar
     setObjectName(QStringLiteral("releasePopoutWindow"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
-    connect(&m_board->loading(), &LifecycleLoading::published, this, [this] {
-        ++m_publications;
-        evaluate();
-    });
+    connect(&m_board->loading(), &LifecycleLoading::published, this, [this] { evaluate(); });
     refreshAfterChanges(session, *this, [this] {
         if (isVisible() && sameProject())
             m_board->shown(m_session->record(), m_session->project());
@@ -79,14 +76,16 @@ void ReleasePopoutWindow::evaluate()
         return showBody(Body::boardIssue, QString::fromStdString(*m_board->issue()));
     if (!m_board->snapshot())
         return showBody(Body::loading, QString());
+    const std::int64_t snapshots = m_board->loading().valueChanges();
     if (m_body == Body::release && m_release) {
-        // Redrawn once per new snapshot, not for every change of the session.
-        if (m_shownPublication != m_publications)
+        // Redrawn once per new snapshot, not for every change of the session
+        // nor for a reload that found the releases as they were.
+        if (m_shownSnapshot != snapshots)
             m_release->setSnapshot(*m_board->snapshot());
-        m_shownPublication = m_publications;
+        m_shownSnapshot = snapshots;
         return;
     }
-    m_shownPublication = m_publications;
+    m_shownSnapshot = snapshots;
     emptyLayout(*m_column);
     m_body = Body::release;
     m_shownText.reset();

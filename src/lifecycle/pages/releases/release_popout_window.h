@@ -61,8 +61,8 @@ private:
     std::optional<std::string> m_shownText;
     QVBoxLayout *m_column;
     QPointer<ReleaseWindow> m_release;
-    std::int64_t m_publications = 0;
-    std::int64_t m_shownPublication = -1;
+    // The board's count of new snapshots when the window was last set.
+    std::int64_t m_shownSnapshot = -1;
 };
 
 } // namespace quorl

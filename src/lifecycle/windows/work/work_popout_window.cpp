@@ -43,10 +43,7 @@ WorkPopoutWindow::WorkPopoutWindow(AppModel &session, WorkPopoutTarget target, S
         m_body = Body::release;
         return;
     }
-    connect(&m_board->loading(), &LifecycleLoading::published, this, [this] {
-        ++m_publications;
-        evaluate();
-    });
+    connect(&m_board->loading(), &LifecycleLoading::published, this, [this] { evaluate(); });
     refreshAfterChanges(session, *this, [this] {
         if (isVisible())
             keepCurrent();
@@ -126,10 +123,12 @@ void WorkPopoutWindow::evaluate()
         return showLine(Body::boardIssue, QString::fromStdString(*m_board->issue()));
     if (!m_board->snapshot())
         return showLine(Body::loading, QString());
-    // Redrawn once per new snapshot, not for every change of the session.
-    if (m_shownPublication == m_publications && (m_body == Body::epic || m_body == Body::story || m_body == Body::gone))
+    // Redrawn once per new snapshot, not for every change of the session nor
+    // for a reload that found the record as it was.
+    const std::int64_t snapshots = m_board->loading().valueChanges();
+    if (m_shownSnapshot == snapshots && (m_body == Body::epic || m_body == Body::story || m_body == Body::gone))
         return;
-    m_shownPublication = m_publications;
+    m_shownSnapshot = snapshots;
     showCard();
 }
 

@@ -79,8 +79,8 @@ private:
     QPointer<EpicWindow> m_epic;
     QPointer<StoryPopout> m_story;
     QPointer<ReleasePopoutWindow> m_release;
-    std::int64_t m_publications = 0;
-    std::int64_t m_shownPublication = -1;
+    // The board's count of new snapshots when the card was last set.
+    std::int64_t m_shownSnapshot = -1;
 };
 
 // Declares the "lifecycle-work" window group: one window per target, shown

@@ -1,6 +1,7 @@
 #include "app/app_model_fixture.h"
 #include "app/model/app_model.h"
 #include "lifecycle/engine/actions/record_only_actions.h"
+#include "lifecycle/engine/releases/releases_board_model.h"
 #include "lifecycle/engine/record_builders.h"
 #include "lifecycle/engine/snapshot/work_board_model.h"
 #include "lifecycle/pages/releases/release_popout_window.h"
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -78,19 +80,30 @@ protected:
     {
         return window.body() != WorkPopoutWindow::Body::loading;
     }
-    // Puts the keyboard on `control`, lets `read` bring a read that draws
-    // the control's part anew, and expects the control standing in its place
-    // in `part` to have the keyboard.
-    static void expectKeyboardKept(QWidget &control, const std::function<void()> &read,
-                                   const std::function<QWidget *()> &part)
+    // Puts the keyboard on `control` and lets `read` bring a read of
+    // `board`. A read that brought news draws the control's part anew: the
+    // control standing in its place in `part` has the keyboard. A reload
+    // that found the record as it was draws nothing: the control itself
+    // stays, with the keyboard.
+    static void expectKeyboardKept(QWidget &control, LifecycleLoading &board, bool news,
+                                   const std::function<void()> &read, const std::function<QWidget *()> &part)
     {
         const QPointer<QWidget> was(&control);
         const testing::ControlLook look(control);
         control.setFocus(Qt::TabFocusReason);
         ASSERT_EQ(QApplication::focusWidget(), &control);
+        const std::int64_t loads = board.generation();
+        QSignalSpy announced(&board, &LifecycleLoading::published);
         read();
-        // Gone once its part is drawn from the read.
-        ASSERT_TRUE(waitUntil([&] { return !was; }));
+        if (news) {
+            // Gone once its part is drawn from the read.
+            ASSERT_TRUE(waitUntil([&] { return !was; }));
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return board.generation() > loads && !announced.isEmpty(); }));
+            QApplication::processEvents();
+            ASSERT_TRUE(was) << "drawn anew from a read that brought nothing new";
+            EXPECT_EQ(QApplication::focusWidget(), was.data());
+        }
         QWidget *focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr) << "the keyboard is on nothing";
         EXPECT_EQ(testing::ControlLook(*focused), look);
@@ -173,9 +186,10 @@ TEST_F(WorkPopoutWindowTest, TheEpicWinsOverTheStoryWhileItIsInTheRecord)
 }
 
 // The board reads the record again every 5 s, equal or not, and with every
-// change the record announces, and an epic's head and sidebar are drawn anew
-// from each read: the control at the keyboard's place takes it, so the next
-// keys go on from where the person was.
+// change the record announces. An epic's head and sidebar are drawn anew
+// from each read that brought news, and the control at the keyboard's place
+// takes it, so the next keys go on from where the person was; a reload that
+// found the record as it was leaves the window as it stands.
 TEST_F(WorkPopoutWindowTest, AnEpicKeepsTheKeyboardAtItsPlaceThroughTheBoardsReads)
 {
     WorkPopoutTarget value = target(project.string());
@@ -186,12 +200,14 @@ TEST_F(WorkPopoutWindowTest, AnEpicKeepsTheKeyboardAtItsPlaceThroughTheBoardsRea
     ASSERT_TRUE(waitUntil([&] { return window->epicWindow() != nullptr; }));
     struct Case {
         const char *name;
+        bool news;
         std::function<void()> read;
     };
     const Case cases[] = {
-        {"an equal read", [this] { clock.advance(std::chrono::seconds(5)); }},
-        {"news elsewhere",
+        {"an equal read", false, [this] { clock.advance(std::chrono::seconds(5)); }},
+        {"news elsewhere", true,
          [this] { testing::runTask(store->insert(testing::itemRecord("Invoice", Resolution::story))); }},
+        {"an equal read after news", false, [this] { clock.advance(std::chrono::seconds(5)); }},
     };
     for (const Case &each : cases) {
         SCOPED_TRACE(each.name);
@@ -199,7 +215,7 @@ TEST_F(WorkPopoutWindowTest, AnEpicKeepsTheKeyboardAtItsPlaceThroughTheBoardsRea
         ASSERT_NE(epic, nullptr);
         const std::vector<EpicNavButton *> &entries = epic->sectionList()->buttons();
         ASSERT_GE(entries.size(), 2u);
-        expectKeyboardKept(*entries[1], each.read, [epic] { return epic; });
+        expectKeyboardKept(*entries[1], window->board().loading(), each.news, each.read, [epic] { return epic; });
     }
 }
 
@@ -243,8 +259,9 @@ TEST_F(WorkPopoutWindowTest, AReleaseTargetGetsTheReleasesOwnWindow)
 }
 
 // The release's window reads the record again every 5 s, equal or not, and
-// its head, its sidebar and its settings are drawn anew from each read: the
-// control at the keyboard's place in each takes it.
+// its head, its sidebar and its settings are drawn anew from each read that
+// brought news: the control at the keyboard's place in each takes it. A
+// reload that found the releases as they were draws nothing anew.
 TEST_F(WorkPopoutWindowTest, AReleaseKeepsTheKeyboardAtItsPlaceThroughTheBoardsReads)
 {
     // The releases' read asks git about the project's branches.
@@ -268,13 +285,18 @@ TEST_F(WorkPopoutWindowTest, AReleaseKeepsTheKeyboardAtItsPlaceThroughTheBoardsR
     struct Case {
         const char *name;
         bool head;
+        bool news;
         std::function<void()> read;
     };
     const Case cases[] = {
-        {"the head, an equal read", true, [this] { clock.advance(std::chrono::seconds(5)); }},
-        {"the settings, an equal read", false, [this] { clock.advance(std::chrono::seconds(5)); }},
-        {"the settings, news elsewhere", false,
+        {"the head, an equal read", true, false, [this] { clock.advance(std::chrono::seconds(5)); }},
+        {"the settings, an equal read", false, false, [this] { clock.advance(std::chrono::seconds(5)); }},
+        {"the settings, news elsewhere", false, false,
          [this] { testing::runTask(store->insert(testing::itemRecord("Invoice", Resolution::story))); }},
+        {"the settings, another release", false, true,
+         [this] { testing::runTask(store->insert(testing::releaseRecord())); }},
+        {"the head, another release", true, true,
+         [this] { testing::runTask(store->insert(testing::releaseRecord())); }},
     };
     for (const Case &each : cases) {
         SCOPED_TRACE(each.name);
@@ -282,7 +304,8 @@ TEST_F(WorkPopoutWindowTest, AReleaseKeepsTheKeyboardAtItsPlaceThroughTheBoardsR
         ASSERT_NE(part(each.head), nullptr);
         // A part drawn anew shows on the loop's next turn.
         ASSERT_TRUE(waitUntil([&] { return testing::firstShownControl(*part(each.head)) != nullptr; }));
-        expectKeyboardKept(*testing::firstShownControl(*part(each.head)), each.read,
+        expectKeyboardKept(*testing::firstShownControl(*part(each.head)), window->releaseWindow()->board().loading(),
+                           each.news, each.read,
                            [&part, head = each.head] { return part(head); });
     }
 }
