@@ -1,6 +1,7 @@
 #include "widgets/style/tab_order.h"
 
 #include "widgets/style/assistive_roles.h"
+#include "widgets/style/focus_place.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -56,6 +57,13 @@ private:
     {
         const bool stops = !m_column.widget() || !holdsTabStop(*m_column.widget());
         m_column.setFocusPolicy(stops ? Qt::StrongFocus : Qt::NoFocus);
+        // A column that held the focus as the stop of its empty content, as
+        // a part drawn anew before its controls were made gives it, hands it
+        // to its first control once there is one: kept by a column that
+        // takes no Tab, the focus stood nowhere the next drawing could find
+        // and went out of the pane with it.
+        if (!stops && m_column.hasFocus())
+            focusFirstControl(*m_column.widget());
     }
 
     QScrollArea &m_column;

@@ -176,6 +176,28 @@ TEST(TabOrder, AColumnHoldingNoControlKeepsItsStop)
     EXPECT_EQ(walkedWithTab(page.bar, 3), (std::vector<QWidget *>{page.bar, page.column, page.footer}));
 }
 
+// A column given the focus as the stop of its empty content, as a part
+// drawn anew before its controls are made gives it, hands the focus to the
+// first control that arrives: a column that takes no Tab holding it is a
+// place no later drawing finds, and the keyboard left the pane with it.
+TEST(TabOrder, AColumnHoldingTheFocusHandsItToTheFirstControlThatArrives)
+{
+    const ReadingTabOrder readingOrder;
+    ColumnPage page(0);
+    ASSERT_TRUE(testing::waitForWindowActive(&page.window));
+    page.column->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), page.column);
+
+    auto *first = new QPushButton(QStringLiteral("First"));
+    auto *second = new QPushButton(QStringLiteral("Second"));
+    page.rows->addWidget(first);
+    page.rows->addWidget(second);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(page.column->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(QApplication::focusWidget(), first);
+}
+
 // A card the mouse presses stays under the pointer, so its release clicks
 // it, though the focus Tab took to it, partly out of view, would scroll the
 // column to show it.
