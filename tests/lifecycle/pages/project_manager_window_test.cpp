@@ -24,6 +24,8 @@
 #include "record/queries/stage_completion.h"
 #include "record/types/epic.h"
 #include "record/types/event.h"
+#include "record/setup/finding.h"
+#include "record/types/input.h"
 #include "record_builders.h"
 #include "support/views/opened_size.h"
 #include "support/run_task.h"
@@ -40,6 +42,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -408,8 +413,9 @@ TEST_F(ProjectManagerWindowTest, TheRetrosBadgeCountsCardsToGoThroughAndATickTak
 
 // The overview and the board are read again every 5 s, equal or not, and
 // with every change the record announces, and the pane and the sidebar are
-// drawn anew from them: the control at the keyboard's place takes it, so
-// the next keys go on from where the person was.
+// drawn anew from a read that brought news: the control at the keyboard's
+// place takes it, so the next keys go on from where the person was. A read
+// that brought nothing new leaves the control itself with the keyboard.
 TEST_F(ProjectManagerWindowTest, ThePaneAndTheSidebarKeepTheKeyboardAtItsPlaceThroughTheReads)
 {
     readyEpic("Gift cards", "# Went well\nMostly.");
@@ -417,20 +423,26 @@ TEST_F(ProjectManagerWindowTest, ThePaneAndTheSidebarKeepTheKeyboardAtItsPlaceTh
     QApplication::setActiveWindow(shown.get());
     ASSERT_TRUE(waitForWindowActive(shown.get()));
     const auto later = [this] { clock.advance(5s); };
+    const auto cardWritten = [this] { readyEpic("Wish lists", "# Went well\nAll of it."); };
+    const auto finding = [this] {
+        insert(inputRecord(InputKind::housekeeping, insert(findingRecord("An old branch")).id));
+    };
     struct Case {
         const char *name;
         ProjectManagerSection section;
         bool sidebar;
+        bool news;
         // The retros' table makes its rows once laid out: until then its
         // column stands in their place.
         bool sameControl;
         std::function<void()> read;
     };
     const Case cases[] = {
-        {"the housekeeping, an equal read", ProjectManagerSection::housekeeping, false, true, later},
-        {"the retros, an equal read", ProjectManagerSection::retros, false, false, later},
-        {"the sidebar, a card written", ProjectManagerSection::retros, true, true,
-         [this] { readyEpic("Wish lists", "# Went well\nAll of it."); }},
+        {"the housekeeping, an equal read", ProjectManagerSection::housekeeping, false, false, true, later},
+        {"the housekeeping, a finding", ProjectManagerSection::housekeeping, false, true, true, finding},
+        {"the retros, an equal read", ProjectManagerSection::retros, false, false, true, later},
+        {"the retros, a card written", ProjectManagerSection::retros, false, true, false, cardWritten},
+        {"the sidebar, a card written", ProjectManagerSection::retros, true, true, true, cardWritten},
     };
     for (const Case &each : cases) {
         SCOPED_TRACE(each.name);
@@ -443,9 +455,18 @@ TEST_F(ProjectManagerWindowTest, ThePaneAndTheSidebarKeepTheKeyboardAtItsPlaceTh
         control->setFocus(Qt::TabFocusReason);
         ASSERT_EQ(QApplication::focusWidget(), control.data());
 
+        QSignalSpy board(&shown->board().loading(), &LifecycleLoading::published);
+        QSignalSpy overview(&shown->lifecycle(), &LifecycleLoading::published);
         each.read();
-        // Gone once drawn from the read.
-        ASSERT_TRUE(waitUntil([&] { return !control; }));
+        if (each.news) {
+            // Gone once drawn from the read.
+            ASSERT_TRUE(waitUntil([&] { return !control; }));
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return !board.isEmpty() && !overview.isEmpty(); }));
+            pmSettle();
+            ASSERT_TRUE(control) << "drawn anew from a read that brought nothing new";
+            EXPECT_EQ(QApplication::focusWidget(), control.data());
+        }
         pmSettle();
         QWidget *focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr) << "the keyboard is on nothing";
@@ -457,6 +478,46 @@ TEST_F(ProjectManagerWindowTest, ThePaneAndTheSidebarKeepTheKeyboardAtItsPlaceTh
         else
             EXPECT_TRUE(shown->pane()->isAncestorOf(focused));
     }
+}
+
+// The retros and the housekeeping are read again every 5 s: a long list
+// scrolled down stays where the person left it through a read that brought
+// nothing new, and is drawn anew only for one that did.
+TEST_F(ProjectManagerWindowTest, AScrolledPaneStaysWhereItWasThroughAReadThatBroughtNothingNew)
+{
+    for (int index = 0; index < 30; ++index) {
+        readyEpic("Retro " + std::to_string(index), "# Went well\nMostly.");
+        const Finding finding = insert(findingRecord("An old branch " + std::to_string(index)));
+        insert(inputRecord(InputKind::housekeeping, finding.id));
+    }
+    auto shown = window(*session);
+    const auto bar = [&shown]() -> QScrollBar * {
+        auto *scroll = shown->pane() ? shown->pane()->findChild<QScrollArea *>(QStringLiteral("paneScroll")) : nullptr;
+        return scroll ? scroll->verticalScrollBar() : nullptr;
+    };
+    for (const ProjectManagerSection section : {ProjectManagerSection::retros, ProjectManagerSection::housekeeping}) {
+        SCOPED_TRACE(section == ProjectManagerSection::retros ? "the retros" : "the housekeeping");
+        shown->setSection(section);
+        pmSettle();
+        ASSERT_TRUE(waitUntil([&] { return bar() && bar()->maximum() > 0; })) << "the list fits the pane";
+        bar()->setValue(bar()->maximum());
+        const int scrolled = bar()->value();
+        const QPointer<QWidget> pane = shown->pane();
+
+        QSignalSpy board(&shown->board().loading(), &LifecycleLoading::published);
+        QSignalSpy overview(&shown->lifecycle(), &LifecycleLoading::published);
+        clock.advance(5s);
+        ASSERT_TRUE(waitUntil([&] { return !board.isEmpty() && !overview.isEmpty(); }));
+        pmSettle();
+        EXPECT_EQ(shown->pane(), pane.data()) << "drawn anew from a read that brought nothing new";
+        ASSERT_NE(bar(), nullptr);
+        EXPECT_EQ(bar()->value(), scrolled);
+    }
+    // News of the pane shown draws it anew.
+    const QPointer<QWidget> pane = shown->pane();
+    const Finding finding = insert(findingRecord("A stale worktree"));
+    insert(inputRecord(InputKind::housekeeping, finding.id));
+    EXPECT_TRUE(waitUntil([&] { return !pane; }));
 }
 
 TEST_F(ProjectManagerWindowTest, HomesAllOpensTheRealWindowAtHousekeeping)

@@ -123,10 +123,7 @@ ProjectManagerWindow::ProjectManagerWindow(AppModel &model, Services services, Q
         *this, model, [session = QPointer<AppModel>(&model)] { return session ? session->record() : nullptr; },
         model.services().clock, model.services().hub,
         [this] { return m_lifecycle->load(m_model ? m_model->record() : nullptr); });
-    connect(m_lifecycle.get(), &LifecycleLoading::published, this, [this] {
-        ++m_overviews;
-        evaluate();
-    });
+    connect(m_lifecycle.get(), &LifecycleLoading::published, this, [this] { evaluate(); });
     connect(&m_board->loading(), &LifecycleLoading::published, this, [this] { evaluate(); });
     connect(&WorkRoute::shared(), &WorkRoute::projectManagerChanged, this,
             [this] { follow(WorkRoute::shared().projectManager()); });
@@ -305,18 +302,20 @@ void ProjectManagerWindow::rebuildPane()
             same = hasRuntime == m_paneHadRuntime && m_paneRuntime.lock() == runtime;
             break;
         case ProjectManagerSection::retros:
-            same = m_paneBoard == m_board->generation();
+            same = !m_retrosDrawn.news(m_board->loading());
             break;
         case ProjectManagerSection::housekeeping:
-            same = m_paneOverview == m_overviews;
+            same = !m_housekeepingDrawn.news(*m_lifecycle);
             break;
         }
     }
     if (same)
         return;
-    // The retros and the housekeeping come again with every read, every 5 s
-    // and with every change of the record: drawn anew, the pane keeps the
-    // keyboard at its place among its controls.
+    // The retros and the housekeeping are read again every 5 s and with
+    // every change of the record, and drawn anew only for a read that
+    // brought news: drawn for every read, a list scrolled down went back to
+    // its top every 5 s. Drawn anew, the pane keeps the keyboard at its
+    // place among its controls.
     QWidget &holder = *m_paneHolder->parentWidget();
     redrawKeepingFocus(holder, [&] {
         emptyLayoutLater(*m_paneHolder);
@@ -335,8 +334,10 @@ void ProjectManagerWindow::rebuildPane()
         m_paneSection = m_section;
         m_paneRuntime = runtime;
         m_paneHadRuntime = hasRuntime;
-        m_paneBoard = m_board->generation();
-        m_paneOverview = m_overviews;
+        if (m_section == ProjectManagerSection::retros)
+            m_retrosDrawn.news(m_board->loading());
+        else if (m_section == ProjectManagerSection::housekeeping)
+            m_housekeepingDrawn.news(*m_lifecycle);
         m_paneHolder->addWidget(m_pane);
     });
 }

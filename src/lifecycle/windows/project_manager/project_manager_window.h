@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lifecycle/engine/lifecycle_loader.h"
 #include "lifecycle/engine/snapshot/retro_rows.h"
 #include "lifecycle/models/work_route.h"
 #include "platform/views/project_manager_action.h"
@@ -8,7 +9,6 @@
 #include <QSize>
 #include <QWidget>
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -109,9 +109,8 @@ private:
     std::optional<ProjectManagerSection> m_paneSection;
     std::weak_ptr<ConversationRuntime> m_paneRuntime;
     bool m_paneHadRuntime = false;
-    std::int64_t m_paneBoard = -1;
-    std::int64_t m_paneOverview = -1;
-    std::int64_t m_overviews = 0;
+    LoadingDrawn m_retrosDrawn;
+    LoadingDrawn m_housekeepingDrawn;
     // What the sidebar was built from.
     std::optional<std::vector<int>> m_sidebarKey;
     ConversationRuntime *m_watchedRuntime = nullptr;
