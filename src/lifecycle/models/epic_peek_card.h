@@ -19,13 +19,13 @@ class ProjectStore;
 class SnapshotCard {
 public:
     virtual ~SnapshotCard() = default;
-    virtual void setSnapshot(WorkSnapshot snapshot) = 0;
+    virtual void setSnapshot(std::shared_ptr<const WorkSnapshot> snapshot) = 0;
 };
 
 // What a page gives the epic window it shows as its peek.
 struct EpicPeekRequest {
     std::shared_ptr<ProjectStore> store;
-    WorkSnapshot snapshot;
+    std::shared_ptr<const WorkSnapshot> snapshot;
     QUuid epic;
     EpicSection section;
     std::function<void(const EpicSection &)> sectionChanged;

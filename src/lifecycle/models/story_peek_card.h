@@ -19,13 +19,13 @@ class ProjectStore;
 class StorySnapshotCard {
 public:
     virtual ~StorySnapshotCard() = default;
-    virtual void setSnapshot(WorkSnapshot snapshot, StoryEntry story) = 0;
+    virtual void setSnapshot(std::shared_ptr<const WorkSnapshot> snapshot, StoryEntry story) = 0;
 };
 
 // What a page gives the story pop-out it shows as its peek.
 struct StoryPeekRequest {
     std::shared_ptr<ProjectStore> store;
-    WorkSnapshot snapshot;
+    std::shared_ptr<const WorkSnapshot> snapshot;
     StoryEntry story;
     // None leaves the pop-out out.
     std::function<void()> popOut;

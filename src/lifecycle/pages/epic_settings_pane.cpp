@@ -50,8 +50,8 @@ QString phaseTestsExplanation(bool hold)
 
 } // namespace
 
-EpicSettingsPane::EpicSettingsPane(AppModel &model, std::shared_ptr<ProjectStore> store, WorkSnapshot snapshot,
-                                   EpicEntry entry, std::function<void()> close, QWidget *parent)
+EpicSettingsPane::EpicSettingsPane(AppModel &model, std::shared_ptr<ProjectStore> store,
+    std::shared_ptr<const WorkSnapshot> snapshot, EpicEntry entry, std::function<void()> close, QWidget *parent)
     : QWidget(parent),
       m_settings(std::make_unique<EpicSettingsModel>(model, std::move(store), entry.id, std::move(close))),
       m_entry(std::move(entry)), m_column(new QVBoxLayout(this)), m_redraw(*this, [this] { redraw(); })
@@ -75,9 +75,9 @@ void EpicSettingsPane::paintEvent(QPaintEvent *)
     QPainter(this).fillRect(rect(), LifecycleStyle::background.in(palette()));
 }
 
-void EpicSettingsPane::setSnapshot(WorkSnapshot snapshot, EpicEntry entry)
+void EpicSettingsPane::setSnapshot(std::shared_ptr<const WorkSnapshot> snapshot, EpicEntry entry)
 {
-    const bool redrawn = !(m_entry == entry) || !(m_snapshot == snapshot);
+    const bool redrawn = !(m_entry == entry) || !sameSnapshot(m_snapshot, snapshot);
     m_entry = std::move(entry);
     m_snapshot = snapshot;
     startDetached(m_settings->follow(std::move(snapshot)));
@@ -204,7 +204,7 @@ QWidget *EpicSettingsPane::startsAfterControl()
     m_startsAfter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     std::vector<std::optional<QUuid>> values{std::nullopt};
     m_startsAfter->addItem(QStringLiteral("Nothing"));
-    for (const EpicEntry &candidate : startsAfterCandidates(m_snapshot, m_entry)) {
+    for (const EpicEntry &candidate : startsAfterCandidates(*m_snapshot, m_entry)) {
         m_startsAfter->addItem(QString::fromStdString(candidate.title));
         values.emplace_back(candidate.id);
     }

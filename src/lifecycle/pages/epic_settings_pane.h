@@ -32,12 +32,12 @@ struct Binding;
 class EpicSettingsPane final : public QWidget {
     Q_OBJECT
 public:
-    EpicSettingsPane(AppModel &model, std::shared_ptr<ProjectStore> store, WorkSnapshot snapshot, EpicEntry entry,
-                     std::function<void()> close, QWidget *parent = nullptr);
+    EpicSettingsPane(AppModel &model, std::shared_ptr<ProjectStore> store, std::shared_ptr<const WorkSnapshot> snapshot,
+        EpicEntry entry, std::function<void()> close, QWidget *parent = nullptr);
     ~EpicSettingsPane() override;
 
     // The window's newer snapshot and its entry of the epic.
-    void setSnapshot(WorkSnapshot snapshot, EpicEntry entry);
+    void setSnapshot(std::shared_ptr<const WorkSnapshot> snapshot, EpicEntry entry);
 
     EpicSettingsModel &model() const { return *m_settings; }
     // The epics "Starts after" offers after "Nothing": the others of the
@@ -65,7 +65,7 @@ private:
     void followDeleting();
 
     std::unique_ptr<EpicSettingsModel> m_settings;
-    WorkSnapshot m_snapshot;
+    std::shared_ptr<const WorkSnapshot> m_snapshot;
     EpicEntry m_entry;
     QVBoxLayout *m_column;
     QueuedCall m_redraw;

@@ -35,8 +35,8 @@ protected:
     {
         if (snapshot.epics.empty())
             snapshot.epics = {entry};
-        auto made = std::make_unique<EpicSettingsPane>(*session, session->record(), std::move(snapshot), entry,
-                                                       [this] { ++closed; });
+        auto made = std::make_unique<EpicSettingsPane>(*session, session->record(),
+            std::make_shared<const WorkSnapshot>(std::move(snapshot)), entry, [this] { ++closed; });
         made->resize(800, 700);
         made->show();
         settle(*made);
@@ -175,7 +175,7 @@ TEST_F(EpicSettingsPaneTest, StartsAfterOffersNothingFirstThenTheOtherUnreleased
 
     WorkSnapshot alone;
     alone.epics = {own};
-    shown->setSnapshot(alone, own);
+    shown->setSnapshot(std::make_shared<const WorkSnapshot>(alone), own);
     settle(*shown);
     EXPECT_EQ(shown->startsAfter()->count(), 1);
 }

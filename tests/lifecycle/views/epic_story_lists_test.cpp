@@ -64,11 +64,9 @@ protected:
     // A picker of a new epic that keeps what each Create hands on.
     EpicStoryPicker newEpicPicker(std::vector<std::pair<std::string, std::vector<QUuid>>> &handed)
     {
-        return EpicStoryPicker(std::nullopt, snapshot,
-                               [&handed](const std::string &title, const std::vector<QUuid> &ids) {
-                                   handed.emplace_back(title, ids);
-                               },
-                               {});
+        return EpicStoryPicker(std::nullopt, std::make_shared<const WorkSnapshot>(snapshot),
+            [&handed](const std::string &title, const std::vector<QUuid> &ids) { handed.emplace_back(title, ids); },
+            {});
     }
 
     WorkSnapshot snapshot;
@@ -239,7 +237,7 @@ TEST_F(StoryListsTest, ThePickerIsUsedWithTheKeyboardAlone)
     EpicEntry epic;
     epic.title = "Checkout";
     epic.stories = {a};
-    EpicStoryPicker editing(epic, snapshot, {}, {});
+    EpicStoryPicker editing(epic, std::make_shared<const WorkSnapshot>(snapshot), {}, {});
     editing.show();
     QApplication::setActiveWindow(&editing);
     ASSERT_NE(QApplication::focusWidget(), nullptr);
@@ -256,9 +254,9 @@ TEST_F(StoryListsTest, AnExistingEpicsStoriesAreTickedOnShowingEvenThoseNoLonger
     epic.stories = {own, missing};
     std::vector<QUuid> handed;
     int cancelled = 0;
-    EpicStoryPicker picker(epic, snapshot,
-                           [&handed](const std::string &, const std::vector<QUuid> &ids) { handed = ids; },
-                           [&cancelled] { ++cancelled; });
+    EpicStoryPicker picker(
+        epic, std::make_shared<const WorkSnapshot>(snapshot),
+        [&handed](const std::string &, const std::vector<QUuid> &ids) { handed = ids; }, [&cancelled] { ++cancelled; });
     EXPECT_TRUE(picker.ticked().empty()) << "not before it comes on screen";
     picker.show();
     EXPECT_EQ(picker.findChild<ElidedLabel *>(QStringLiteral("heading"))->text(),
@@ -268,7 +266,7 @@ TEST_F(StoryListsTest, AnExistingEpicsStoriesAreTickedOnShowingEvenThoseNoLonger
     EXPECT_EQ(picker.ticked(), (std::vector<QUuid>{own, missing}));
     EXPECT_EQ(picker.countLine()->text(), QStringLiteral("2 of 2"));
 
-    picker.setSnapshot(WorkSnapshot{});
+    picker.setSnapshot(std::make_shared<const WorkSnapshot>());
     EXPECT_EQ(picker.countLine()->text(), QStringLiteral("2 of 0"));
     EXPECT_EQ(picker.findChild<QLabel *>(QStringLiteral("none"))->text(), QStringLiteral("No story is ready to build"));
     testing::keyClick(&picker, Qt::Key_Escape);
@@ -288,7 +286,7 @@ TEST_F(StoryListsTest, TheListIsAsTallAsItsRowsUpToItsMost)
 {
     for (int n = 0; n < 3; ++n)
         ready("Story " + std::to_string(n), n);
-    EpicStoryPicker picker(std::nullopt, snapshot, {}, {});
+    EpicStoryPicker picker(std::nullopt, std::make_shared<const WorkSnapshot>(snapshot), {}, {});
     picker.show();
     // Rows made while the panel is on screen count as soon as they exist.
     picker.toggle(snapshot.stories[0].id, false);
@@ -302,7 +300,7 @@ TEST_F(StoryListsTest, TheListIsAsTallAsItsRowsUpToItsMost)
 
     for (int n = 3; n < 20; ++n)
         ready("Story " + std::to_string(n), n);
-    picker.setSnapshot(snapshot);
+    picker.setSnapshot(std::make_shared<const WorkSnapshot>(snapshot));
     for (int turn = 0; turn < 3; ++turn)
         QCoreApplication::processEvents();
     EXPECT_EQ(list->height(), 307);

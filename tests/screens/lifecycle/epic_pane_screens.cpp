@@ -57,7 +57,8 @@ QWidget *epicPlanScene(ViewFixture &fixture, bool planned)
     }
     const WorkSnapshot snapshot = epicPaneSnapshot(fixture);
     auto *scene = new EpicPaneScene(fixture);
-    scene->show(new EpicPlanPane(fixture.root(), fixture.store, snapshot, *snapshot.epic(epic.id)));
+    scene->show(new EpicPlanPane(
+        fixture.root(), fixture.store, std::make_shared<const WorkSnapshot>(snapshot), *snapshot.epic(epic.id)));
     return scene;
 }
 
@@ -74,7 +75,8 @@ QWidget *epicPerformanceScene(ViewFixture &fixture)
     stretch(StretchKind::working, 9, 6);
     const WorkSnapshot snapshot = epicPaneSnapshot(fixture);
     auto *scene = new EpicPaneScene(fixture);
-    scene->show(new EpicPerformancePane(fixture.clock, fixture.store, snapshot, *snapshot.epic(epic.id)));
+    scene->show(new EpicPerformancePane(
+        fixture.clock, fixture.store, std::make_shared<const WorkSnapshot>(snapshot), *snapshot.epic(epic.id)));
     return scene;
 }
 

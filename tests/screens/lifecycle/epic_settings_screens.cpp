@@ -67,7 +67,8 @@ EpicSettingsPane *epicSettingsPane(ViewFixture &fixture, EpicSettingsStage stage
         other.tonight = std::string(title) == "Night run";
         snapshot.epics.push_back(other);
     }
-    auto *pane = new EpicSettingsPane(fixture.root(), fixture.store, snapshot, entry, [] {});
+    auto *pane = new EpicSettingsPane(
+        fixture.root(), fixture.store, std::make_shared<const WorkSnapshot>(snapshot), entry, [] {});
     runTask(pane->model().load());
     QApplication::processEvents();
     return pane;
@@ -164,8 +165,10 @@ QWidget *epicProposalStoriesScene()
 QWidget *epicPickerScene(bool existing)
 {
     const EpicStoriesSample sample = epicStoriesSample();
-    auto *picker = new EpicStoryPicker(existing ? std::optional<EpicEntry>(sample.epic) : std::nullopt,
-                                       sample.snapshot, [](const std::string &, const std::vector<QUuid> &) {}, [] {});
+    auto *picker = new EpicStoryPicker(
+        existing ? std::optional<EpicEntry>(sample.epic) : std::nullopt,
+        std::make_shared<const WorkSnapshot>(sample.snapshot), [](const std::string &, const std::vector<QUuid> &) {},
+        [] {});
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);

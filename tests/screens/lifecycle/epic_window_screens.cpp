@@ -123,7 +123,8 @@ QWidget *epicWindowScene(ViewFixture &fixture, EpicWindowStage stage, EpicSectio
     hooks.popOut = [] {};
     hooks.close = [] {};
     hooks.conversations = &scene->host.services;
-    scene->show(new EpicWindow(fixture.root(), fixture.store, snapshot, epic.id, section, windowed, std::move(hooks)));
+    scene->show(new EpicWindow(fixture.root(), fixture.store, std::make_shared<const WorkSnapshot>(snapshot), epic.id,
+        section, windowed, std::move(hooks)));
     return scene;
 }
 
@@ -156,7 +157,8 @@ private:
         auto *popover = new SidePopover(this);
         popover->setParent(this, Qt::Widget);
         popover->setContent(new EpicStoryPicker(
-            m_snapshot.epics.front(), m_snapshot, [](const std::string &, const std::vector<QUuid> &) {}, [] {}));
+            m_snapshot.epics.front(), std::make_shared<const WorkSnapshot>(m_snapshot),
+            [](const std::string &, const std::vector<QUuid> &) {}, [] {}));
         popover->adjustSize();
         const QWidget *stories = m_window->proposalStories();
         popover->placeFor(stories->mapTo(this, QPoint(stories->width(), stories->height() / 2)), rect(), rect());

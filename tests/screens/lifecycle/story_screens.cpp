@@ -228,9 +228,10 @@ QWidget *storyRecord(ViewFixture &fixture, StoryColumn column)
         id = sample.planned;
     else if (column == StoryColumn::done)
         id = sample.merged;
-    scene->show(new StoryDetailPane(fixture.root(), fixture.store, snapshot, storyInColumn(snapshot, id, column),
-                                    [](const std::string &) {}, false, {}, EmbeddedPopOut::alone(),
-                                    &scene->holder->host.services));
+    scene->show(new StoryDetailPane(
+        fixture.root(), fixture.store, std::make_shared<const WorkSnapshot>(snapshot),
+        storyInColumn(snapshot, id, column), [](const std::string &) {}, false, {}, EmbeddedPopOut::alone(),
+        &scene->holder->host.services));
     return scene;
 }
 
@@ -255,9 +256,9 @@ QWidget *storyPopout(ViewFixture &fixture, bool windowed)
     const WorkSnapshot snapshot = runTask(WorkSnapshot::load(fixture.store, fixture.now, std::nullopt));
     const QUuid id = windowed ? sample.checkout : sample.unallocated;
     const StoryColumn column = windowed ? StoryColumn::inProgress : StoryColumn::unallocated;
-    scene->show(new StoryPopout(fixture.root(), fixture.store, snapshot, storyInColumn(snapshot, id, column),
-                                windowed,
-                                {[] {}, {}, [] {}, &scene->holder->host.services, &scene->holder->defaults}));
+    scene->show(new StoryPopout(fixture.root(), fixture.store, std::make_shared<const WorkSnapshot>(snapshot),
+        storyInColumn(snapshot, id, column), windowed,
+        {[] {}, {}, [] {}, &scene->holder->host.services, &scene->holder->defaults}));
     return scene;
 }
 

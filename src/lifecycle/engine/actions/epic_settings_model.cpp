@@ -20,7 +20,7 @@ EpicSettingsModel::EpicSettingsModel(AppModel &model, std::shared_ptr<ProjectSto
 
 EpicSettingsModel::~EpicSettingsModel() = default;
 
-QCoro::Task<void> EpicSettingsModel::follow(WorkSnapshot snapshot)
+QCoro::Task<void> EpicSettingsModel::follow(std::shared_ptr<const WorkSnapshot> snapshot)
 {
     return following(this, std::move(snapshot));
 }
@@ -30,9 +30,10 @@ QCoro::Task<void> EpicSettingsModel::load()
     return loading(this);
 }
 
-QCoro::Task<void> EpicSettingsModel::following(QPointer<EpicSettingsModel> self, WorkSnapshot snapshot)
+QCoro::Task<void> EpicSettingsModel::following(
+    QPointer<EpicSettingsModel> self, std::shared_ptr<const WorkSnapshot> snapshot)
 {
-    if (self->m_followed && *self->m_followed == snapshot)
+    if (self->m_followed && sameSnapshot(self->m_followed, snapshot))
         co_return;
     self->m_followed = std::move(snapshot);
     auto loaded = loading(self);

@@ -43,7 +43,7 @@ public:
 
     // Reads the epic again for a snapshot unequal to the one followed last;
     // an equal one reads nothing.
-    QCoro::Task<void> follow(WorkSnapshot snapshot);
+    QCoro::Task<void> follow(std::shared_ptr<const WorkSnapshot> snapshot);
     // One read of the live epic. Only the newest read lands: an older one
     // that finishes later is dropped. A failure keeps the copy and sets the
     // error; a read never clears it.
@@ -67,7 +67,7 @@ public:
     QCoro::Task<void> confirmDeletion();
 
 private:
-    static QCoro::Task<void> following(QPointer<EpicSettingsModel> self, WorkSnapshot snapshot);
+    static QCoro::Task<void> following(QPointer<EpicSettingsModel> self, std::shared_ptr<const WorkSnapshot> snapshot);
     static QCoro::Task<void> loading(QPointer<EpicSettingsModel> self);
     static QCoro::Task<void> confirmingDeletion(QPointer<EpicSettingsModel> self);
     QCoro::Task<void> save(std::function<void(Epic &)> set, std::function<void(Epic &)> restore);
@@ -85,7 +85,7 @@ private:
     std::optional<std::string> m_error;
     bool m_deleting = false;
     bool m_closed = false;
-    std::optional<WorkSnapshot> m_followed;
+    std::shared_ptr<const WorkSnapshot> m_followed;
     std::int64_t m_reads = 0;
 };
 

@@ -78,8 +78,8 @@ QCoro::Task<InputDetail> InputDetail::load(QUuid input, std::shared_ptr<ProjectS
             [common](StoreSession &session) { return decision::planReads(session, common.input); });
         const decision::PlanReads reads = co_await std::move(readingPlan);
         auto loadingSnapshot = WorkSnapshot::load(store, now, std::nullopt);
-        const WorkSnapshot snapshot = co_await std::move(loadingSnapshot);
-        const EpicEntry *entry = snapshot.epic(reads.epic.id);
+        const auto snapshot = std::make_shared<const WorkSnapshot>(co_await std::move(loadingSnapshot));
+        const EpicEntry *entry = snapshot->epic(reads.epic.id);
         if (!entry)
             throw QuorlError("The epic behind this input is not on the board.");
         auto loadingPlan = ProposalDocument::load(*entry, snapshot, store, now);

@@ -137,8 +137,8 @@ struct ProposalDocument {
     // Built from the epic's entry, the snapshot it came from and a few reads
     // of the record; any read that fails fails the whole load. No field
     // depends on `now`.
-    static QCoro::Task<ProposalDocument> load(EpicEntry epic, WorkSnapshot snapshot,
-                                              std::shared_ptr<ProjectStore> store, Date now);
+    static QCoro::Task<ProposalDocument> load(
+        EpicEntry epic, std::shared_ptr<const WorkSnapshot> snapshot, std::shared_ptr<ProjectStore> store, Date now);
 
     // The "starts" tile; `last` is the unreleased epic this one starts after.
     static Number starts(const EpicEntry &epic, const EpicEntry *last);

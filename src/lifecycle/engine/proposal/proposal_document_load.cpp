@@ -258,11 +258,11 @@ void placeRelease(ProposalDocument &document, const EpicEntry &epic, const std::
 
 } // namespace
 
-QCoro::Task<ProposalDocument> ProposalDocument::load(EpicEntry epic, WorkSnapshot snapshot,
-                                                     std::shared_ptr<ProjectStore> store, Date)
+QCoro::Task<ProposalDocument> ProposalDocument::load(
+    EpicEntry epic, std::shared_ptr<const WorkSnapshot> snapshot, std::shared_ptr<ProjectStore> store, Date)
 {
     const bool started = epic.buildStartedAt.has_value();
-    const std::vector<StoryEntry> stories = snapshot.storiesOf(epic);
+    const std::vector<StoryEntry> stories = snapshot->storiesOf(epic);
     const QUuid epicID = epic.id;
     auto readingEvents = store->perform([epicID](StoreSession &session) { return eventsFor(session, epicID); });
     const std::vector<Event> events = co_await std::move(readingEvents);
@@ -281,7 +281,7 @@ QCoro::Task<ProposalDocument> ProposalDocument::load(EpicEntry epic, WorkSnapsho
         approvedEntries.push_back({test.id, test.name, test.expectedMs});
     const std::optional<double> releaseSeconds = WorkSnapshot::seconds(approvedEntries);
     const EpicEntry *predecessor = nullptr;
-    for (const EpicEntry &other : snapshot.epics)
+    for (const EpicEntry &other : snapshot->epics)
         if (epic.startsAfter && other.id == *epic.startsAfter && !other.releasedAt) {
             predecessor = &other;
             break;
@@ -306,12 +306,12 @@ QCoro::Task<ProposalDocument> ProposalDocument::load(EpicEntry epic, WorkSnapsho
                                        document.surfaces.end())
                 document.surfaces.push_back(*subtask.surface);
 
-    document.checks = {storyGateCheck(stories), sharedTestSetCheck(stories), phasesOrdered(epic, snapshot)};
+    document.checks = {storyGateCheck(stories), sharedTestSetCheck(stories), phasesOrdered(epic, *snapshot)};
     const std::vector<ProposalCheck> untested = co_await untestedSubtasks(stories, store);
     document.checks.insert(document.checks.end(), untested.begin(), untested.end());
 
     for (const PhaseEntry &phase : epic.phases)
-        document.phases.push_back(phaseBlockOf(phase, snapshot, started));
+        document.phases.push_back(phaseBlockOf(phase, *snapshot, started));
     placeRelease(document, epic, releaseSeconds);
 
     auto readingQuestions = store->perform([epicID](StoreSession &session) { return openQuestionsAbout(session, epicID); });

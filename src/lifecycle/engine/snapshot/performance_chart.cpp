@@ -242,10 +242,10 @@ QCoro::Task<PerformanceRow> PerformanceChart::storyRow(StoryEntry story, std::sh
     co_return row;
 }
 
-QCoro::Task<PerformanceChart> PerformanceChart::epic(EpicEntry entry, WorkSnapshot snapshot,
-                                                     std::shared_ptr<ProjectStore> store, Date now)
+QCoro::Task<PerformanceChart> PerformanceChart::epic(
+    EpicEntry entry, std::shared_ptr<const WorkSnapshot> snapshot, std::shared_ptr<ProjectStore> store, Date now)
 {
-    const std::vector<StoryEntry> stories = snapshot.storiesOf(entry);
+    const std::vector<StoryEntry> stories = snapshot->storiesOf(entry);
     const bool finished = !entry.live && (entry.column == EpicColumn::retro || entry.column == EpicColumn::history);
     std::vector<QUuid> storyIDs;
     for (const StoryEntry &story : stories)

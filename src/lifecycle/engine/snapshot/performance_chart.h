@@ -95,8 +95,8 @@ struct PerformanceChart {
     // The day ending now, or at the last activity of a finished epic that
     // no agent works on. Throws the store's errors, and a sentence when the
     // epic has left the record.
-    static QCoro::Task<PerformanceChart> epic(EpicEntry epic, WorkSnapshot snapshot,
-                                              std::shared_ptr<ProjectStore> store, Date now);
+    static QCoro::Task<PerformanceChart> epic(
+        EpicEntry epic, std::shared_ptr<const WorkSnapshot> snapshot, std::shared_ptr<ProjectStore> store, Date now);
     static QCoro::Task<PerformanceRow> storyRow(StoryEntry story, std::shared_ptr<ProjectStore> store, Date from,
                                                 Date to);
 

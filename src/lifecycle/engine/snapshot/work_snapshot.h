@@ -279,4 +279,13 @@ struct WorkSnapshot {
     std::vector<RetroRow> retros() const;
 };
 
+// Whether two snapshots a view holds shared say the same: the one snapshot
+// twice, or two equal ones. The views keep the board's snapshot rather than
+// a copy: at fifty thousand stories a copy held the main thread longer than
+// a frame.
+inline bool sameSnapshot(const std::shared_ptr<const WorkSnapshot> &a, const std::shared_ptr<const WorkSnapshot> &b)
+{
+    return a == b || (a && b && *a == *b);
+}
+
 } // namespace quorl

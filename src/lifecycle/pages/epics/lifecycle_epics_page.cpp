@@ -237,13 +237,13 @@ void LifecycleEpicsPage::decidePeek()
         // Redrawn only for a new snapshot, not for every change of the session.
         if (m_cardPublication != m_publications)
             if (auto *card = dynamic_cast<SnapshotCard *>(m_card.data()))
-                card->setSnapshot(*snapshot);
+                card->setSnapshot(m_board->sharedSnapshot());
         m_cardPublication = m_publications;
         return;
     }
     EpicPeekRequest request;
     request.store = m_model->record();
-    request.snapshot = *snapshot;
+    request.snapshot = m_board->sharedSnapshot();
     request.epic = *m_open;
     request.section = m_section;
     request.sectionChanged = [this](const EpicSection &section) { m_section = section; };
@@ -294,10 +294,10 @@ void LifecycleEpicsPage::startComposing()
     m_composer->setAttribute(Qt::WA_DeleteOnClose);
     auto *layout = new QVBoxLayout(m_composer);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (const WorkSnapshot *snapshot = m_board->snapshot()) {
+    if (std::shared_ptr<const WorkSnapshot> snapshot = m_board->sharedSnapshot()) {
         QPointer<QFrame> composer = m_composer;
         layout->addWidget(new EpicStoryPicker(
-            std::nullopt, *snapshot,
+            std::nullopt, std::move(snapshot),
             [this](const std::string &title, const std::vector<QUuid> &stories) { compose(title, stories); },
             [composer] {
                 if (composer)

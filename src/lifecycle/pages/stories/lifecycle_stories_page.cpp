@@ -239,15 +239,15 @@ void LifecycleStoriesPage::decidePeek()
         // Redrawn only for a new snapshot, not for every change of the session.
         if (m_cardPublication != m_publications) {
             if (auto *card = dynamic_cast<StorySnapshotCard *>(m_card.data()); card && story)
-                card->setSnapshot(*snapshot, *story);
+                card->setSnapshot(m_board->sharedSnapshot(), *story);
             else if (auto *epic = dynamic_cast<SnapshotCard *>(m_card.data()))
-                epic->setSnapshot(*snapshot);
+                epic->setSnapshot(m_board->sharedSnapshot());
         }
         m_cardPublication = m_publications;
         return;
     }
     dropCard();
-    QWidget *card = makeCard(*snapshot);
+    QWidget *card = makeCard(m_board->sharedSnapshot());
     if (!card)
         return;
     m_card = card;
@@ -256,15 +256,15 @@ void LifecycleStoriesPage::decidePeek()
     (m_open->kind == WorkOpen::Kind::epic ? m_widePeek : m_narrowPeek)->setCard(card);
 }
 
-QWidget *LifecycleStoriesPage::makeCard(const WorkSnapshot &snapshot)
+QWidget *LifecycleStoriesPage::makeCard(const std::shared_ptr<const WorkSnapshot> &snapshot)
 {
     const auto close = [this] { setOpen(std::nullopt); };
     switch (m_open->kind) {
     case WorkOpen::Kind::story: {
         if (!m_services.storyCard)
             return nullptr;
-        const auto found = std::find_if(snapshot.stories.begin(), snapshot.stories.end(),
-                                        [this](const StoryEntry &entry) { return entry.id == m_open->id; });
+        const auto found = std::find_if(snapshot->stories.begin(), snapshot->stories.end(),
+            [this](const StoryEntry &entry) { return entry.id == m_open->id; });
         StoryPeekRequest request{m_model->record(), snapshot, *found, {}, {}, close};
         if (canPopOut())
             request.popOut = [this, id = found->id] { popOutStory(id); };

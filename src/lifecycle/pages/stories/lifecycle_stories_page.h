@@ -141,7 +141,7 @@ private:
     void rebuildNote();
     void decidePeek();
     void dropCard();
-    QWidget *makeCard(const WorkSnapshot &snapshot);
+    QWidget *makeCard(const std::shared_ptr<const WorkSnapshot> &snapshot);
     bool canPopOut() const;
     void popOutStory(const QUuid &story);
     void popOutEpic(const QUuid &epic);

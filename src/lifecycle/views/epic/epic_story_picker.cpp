@@ -167,8 +167,8 @@ std::vector<StoryEntry> EpicStoryPicker::offered(const std::optional<EpicEntry> 
     return stories;
 }
 
-EpicStoryPicker::EpicStoryPicker(std::optional<EpicEntry> editing, WorkSnapshot snapshot, Done done,
-                                 std::function<void()> cancel, QWidget *parent)
+EpicStoryPicker::EpicStoryPicker(std::optional<EpicEntry> editing, std::shared_ptr<const WorkSnapshot> snapshot,
+    Done done, std::function<void()> cancel, QWidget *parent)
     : QWidget(parent), m_editing(std::move(editing)), m_snapshot(std::move(snapshot)), m_done(std::move(done)),
       m_cancel(std::move(cancel))
 {
@@ -253,7 +253,7 @@ EpicStoryPicker::EpicStoryPicker(std::optional<EpicEntry> editing, WorkSnapshot 
     redraw();
 }
 
-void EpicStoryPicker::setSnapshot(WorkSnapshot snapshot)
+void EpicStoryPicker::setSnapshot(std::shared_ptr<const WorkSnapshot> snapshot)
 {
     m_snapshot = std::move(snapshot);
     redraw();
@@ -321,7 +321,7 @@ void EpicStoryPicker::confirm()
 
 void EpicStoryPicker::redraw()
 {
-    const std::vector<StoryEntry> stories = offered(m_editing, m_snapshot);
+    const std::vector<StoryEntry> stories = offered(m_editing, *m_snapshot);
     m_count->setText(QString::number(m_ticked.size()) + QStringLiteral(" of ") + QString::number(stories.size()));
     ProposalViewParts::emptyLater(*m_rows);
     if (stories.empty()) {

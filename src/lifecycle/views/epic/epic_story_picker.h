@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,12 +35,12 @@ public:
     // stories ready to build in priority order.
     static std::vector<StoryEntry> offered(const std::optional<EpicEntry> &editing, const WorkSnapshot &snapshot);
 
-    EpicStoryPicker(std::optional<EpicEntry> editing, WorkSnapshot snapshot, Done done, std::function<void()> cancel,
-                    QWidget *parent = nullptr);
+    EpicStoryPicker(std::optional<EpicEntry> editing, std::shared_ptr<const WorkSnapshot> snapshot, Done done,
+        std::function<void()> cancel, QWidget *parent = nullptr);
 
     // A newer snapshot redraws the rows and the count; the ticks stay, even
     // those no longer offered.
-    void setSnapshot(WorkSnapshot snapshot);
+    void setSnapshot(std::shared_ptr<const WorkSnapshot> snapshot);
 
     const std::vector<QUuid> &ticked() const { return m_ticked; }
     const std::string &title() const { return m_title; }
@@ -62,7 +63,7 @@ private:
     void confirm();
 
     std::optional<EpicEntry> m_editing;
-    WorkSnapshot m_snapshot;
+    std::shared_ptr<const WorkSnapshot> m_snapshot;
     Done m_done;
     std::function<void()> m_cancel;
     std::string m_title;

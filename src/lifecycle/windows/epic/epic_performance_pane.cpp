@@ -16,15 +16,15 @@
 
 namespace quorl {
 
-EpicPerformancePane::EpicPerformancePane(Clock &clock, std::shared_ptr<ProjectStore> store, WorkSnapshot snapshot,
-                                         EpicEntry epic, Reader read, QWidget *parent)
+EpicPerformancePane::EpicPerformancePane(Clock &clock, std::shared_ptr<ProjectStore> store,
+    std::shared_ptr<const WorkSnapshot> snapshot, EpicEntry epic, Reader read, QWidget *parent)
     : EpicReadPane(std::move(store), std::move(snapshot), std::move(epic), parent), m_clock(clock),
       m_read(std::move(read))
 {
     if (!m_read)
-        m_read = [](EpicEntry shown, WorkSnapshot of, std::shared_ptr<ProjectStore> from, Date now) {
-            return PerformanceChart::epic(std::move(shown), std::move(of), std::move(from), now);
-        };
+        m_read
+            = [](EpicEntry shown, std::shared_ptr<const WorkSnapshot> of, std::shared_ptr<ProjectStore> from,
+                  Date now) { return PerformanceChart::epic(std::move(shown), std::move(of), std::move(from), now); };
     refresh();
 }
 
@@ -43,9 +43,8 @@ void EpicPerformancePane::read(std::int64_t generation)
         runRead(QPointer<EpicPerformancePane>(this), generation, m_read, m_epic, m_snapshot, m_store, m_clock.now()));
 }
 
-QCoro::Task<void> EpicPerformancePane::runRead(QPointer<EpicPerformancePane> pane, std::int64_t generation,
-                                               Reader read, EpicEntry epic, WorkSnapshot snapshot,
-                                               std::shared_ptr<ProjectStore> store, Date now)
+QCoro::Task<void> EpicPerformancePane::runRead(QPointer<EpicPerformancePane> pane, std::int64_t generation, Reader read,
+    EpicEntry epic, std::shared_ptr<const WorkSnapshot> snapshot, std::shared_ptr<ProjectStore> store, Date now)
 {
     std::optional<PerformanceChart> chart;
     std::optional<std::string> failure;

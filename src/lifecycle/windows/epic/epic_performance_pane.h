@@ -21,13 +21,13 @@ class PerformanceChartView;
 class EpicPerformancePane final : public EpicReadPane {
     Q_OBJECT
 public:
-    using Reader = std::function<QCoro::Task<PerformanceChart>(EpicEntry, WorkSnapshot, std::shared_ptr<ProjectStore>,
-                                                               Date)>;
+    using Reader = std::function<QCoro::Task<PerformanceChart>(
+        EpicEntry, std::shared_ptr<const WorkSnapshot>, std::shared_ptr<ProjectStore>, Date)>;
 
     // The chart is read up to the clock's time when each read starts; `read`
     // defaults to the record's own chart read.
-    EpicPerformancePane(Clock &clock, std::shared_ptr<ProjectStore> store, WorkSnapshot snapshot, EpicEntry epic,
-                        Reader read = {}, QWidget *parent = nullptr);
+    EpicPerformancePane(Clock &clock, std::shared_ptr<ProjectStore> store, std::shared_ptr<const WorkSnapshot> snapshot,
+        EpicEntry epic, Reader read = {}, QWidget *parent = nullptr);
     ~EpicPerformancePane() override;
 
     // The header's note: a ready epic that is no longer live reads "final".
@@ -43,8 +43,7 @@ protected:
 
 private:
     static QCoro::Task<void> runRead(QPointer<EpicPerformancePane> pane, std::int64_t generation, Reader read,
-                                     EpicEntry epic, WorkSnapshot snapshot, std::shared_ptr<ProjectStore> store,
-                                     Date now);
+        EpicEntry epic, std::shared_ptr<const WorkSnapshot> snapshot, std::shared_ptr<ProjectStore> store, Date now);
 
     Clock &m_clock;
     Reader m_read;

@@ -15,15 +15,15 @@
 
 namespace quorl {
 
-EpicPlanPane::EpicPlanPane(LifecycleActionSource &model, std::shared_ptr<ProjectStore> store, WorkSnapshot snapshot,
-                           EpicEntry epic, Reader read, QWidget *parent)
+EpicPlanPane::EpicPlanPane(LifecycleActionSource &model, std::shared_ptr<ProjectStore> store,
+    std::shared_ptr<const WorkSnapshot> snapshot, EpicEntry epic, Reader read, QWidget *parent)
     : EpicReadPane(std::move(store), std::move(snapshot), std::move(epic), parent), m_model(model),
       m_read(std::move(read))
 {
     if (!m_read)
-        m_read = [](EpicEntry shown, WorkSnapshot of, std::shared_ptr<ProjectStore> from, Date now) {
-            return ProposalDocument::load(std::move(shown), std::move(of), std::move(from), now);
-        };
+        m_read
+            = [](EpicEntry shown, std::shared_ptr<const WorkSnapshot> of, std::shared_ptr<ProjectStore> from,
+                  Date now) { return ProposalDocument::load(std::move(shown), std::move(of), std::move(from), now); };
     refresh();
 }
 
@@ -46,12 +46,12 @@ void EpicPlanPane::read(std::int64_t generation)
 }
 
 QCoro::Task<void> EpicPlanPane::runRead(QPointer<EpicPlanPane> pane, std::int64_t generation, Reader read,
-                                        EpicEntry epic, WorkSnapshot snapshot, std::shared_ptr<ProjectStore> store)
+    EpicEntry epic, std::shared_ptr<const WorkSnapshot> snapshot, std::shared_ptr<ProjectStore> store)
 {
     std::optional<ProposalDocument> document;
     std::optional<std::string> failure;
     try {
-        const Date now = snapshot.now;
+        const Date now = snapshot->now;
         auto reading = read(std::move(epic), std::move(snapshot), std::move(store), now);
         document = co_await std::move(reading);
     } catch (...) {

@@ -21,12 +21,12 @@ class ProposalView;
 class EpicPlanPane final : public EpicReadPane {
     Q_OBJECT
 public:
-    using Reader = std::function<QCoro::Task<ProposalDocument>(EpicEntry, WorkSnapshot, std::shared_ptr<ProjectStore>,
-                                                               Date)>;
+    using Reader = std::function<QCoro::Task<ProposalDocument>(
+        EpicEntry, std::shared_ptr<const WorkSnapshot>, std::shared_ptr<ProjectStore>, Date)>;
 
     // `read` defaults to the record's own proposal read.
-    EpicPlanPane(LifecycleActionSource &model, std::shared_ptr<ProjectStore> store, WorkSnapshot snapshot,
-                 EpicEntry epic, Reader read = {}, QWidget *parent = nullptr);
+    EpicPlanPane(LifecycleActionSource &model, std::shared_ptr<ProjectStore> store,
+        std::shared_ptr<const WorkSnapshot> snapshot, EpicEntry epic, Reader read = {}, QWidget *parent = nullptr);
     ~EpicPlanPane() override;
 
     // The header's note from a loaded document's kicker; none before one.
@@ -42,8 +42,8 @@ protected:
     void read(std::int64_t generation) override;
 
 private:
-    static QCoro::Task<void> runRead(QPointer<EpicPlanPane> pane, std::int64_t generation, Reader read,
-                                     EpicEntry epic, WorkSnapshot snapshot, std::shared_ptr<ProjectStore> store);
+    static QCoro::Task<void> runRead(QPointer<EpicPlanPane> pane, std::int64_t generation, Reader read, EpicEntry epic,
+        std::shared_ptr<const WorkSnapshot> snapshot, std::shared_ptr<ProjectStore> store);
 
     LifecycleActionSource &m_model;
     Reader m_read;

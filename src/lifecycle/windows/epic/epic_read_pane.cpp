@@ -6,8 +6,8 @@
 
 namespace quorl {
 
-EpicReadPane::EpicReadPane(std::shared_ptr<ProjectStore> store, WorkSnapshot snapshot, EpicEntry epic,
-                           QWidget *parent)
+EpicReadPane::EpicReadPane(
+    std::shared_ptr<ProjectStore> store, std::shared_ptr<const WorkSnapshot> snapshot, EpicEntry epic, QWidget *parent)
     : QWidget(parent), m_store(std::move(store)), m_snapshot(std::move(snapshot)), m_epic(std::move(epic)),
       m_layout(new QVBoxLayout(this))
 {
@@ -17,9 +17,9 @@ EpicReadPane::EpicReadPane(std::shared_ptr<ProjectStore> store, WorkSnapshot sna
 
 EpicReadPane::~EpicReadPane() = default;
 
-void EpicReadPane::setSnapshot(WorkSnapshot snapshot, EpicEntry epic)
+void EpicReadPane::setSnapshot(std::shared_ptr<const WorkSnapshot> snapshot, EpicEntry epic)
 {
-    if (snapshot == m_snapshot && epic == m_epic)
+    if (sameSnapshot(snapshot, m_snapshot) && epic == m_epic)
         return;
     m_snapshot = std::move(snapshot);
     m_epic = std::move(epic);

@@ -27,7 +27,7 @@ public:
     ~EpicReadPane() override;
 
     // An equal snapshot reads nothing again.
-    void setSnapshot(WorkSnapshot snapshot, EpicEntry epic);
+    void setSnapshot(std::shared_ptr<const WorkSnapshot> snapshot, EpicEntry epic);
 
     const std::optional<std::string> &error() const { return m_error; }
     bool loading() const { return m_loading; }
@@ -38,7 +38,8 @@ Q_SIGNALS:
     void readEnded();
 
 protected:
-    EpicReadPane(std::shared_ptr<ProjectStore> store, WorkSnapshot snapshot, EpicEntry epic, QWidget *parent);
+    EpicReadPane(std::shared_ptr<ProjectStore> store, std::shared_ptr<const WorkSnapshot> snapshot, EpicEntry epic,
+        QWidget *parent);
 
     // Draws the pane from what it holds.
     virtual void rebuild() = 0;
@@ -52,7 +53,7 @@ protected:
     void endRead(std::optional<std::string> failure);
 
     std::shared_ptr<ProjectStore> m_store;
-    WorkSnapshot m_snapshot;
+    std::shared_ptr<const WorkSnapshot> m_snapshot;
     EpicEntry m_epic;
     QVBoxLayout *m_layout;
     WorkPaneHeader *m_header = nullptr;

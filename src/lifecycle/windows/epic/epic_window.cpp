@@ -107,8 +107,9 @@ QString epicWindowActionTitle(EpicNextStep::Action action)
 
 } // namespace
 
-EpicWindow::EpicWindow(AppModel &model, std::shared_ptr<ProjectStore> store, WorkSnapshot snapshot, QUuid epic,
-                       EpicSection section, bool windowed, Hooks hooks, QWidget *parent)
+EpicWindow::EpicWindow(AppModel &model, std::shared_ptr<ProjectStore> store,
+    std::shared_ptr<const WorkSnapshot> snapshot, QUuid epic, EpicSection section, bool windowed, Hooks hooks,
+    QWidget *parent)
     : QWidget(parent), m_model(&model), m_store(std::move(store)), m_snapshot(std::move(snapshot)), m_epicID(epic),
       m_section(std::move(section)), m_windowed(windowed), m_hooks(std::move(hooks))
 {
@@ -122,7 +123,7 @@ EpicWindow::EpicWindow(AppModel &model, std::shared_ptr<ProjectStore> store, Wor
     m_layout->setSpacing(0);
     // A conversation that appears or goes may change the role panes.
     refreshAfterChanges(model.shared(), *this, [this] {
-        const EpicEntry *epic = m_snapshot.epic(m_epicID);
+        const EpicEntry *epic = m_snapshot->epic(m_epicID);
         if (epic && m_head && detailKey(*epic) != m_detailKey)
             refreshDetail(*epic);
     });
@@ -136,7 +137,7 @@ EpicWindow::~EpicWindow()
         frame->disconnect(this);
 }
 
-void EpicWindow::setSnapshot(WorkSnapshot snapshot)
+void EpicWindow::setSnapshot(std::shared_ptr<const WorkSnapshot> snapshot)
 {
     m_snapshot = std::move(snapshot);
     refresh();
@@ -156,7 +157,7 @@ void EpicWindow::refresh()
 {
     if (!m_model)
         return;
-    const EpicEntry *found = m_snapshot.epic(m_epicID);
+    const EpicEntry *found = m_snapshot->epic(m_epicID);
     if (!found) {
         if (m_body && !m_head)
             return;
@@ -203,7 +204,7 @@ void EpicWindow::refresh()
     }
 
     WorkPopoutHead::Fields fields;
-    fields.kicker = QString::fromStdString(EpicProgressText::kicker(epic, m_snapshot));
+    fields.kicker = QString::fromStdString(EpicProgressText::kicker(epic, *m_snapshot));
     fields.windowed = m_windowed;
     fields.palette = m_model->projectPalette();
     fields.popOut = m_hooks.popOut;
@@ -250,8 +251,8 @@ void EpicWindow::rebuildSidebar(const EpicEntry &epic)
     m_nextStepButton = nullptr;
     m_issueLine = nullptr;
 
-    m_sidebarHead = new EpicWindowHead(*m_model, epic, m_snapshot, m_windowed, m_hooks.popOut,
-                                       m_hooks.conversations ? m_hooks.conversations->scenes : nullptr);
+    m_sidebarHead = new EpicWindowHead(*m_model, epic, *m_snapshot, m_windowed, m_hooks.popOut,
+        m_hooks.conversations ? m_hooks.conversations->scenes : nullptr);
     m_sidebarColumn->addWidget(m_sidebarHead);
 
     if (!epic.pickedUpAt)
@@ -302,8 +303,8 @@ QWidget *EpicWindow::storyArea(const EpicEntry &epic)
             if (self)
                 self->openInput(input);
         };
-        m_storyList = new EpicStoryList(epic, m_snapshot, m_section, m_phaseOpen, std::move(hooks),
-                                        std::exchange(m_easedPhase, std::nullopt));
+        m_storyList = new EpicStoryList(
+            epic, *m_snapshot, m_section, m_phaseOpen, std::move(hooks), std::exchange(m_easedPhase, std::nullopt));
         return m_storyList;
     }
     std::function<void()> change;
@@ -316,7 +317,7 @@ QWidget *EpicWindow::storyArea(const EpicEntry &epic)
     auto *area = new QWidget;
     auto *column = new QVBoxLayout(area);
     column->setContentsMargins(px(12), px(9.6), px(12), px(14.4));
-    m_proposalStories = new EpicProposalStories(epic, m_snapshot, std::move(change));
+    m_proposalStories = new EpicProposalStories(epic, *m_snapshot, std::move(change));
     column->addWidget(m_proposalStories);
     column->addStretch(1);
     if (m_settingStories && m_proposalStories->changeButton())
@@ -336,7 +337,7 @@ SidePopover *EpicWindow::pickerPopover() const
 
 void EpicWindow::changeStories()
 {
-    const EpicEntry *epic = m_snapshot.epic(m_epicID);
+    const EpicEntry *epic = m_snapshot->epic(m_epicID);
     if (!epic || m_settingStories)
         return;
     closePicker();
@@ -523,7 +524,7 @@ EpicWindow::DetailKey EpicWindow::detailKey(const EpicEntry &epic) const
     key.shown = EpicSections::shown(epic, m_section);
     switch (key.shown.kind) {
     case EpicSection::Kind::story:
-        key.found = m_snapshot.story(*key.shown.story) != nullptr;
+        key.found = m_snapshot->story(*key.shown.story) != nullptr;
         break;
     case EpicSection::Kind::planner:
         key.runtime = roleConversation(epic.plannerConversationID);
@@ -564,7 +565,7 @@ bool EpicWindow::updateDetail(const EpicEntry &epic)
     else if (auto *settings = qobject_cast<EpicSettingsPane *>(m_detail))
         settings->setSnapshot(m_snapshot, epic);
     else if (auto *story = qobject_cast<StoryDetailPane *>(m_detail))
-        story->setSnapshot(m_snapshot, *m_snapshot.story(*m_detailKey->shown.story));
+        story->setSnapshot(m_snapshot, *m_snapshot->story(*m_detailKey->shown.story));
     // Role panes and notices are decided by the key alone.
     return true;
 }
@@ -586,8 +587,8 @@ QWidget *EpicWindow::makeDetail(const EpicEntry &epic, const DetailKey &key)
         const QUuid story = *key.shown.story;
         EmbeddedPopOut popOut = m_windowed ? EmbeddedPopOut::alone()
                                            : preview([story](EpicWindow &window) { window.popOutStory(story); });
-        return new StoryDetailPane(*m_model, m_store, m_snapshot, *m_snapshot.story(story), {}, true, {},
-                                   std::move(popOut), m_hooks.conversations);
+        return new StoryDetailPane(*m_model, m_store, m_snapshot, *m_snapshot->story(story), {}, true, {},
+            std::move(popOut), m_hooks.conversations);
     }
     case EpicSection::Kind::planner:
     case EpicSection::Kind::coordinator: {

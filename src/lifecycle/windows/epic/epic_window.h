@@ -56,12 +56,12 @@ public:
         const ConversationViewServices *conversations = nullptr;
     };
 
-    EpicWindow(AppModel &model, std::shared_ptr<ProjectStore> store, WorkSnapshot snapshot, QUuid epic,
-               EpicSection section, bool windowed, Hooks hooks, QWidget *parent = nullptr);
+    EpicWindow(AppModel &model, std::shared_ptr<ProjectStore> store, std::shared_ptr<const WorkSnapshot> snapshot,
+        QUuid epic, EpicSection section, bool windowed, Hooks hooks, QWidget *parent = nullptr);
     ~EpicWindow() override;
 
     // The host's newer snapshot; the panes shown take it as well.
-    void setSnapshot(WorkSnapshot snapshot) override;
+    void setSnapshot(std::shared_ptr<const WorkSnapshot> snapshot) override;
     void setSection(const EpicSection &section);
 
     const EpicSection &section() const { return m_section; }
@@ -127,7 +127,7 @@ private:
 
     QPointer<AppModel> m_model;
     std::shared_ptr<ProjectStore> m_store;
-    WorkSnapshot m_snapshot;
+    std::shared_ptr<const WorkSnapshot> m_snapshot;
     QUuid m_epicID;
     EpicSection m_section;
     bool m_windowed;

@@ -16,14 +16,12 @@
 
 namespace quorl {
 
-StoryDetailPane::StoryDetailPane(AppModel &model, std::shared_ptr<ProjectStore> store, WorkSnapshot snapshot,
-                                 StoryEntry story, DigDeeperAction digDeeper, bool conversation,
-                                 std::function<void()> started, EmbeddedPopOut popOut,
-                                 const ConversationViewServices *services, QWidget *parent)
+StoryDetailPane::StoryDetailPane(AppModel &model, std::shared_ptr<ProjectStore> store,
+    std::shared_ptr<const WorkSnapshot> snapshot, StoryEntry story, DigDeeperAction digDeeper, bool conversation,
+    std::function<void()> started, EmbeddedPopOut popOut, const ConversationViewServices *services, QWidget *parent)
     : QWidget(parent), m_model(&model), m_store(std::move(store)), m_snapshot(std::move(snapshot)),
       m_story(std::move(story)), m_digDeeper(std::move(digDeeper)), m_wantsConversation(conversation),
-      m_started(std::move(started)), m_popOut(std::move(popOut)), m_services(services),
-      m_layout(new QVBoxLayout(this))
+      m_started(std::move(started)), m_popOut(std::move(popOut)), m_services(services), m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("storyDetailPane"));
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -34,7 +32,7 @@ StoryDetailPane::StoryDetailPane(AppModel &model, std::shared_ptr<ProjectStore> 
 
 StoryDetailPane::~StoryDetailPane() = default;
 
-void StoryDetailPane::setSnapshot(WorkSnapshot snapshot, StoryEntry story)
+void StoryDetailPane::setSnapshot(std::shared_ptr<const WorkSnapshot> snapshot, StoryEntry story)
 {
     m_snapshot = std::move(snapshot);
     m_story = std::move(story);

@@ -31,12 +31,12 @@ class StoryDetailPane final : public QWidget {
 public:
     using DigDeeperAction = std::function<void(const std::string &words)>;
 
-    StoryDetailPane(AppModel &model, std::shared_ptr<ProjectStore> store, WorkSnapshot snapshot, StoryEntry story,
-                    DigDeeperAction digDeeper, bool conversation, std::function<void()> started,
-                    EmbeddedPopOut popOut, const ConversationViewServices *services, QWidget *parent = nullptr);
+    StoryDetailPane(AppModel &model, std::shared_ptr<ProjectStore> store, std::shared_ptr<const WorkSnapshot> snapshot,
+        StoryEntry story, DigDeeperAction digDeeper, bool conversation, std::function<void()> started,
+        EmbeddedPopOut popOut, const ConversationViewServices *services, QWidget *parent = nullptr);
     ~StoryDetailPane() override;
 
-    void setSnapshot(WorkSnapshot snapshot, StoryEntry story);
+    void setSnapshot(std::shared_ptr<const WorkSnapshot> snapshot, StoryEntry story);
 
     // Exactly one of these is set.
     EmbeddedConversation *conversationPane() const { return m_conversation; }
@@ -58,7 +58,7 @@ private:
 
     QPointer<AppModel> m_model;
     std::shared_ptr<ProjectStore> m_store;
-    WorkSnapshot m_snapshot;
+    std::shared_ptr<const WorkSnapshot> m_snapshot;
     StoryEntry m_story;
     DigDeeperAction m_digDeeper;
     bool m_wantsConversation;

@@ -84,8 +84,8 @@ protected:
 
 } // namespace
 
-StoryPopout::StoryPopout(AppModel &model, std::shared_ptr<ProjectStore> store, WorkSnapshot snapshot,
-                         StoryEntry story, bool windowed, Hooks hooks, QWidget *parent)
+StoryPopout::StoryPopout(AppModel &model, std::shared_ptr<ProjectStore> store,
+    std::shared_ptr<const WorkSnapshot> snapshot, StoryEntry story, bool windowed, Hooks hooks, QWidget *parent)
     : QWidget(parent), m_model(&model), m_store(std::move(store)), m_snapshot(std::move(snapshot)),
       m_story(std::move(story)), m_windowed(windowed), m_hooks(std::move(hooks))
 {
@@ -104,7 +104,7 @@ StoryPopout::StoryPopout(AppModel &model, std::shared_ptr<ProjectStore> store, W
 
 StoryPopout::~StoryPopout() = default;
 
-void StoryPopout::setSnapshot(WorkSnapshot snapshot, StoryEntry story)
+void StoryPopout::setSnapshot(std::shared_ptr<const WorkSnapshot> snapshot, StoryEntry story)
 {
     m_snapshot = std::move(snapshot);
     m_story = std::move(story);
@@ -117,7 +117,7 @@ void StoryPopout::rebuildHead()
     if (!m_model)
         return;
     WorkPopoutHead::Fields fields;
-    fields.kicker = QString::fromStdString(StoryRecordTexts::kicker(m_story, m_snapshot));
+    fields.kicker = QString::fromStdString(StoryRecordTexts::kicker(m_story, *m_snapshot));
     fields.windowed = m_windowed;
     fields.palette = m_model->projectPalette();
     fields.warnings = m_story.warnings;
@@ -144,7 +144,7 @@ void StoryPopout::rebuildHead()
             m_epicBar->deleteLater();
             m_epicBar = nullptr;
         }
-        const std::optional<std::string> place = m_snapshot.place(m_story);
+        const std::optional<std::string> place = m_snapshot->place(m_story);
         if (m_hooks.openEpic && place) {
             m_epicBar = new StoryEpicBar(QString::fromStdString(*place), m_hooks.openEpic, this);
             m_layout->insertWidget(1, m_epicBar);

@@ -43,11 +43,11 @@ public:
         QSettings *defaults = nullptr;
     };
 
-    StoryPopout(AppModel &model, std::shared_ptr<ProjectStore> store, WorkSnapshot snapshot, StoryEntry story,
-                bool windowed, Hooks hooks, QWidget *parent = nullptr);
+    StoryPopout(AppModel &model, std::shared_ptr<ProjectStore> store, std::shared_ptr<const WorkSnapshot> snapshot,
+        StoryEntry story, bool windowed, Hooks hooks, QWidget *parent = nullptr);
     ~StoryPopout() override;
 
-    void setSnapshot(WorkSnapshot snapshot, StoryEntry story) override;
+    void setSnapshot(std::shared_ptr<const WorkSnapshot> snapshot, StoryEntry story) override;
 
     WorkPopoutHead *head() const { return m_head; }
     // Null without the epic bar.
@@ -67,7 +67,7 @@ private:
 
     QPointer<AppModel> m_model;
     std::shared_ptr<ProjectStore> m_store;
-    WorkSnapshot m_snapshot;
+    std::shared_ptr<const WorkSnapshot> m_snapshot;
     StoryEntry m_story;
     bool m_windowed;
     Hooks m_hooks;

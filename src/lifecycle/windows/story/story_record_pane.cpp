@@ -200,8 +200,9 @@ QWidget *recordTest(const TestEntry &test, QWidget *parent)
 
 } // namespace
 
-StoryRecordPane::StoryRecordPane(std::shared_ptr<ProjectStore> store, InputOpener openInput, WorkSnapshot snapshot,
-                                 StoryEntry story, StartAction start, DigDeeperAction digDeeper, QWidget *parent)
+StoryRecordPane::StoryRecordPane(std::shared_ptr<ProjectStore> store, InputOpener openInput,
+    std::shared_ptr<const WorkSnapshot> snapshot, StoryEntry story, StartAction start, DigDeeperAction digDeeper,
+    QWidget *parent)
     : QWidget(parent), m_store(std::move(store)), m_openInput(std::move(openInput)), m_snapshot(std::move(snapshot)),
       m_story(std::move(story)), m_start(std::move(start)), m_digDeeper(std::move(digDeeper)),
       m_layout(new QVBoxLayout(this))
@@ -237,9 +238,9 @@ StoryRecordPane::StoryRecordPane(std::shared_ptr<ProjectStore> store, InputOpene
 
 StoryRecordPane::~StoryRecordPane() = default;
 
-void StoryRecordPane::setSnapshot(WorkSnapshot snapshot, StoryEntry story)
+void StoryRecordPane::setSnapshot(std::shared_ptr<const WorkSnapshot> snapshot, StoryEntry story)
 {
-    const bool changed = !(snapshot == m_snapshot);
+    const bool changed = !sameSnapshot(snapshot, m_snapshot);
     // The host hands the same values in again whenever the session's
     // conversations change: nothing to draw anew then.
     if (!changed && story == m_story)
@@ -304,7 +305,7 @@ void StoryRecordPane::cancelWords()
 void StoryRecordPane::startReads()
 {
     m_loading = true;
-    startDetached(runReads(QPointer<StoryRecordPane>(this), ++m_generation, m_store, m_story, m_snapshot.now));
+    startDetached(runReads(QPointer<StoryRecordPane>(this), ++m_generation, m_store, m_story, m_snapshot->now));
 }
 
 QCoro::Task<void> StoryRecordPane::runReads(QPointer<StoryRecordPane> pane, std::int64_t generation,
@@ -461,7 +462,7 @@ void StoryRecordPane::rebuildSections()
                                                         : recordText(joinedText(m_story.touches, " · ")),
                                 parent));
     facts->addWidget(
-        recordFact(QStringLiteral("where"), recordText(StoryRecordTexts::where(m_story, m_snapshot)), parent));
+        recordFact(QStringLiteral("where"), recordText(StoryRecordTexts::where(m_story, *m_snapshot)), parent));
 
     if (!QString::fromStdString(m_story.body).trimmed().isEmpty()) {
         QVBoxLayout *brief = recordBlock(QStringLiteral("Brief"), std::nullopt, "brief", *m_sections, parent);
@@ -502,7 +503,7 @@ void StoryRecordPane::rebuildSections()
     if (m_rowIssue)
         recordIssueLine(*m_rowIssue, *day);
     else if (m_row)
-        day->addWidget(new PerformanceStoryRow(*m_row, m_snapshot.now - 24h, m_snapshot.now, parent));
+        day->addWidget(new PerformanceStoryRow(*m_row, m_snapshot->now - 24h, m_snapshot->now, parent));
 }
 
 } // namespace quorl

@@ -42,12 +42,13 @@ public:
     using StartAction = std::function<void(std::function<void()> ended)>;
     using DigDeeperAction = std::function<void(const std::string &words)>;
 
-    StoryRecordPane(std::shared_ptr<ProjectStore> store, InputOpener openInput, WorkSnapshot snapshot,
-                    StoryEntry story, StartAction start, DigDeeperAction digDeeper, QWidget *parent = nullptr);
+    StoryRecordPane(std::shared_ptr<ProjectStore> store, InputOpener openInput,
+        std::shared_ptr<const WorkSnapshot> snapshot, StoryEntry story, StartAction start, DigDeeperAction digDeeper,
+        QWidget *parent = nullptr);
     ~StoryRecordPane() override;
 
     // A snapshot unequal to the one shown reruns the reads.
-    void setSnapshot(WorkSnapshot snapshot, StoryEntry story);
+    void setSnapshot(std::shared_ptr<const WorkSnapshot> snapshot, StoryEntry story);
 
     const StoryEntry &story() const { return m_story; }
     std::string note() const;
@@ -89,7 +90,7 @@ private:
 
     std::shared_ptr<ProjectStore> m_store;
     InputOpener m_openInput;
-    WorkSnapshot m_snapshot;
+    std::shared_ptr<const WorkSnapshot> m_snapshot;
     StoryEntry m_story;
     StartAction m_start;
     DigDeeperAction m_digDeeper;

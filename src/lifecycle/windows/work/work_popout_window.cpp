@@ -134,9 +134,9 @@ void WorkPopoutWindow::evaluate()
 
 void WorkPopoutWindow::showCard()
 {
-    const WorkSnapshot &snapshot = *m_board->snapshot();
-    const EpicEntry *epic = m_target.epic ? snapshot.epic(*m_target.epic) : nullptr;
-    const StoryEntry *story = !epic && m_target.story ? snapshot.story(*m_target.story) : nullptr;
+    const std::shared_ptr<const WorkSnapshot> snapshot = m_board->sharedSnapshot();
+    const EpicEntry *epic = m_target.epic ? snapshot->epic(*m_target.epic) : nullptr;
+    const StoryEntry *story = !epic && m_target.story ? snapshot->story(*m_target.story) : nullptr;
     if (epic && m_body == Body::epic && m_epic)
         return m_epic->setSnapshot(snapshot);
     if (story && m_body == Body::story && m_story)

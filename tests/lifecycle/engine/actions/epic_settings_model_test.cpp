@@ -167,8 +167,8 @@ TEST_F(EpicSettingsModelTest, OnlyTheNewestReadLandsAndAnEqualSnapshotReadsNothi
     WorkSnapshot first;
     WorkSnapshot second;
     second.tonightAt = "22:00";
-    auto slow = model.follow(first);
-    auto fast = model.follow(second);
+    auto slow = model.follow(std::make_shared<const WorkSnapshot>(first));
+    auto fast = model.follow(std::make_shared<const WorkSnapshot>(second));
     ASSERT_EQ(reads.size(), 2u);
     reads[1]->result = newer;
     reads[1]->release();
@@ -178,7 +178,7 @@ TEST_F(EpicSettingsModelTest, OnlyTheNewestReadLandsAndAnEqualSnapshotReadsNothi
     runTask(std::move(slow));
     EXPECT_EQ(model.epic()->title, "Newer");
 
-    runTask(model.follow(second));
+    runTask(model.follow(std::make_shared<const WorkSnapshot>(second)));
     EXPECT_EQ(reads.size(), 2u) << "an equal snapshot";
 }
 
@@ -253,7 +253,8 @@ TEST_F(EpicSettingsModelTest, AModelGoneWhileItWaitsIsLeftAlone)
     };
     const std::vector<Case> cases{
         {"a read", [](EpicSettingsModel &gone) { return gone.load(); }},
-        {"a followed snapshot", [](EpicSettingsModel &gone) { return gone.follow(WorkSnapshot()); }},
+        {"a followed snapshot",
+            [](EpicSettingsModel &gone) { return gone.follow(std::make_shared<const WorkSnapshot>()); }},
         {"a deletion", [](EpicSettingsModel &gone) { return gone.confirmDeletion(); }},
     };
     for (const Case &c : cases) {

@@ -66,7 +66,7 @@ protected:
     ProposalDocument load()
     {
         snapshot.epics = {epic};
-        return runTask(ProposalDocument::load(epic, snapshot, store, day3));
+        return runTask(ProposalDocument::load(epic, std::make_shared<const WorkSnapshot>(snapshot), store, day3));
     }
 };
 

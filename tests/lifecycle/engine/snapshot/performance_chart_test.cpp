@@ -229,7 +229,7 @@ protected:
     PerformanceChart chart(Date now)
     {
         snapshot.epics = {entry};
-        return runTask(PerformanceChart::epic(entry, snapshot, store, now));
+        return runTask(PerformanceChart::epic(entry, std::make_shared<const WorkSnapshot>(snapshot), store, now));
     }
 
     Epic epic = epicRecord("Login");
@@ -318,8 +318,10 @@ TEST_F(EpicChartTest, AFinishedEpicEndsAtItsLastActivityAndAGoneOneIsASentence)
     }
     remove<Epic>(epic.id);
     snapshot.epics = {entry};
-    EXPECT_EQ(failureOf([&] { runTask(PerformanceChart::epic(entry, snapshot, store, later)); }),
-              "This epic is no longer in the record.");
+    EXPECT_EQ(failureOf([&] {
+        runTask(PerformanceChart::epic(entry, std::make_shared<const WorkSnapshot>(snapshot), store, later));
+    }),
+        "This epic is no longer in the record.");
 }
 
 } // namespace

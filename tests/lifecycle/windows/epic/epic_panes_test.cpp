@@ -38,8 +38,8 @@ struct HeldReads {
     }
 };
 
-QCoro::Task<ProposalDocument> epicPanesHeldDocument(HeldReads *reads, EpicEntry epic, WorkSnapshot snapshot,
-                                                    std::shared_ptr<ProjectStore> store, Date now)
+QCoro::Task<ProposalDocument> epicPanesHeldDocument(HeldReads *reads, EpicEntry epic,
+    std::shared_ptr<const WorkSnapshot> snapshot, std::shared_ptr<ProjectStore> store, Date now)
 {
     if (std::exchange(reads->holdNext, false)) {
         struct Hold {
@@ -70,11 +70,14 @@ protected:
         epic.pickedUpAt = minutesAgo(30);
         return change(epic);
     }
-    WorkSnapshot snapshot(Date at)
+    std::shared_ptr<const WorkSnapshot> snapshot(Date at)
     {
-        return testing::runTask(WorkSnapshot::load(store, at, std::nullopt));
+        return std::make_shared<const WorkSnapshot>(testing::runTask(WorkSnapshot::load(store, at, std::nullopt)));
     }
-    static EpicEntry entry(const WorkSnapshot &shown, const QUuid &id) { return *shown.epic(id); }
+    static EpicEntry entry(const std::shared_ptr<const WorkSnapshot> &shown, const QUuid &id)
+    {
+        return *shown->epic(id);
+    }
     static QString noteOf(WorkPaneHeader *header)
     {
         return header && header->note() ? header->note()->text() : QString();
@@ -129,7 +132,7 @@ TEST_F(EpicPanesTest, ThePerformanceNoteSaysFinalOnlyForAReadyEpicNoLongerLive)
 TEST_F(EpicPanesTest, AnEpicWithoutAPlanShowsNoPlanYetEvenOnceItsDocumentLoads)
 {
     Epic bare = addEpic("Basket");
-    const WorkSnapshot shown = snapshot(now);
+    const auto shown = snapshot(now);
     EpicPlanPane pane(source, store, shown, entry(shown, bare.id));
     EXPECT_FALSE(pane.header());
     ASSERT_TRUE(waitUntil([&] { return !pane.loading(); }));
@@ -146,7 +149,7 @@ TEST_F(EpicPanesTest, AnEpicWithoutAPlanShowsNoPlanYetEvenOnceItsDocumentLoads)
 
 TEST_F(EpicPanesTest, AStartedBuildShowsTheApprovedHeaderAtOnceAndItsNoteOnceTheDocumentLoads)
 {
-    const WorkSnapshot shown = snapshot(now);
+    const auto shown = snapshot(now);
     EpicPlanPane pane(source, store, shown, entry(shown, checkout.id));
     ASSERT_TRUE(pane.header());
     EXPECT_EQ(pane.header()->label()->text(), QStringLiteral("Plan as approved"));
@@ -162,18 +165,18 @@ TEST_F(EpicPanesTest, AStartedBuildShowsTheApprovedHeaderAtOnceAndItsNoteOnceThe
 TEST_F(EpicPanesTest, AnOlderSnapshotsReadThatEndsLastNeverReplacesTheNewerPlan)
 {
     HeldReads reads;
-    const auto read = [&reads](EpicEntry epic, WorkSnapshot of, std::shared_ptr<ProjectStore> from, Date at) {
-        return epicPanesHeldDocument(&reads, std::move(epic), std::move(of), std::move(from), at);
-    };
+    const auto read
+        = [&reads](EpicEntry epic, std::shared_ptr<const WorkSnapshot> of, std::shared_ptr<ProjectStore> from,
+              Date at) { return epicPanesHeldDocument(&reads, std::move(epic), std::move(of), std::move(from), at); };
     reads.holdNext = true;
-    const WorkSnapshot older = snapshot(now);
+    const auto older = snapshot(now);
     EpicPlanPane pane(source, store, older, entry(older, checkout.id), read);
     ASSERT_EQ(reads.waiting.size(), 1u);
 
     Epic renamed = checkout;
     renamed.title = "Checkout v2";
     change(renamed);
-    const WorkSnapshot newer = snapshot(now + 1min);
+    const auto newer = snapshot(now + 1min);
     pane.setSnapshot(newer, entry(newer, checkout.id));
     ASSERT_TRUE(waitUntil([&] { return !pane.loading(); }));
     ASSERT_TRUE(pane.document().has_value());
@@ -193,13 +196,13 @@ TEST_F(EpicPanesTest, AnOlderSnapshotsReadThatEndsLastNeverReplacesTheNewerPlan)
 TEST_F(EpicPanesTest, AFailedFirstReadShowsItsSentenceAndAFailedReloadKeepsTheChart)
 {
     bool failing = true;
-    const auto read = [&failing](EpicEntry epic, WorkSnapshot of, std::shared_ptr<ProjectStore> from,
-                                 Date at) -> QCoro::Task<PerformanceChart> {
+    const auto read = [&failing](EpicEntry epic, std::shared_ptr<const WorkSnapshot> of,
+                          std::shared_ptr<ProjectStore> from, Date at) -> QCoro::Task<PerformanceChart> {
         if (failing)
             throw QuorlError("This epic is no longer in the record.");
         return PerformanceChart::epic(std::move(epic), std::move(of), std::move(from), at);
     };
-    const WorkSnapshot first = snapshot(now);
+    const auto first = snapshot(now);
     EpicPerformancePane pane(clock, store, first, entry(first, checkout.id), read);
     ASSERT_TRUE(waitUntil([&] { return !pane.loading(); }));
     auto *issue = pane.findChild<LifecycleRecordIssue *>();
@@ -208,7 +211,7 @@ TEST_F(EpicPanesTest, AFailedFirstReadShowsItsSentenceAndAFailedReloadKeepsTheCh
     EXPECT_EQ(noteOf(pane.header()), QStringLiteral("last 24 hours"));
 
     failing = false;
-    const WorkSnapshot second = snapshot(now + 1min);
+    const auto second = snapshot(now + 1min);
     pane.setSnapshot(second, entry(second, checkout.id));
     ASSERT_TRUE(waitUntil([&] { return !pane.loading(); }));
     ASSERT_TRUE(pane.chartView());
@@ -218,7 +221,7 @@ TEST_F(EpicPanesTest, AFailedFirstReadShowsItsSentenceAndAFailedReloadKeepsTheCh
     // The chart view keeps its own switch across a new chart.
     pane.chartView()->setFold(false);
     failing = true;
-    const WorkSnapshot third = snapshot(now + 2min);
+    const auto third = snapshot(now + 2min);
     pane.setSnapshot(third, entry(third, checkout.id));
     // What was on screen stays while the read runs and after it fails.
     EXPECT_TRUE(pane.chartView());
@@ -228,7 +231,7 @@ TEST_F(EpicPanesTest, AFailedFirstReadShowsItsSentenceAndAFailedReloadKeepsTheCh
     EXPECT_FALSE(pane.findChild<LifecycleRecordIssue *>());
 
     failing = false;
-    const WorkSnapshot fourth = snapshot(now + 3min);
+    const auto fourth = snapshot(now + 3min);
     pane.setSnapshot(fourth, entry(fourth, checkout.id));
     ASSERT_TRUE(waitUntil([&] { return !pane.loading(); }));
     EXPECT_FALSE(pane.error().has_value());

@@ -105,7 +105,8 @@ protected:
     {
         EpicWindow::Hooks hooks;
         hooks.conversations = &host.services;
-        return std::make_unique<EpicWindow>(model, store, snapshot(), checkout.id, section, true, std::move(hooks));
+        return std::make_unique<EpicWindow>(model, store, std::make_shared<const WorkSnapshot>(snapshot()), checkout.id,
+            section, true, std::move(hooks));
     }
     static EpicPhaseRow *row(EpicWindow &shown, const char *title)
     {

@@ -44,8 +44,8 @@ protected:
     {
         EpicWindow::Hooks hooks;
         hooks.conversations = &host.services;
-        return std::make_unique<EpicWindow>(*session, record(), snapshot(), checkout.id, section, true,
-                                            std::move(hooks));
+        return std::make_unique<EpicWindow>(*session, record(), std::make_shared<const WorkSnapshot>(snapshot()),
+            checkout.id, section, true, std::move(hooks));
     }
     EpicEntry entry() const { return *snapshot().epic(checkout.id); }
     // Its gate green and the epic released: the retro's time.
@@ -84,7 +84,7 @@ TEST_F(EpicWindowEngineTest, StartPlanningOpensThePlannerWhoseConversationTheSec
     const std::vector<std::string> opening = awaitTurns(planner->id(), 1);
     EXPECT_NE(opening[0].find(LifecycleEngine::planEpicNow(checkout, {basket})), std::string::npos);
 
-    shown->setSnapshot(snapshot());
+    shown->setSnapshot(std::make_shared<const WorkSnapshot>(snapshot()));
     auto *embedded = qobject_cast<EmbeddedConversation *>(shown->detail());
     ASSERT_TRUE(embedded) << "the planner's section shows its conversation";
     EXPECT_EQ(embedded->runtime(), planner);

@@ -60,7 +60,10 @@ protected:
         story.epicID = checkout.id;
         return change(story);
     }
-    WorkSnapshot snapshot() { return testing::runTask(WorkSnapshot::load(store, now, std::nullopt)); }
+    std::shared_ptr<const WorkSnapshot> snapshot()
+    {
+        return std::make_shared<const WorkSnapshot>(testing::runTask(WorkSnapshot::load(store, now, std::nullopt)));
+    }
     std::unique_ptr<EpicWindow> window(EpicSection section, bool windowed = true, AppModel *session = nullptr)
     {
         EpicWindow::Hooks hooks;

@@ -73,20 +73,20 @@ protected:
 TEST_F(StoryPanesTest, AFailedReadSaysSoInItsSectionAndTheOtherReadsStillRun)
 {
     const WorkSnapshot first = snapshot();
-    StoryRecordPane pane(store, {}, first, entry(first), {}, {});
+    StoryRecordPane pane(store, {}, std::make_shared<const WorkSnapshot>(first), entry(first), {}, {});
     ASSERT_TRUE(waitUntil([&] { return !pane.loading(); }));
     EXPECT_TRUE(pane.row().has_value());
     EXPECT_TRUE(issueLines(pane, "openQuestions").empty());
     EXPECT_FALSE(pane.findChild<QWidget *>(QStringLiteral("openQuestions")));
 
     // An equal snapshot reads nothing again.
-    pane.setSnapshot(first, entry(first));
+    pane.setSnapshot(std::make_shared<const WorkSnapshot>(first), entry(first));
     EXPECT_FALSE(pane.loading());
 
     testing::runTask(store->perform([](StoreSession &session) { session.database().execute("DROP TABLE questions"); }));
     WorkSnapshot later = first;
     later.now = first.now + std::chrono::seconds(1);
-    pane.setSnapshot(later, entry(later));
+    pane.setSnapshot(std::make_shared<const WorkSnapshot>(later), entry(later));
     // The values read before stay on screen until the new reads replace them.
     EXPECT_TRUE(pane.loading());
     EXPECT_TRUE(pane.row().has_value());
@@ -103,8 +103,9 @@ TEST_F(StoryPanesTest, AFailedStartOffersBothButtonsAgainWithTheIssue)
     actions->refusal = "The story has no brief.";
     const WorkSnapshot shown = snapshot();
     int started = 0;
-    StoryDetailPane pane(model, store, shown, entry(shown), [](const std::string &) {}, false, [&] { ++started; },
-                         EmbeddedPopOut::alone(), &host.services);
+    StoryDetailPane pane(
+        model, store, std::make_shared<const WorkSnapshot>(shown), entry(shown), [](const std::string &) {}, false,
+        [&] { ++started; }, EmbeddedPopOut::alone(), &host.services);
     StoryRecordPane *record = pane.recordPane();
     ASSERT_TRUE(record);
     ASSERT_TRUE(enabled(record->startButton()));
@@ -125,8 +126,9 @@ TEST_F(StoryPanesTest, AStartThatSucceedsRunsStartedOnce)
 {
     const WorkSnapshot shown = snapshot();
     int started = 0;
-    StoryDetailPane pane(model, store, shown, entry(shown), {}, true, [&] { ++started; }, EmbeddedPopOut::alone(),
-                         &host.services);
+    StoryDetailPane pane(
+        model, store, std::make_shared<const WorkSnapshot>(shown), entry(shown), {}, true, [&] { ++started; },
+        EmbeddedPopOut::alone(), &host.services);
     ASSERT_TRUE(pane.recordPane() && pane.recordPane()->startButton());
     EXPECT_FALSE(pane.recordPane()->digDeeperButton());
     pane.recordPane()->pressStart();
@@ -170,8 +172,9 @@ TEST_F(StoryPanesTest, TheDetailPaneShowsTheConversationOrTheRecordWithItsAction
         if (c.conversing)
             converse(ConversationRole::patternChecker);
         const WorkSnapshot shown = snapshot();
-        StoryDetailPane pane(model, store, shown, entry(shown, c.column), [](const std::string &) {}, c.asked, {},
-                             EmbeddedPopOut::alone(), &host.services);
+        StoryDetailPane pane(
+            model, store, std::make_shared<const WorkSnapshot>(shown), entry(shown, c.column),
+            [](const std::string &) {}, c.asked, {}, EmbeddedPopOut::alone(), &host.services);
         EXPECT_EQ(bool(pane.conversationPane()), c.conversationShown) << c.name;
         EXPECT_EQ(bool(pane.recordPane()), !c.conversationShown) << c.name;
         if (StoryRecordPane *record = pane.recordPane()) {
@@ -185,7 +188,8 @@ TEST_F(StoryPanesTest, DigDeeperPassesTheWordsOnceAndKeepsThemForTheNextOpening)
 {
     const WorkSnapshot shown = snapshot();
     std::vector<std::string> sent;
-    StoryRecordPane pane(store, {}, shown, entry(shown), {}, [&](const std::string &words) { sent.push_back(words); });
+    StoryRecordPane pane(store, {}, std::make_shared<const WorkSnapshot>(shown), entry(shown), {},
+        [&](const std::string &words) { sent.push_back(words); });
     EXPECT_FALSE(pane.wordsField());
     pane.digDeeperButton()->click();
     ASSERT_TRUE(pane.wordsField());
@@ -222,8 +226,8 @@ TEST_F(StoryPanesTest, ThePopOutSplitsOnlyInItsOwnWindowWithAConversation)
         if (c.conversing)
             converse();
         const WorkSnapshot shown = snapshot();
-        StoryPopout popout(model, store, shown, entry(shown, StoryColumn::inProgress), c.windowed,
-                           {[] {}, {}, [] {}, &host.services, &defaults});
+        StoryPopout popout(model, store, std::make_shared<const WorkSnapshot>(shown),
+            entry(shown, StoryColumn::inProgress), c.windowed, {[] {}, {}, [] {}, &host.services, &defaults});
         EXPECT_EQ(bool(popout.split()), c.splits) << c.name;
         EXPECT_EQ(bool(popout.detail()), !c.splits) << c.name;
         EXPECT_TRUE(popout.head()->kicker().text().startsWith(QStringLiteral("Story · "))) << c.name;
@@ -240,8 +244,8 @@ TEST_F(StoryPanesTest, DigDeeperIsOfferedOnlyForAnUnallocatedStory)
 {
     for (const StoryColumn column : {StoryColumn::unallocated, StoryColumn::planned}) {
         const WorkSnapshot shown = snapshot();
-        StoryPopout popout(model, store, shown, entry(shown, column), false, {[] {}, {}, [] {}, &host.services,
-                                                                             &defaults});
+        StoryPopout popout(model, store, std::make_shared<const WorkSnapshot>(shown), entry(shown, column), false,
+            {[] {}, {}, [] {}, &host.services, &defaults});
         ASSERT_TRUE(popout.detail() && popout.detail()->recordPane());
         EXPECT_EQ(bool(popout.detail()->recordPane()->digDeeperButton()), column == StoryColumn::unallocated);
     }
@@ -251,8 +255,8 @@ TEST_F(StoryPanesTest, AFailedDigDeeperLeavesThePopOutOpenWithTheIssue)
 {
     const WorkSnapshot shown = snapshot();
     int closed = 0;
-    StoryPopout popout(model, store, shown, entry(shown), false,
-                       {[] {}, {}, [&] { ++closed; }, &host.services, &defaults});
+    StoryPopout popout(model, store, std::make_shared<const WorkSnapshot>(shown), entry(shown), false,
+        {[] {}, {}, [&] { ++closed; }, &host.services, &defaults});
     actions->refusal = "The story is in an epic's plan.";
     popout.digDeeper("Split it");
     ASSERT_TRUE(waitUntil([&] { return model.issue().has_value(); }));
@@ -276,12 +280,15 @@ TEST_F(StoryPanesTest, TheEpicBarNeedsBothTheActionAndAPlace)
     const WorkSnapshot shown = snapshot();
     StoryEntry story = *shown.story(checkout.id);
     ASSERT_TRUE(shown.place(story).has_value());
-    StoryPopout offered(model, store, shown, story, false, {[] {}, [] {}, [] {}, &host.services, &defaults});
+    StoryPopout offered(model, store, std::make_shared<const WorkSnapshot>(shown), story, false,
+        {[] {}, [] {}, [] {}, &host.services, &defaults});
     EXPECT_TRUE(offered.epicBar());
-    StoryPopout withoutAction(model, store, shown, story, false, {[] {}, {}, [] {}, &host.services, &defaults});
+    StoryPopout withoutAction(model, store, std::make_shared<const WorkSnapshot>(shown), story, false,
+        {[] {}, {}, [] {}, &host.services, &defaults});
     EXPECT_FALSE(withoutAction.epicBar());
     story.epicID.reset();
-    StoryPopout withoutPlace(model, store, shown, story, false, {[] {}, [] {}, [] {}, &host.services, &defaults});
+    StoryPopout withoutPlace(model, store, std::make_shared<const WorkSnapshot>(shown), story, false,
+        {[] {}, [] {}, [] {}, &host.services, &defaults});
     EXPECT_FALSE(withoutPlace.epicBar());
 }
 
@@ -326,8 +333,8 @@ TEST_F(StoryPanesTest, ANewSnapshotKeepsTheFocusAtItsPlaceRingedOnlyWhereTheKeyb
     for (const Control &control : controls)
         for (const Placing &placing : placings) {
             SCOPED_TRACE(std::string(control.name) + ", " + placing.name);
-            StoryPopout popout(model, store, first, waiting(first), false,
-                               {[] {}, [] {}, [] {}, &host.services, &defaults});
+            StoryPopout popout(model, store, std::make_shared<const WorkSnapshot>(first), waiting(first), false,
+                {[] {}, [] {}, [] {}, &host.services, &defaults});
             popout.resize(1000, 700);
             popout.show();
             QApplication::setActiveWindow(&popout);
@@ -336,7 +343,7 @@ TEST_F(StoryPanesTest, ANewSnapshotKeepsTheFocusAtItsPlaceRingedOnlyWhereTheKeyb
             QWidget *focused = control.find(popout);
             ASSERT_TRUE(focused);
             focused->setFocus(placing.reason);
-            popout.setSnapshot(later, waiting(later));
+            popout.setSnapshot(std::make_shared<const WorkSnapshot>(later), waiting(later));
             ASSERT_TRUE(waitUntil([&] { return !popout.detail()->recordPane()->loading(); }));
             QApplication::processEvents();
             focused = control.find(popout);
