@@ -235,10 +235,10 @@ void LifecycleEpicsPage::decidePeek()
     }
     if (m_card && m_cardFor == m_open) {
         // Redrawn only for a new snapshot, not for every change of the session.
-        if (m_cardPublication != m_publications)
+        if (m_cardPublication != m_board->loading().valueChanges())
             if (auto *card = dynamic_cast<SnapshotCard *>(m_card.data()))
                 card->setSnapshot(m_board->sharedSnapshot());
-        m_cardPublication = m_publications;
+        m_cardPublication = m_board->loading().valueChanges();
         return;
     }
     EpicPeekRequest request;
@@ -252,7 +252,7 @@ void LifecycleEpicsPage::decidePeek()
     request.close = [this] { closeEpic(); };
     m_card = m_services.epicCard(*m_model, std::move(request));
     m_cardFor = m_open;
-    m_cardPublication = m_publications;
+    m_cardPublication = m_board->loading().valueChanges();
     m_peek->setCard(m_card);
 }
 
@@ -338,7 +338,6 @@ void LifecycleEpicsPage::published()
 {
     if (!m_drawn.news(m_board->loading()))
         return;
-    ++m_publications;
     rebuildNotes();
     rebuildContent();
     decidePeek();

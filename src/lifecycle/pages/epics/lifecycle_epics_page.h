@@ -109,7 +109,7 @@ private:
     // What the page last drew, to pass over a publication that changes
     // nothing.
     LoadingDrawn m_drawn;
-    std::int64_t m_publications = 0;
+    // The board's count of new snapshots when the peek's card was last set.
     std::int64_t m_cardPublication = -1;
     QHBoxLayout *m_toolbarRow = nullptr;
     QWidget *m_newButton = nullptr;

@@ -122,7 +122,6 @@ void LifecycleReleasesPage::published()
     // peeks drawn again, only for something new.
     if (!m_drawn.news(m_board->loading()))
         return;
-    ++m_publications;
     rebuildLiveNote();
     rebuildContent();
     decidePeek();
@@ -195,7 +194,7 @@ void LifecycleReleasesPage::decidePeek()
         if (m_releaseWindow && m_windowFor == m_open) {
             // Redrawn only for a new snapshot, not for every change of the
             // session.
-            if (m_windowGeneration != m_publications)
+            if (m_windowGeneration != m_board->loading().valueChanges())
                 m_releaseWindow->setSnapshot(*snapshot);
         } else {
             ReleaseWindow::Hooks hooks;
@@ -209,7 +208,7 @@ void LifecycleReleasesPage::decidePeek()
             m_windowFor = m_open;
             m_releasePeek->setCard(m_releaseWindow);
         }
-        m_windowGeneration = m_publications;
+        m_windowGeneration = m_board->loading().valueChanges();
         // The release peek wins; the deployment shows once it closes.
         m_deploymentPeek->setCard(nullptr);
         m_deploymentPopout = nullptr;
@@ -223,7 +222,7 @@ void LifecycleReleasesPage::decidePeek()
     m_windowFor.reset();
     if (m_deployment && ready) {
         if (m_deploymentPopout && m_popoutFor == m_deployment) {
-            if (m_popoutGeneration != m_publications)
+            if (m_popoutGeneration != m_board->loading().valueChanges())
                 m_deploymentPopout->setSnapshot(*snapshot);
         } else {
             m_deploymentPopout = new DeploymentPopout(m_model->record(), *snapshot, *m_deployment, [this] {
@@ -233,7 +232,7 @@ void LifecycleReleasesPage::decidePeek()
             m_popoutFor = m_deployment;
             m_deploymentPeek->setCard(m_deploymentPopout);
         }
-        m_popoutGeneration = m_publications;
+        m_popoutGeneration = m_board->loading().valueChanges();
         return;
     }
     if (m_deploymentPeek->card())

@@ -102,11 +102,9 @@ private:
     WorkPeek *m_deploymentPeek = nullptr;
     QPointer<ReleaseWindow> m_releaseWindow;
     std::optional<QUuid> m_windowFor;
-    // Counts the board's publications, so a peek is redrawn once per new
-    // snapshot rather than for every change of the session.
-    std::int64_t m_publications = 0;
     // What the content was last built for.
     LoadingDrawn m_drawn;
+    // The board's count of new snapshots when each peek was last set.
     std::int64_t m_windowGeneration = -1;
     QPointer<DeploymentPopout> m_deploymentPopout;
     std::optional<QUuid> m_popoutFor;
