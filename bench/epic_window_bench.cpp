@@ -18,11 +18,11 @@
 namespace quorl {
 namespace {
 
-// Shared as the work board shares what it read: freed on the pool by
-// whoever lets go of it last.
-std::shared_ptr<const WorkSnapshot> loadShared(LargeProject &project)
+// Read at `now` and shared as the work board shares what it read: freed on
+// the pool by whoever lets go of it last.
+std::shared_ptr<const WorkSnapshot> loadShared(LargeProject &project, Date now)
 {
-    auto loading = WorkSnapshot::load(project.store, project.store->now(), std::nullopt);
+    auto loading = WorkSnapshot::load(project.store, now, std::nullopt);
     return sharedFreedInBackground(QCoro::waitFor(std::move(loading)));
 }
 
@@ -30,10 +30,12 @@ std::shared_ptr<const WorkSnapshot> loadShared(LargeProject &project)
 // each newer snapshot of the whole record its board reads: the time until
 // the window has taken it and drawn its head and sidebar anew. The window
 // holds the board's snapshot, shared; a copy of it held the main thread
-// for as long as copying every story's entry takes.
+// for as long as copying every story's entry takes, and its panes told a
+// newer snapshot from the one they held by comparing every entry first.
 void epicWindowNewSnapshot(benchmark::State &state, LargeProject &project, AppModel &model, EpicSection::Kind section)
 {
-    std::shared_ptr<const WorkSnapshot> first = loadShared(project);
+    Date now = project.store->now();
+    std::shared_ptr<const WorkSnapshot> first = loadShared(project, now);
     const auto inProgress = std::find_if(first->epics.begin(), first->epics.end(),
         [](const EpicEntry &epic) { return epic.column == EpicColumn::inProgress; });
     if (inProgress == first->epics.end()) {
@@ -50,9 +52,10 @@ void epicWindowNewSnapshot(benchmark::State &state, LargeProject &project, AppMo
     QApplication::processEvents();
     double longest = 0;
     for (auto _ : state) {
-        // Read again, so each is a snapshot of its own as a board's reload
-        // hands over.
-        const std::shared_ptr<const WorkSnapshot> next = loadShared(project);
+        // Read again a reload's period later, so each is a snapshot of its
+        // own as a board's reload hands over.
+        now += std::chrono::seconds(5);
+        const std::shared_ptr<const WorkSnapshot> next = loadShared(project, now);
         const auto start = std::chrono::steady_clock::now();
         window.setSnapshot(next);
         QApplication::processEvents();

@@ -1,5 +1,6 @@
 #include "core/time/clock.h"
 #include "lifecycle/engine/snapshot/work_board_model.h"
+#include "main_thread_probe.h"
 #include "record/project_store.h"
 #include "work_record_generator.h"
 
@@ -32,14 +33,17 @@ void loadAndPublish(benchmark::State &state, LargeProject &project)
 }
 
 // The periodic reload of a board whose record did not change: built again,
-// compared, not published.
+// compared, not published; and the longest the main thread went without
+// turning its loop meanwhile.
 void reloadUnchanged(benchmark::State &state, LargeProject &project)
 {
     const std::filesystem::path folder = benchProjectFolder(project);
     WorkBoardModel board(SystemClock::shared(), project.hub);
     QCoro::waitFor(board.load(project.store, folder));
+    const MainThreadProbe probe;
     for (auto _ : state)
         QCoro::waitFor(board.load(project.store, folder));
+    state.counters["longest_main_thread_ms"] = probe.longest();
 }
 
 } // namespace

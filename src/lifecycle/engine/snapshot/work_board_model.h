@@ -25,9 +25,7 @@ struct WorkBoardSnapshot {
 
     friend bool operator==(const WorkBoardSnapshot &lhs, const WorkBoardSnapshot &rhs)
     {
-        return lhs.work == rhs.work
-            || (lhs.work->stories == rhs.work->stories && lhs.work->epics == rhs.work->epics
-                && lhs.work->tonightAt == rhs.work->tonightAt);
+        return lhs.work == rhs.work || lhs.work->saysTheSame(*rhs.work);
     }
 };
 

@@ -220,7 +220,19 @@ struct WorkSnapshot {
     std::optional<std::string> tonightAt;
     WorkSnapshotIndexCell index;
 
-    bool operator==(const WorkSnapshot &) const = default;
+    // Whether the other says the same of the work, whenever each was read.
+    bool saysTheSame(const WorkSnapshot &other) const
+    {
+        return tonightAt == other.tonightAt && epics == other.epics && stories == other.stories;
+    }
+    // Two loads differ first of all in their time: compared first, it tells
+    // them apart at once, where the members in their order compared every
+    // story and epic first, on the main thread of each pane handed the
+    // board's newer snapshot, for some 10 ms at twenty thousand stories.
+    bool operator==(const WorkSnapshot &other) const
+    {
+        return now == other.now && saysTheSame(other) && index == other.index;
+    }
 
     // Reads the record on the store's executor and returns the finished
     // value, or fails with the first read's error. A set-up input whose

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 
 namespace quorl {
 namespace {
@@ -432,6 +433,44 @@ TEST(WorkSnapshotValues, ColumnsTestsAndEquality)
     b.warnings = {"y", "x"};
     EXPECT_NE(a, b);
     EXPECT_NE(snapshotOf({a, story(2, StoryColumn::next)}, {}), snapshotOf({story(2, StoryColumn::next), a}, {}));
+}
+
+// Equal only where every list and value is: the time of the read, the
+// tonight time, each epic and each story; the index made by a query is no
+// part of what a snapshot says. Saying the same of the work leaves the time
+// of the read aside.
+TEST(WorkSnapshotValues, SnapshotsAreEqualOnlyWhereEveryPartIs)
+{
+    const WorkSnapshot shown = snapshotOf(
+        {story(1, StoryColumn::next), story(2, StoryColumn::done)}, {epic(3, EpicColumn::queued, "Checkout")}, "22:00");
+    WorkSnapshot queried = shown;
+    ASSERT_NE(queried.story(numberedID(2)), nullptr);
+    EXPECT_EQ(queried, shown);
+
+    EXPECT_TRUE(queried.saysTheSame(shown));
+
+    struct Change {
+        const char *name;
+        std::function<void(WorkSnapshot &)> make;
+        bool sameWork;
+    };
+    const Change changes[] = {
+        {"read later", [](WorkSnapshot &s) { s.now = hoursLater(0.001); }, true},
+        {"no tonight time", [](WorkSnapshot &s) { s.tonightAt.reset(); }, false},
+        {"an epic renamed", [](WorkSnapshot &s) { s.epics[0].title = "Payments"; }, false},
+        {"an epic more", [](WorkSnapshot &s) { s.epics.push_back(epic(4, EpicColumn::proposals, "Search")); }, false},
+        {"the last story renamed", [](WorkSnapshot &s) { s.stories[1].title = "Story two"; }, false},
+        {"a story fewer", [](WorkSnapshot &s) { s.stories.pop_back(); }, false},
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.name);
+        WorkSnapshot changed = shown;
+        change.make(changed);
+        EXPECT_NE(changed, shown);
+        EXPECT_NE(shown, changed);
+        EXPECT_EQ(changed.saysTheSame(shown), change.sameWork);
+        EXPECT_EQ(shown.saysTheSame(changed), change.sameWork);
+    }
 }
 
 } // namespace
