@@ -221,10 +221,11 @@ struct WorkSnapshot {
     WorkSnapshotIndexCell index;
 
     // Whether the other says the same of the work, whenever each was read.
-    bool saysTheSame(const WorkSnapshot &other) const
-    {
-        return tonightAt == other.tonightAt && epics == other.epics && stories == other.stories;
-    }
+    // The entries are compared in runs shared with the pool's free threads:
+    // a board tells every reload from the snapshot it shows on the main
+    // thread, and at fifty thousand stories one thread took longer than a
+    // frame.
+    bool saysTheSame(const WorkSnapshot &other) const;
     // Two loads differ first of all in their time: compared first, it tells
     // them apart at once, where the members in their order compared every
     // story and epic first, on the main thread of each pane handed the

@@ -473,5 +473,38 @@ TEST(WorkSnapshotValues, SnapshotsAreEqualOnlyWhereEveryPartIs)
     }
 }
 
+// A large record is compared in runs of entries shared among threads: a
+// change in any run, at either end of one or in the last, shorter one, is
+// told both ways, and a copy read later still says the same.
+TEST(WorkSnapshotValues, LargeSnapshotsAreToldApartWhereverAnEntryDiffers)
+{
+    std::vector<StoryEntry> stories;
+    for (int number = 1; number <= 2'100; ++number)
+        stories.push_back(story(number, StoryColumn::next));
+    std::vector<EpicEntry> epics;
+    for (int number = 1; number <= 150; ++number)
+        epics.push_back(epic(10'000 + number, EpicColumn::queued, "Epic " + std::to_string(number)));
+    const WorkSnapshot shown = snapshotOf(std::move(stories), std::move(epics), "22:00");
+
+    WorkSnapshot later = shown;
+    later.now = hoursLater(1);
+    EXPECT_TRUE(later.saysTheSame(shown));
+    EXPECT_TRUE(shown.saysTheSame(later));
+
+    const auto toldApart = [&](const std::string &where, const std::function<void(WorkSnapshot &)> &change) {
+        SCOPED_TRACE(where);
+        WorkSnapshot changed = later;
+        change(changed);
+        EXPECT_FALSE(changed.saysTheSame(shown));
+        EXPECT_FALSE(shown.saysTheSame(changed));
+    };
+    for (const std::size_t place : {0, 511, 512, 1'023, 1'024, 2'047, 2'048, 2'099})
+        toldApart("story " + std::to_string(place),
+            [place](WorkSnapshot &changed) { changed.stories[place].title += " again"; });
+    for (const std::size_t place : {0, 63, 64, 127, 128, 149})
+        toldApart("epic " + std::to_string(place),
+            [place](WorkSnapshot &changed) { changed.epics[place].title += " again"; });
+}
+
 } // namespace
 } // namespace quorl
