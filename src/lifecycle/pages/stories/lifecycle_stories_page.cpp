@@ -122,7 +122,6 @@ LifecycleStoriesPage::LifecycleStoriesPage(AppModel &model, Pane pane, Services 
     connect(&m_board->loading(), &LifecycleLoading::published, this, [this] {
         if (!m_drawn.news(m_board->loading()))
             return;
-        ++m_publications;
         published();
     });
     connect(&WorkRoute::shared(), &WorkRoute::storyChanged, this, [this] {
@@ -237,13 +236,13 @@ void LifecycleStoriesPage::decidePeek()
     }
     if (m_card && m_cardFor == m_open) {
         // Redrawn only for a new snapshot, not for every change of the session.
-        if (m_cardPublication != m_publications) {
+        if (m_cardPublication != m_board->loading().valueChanges()) {
             if (auto *card = dynamic_cast<StorySnapshotCard *>(m_card.data()); card && story)
                 card->setSnapshot(m_board->sharedSnapshot(), *story);
             else if (auto *epic = dynamic_cast<SnapshotCard *>(m_card.data()))
                 epic->setSnapshot(m_board->sharedSnapshot());
         }
-        m_cardPublication = m_publications;
+        m_cardPublication = m_board->loading().valueChanges();
         return;
     }
     dropCard();
@@ -252,7 +251,7 @@ void LifecycleStoriesPage::decidePeek()
         return;
     m_card = card;
     m_cardFor = m_open;
-    m_cardPublication = m_publications;
+    m_cardPublication = m_board->loading().valueChanges();
     (m_open->kind == WorkOpen::Kind::epic ? m_widePeek : m_narrowPeek)->setCard(card);
 }
 
@@ -378,7 +377,7 @@ void LifecycleStoriesPage::rebuildContent()
 {
     const WorkSnapshot *listed = m_board->issue() || !m_model || m_pane != Pane::ready ? nullptr : m_board->snapshot();
     // Taken once per snapshot: a search only filters them.
-    if (listed && m_outsideOf != m_publications) {
+    if (listed && m_outsideOf != m_board->loading().valueChanges()) {
         // The entries are read where the snapshot keeps them: copying every
         // story of no epic took as long as making the rows that show.
         std::shared_ptr<const WorkSnapshot> held = m_board->sharedSnapshot();
@@ -393,13 +392,13 @@ void LifecycleStoriesPage::rebuildContent()
         for (const StoryEntry *story : next) {
             const StoryEntry *was = before.value(story->id);
             const bool same = was && (was == story || *was == *story);
-            since.insert(story->id, same ? m_shownSince.value(story->id) : m_publications);
+            since.insert(story->id, same ? m_shownSince.value(story->id) : m_board->loading().valueChanges());
         }
         m_outside = std::move(next);
         m_outsideSnapshot = std::move(held);
         m_outsideFolded.clear();
         m_shownSince = std::move(since);
-        m_outsideOf = m_publications;
+        m_outsideOf = m_board->loading().valueChanges();
     }
     const bool noneOutside = !listed || m_outside.empty();
     if (listed && m_readyList && m_readyTable && !(m_query.isEmpty() && noneOutside)) {

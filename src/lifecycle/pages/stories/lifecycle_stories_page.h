@@ -174,12 +174,12 @@ private:
     QPointer<LifecycleTable> m_readyTable;
     std::optional<WorkOpen> m_cardFor;
     // What the page last drew, to pass over a publication that changes
-    // nothing; the publications counted are those it drew.
+    // nothing.
     LoadingDrawn m_drawn;
-    std::int64_t m_publications = 0;
-    // The stories of no epic of the snapshot of that publication, read in
-    // place in the snapshot held with them, and the publication since which
-    // each shows as it does.
+    // The stories of no epic of the board's snapshot, read in place in the
+    // snapshot held with them, and the board's count of new snapshots since
+    // which each shows as it does; they were taken at the count
+    // m_outsideOf.
     std::shared_ptr<const WorkSnapshot> m_outsideSnapshot;
     std::vector<const StoryEntry *> m_outside;
     // Their titles folded for the search, worked out at the first search
@@ -187,6 +187,7 @@ private:
     std::vector<QString> m_outsideFolded;
     QHash<QUuid, std::int64_t> m_shownSince;
     std::int64_t m_outsideOf = -1;
+    // The board's count of new snapshots when the peek's card was last set.
     std::int64_t m_cardPublication = -1;
 };
 
