@@ -1,7 +1,9 @@
 #include "core/time/clock.h"
+#include "lifecycle/engine/lifecycle_reload.h"
 #include "lifecycle/engine/snapshot/work_board_model.h"
 #include "main_thread_probe.h"
 #include "record/project_store.h"
+#include "support/manual_clock.h"
 #include "work_record_generator.h"
 
 #include <QCoreApplication>
@@ -19,13 +21,18 @@ std::filesystem::path benchProjectFolder(const LargeProject &project)
 }
 
 // A board's first load: the queue settings read, the snapshot built and
-// published.
+// published. Each board comes a reload's period after the one before, so
+// the snapshot that one left on the shelf is too old to be taken, and the
+// load reads the record as a board made after it does: with the shelf's
+// snapshot taken, every load but the first only handed it over.
 void loadAndPublish(benchmark::State &state, LargeProject &project)
 {
     const std::filesystem::path folder = benchProjectFolder(project);
+    testing::ManualClock clock(SystemClock::shared().now());
     std::size_t entries = 0;
     for (auto _ : state) {
-        WorkBoardModel board(SystemClock::shared(), project.hub);
+        clock.advance(LifecycleReload::period);
+        WorkBoardModel board(clock, project.hub);
         QCoro::waitFor(board.load(project.store, folder));
         entries = board.snapshot() ? board.snapshot()->stories.size() + board.snapshot()->epics.size() : 0;
     }
