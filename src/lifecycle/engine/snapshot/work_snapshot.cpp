@@ -45,42 +45,19 @@ const std::vector<StoryStatus> &allStoryStatuses()
     return all;
 }
 
-namespace {
-
-// Whether the entries of one run, `length` from `first`, are alike in both
-// lists, which are of one size.
-template <typename Entry>
-bool sameRun(const std::vector<Entry> &ones, const std::vector<Entry> &others, std::size_t first, std::size_t length)
-{
-    const std::size_t end = std::min(ones.size(), first + length);
-    return std::equal(ones.begin() + std::ptrdiff_t(first), ones.begin() + std::ptrdiff_t(end),
-        others.begin() + std::ptrdiff_t(first));
-}
-
-// Runs long enough that sharing them costs little beside comparing them.
-constexpr std::size_t epicsPerRun = 64;
-constexpr std::size_t storiesPerRun = 512;
-
-std::size_t runsOf(std::size_t entries, std::size_t perRun)
-{
-    return (entries + perRun - 1) / perRun;
-}
-
-} // namespace
-
 bool WorkSnapshot::saysTheSame(const WorkSnapshot &other) const
 {
     if (tonightAt != other.tonightAt || epics.size() != other.epics.size() || stories.size() != other.stories.size())
         return false;
-    const std::size_t epicRuns = runsOf(epics.size(), epicsPerRun);
-    // Once a run differs, the runs not yet started are skipped.
+    // The epics and then the stories, by their places in one count, in runs
+    // long enough that sharing them costs little beside comparing them;
+    // once an entry differs, the rest are passed over.
     std::atomic<bool> differ{false};
-    runSharedWithPool(epicRuns + runsOf(stories.size(), storiesPerRun), 1, [&](std::size_t run) {
+    runSharedWithPool(epics.size() + stories.size(), 256, [&](std::size_t place) {
         if (differ.load(std::memory_order_relaxed))
             return;
-        const bool same = run < epicRuns
-            ? sameRun(epics, other.epics, run * epicsPerRun, epicsPerRun)
-            : sameRun(stories, other.stories, (run - epicRuns) * storiesPerRun, storiesPerRun);
+        const bool same = place < epics.size() ? epics[place] == other.epics[place]
+                                               : stories[place - epics.size()] == other.stories[place - epics.size()];
         if (!same)
             differ.store(true, std::memory_order_relaxed);
     });

@@ -473,9 +473,11 @@ TEST(WorkSnapshotValues, SnapshotsAreEqualOnlyWhereEveryPartIs)
     }
 }
 
-// A large record is compared in runs of entries shared among threads: a
-// change in any run, at either end of one or in the last, shorter one, is
-// told both ways, and a copy read later still says the same.
+// A large record is compared in runs of entries shared among threads, the
+// epics first and then the stories, 256 to a run: a change in any run, at
+// either end of one, where the epics give way to the stories, or in the
+// last, shorter run, is told both ways, and a copy read later still says
+// the same.
 TEST(WorkSnapshotValues, LargeSnapshotsAreToldApartWhereverAnEntryDiffers)
 {
     std::vector<StoryEntry> stories;
@@ -498,7 +500,7 @@ TEST(WorkSnapshotValues, LargeSnapshotsAreToldApartWhereverAnEntryDiffers)
         EXPECT_FALSE(changed.saysTheSame(shown));
         EXPECT_FALSE(shown.saysTheSame(changed));
     };
-    for (const std::size_t place : {0, 511, 512, 1'023, 1'024, 2'047, 2'048, 2'099})
+    for (const std::size_t place : {0, 105, 106, 361, 362, 511, 512, 1'023, 1'024, 1'897, 1'898, 2'099})
         toldApart("story " + std::to_string(place),
             [place](WorkSnapshot &changed) { changed.stories[place].title += " again"; });
     for (const std::size_t place : {0, 63, 64, 127, 128, 149})
