@@ -17,6 +17,30 @@ bool resolvesInside(const fs::path &path, const fs::path &root)
     return !error && resolved.string().starts_with(root.string() + "/");
 }
 
+// Where a CLAUDE.md that is not there yet is written. A link standing in
+// its place, to a file still to be made or one that leads round in a loop,
+// is the person's: written in its place, it would be gone without a word.
+// The path resolution leaves a link to nothing as it is, so the links are
+// followed here, as many as the system itself follows.
+fs::path claudeTarget(const fs::path &claude, const fs::path &root)
+{
+    constexpr int followedLinks = 40;
+    std::error_code error;
+    std::error_code missing;
+    fs::path place = claude;
+    for (int link = 0; !error && fs::is_symlink(fs::symlink_status(place, missing)); ++link) {
+        if (link == followedLinks)
+            error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+        const fs::path to = error ? fs::path() : fs::read_symlink(place, error);
+        place = to.is_absolute() ? to : place.parent_path() / to;
+    }
+    const fs::path resolved = error ? fs::path() : fs::weakly_canonical(place, error);
+    if (error)
+        throw QuorlError(
+            "CLAUDE.md is a link that cannot be followed (" + error.message() + "); Quorl will not write through it.");
+    return place == claude ? root / "CLAUDE.md" : resolved.lexically_normal();
+}
+
 } // namespace
 
 ProjectKnowledge::Outcome ProjectKnowledge::write(const fs::path &project) const
@@ -27,7 +51,7 @@ ProjectKnowledge::Outcome ProjectKnowledge::write(const fs::path &project) const
     const fs::path claude = project / "CLAUDE.md";
     std::error_code error;
     const bool claudeExists = fs::exists(claude, error);
-    const fs::path target = claudeExists ? fs::canonical(claude).lexically_normal() : root / "CLAUDE.md";
+    const fs::path target = claudeExists ? fs::canonical(claude).lexically_normal() : claudeTarget(claude, root);
     if (!target.string().starts_with(root.string() + "/"))
         throw QuorlError("CLAUDE.md points outside the project; Quorl will not write through it.");
     // Checked before anything is written, so a repository that commits

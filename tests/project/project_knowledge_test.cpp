@@ -201,5 +201,29 @@ TEST_F(ProjectKnowledgeWrite, ALinkInsideTheProjectIsWrittenThroughAndBadTextIsR
     EXPECT_FALSE(fs::exists(project / ".claude"));
 }
 
+TEST_F(ProjectKnowledgeWrite, ALinkWhoseTargetIsNotThereYetStaysALink)
+{
+    // A link to a file of the project still to be written is written
+    // through, as one to a file already there; one that cannot be followed
+    // is refused in words and left as it was.
+    fs::create_symlink("docs/AGENTS.md", project / "CLAUDE.md");
+    knowledge.write(project);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(project / "CLAUDE.md")));
+    EXPECT_EQ(read(project / "docs" / "AGENTS.md"), block + "\n");
+
+    fs::remove(project / "CLAUDE.md");
+    fs::create_symlink("CLAUDE.md", project / "CLAUDE.md");
+    EXPECT_EQ(failureOf([&] { knowledge.write(project); }),
+        "CLAUDE.md is a link that cannot be followed (Too many levels of symbolic links); Quorl will not write "
+        "through it.");
+    EXPECT_EQ(fs::read_symlink(project / "CLAUDE.md"), "CLAUDE.md");
+
+    fs::remove(project / "CLAUDE.md");
+    fs::create_symlink("../elsewhere/CLAUDE.md", project / "CLAUDE.md");
+    EXPECT_EQ(failureOf([&] { knowledge.write(project); }),
+        "CLAUDE.md points outside the project; Quorl will not write through it.");
+    EXPECT_FALSE(fs::exists(fs::path(temporary.path().toStdString()) / "elsewhere"));
+}
+
 } // namespace
 } // namespace quorl::testing
