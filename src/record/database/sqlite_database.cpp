@@ -83,6 +83,17 @@ bool recordIsNoRegularFile(const std::filesystem::path &url)
     return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
 }
 
+// Of a folder at the record's name SQLite says only that it cannot open the
+// file, which leaves the person guessing what is wrong with it.
+constexpr const char *folderInPlaceOfRecord = "it is a folder, not a file. Quit Quorl and move the folder away to "
+                                              "start a new, empty record, or put a copy of the record in its place.";
+
+bool recordIsAFolder(const std::filesystem::path &url)
+{
+    std::error_code unreadable;
+    return std::filesystem::is_directory(url, unreadable);
+}
+
 // A change made to a record deleted or renamed under the connection would
 // be told done and be gone, or kept where Quorl never looks.
 QuorlError recordFileMoved(sqlite3 *handle)
@@ -162,7 +173,9 @@ SQLiteDatabase::SQLiteDatabase(const std::filesystem::path &url,
     // own: in serialized mode every column read of every row locked one.
     if (sqlite3_open_v2(url.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
         != SQLITE_OK) {
-        const std::string message = handle ? sqlite3_errmsg(handle) : "unknown error";
+        std::string message = handle ? sqlite3_errmsg(handle) : "unknown error";
+        if (recordIsAFolder(url))
+            message = folderInPlaceOfRecord;
         sqlite3_close_v2(handle);
         throw QuorlError("Cannot open the record at " + url.string() + ": " + message);
     }

@@ -87,10 +87,14 @@ TEST_F(Connection, ReportsWhatItCannotOpen)
     const std::filesystem::path blocker = testing::pathIn(directory, "file");
     std::ofstream(blocker) << "x";
     EXPECT_THROW(SQLiteDatabase(blocker / "record.sqlite"), std::filesystem::filesystem_error);
+    // SQLite says only "unable to open database file" of a folder, which
+    // leaves the person guessing what is wrong with the record.
     const std::filesystem::path folder = testing::pathIn(directory, "folder.sqlite");
     std::filesystem::create_directories(folder);
-    EXPECT_EQ(failureOf([&] { SQLiteDatabase{folder}; }).rfind("Cannot open the record at " + folder.string() + ": ", 0),
-              0u);
+    EXPECT_EQ(failureOf([&] { SQLiteDatabase{folder}; }),
+        "Cannot open the record at " + folder.string()
+            + ": it is a folder, not a file. Quit Quorl and move the folder away to start a new, empty record, "
+              "or put a copy of the record in its place.");
 }
 
 TEST_F(Connection, ExecuteRunsEveryStatementButRunAndQueryOnlyTheFirst)
