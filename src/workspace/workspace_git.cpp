@@ -57,11 +57,17 @@ std::string refusalOnOutput(const std::string &output)
     return replacingInvalidUTF8(shown.substr(0, WorkspaceGit::errorLimit));
 }
 
+enum class RepositoryHooks { run, skipped };
+
 // Git, with standard input from `input` where there is one.
 WorkspaceGit::Result runGitCommand(const fs::path &directory, const std::vector<std::string> &arguments,
-                                   const std::string *input, bool allowFailure, std::chrono::duration<double> timeout,
-                                   std::chrono::milliseconds grace)
+    const std::string *input, bool allowFailure, std::chrono::duration<double> timeout, std::chrono::milliseconds grace,
+    RepositoryHooks hooks = RepositoryHooks::run)
 {
+    std::vector<std::string> line = WorkspaceGit::commandLine(directory, arguments);
+    // A folder that holds no hook of any name.
+    if (hooks == RepositoryHooks::skipped)
+        line.insert(line.end() - std::ptrdiff_t(arguments.size()), {"-c", "core.hooksPath=/dev/null"});
     const GitScratchFile errors;
     std::optional<GitScratchFile> given;
     if (input) {
@@ -70,8 +76,7 @@ WorkspaceGit::Result runGitCommand(const fs::path &directory, const std::vector<
     }
     std::optional<GitProcess> git;
     try {
-        git.emplace(WorkspaceGit::commandLine(directory, arguments), WorkspaceGit::environment(processEnvironment()),
-                    errors.fd(), given ? given->fd() : -1);
+        git.emplace(line, WorkspaceGit::environment(processEnvironment()), errors.fd(), given ? given->fd() : -1);
     } catch (const std::system_error &failure) {
         std::string cause = failure.code().message();
         if (!cause.empty())
@@ -145,6 +150,15 @@ WorkspaceGit::Result WorkspaceGit::runKeepingBytes(const fs::path &directory, co
                                                    std::chrono::milliseconds grace)
 {
     return runGitCommand(directory, arguments, nullptr, allowFailure, timeout, grace);
+}
+
+WorkspaceGit::Result WorkspaceGit::runWithoutHooks(const fs::path &directory, const std::vector<std::string> &arguments,
+    bool allowFailure, std::chrono::duration<double> timeout)
+{
+    Result result
+        = runGitCommand(directory, arguments, nullptr, allowFailure, timeout, killGrace, RepositoryHooks::skipped);
+    result.output = replacingInvalidUTF8(result.output);
+    return result;
 }
 
 std::string nulSeparated(const std::vector<std::string> &paths)

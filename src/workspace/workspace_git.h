@@ -173,6 +173,11 @@ public:
     static Result runWithPaths(const std::filesystem::path &directory, std::vector<std::string> arguments,
                                const std::vector<std::string> &paths, bool allowFailure,
                                std::chrono::duration<double> timeout);
+    // As run, with none of the repository's hooks: for a command that makes
+    // a checkout of Quorl's own, which a hook that fails or waits would
+    // fail or hold up after git had done its part.
+    static Result runWithoutHooks(const std::filesystem::path &directory, const std::vector<std::string> &arguments,
+        bool allowFailure, std::chrono::duration<double> timeout);
     // As run, with `input` on git's standard input.
     static Result runWithInput(const std::filesystem::path &directory, const std::vector<std::string> &arguments,
                                const std::string &input, bool allowFailure, std::chrono::duration<double> timeout);

@@ -105,6 +105,17 @@ std::vector<std::string> WorkspaceWorktrees::copyEnvironmentFiles(const fs::path
 
 namespace worktree_operations {
 
+namespace {
+
+// A new worktree is Quorl's checkout, made for an agent: the repository's
+// checkout hook is not run for it.
+void addWithoutHooks(const fs::path &project, const std::vector<std::string> &arguments)
+{
+    WorkspaceGit::runWithoutHooks(project, arguments, false, std::chrono::duration<double>(checkoutCommand));
+}
+
+} // namespace
+
 AddedWorktree addWorktree(const fs::path &project, const std::string &slug, const std::string &branch,
                           const std::optional<std::string> &base)
 {
@@ -113,13 +124,13 @@ AddedWorktree addWorktree(const fs::path &project, const std::string &slug, cons
     refuseExisting(path);
     const bool existed = branchExists(project, branch);
     if (existed) {
-        git(project, {"worktree", "add", path.string(), branch}, false, checkoutCommand);
+        addWithoutHooks(project, {"worktree", "add", path.string(), branch});
     } else {
         if (!base)
             throw QuorlError("The branch " + branch + " does not exist and no base was given to create it from.");
         WorkspaceWorktrees::validateRef(*base);
         const std::string start = branchBeforeOtherRefs(project, *base);
-        git(project, {"worktree", "add", "--no-track", "-b", branch, path.string(), start}, false, checkoutCommand);
+        addWithoutHooks(project, {"worktree", "add", "--no-track", "-b", branch, path.string(), start});
     }
     return AddedWorktree{path, branch, !existed, copiedInto(project, path)};
 }
@@ -129,7 +140,7 @@ AddedWorktree addDetachedWorktree(const fs::path &project, const std::string &sl
     WorkspaceWorktrees::validateRef(at);
     const fs::path path = worktreePath(project, slug);
     refuseExisting(path);
-    git(project, {"worktree", "add", "--detach", path.string(), at}, false, checkoutCommand);
+    addWithoutHooks(project, {"worktree", "add", "--detach", path.string(), at});
     return AddedWorktree{path, "", false, copiedInto(project, path)};
 }
 

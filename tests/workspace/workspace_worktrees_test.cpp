@@ -178,6 +178,40 @@ TEST_F(Worktrees, AddsWorktreesOnNewExistingAndDetachedBranchesWithTheEnvFiles)
     }
 }
 
+// A checkout hook of the repository's ran at each new worktree: one that
+// failed made the addition fail with git's progress line for its sentence
+// and left the worktree and its branch behind, and one that waited held
+// the worktree runner for its whole ten minutes.
+TEST_F(Worktrees, AddsWorktreesWithoutRunningTheRepositorysCheckoutHook)
+{
+    struct Case {
+        const char *name;
+        std::string slug;
+        fs::path hooks;
+        bool configured;
+    };
+    const std::vector<Case> cases{
+        {"the repository's own hooks", "own", project / ".git" / "hooks", false},
+        {"a hooks folder the configuration names", "named", root / "hooks", true},
+    };
+    const fs::path ran = root / "hook-ran";
+    git(project, {"branch", "-q", "story/kept"});
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string &slug = test.slug;
+        write(test.hooks / "post-checkout", "#!/bin/sh\necho ran >> '" + ran.string() + "'\nexit 3\n");
+        fs::permissions(test.hooks / "post-checkout", fs::perms::owner_all);
+        if (test.configured)
+            git(project, {"config", "core.hooksPath", test.hooks.string()});
+
+        EXPECT_EQ(refusal(worktrees.addWorktree(project, slug + "-new", "story/" + slug, "main")), "(no refusal)");
+        EXPECT_EQ(refusal(worktrees.addWorktree(project, slug + "-kept", "story/kept", std::nullopt)), "(no refusal)");
+        EXPECT_EQ(refusal(worktrees.addDetachedWorktree(project, slug + "-look", "main")), "(no refusal)");
+        EXPECT_FALSE(fs::exists(ran));
+        runTask(worktrees.removeWorktree(project, root / ("shop-" + slug + "-kept")));
+    }
+}
+
 TEST_F(Worktrees, RemovesOnlyWorktreesGitListsAndNeverTheProject)
 {
     const auto added = runTask(worktrees.addWorktree(project, "s-1", "story/s-1", "main"));
