@@ -15,7 +15,8 @@ Each request from the application names what the agent does:
   close_input  closes stdin, answers, and stays running
   pid          answers with the agent's process id
   helper       starts a long sleep in the agent's process group and
-               answers with its process id
+               answers with its process id; with params.ignore_term the
+               sleep ignores SIGTERM
   environment  answers with the agent's environment
   big          writes params.bytes bytes of "x" and no line feed
   flood        never reads stdin again and sends params.count requests
@@ -87,7 +88,10 @@ def handle(message):
     elif method == "pid":
         send({"id": ident, "result": os.getpid()})
     elif method == "helper":
-        helper = subprocess.Popen(["/bin/sleep", "60"])
+        ignore_term = bool(params and params.get("ignore_term"))
+        helper = subprocess.Popen(
+            ["/bin/sleep", "60"],
+            preexec_fn=(lambda: signal.signal(signal.SIGTERM, signal.SIG_IGN)) if ignore_term else None)
         send({"id": ident, "result": helper.pid})
     elif method == "environment":
         send({"id": ident, "result": dict(os.environ)})

@@ -1,6 +1,7 @@
 #include "core/rpc/rpc_child.h"
 
 #include "core/processes/child_spawn.h"
+#include "core/processes/process_group.h"
 
 #include <QSocketNotifier>
 
@@ -39,7 +40,9 @@ const std::string pipePurpose = "the provider";
 constexpr auto killedExitWait = std::chrono::seconds(1);
 
 // Reaps a child whose owner is gone, after the forced kill that was still
-// due, so no zombie stays behind and no signal goes to a recycled pid.
+// due, so no zombie stays behind and no signal goes to a recycled pid. A
+// leader that ended before the rest of its group is reaped only after that
+// kill, which its pid, unreaped, still aims at the group alone.
 void reapInBackground(pid_t pid, int pidfd, std::optional<std::chrono::steady_clock::time_point> killAt)
 {
     std::thread([pid, pidfd, killAt] {
@@ -47,8 +50,11 @@ void reapInBackground(pid_t pid, int pidfd, std::optional<std::chrono::steady_cl
             const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
                 *killAt - std::chrono::steady_clock::now());
             pollfd exit{pidfd, POLLIN, 0};
-            if (::poll(&exit, 1, static_cast<int>(std::max<std::int64_t>(wait.count(), 0))) == 0)
+            const bool ended = ::poll(&exit, 1, static_cast<int>(std::max<std::int64_t>(wait.count(), 0))) > 0;
+            if (!ended || groupHasOtherMembers(pid)) {
+                std::this_thread::sleep_until(*killAt);
                 signalChildGroup(pid, SIGKILL);
+            }
         }
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -100,7 +106,7 @@ RPCChild::RPCChild(const std::string &executable, const std::vector<std::string>
     m_errorNotifier = new QSocketNotifier(m_errors, QSocketNotifier::Read, this);
     connect(m_errorNotifier, &QSocketNotifier::activated, this, &RPCChild::drainErrors);
     m_exitNotifier = new QSocketNotifier(m_pidfd, QSocketNotifier::Read, this);
-    connect(m_exitNotifier, &QSocketNotifier::activated, this, &RPCChild::noticeExit);
+    connect(m_exitNotifier, &QSocketNotifier::activated, this, &RPCChild::leaderEnded);
 }
 
 RPCChild::~RPCChild()
@@ -200,6 +206,20 @@ void RPCChild::stopReading()
     closeFd(m_errors);
 }
 
+void RPCChild::leaderEnded()
+{
+    // Helpers of the group that ignore the termination would outlive the
+    // forced kill if the leader were reaped now: its pid would be free, and
+    // the group no longer safe to signal. Left unreaped until the kill, it
+    // keeps naming the group.
+    if (m_kill.isActive() && groupHasOtherMembers(m_pid)) {
+        m_leaderEnded = true;
+        m_exitNotifier->setEnabled(false);
+        return;
+    }
+    noticeExit();
+}
+
 void RPCChild::noticeExit()
 {
     int status = 0;
@@ -226,7 +246,12 @@ void RPCChild::terminate(Clock &clock, Duration grace)
         return;
     signalGroup(SIGTERM);
     m_killDeadline = std::chrono::steady_clock::now() + grace;
-    m_kill = clock.schedule(grace, [this] { signalGroup(SIGKILL); });
+    m_kill = clock.schedule(grace, [this] {
+        m_kill.cancel();
+        signalGroup(SIGKILL);
+        if (m_leaderEnded)
+            noticeExit();
+    });
 }
 
 void RPCChild::endBy(std::chrono::steady_clock::time_point deadline)

@@ -52,8 +52,8 @@ public:
     void readRemainingOutput();
     // Stops reading output; later output is never handed on.
     void stopReading();
-    // SIGTERM to the child's group now, SIGKILL after `grace` unless the
-    // child has ended by then.
+    // SIGTERM to the child's group now, SIGKILL to it after `grace` unless
+    // the whole group has ended by then.
     void terminate(Clock &clock, Duration grace);
     // Waits until `deadline` at most for the child to end, then SIGKILLs
     // its group and reaps it, all without the event loop: the program's end
@@ -64,6 +64,7 @@ public:
 private:
     void readOutput();
     void drainErrors();
+    void leaderEnded();
     void noticeExit();
     void signalGroup(int signal) const;
     void closeFd(int &fd) const;
@@ -74,6 +75,9 @@ private:
     int m_errors = -1;
     int m_pidfd = -1;
     bool m_reaped = false;
+    // The leader has ended but is kept unreaped for the forced kill of
+    // what is left of its group.
+    bool m_leaderEnded = false;
     QSocketNotifier *m_outputNotifier = nullptr;
     QSocketNotifier *m_errorNotifier = nullptr;
     QSocketNotifier *m_exitNotifier = nullptr;

@@ -194,6 +194,35 @@ TEST_F(RPCProcessTest, ClosingEndsTheChildsWholeProcessGroup)
     EXPECT_TRUE(waitUntil([&] { return processGone(helper); }));
 }
 
+// The child ends on the termination at once, but a helper of its group
+// that ignores it is still there when the grace runs out, whether the
+// connection waits for that or goes before.
+TEST_F(RPCProcessTest, KillsWhatIsLeftOfTheGroupOnceTheGraceRunsOutThoughTheChildEndedFirst)
+{
+    struct Case {
+        const char *name;
+        bool connectionGoes;
+    };
+    for (const Case &test : {Case{"the grace passes", false}, Case{"the connection goes in the grace", true}}) {
+        SCOPED_TRACE(test.name);
+        startAgent();
+        const pid_t pid = static_cast<pid_t>(*call("pid").integer());
+        const pid_t helper
+            = static_cast<pid_t>(*call("helper", JSONValue::makeObject({{"ignore_term", true}})).integer());
+        connection->close();
+        ASSERT_TRUE(waitUntil([&] { return processGone(pid); }));
+        runPostedEvents();
+        EXPECT_FALSE(processGone(helper));
+        if (test.connectionGoes) {
+            connection = std::make_unique<RPCProcess>(clock);
+        } else {
+            clock.advance(RPCProcess::terminationGrace);
+        }
+        EXPECT_TRUE(waitUntil([&] { return processGone(helper); }, std::chrono::seconds(5)));
+        ::kill(helper, SIGKILL);
+    }
+}
+
 // At the program's end no timer fires any more and no reaper thread
 // outlives it: what close() left ending is waited for and killed at once.
 // endClosed blocks until the child is gone, so a wait past the end of a
