@@ -2,13 +2,14 @@
 
 #include "core/files/file_access.h"
 #include "core/json/json_value.h"
-#include "workspace/process_group.h"
+#include "core/processes/process_group.h"
 #include "workspace/service_liveness.h"
 
 #include <chrono>
 #include <csignal>
 #include <set>
 #include <thread>
+
 #include <unistd.h>
 
 namespace quorl {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/process_group.h"
+#include "core/processes/process_group.h"
 #include "workspace/workspace_process.h"
 
 #include <chrono>
@@ -9,9 +9,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sys/types.h>
 #include <thread>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace quorl {
 

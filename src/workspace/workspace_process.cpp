@@ -4,8 +4,8 @@
 #include "core/files/folder_modes.h"
 #include "core/processes/child_spawn.h"
 #include "core/processes/file_descriptor.h"
+#include "core/processes/process_group.h"
 #include "core/quorl_error.h"
-#include "workspace/process_group.h"
 #include "workspace/workspace_child.h"
 
 #include <QCoreApplication>

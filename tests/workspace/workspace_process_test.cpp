@@ -1,9 +1,9 @@
 #include "core/processes/cancellation_token.h"
+#include "core/processes/process_group.h"
 #include "core/quorl_error.h"
 #include "support/run_task.h"
 #include "support/small_disk.h"
 #include "support/wait_until.h"
-#include "workspace/process_group.h"
 #include "workspace/workspace_process.h"
 
 #include <QTemporaryDir>

@@ -1,80 +1,94 @@
 #include "core/processes/process_group.h"
 
-#include <array>
-#include <cctype>
 #include <charconv>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
-#include <string_view>
+#include <system_error>
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace quorl {
 namespace {
 
+namespace fs = std::filesystem;
+
 struct ProcessStat {
-    char state = 0;
+    pid_t pid = 0;
     pid_t group = 0;
+    double cpu = 0;
 };
 
-// The state and group of /proc/<pid>/stat, after the command name, which
-// may itself hold spaces and parentheses and so ends at the last ')'.
-bool readProcessStat(std::string_view pid, ProcessStat &stat)
+std::optional<pid_t> processId(const std::string &name)
 {
-    const std::string path = "/proc/" + std::string(pid) + "/stat";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    std::array<char, 1024> buffer;
-    const ssize_t count = ::read(fd, buffer.data(), buffer.size());
-    ::close(fd);
-    if (count <= 0)
-        return false;
-    const std::string_view text(buffer.data(), static_cast<std::size_t>(count));
-    const std::size_t nameEnd = text.rfind(')');
-    // ") S 123 456": the state, the parent, then the group.
-    if (nameEnd == std::string_view::npos || nameEnd + 4 > text.size())
-        return false;
-    stat.state = text[nameEnd + 2];
-    const std::size_t parentEnd = text.find(' ', nameEnd + 4);
-    if (parentEnd == std::string_view::npos)
-        return false;
-    const char *groupStart = text.data() + parentEnd + 1;
-    return std::from_chars(groupStart, text.data() + text.size(), stat.group).ec == std::errc();
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (error != std::errc() || end != name.data() + name.size() || pid <= 0)
+        return std::nullopt;
+    return pid;
 }
 
-bool isProcessNumber(const char *name)
+// The fields after the command's name, which sits in parentheses and may
+// itself hold blanks and parentheses: state, parent, group, session,
+// terminal, its group, flags, four fault counts, then user and system time
+// in clock ticks.
+std::optional<ProcessStat> readStat(pid_t pid)
 {
-    if (!*name)
-        return false;
-    for (; *name; ++name)
-        if (!std::isdigit(static_cast<unsigned char>(*name)))
-            return false;
-    return true;
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    // Read to its end: a name may hold a line break, though never a NUL.
+    // A read that fails, as when the process has just gone, leaves none.
+    std::string line;
+    if (!std::getline(file, line, '\0'))
+        return std::nullopt;
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(line.substr(close + 1));
+    char state = 0;
+    long parent = 0, group = 0, session = 0, terminal = 0, terminalGroup = 0;
+    unsigned long flags = 0, faults[4] = {};
+    unsigned long long userTicks = 0, systemTicks = 0;
+    fields >> state >> parent >> group >> session >> terminal >> terminalGroup >> flags >> faults[0] >> faults[1]
+        >> faults[2] >> faults[3] >> userTicks >> systemTicks;
+    if (!fields || state == 'Z' || state == 'X')
+        return std::nullopt;
+    static const double ticksPerSecond = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    return ProcessStat{pid, static_cast<pid_t>(group), static_cast<double>(userTicks + systemTicks) / ticksPerSecond};
+}
+
+template <typename Visit> void forEachMember(pid_t group, Visit visit)
+{
+    std::error_code error;
+    for (fs::directory_iterator entry("/proc", error), end; !error && entry != end; entry.increment(error)) {
+        const std::optional<pid_t> pid = processId(entry->path().filename().string());
+        if (!pid)
+            continue;
+        if (const std::optional<ProcessStat> stat = readStat(*pid); stat && stat->group == group)
+            visit(*stat);
+    }
 }
 
 } // namespace
 
-bool groupHasOtherMembers(pid_t group)
+std::set<pid_t> livingGroupMembers(pid_t group)
 {
-    DIR *processes = ::opendir("/proc");
-    if (!processes)
-        return true;
-    const std::string leader = std::to_string(group);
-    bool found = false;
-    while (const dirent *entry = ::readdir(processes)) {
-        if (!isProcessNumber(entry->d_name) || entry->d_name == leader)
-            continue;
-        ProcessStat stat;
-        // One that has ended already waits only for its parent to reap it.
-        if (readProcessStat(entry->d_name, stat) && stat.group == group && stat.state != 'Z') {
-            found = true;
-            break;
-        }
-    }
-    ::closedir(processes);
-    return found;
+    std::set<pid_t> members;
+    forEachMember(group, [&members](const ProcessStat &stat) { members.insert(stat.pid); });
+    return members;
+}
+
+GroupSample GroupSample::take(pid_t group, const fs::path &log)
+{
+    GroupSample sample;
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(log, error);
+    sample.logSize = error ? 0 : static_cast<std::uint64_t>(size);
+    forEachMember(group, [&sample](const ProcessStat &stat) {
+        sample.pids.insert(stat.pid);
+        sample.cpu += stat.cpu;
+    });
+    return sample;
 }
 
 } // namespace quorl

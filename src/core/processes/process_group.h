@@ -1,14 +1,31 @@
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
+#include <set>
+
 #include <sys/types.h>
 
 namespace quorl {
 
-// Whether a live process other than the group's leader is still in the
-// process group `group`: the helpers a child started, which outlive it
-// when it ends first. Reads the system's process table; true when that
-// cannot be read, so that a caller keeping the group's id for a later kill
-// keeps it.
-bool groupHasOtherMembers(pid_t group);
+// One look at a running command: what the stall watch compares.
+struct GroupSample {
+    std::uint64_t logSize = 0;
+    // User and system CPU of the group's current members, in seconds.
+    double cpu = 0;
+    std::set<pid_t> pids;
+
+    bool operator==(const GroupSample &) const = default;
+
+    // The log's size (0 when it cannot be read) and the group's members.
+    static GroupSample take(pid_t group, const std::filesystem::path &log);
+};
+
+// The members of the process group that have not ended, read from
+// /proc/<pid>/stat; none where the process table cannot be read. An ended
+// leader that is not reaped yet stays a zombie in its group; it is no
+// member here, so "the group has members" means a process in it can still
+// run.
+std::set<pid_t> livingGroupMembers(pid_t group);
 
 } // namespace quorl

@@ -51,7 +51,7 @@ void reapInBackground(pid_t pid, int pidfd, std::optional<std::chrono::steady_cl
                 *killAt - std::chrono::steady_clock::now());
             pollfd exit{pidfd, POLLIN, 0};
             const bool ended = ::poll(&exit, 1, static_cast<int>(std::max<std::int64_t>(wait.count(), 0))) > 0;
-            if (!ended || groupHasOtherMembers(pid)) {
+            if (!ended || !livingGroupMembers(pid).empty()) {
                 std::this_thread::sleep_until(*killAt);
                 signalChildGroup(pid, SIGKILL);
             }
@@ -212,7 +212,7 @@ void RPCChild::leaderEnded()
     // forced kill if the leader were reaped now: its pid would be free, and
     // the group no longer safe to signal. Left unreaped until the kill, it
     // keeps naming the group.
-    if (m_kill.isActive() && groupHasOtherMembers(m_pid)) {
+    if (m_kill.isActive() && !livingGroupMembers(m_pid).empty()) {
         m_leaderEnded = true;
         m_exitNotifier->setEnabled(false);
         return;

@@ -1,13 +1,12 @@
-#include "gate_fixture.h"
-
 #include "conversations/lifecycle/work_format.h"
 #include "core/files/file_access.h"
+#include "core/processes/process_group.h"
+#include "gate_fixture.h"
 #include "record/operations/gate_run_operations.h"
 #include "record/project_store.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 #include "workspace/leftover_group.h"
-#include "workspace/process_group.h"
 #include "workspace/service_liveness.h"
 #include "workspace/workspace_worktrees.h"
 
