@@ -247,6 +247,8 @@ void RPCChild::terminate(Clock &clock, Duration grace)
     signalGroup(SIGTERM);
     m_killDeadline = std::chrono::steady_clock::now() + grace;
     m_kill = clock.schedule(grace, [this] {
+        // No kill is due any more: the leader's end that this kill brings
+        // is then reaped at once rather than kept for a kill to come.
         m_kill.cancel();
         signalGroup(SIGKILL);
         if (m_leaderEnded)

@@ -73,25 +73,25 @@ QuorlError failure(std::string_view fault, std::string_view done, sqlite3 *handl
     }
 }
 
-// A device or a pipe, or a link to one, opens as a database of no pages;
-// SQLite would go on to make journals beside whatever it leads to, and each
-// failure after would send the person to that place's folder.
-bool recordIsNoRegularFile(const std::filesystem::path &url)
+// What stands at the record's name where that is no regular file, in the
+// person's words; none for a file, or for nothing there yet. Of a folder
+// SQLite says only that it cannot open the file, which leaves the person
+// guessing; a device or a pipe, or a link to one, opens as a database of no
+// pages, and SQLite would go on to make journals beside whatever it leads
+// to, each failure after sending the person to that place's folder.
+std::optional<QuorlError> refusalOfNoRegularFile(const std::filesystem::path &url)
 {
     std::error_code unreadable;
     const std::filesystem::file_status status = std::filesystem::status(url, unreadable);
-    return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
-}
-
-// Of a folder at the record's name SQLite says only that it cannot open the
-// file, which leaves the person guessing what is wrong with it.
-constexpr const char *folderInPlaceOfRecord = "it is a folder, not a file. Quit Quorl and move the folder away to "
-                                              "start a new, empty record, or put a copy of the record in its place.";
-
-bool recordIsAFolder(const std::filesystem::path &url)
-{
-    std::error_code unreadable;
-    return std::filesystem::is_directory(url, unreadable);
+    if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status))
+        return std::nullopt;
+    if (std::filesystem::is_directory(status))
+        return QuorlError("Cannot open the record at " + url.string()
+            + ": it is a folder, not a file. Quit Quorl and move the folder away to start a new, empty "
+              "record, or put a copy of the record in its place.");
+    return QuorlError("The project record could not be opened because its file " + url.string()
+        + " is not a regular file (a pipe or a device). Quit Quorl and put a copy of the record in "
+          "its place, or move it away to start a new, empty record.");
 }
 
 // A change made to a record deleted or renamed under the connection would
@@ -168,24 +168,18 @@ SQLiteDatabase::SQLiteDatabase(const std::filesystem::path &url,
     if (url.has_parent_path())
         makeFolders(url.parent_path());
     startSQLiteLibrary();
+    if (std::optional<QuorlError> refusal = refusalOfNoRegularFile(url))
+        throw *refusal;
     sqlite3 *handle = nullptr;
     // One thread at a time uses the connection, so it takes no mutex of its
     // own: in serialized mode every column read of every row locked one.
     if (sqlite3_open_v2(url.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
         != SQLITE_OK) {
-        std::string message = handle ? sqlite3_errmsg(handle) : "unknown error";
-        if (recordIsAFolder(url))
-            message = folderInPlaceOfRecord;
+        const std::string message = handle ? sqlite3_errmsg(handle) : "unknown error";
         sqlite3_close_v2(handle);
         throw QuorlError("Cannot open the record at " + url.string() + ": " + message);
     }
     m_handle = handle;
-    if (recordIsNoRegularFile(url)) {
-        close();
-        throw QuorlError("The project record could not be opened because its file " + url.string()
-                         + " is not a regular file (a pipe or a device). Quit Quorl and put a copy of the record in "
-                           "its place, or move it away to start a new, empty record.");
-    }
     // SQLite makes the file as open() would; its journals take the file's
     // mode, so it is set before any of them is made.
     keepNoMoreOpenThanItsFolder(url);
