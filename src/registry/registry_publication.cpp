@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <cmath>
 #include <system_error>
 
 #include <sys/stat.h>
@@ -23,6 +24,10 @@ namespace {
 // Seconds between the Unix epoch and 2001-01-01 00:00:00 UTC, the epoch of
 // the stored start.
 constexpr double publicationEpochOffset = 978'307'200.0;
+// A Date counts nanoseconds in 64 bits, about 292 years either side of
+// 1970: a stored start beyond that is no point in time, and converting it
+// would wrap round to an arbitrary one.
+constexpr double latestPublicationSeconds = 8.0e9;
 
 const JSONValue &requiredPublicationMember(const JSONValue &object, const char *key)
 {
@@ -87,6 +92,8 @@ RegistryPublication RegistryPublication::decode(std::string_view text)
     if (!started)
         throw DecodingError(DecodingError::Kind::typeMismatch, "started",
                             "Expected a number value but found another kind of value.");
+    if (!std::isfinite(*started) || std::fabs(*started) > latestPublicationSeconds)
+        throw DecodingError(DecodingError::Kind::dataCorrupted, "started", "The date is out of range.");
     // Dates keep milliseconds; a double of nanoseconds since 1970 does not
     // hold them exactly.
     record.started = Date(std::chrono::round<std::chrono::milliseconds>(

@@ -103,10 +103,13 @@ TEST_F(RegistryPublicationStoreTest, ARecordRoundTripsThroughAnOwnerOnlyFolder)
 TEST_F(RegistryPublicationStoreTest, ARecordOfAnotherFormCannotBeRead)
 {
     const fs::path file = "/work/shop/.quorl/patterns/errors.md";
-    for (const std::string &text :
-         {std::string("not json"), std::string("[]"),
-          std::string(R"({"file":"file:///work/shop/.quorl/patterns/errors.md","author":"u1","name":"Errors",)"
-                      R"("bodyHash":"b","started":1})")}) {
+    const std::string complete = R"({"file":"file:///work/shop/.quorl/patterns/errors.md","author":"u1",)"
+                                 R"("name":"Errors","bodyHash":"b","metadataHash":"m","started":)";
+    // A start no point in time can be, however well-formed the record.
+    for (const std::string &text : {std::string("not json"), std::string("[]"),
+             std::string(R"({"file":"file:///work/shop/.quorl/patterns/errors.md","author":"u1","name":"Errors",)"
+                         R"("bodyHash":"b","started":1})"),
+             complete + "1e300}", complete + "-1e300}", complete + "9.3e18}"}) {
         writeFileAtomically(store.recordFile(file), text);
         EXPECT_THROW((void)store.read(file), JSONError) << text;
     }
