@@ -9,12 +9,14 @@ Every request is appended to the file given second as one JSON line
 given third, read afresh for every request so a test can change it between
 calls: an object from "METHOD /path" (the path without its query) to
 {"status", "headers", "body", "raw", "size", "gzip", "delay", "expectFile",
-"stall", "endless"}. "body" is sent as JSON, "raw" as it is, and "size" sends a JSON
+"stall", "endless", "cut", "hangup"}. "body" is sent as JSON, "raw" as it is, and "size" sends a JSON
 string of exactly that many bytes. "gzip" sends, compressed with
 "Content-Encoding: gzip", a JSON string of that many bytes. "stall" sends the headers (and what the
 answer has of a body) but promises one byte more, then holds the connection
 for that many seconds; "endless" sends a JSON string that never closes,
-without a length, until the client leaves. A request without an answer gets a
+without a length, until the client leaves. "cut" promises that many bytes
+more than it sends and closes the connection after what it has; "hangup"
+closes the connection without an answer. A request without an answer gets a
 404. With "expectFile", the
 request's log line tells in "fileExisted" whether that path existed when the
 request arrived.
@@ -90,6 +92,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             answer = self.token(body, answer)
         answer = answer or {"status": 404, "body": {}}
         time.sleep(answer.get("delay", 0))
+        if answer.get("hangup"):
+            self.close_connection = True
+            return
         if "size" in answer:
             payload = b'"' + b"a" * (answer["size"] - 2) + b'"'
         elif "gzip" in answer:
@@ -112,6 +117,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header(name, value)
         if answer.get("endless"):
             self.send_endless()
+            return
+        if answer.get("cut"):
+            self.send_header("Content-Length", str(len(payload) + answer["cut"]))
+            self.end_headers()
+            self.wfile.write(payload)
+            self.wfile.flush()
+            self.close_connection = True
             return
         if "stall" in answer:
             self.send_header("Content-Length", str(len(payload) + 1))

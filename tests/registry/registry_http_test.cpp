@@ -144,6 +144,20 @@ TEST_F(RegistryHTTPTest, AServerThatStallsOrNeverStopsIsLeftWithASentence)
     EXPECT_EQ(registry.requests().size(), 5u);
 }
 
+// An answer cut short is no answer, even when what came is JSON itself.
+TEST_F(RegistryHTTPTest, AConnectionClosedBeforeTheWholeAnswerIsAFailure)
+{
+    registry.script(JSONValue::makeObject({
+        {"GET /cutAfterJSON", JSONValue::makeObject({{"raw", "{\"deleted\":true,\"id\":\"p1\"}"}, {"cut", 40}})},
+        {"GET /cutInside", JSONValue::makeObject({{"raw", "{\"deleted\":"}, {"cut", 40}})},
+        {"GET /hangup", JSONValue::makeObject({{"hangup", true}})},
+    }));
+    for (const char *path : {"/cutAfterJSON", "/cutInside", "/hangup"}) {
+        const std::string failure = testing::failureOf([&] { (void)get(path); });
+        EXPECT_EQ(failure.rfind("The registry could not be reached (", 0), 0u) << path << ": " << failure;
+    }
+}
+
 TEST_F(RegistryHTTPTest, AServerTheSessionDoesNotTrustIsRefused)
 {
     registry.script(JSONValue::makeObject({{"GET /me", JSONValue::makeObject({{"body", JSONValue::makeObject()}})}}));
