@@ -1,10 +1,14 @@
 #include "registry/registry_browser_model.h"
 
+#include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 #include "governance/governance_store.h"
 #include "registry/registry_account.h"
 #include "registry/registry_client.h"
 #include "registry/registry_library_operation.h"
+
+#include <algorithm>
+#include <memory>
 
 namespace quorl {
 
@@ -89,7 +93,9 @@ QCoro::Task<void> RegistryBrowserModel::searching(QPointer<RegistryBrowserModel>
     self->m_error.reset();
     self->m_results.clear();
     Q_EMIT self->changed();
-    self->reloadInstalled();
+    // The project's files are read while the registry is asked, and the
+    // answer waits for them, so that it is shown with its marks.
+    auto listing = listingInstalled(self);
 
     std::optional<RegistrySearchResult> answer;
     std::optional<std::string> failure;
@@ -112,6 +118,7 @@ QCoro::Task<void> RegistryBrowserModel::searching(QPointer<RegistryBrowserModel>
     } catch (const std::exception &error) {
         failure = error.what();
     }
+    co_await std::move(listing);
     if (!self || self->m_requestID != request)
         co_return;
     if (answer) {
@@ -124,14 +131,29 @@ QCoro::Task<void> RegistryBrowserModel::searching(QPointer<RegistryBrowserModel>
     Q_EMIT self->changed();
 }
 
-void RegistryBrowserModel::reloadInstalled()
+QCoro::Task<void> RegistryBrowserModel::listingInstalled(QPointer<RegistryBrowserModel> self)
 {
-    try {
-        m_installed = GovernanceStore(m_project, GovernanceKind::patterns).list().items;
-    } catch (const std::exception &error) {
-        m_error = error.what();
-    }
-    Q_EMIT changed();
+    // Every file of the library is read and parsed: a large library, or a
+    // slow disk, must not hold the window.
+    const std::uint64_t listing = ++self->m_listings;
+    const GovernanceStore store(self->m_project, GovernanceKind::patterns);
+    auto items = std::make_shared<std::vector<GovernanceItem>>();
+    auto failure = std::make_shared<std::optional<std::string>>();
+    auto reading = runInBackground([store, items, failure] {
+        try {
+            *items = store.list().items;
+        } catch (...) {
+            *failure = errorDescription(std::current_exception());
+        }
+    });
+    co_await std::move(reading);
+    if (!self || listing != self->m_listings)
+        co_return;
+    if (*failure)
+        self->m_error = *failure;
+    else
+        self->m_installed = std::move(*items);
+    Q_EMIT self->changed();
 }
 
 bool RegistryBrowserModel::inProject(const RegistryPattern &result) const
@@ -162,9 +184,16 @@ void RegistryBrowserModel::reviewClosed()
     startSearch();
 }
 
-void RegistryBrowserModel::reviewSaved()
+void RegistryBrowserModel::reviewSaved(const GovernanceItem &saved)
 {
-    reloadInstalled();
+    // The file is read afresh with the next search's listing.
+    const auto found = std::find_if(
+        m_installed.begin(), m_installed.end(), [&](const GovernanceItem &item) { return item.url == saved.url; });
+    if (found == m_installed.end())
+        m_installed.push_back(saved);
+    else
+        *found = saved;
+    Q_EMIT changed();
 }
 
 } // namespace quorl

@@ -4,12 +4,12 @@
 #include "registry/registry_pattern.h"
 #include "registry/registry_review_target.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
 
-#include <QCoro/QCoroTask>
-
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -46,15 +46,14 @@ public:
     QCoro::Task<void> search();
     // Starts a search that nobody awaits.
     void startSearch();
-    void reloadInstalled();
 
     bool inProject(const RegistryPattern &result) const;
     // Opens the review of a result, with the project's file linked to it.
     void choose(const RegistryPattern &result);
     // The review closed, by any means: the list is searched again.
     void reviewClosed();
-    // The review wrote a file into the project.
-    void reviewSaved();
+    // The review wrote this file into the project; it counts at once.
+    void reviewSaved(const GovernanceItem &saved);
 
 Q_SIGNALS:
     void changed();
@@ -64,6 +63,9 @@ private:
     // `self`, which a model gone meanwhile leaves empty.
     static QCoro::Task<void> opening(QPointer<RegistryBrowserModel> self);
     static QCoro::Task<void> searching(QPointer<RegistryBrowserModel> self);
+    // Lists the project's pattern files off the main thread; only the
+    // newest listing lands.
+    static QCoro::Task<void> listingInstalled(QPointer<RegistryBrowserModel> self);
     void followAccount();
     std::optional<std::string> userId() const;
 
@@ -74,6 +76,7 @@ private:
     QString m_query;
     std::vector<RegistryPattern> m_results;
     std::vector<GovernanceItem> m_installed;
+    std::uint64_t m_listings = 0;
     std::optional<std::string> m_error;
     bool m_busy = false;
     std::optional<RegistryReviewTarget> m_review;

@@ -1,7 +1,7 @@
-#include "registry/registry_browser_model.h"
-
 #include "registry/registry_account.h"
+#include "registry/registry_browser_model.h"
 #include "registry_library_fixture.h"
+#include "support/main_thread_stretch.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 
@@ -164,6 +164,25 @@ TEST_F(RegistryBrowserModelTest, MarksResultsTheProjectHoldsAndReviewsThemWithTh
     model->reviewClosed();
     EXPECT_FALSE(model->review());
     ASSERT_TRUE(testing::waitUntil([&] { return !model->busy() && searchTargets().size() == sent + 1; }));
+}
+
+// The project's pattern files are read at every search; a library slow to
+// read, such as one whose front matter runs to hundreds of thousands of
+// keys, holds up the search but not the window.
+TEST_F(RegistryBrowserModelTest, ReadsTheProjectsPatternsOffTheMainThread)
+{
+    std::string heavy = "---\nname: Heavy\nregistryId: p1\n";
+    for (int key = 0; heavy.size() < 400'000; ++key)
+        heavy += "k" + std::to_string(key) + ": 1\n";
+    patternFile("heavy.md", heavy + "---\nBody.\n");
+    found({"p1"});
+    testing::MainThreadStretchWatch watch;
+    model->setMine(false);
+    ASSERT_TRUE(testing::waitUntil([&] { return !model->busy(); }, std::chrono::seconds(60)));
+    EXPECT_LE(watch.stop().count(), testing::longestMainThreadStretchAllowed().count())
+        << "the longest stretch of the main thread, in microseconds of its own time";
+    ASSERT_EQ(model->results().size(), 1u);
+    EXPECT_TRUE(model->inProject(model->results()[0]));
 }
 
 // A page that goes while its search waits, for a fresh token or for the

@@ -368,10 +368,10 @@ void RegistryBrowser::showReview()
     NotificationHub *hub = &m_services.hub;
     m_review = new RegistryReview(
         m_project, *target,
-        [page, hub](const GovernanceItem &) {
+        [page, hub](const GovernanceItem &saved) {
             hub->post(governanceSavedNotification, nullptr);
             if (page)
-                page->reviewSaved();
+                page->reviewSaved(saved);
         },
         m_services, this);
     m_review->setAttribute(Qt::WA_DeleteOnClose);
