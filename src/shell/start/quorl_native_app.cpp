@@ -10,6 +10,7 @@
 #include "conversations/conversation_link.h"
 #include "conversations/conversation_window_target.h"
 #include "core/json/state_json.h"
+#include "core/processes/background_work.h"
 #include "platform/views/scene_registry.h"
 #include "shell/launcher/launcher_window.h"
 #include "shell/project_window/project_window.h"
@@ -122,8 +123,16 @@ void QuorlNativeApp::openLink(const QUrl &url)
             openWorkspace(std::nullopt);
             return;
         }
-        target->setInstallTarget(
-            RegistryReviewTarget::forInstallLink(*target->project(), *ConversationLink::patternID(text)));
+        // Finding the project's pattern linked to the id reads and parses
+        // the whole library, which a large one makes long: it is read off
+        // the main thread, and the window, open meanwhile, shows the
+        // review once it is found.
+        deliverFromBackground<RegistryReviewTarget>(
+            *target,
+            [project = *target->project(), id = *ConversationLink::patternID(text)] {
+                return RegistryReviewTarget::forInstallLink(project, id);
+            },
+            [target](RegistryReviewTarget found) { target->setInstallTarget(std::move(found)); });
         openWorkspace(ProjectWindowTarget{standardProjectPath(*target->project())});
         return;
     }

@@ -24,9 +24,11 @@
 #include "shell/start/quorl_native_app.h"
 #include "shell/start/single_instance.h"
 #include "support/git_setup.h"
+#include "support/main_thread_stretch.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/opened_size.h"
 #include "support/views/recording_documents.h"
+#include "support/wait_until.h"
 #include "window_kit/app_delegate.h"
 #include "window_kit/project_scoped.h"
 #include "window_kit/project_window_registry.h"
@@ -273,9 +275,10 @@ TEST_F(ApplicationShellTest, PatternLinksNeedAnOpenProject)
     AppModel *session = root->openSession(makeProject("site"));
     ASSERT_TRUE(session);
     shell->openLink(link);
+    // The project's window shows the review of that registry pattern, once
+    // the library has been looked through off the main thread.
+    ASSERT_TRUE(testing::waitUntil([&] { return session->installTarget().has_value(); }));
     settle();
-    // The project's window shows the review of that registry pattern.
-    ASSERT_TRUE(session->installTarget());
     EXPECT_EQ(session->installTarget()->remoteID, "swift-concurrency");
     EXPECT_FALSE(session->installTarget()->item);
     ASSERT_EQ(windowsOf<ProjectWindow>().size(), 1u);
@@ -287,8 +290,8 @@ TEST_F(ApplicationShellTest, PatternLinksNeedAnOpenProject)
     writeFileAtomically(file, "---\nname: Concurrency\nregistryId: swift-concurrency\n---\nBody.\n");
     session->setInstallTarget(std::nullopt);
     shell->openLink(link);
+    ASSERT_TRUE(testing::waitUntil([&] { return session->installTarget().has_value(); }));
     settle();
-    ASSERT_TRUE(session->installTarget());
     ASSERT_TRUE(session->installTarget()->item);
     EXPECT_EQ(session->installTarget()->item->name, "Concurrency");
     EXPECT_EQ(session->installTarget()->id(), session->installTarget()->item->url.string());
@@ -301,6 +304,27 @@ TEST_F(ApplicationShellTest, PatternLinksNeedAnOpenProject)
     lastReview->reject();
     settle();
     EXPECT_FALSE(session->installTarget());
+}
+
+// The pattern linked to the id is found by reading the whole library; one
+// slow to read, whose front matter runs to hundreds of thousands of keys,
+// holds up the review but not the window.
+TEST_F(ApplicationShellTest, APatternLinkLooksThroughTheLibraryOffTheMainThread)
+{
+    AppModel *session = root->openSession(makeProject("site"));
+    ASSERT_TRUE(session);
+    std::string heavy = "---\nname: Heavy\nregistryId: swift-concurrency\n";
+    for (int key = 0; heavy.size() < 400'000; ++key)
+        heavy += "k" + std::to_string(key) + ": 1\n";
+    writeFileAtomically(GovernanceStore(*session->project(), GovernanceKind::patterns).directory() / "heavy.md",
+        heavy + "---\nBody.\n");
+    testing::MainThreadStretchWatch watch;
+    shell->openLink(QUrl(QStringLiteral("quorl://install-pattern/swift-concurrency")));
+    ASSERT_TRUE(testing::waitUntil([&] { return session->installTarget().has_value(); }, std::chrono::seconds(60)));
+    EXPECT_LE(watch.stop().count(), testing::longestMainThreadStretchAllowed().count())
+        << "the longest stretch of the main thread, in microseconds of its own time";
+    ASSERT_TRUE(session->installTarget()->item);
+    EXPECT_EQ(session->installTarget()->item->name, "Heavy");
 }
 
 TEST_F(ApplicationShellTest, LinksThatComeBeforeTheHandlerAreHeldAndDeliveredInOrder)
