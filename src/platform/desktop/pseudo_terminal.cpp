@@ -83,6 +83,9 @@ PseudoTerminal::PseudoTerminal(const Launch &launch, QObject *parent) : QObject(
     fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
     m_outputNotifier = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Read);
     connect(m_outputNotifier.get(), &QSocketNotifier::activated, this, [this] { readOutput(Reading::turn); });
+    m_inputNotifier = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Write);
+    m_inputNotifier->setEnabled(false);
+    connect(m_inputNotifier.get(), &QSocketNotifier::activated, this, [this] { writeUnwritten(); });
     m_processDescriptor = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
     if (m_processDescriptor >= 0) {
         m_exitNotifier = std::make_unique<QSocketNotifier>(m_processDescriptor, QSocketNotifier::Read);
@@ -93,6 +96,7 @@ PseudoTerminal::PseudoTerminal(const Launch &launch, QObject *parent) : QObject(
 PseudoTerminal::~PseudoTerminal()
 {
     m_outputNotifier.reset();
+    m_inputNotifier.reset();
     m_exitNotifier.reset();
     if (m_processDescriptor >= 0)
         ::close(m_processDescriptor);
@@ -117,15 +121,39 @@ pid_t PseudoTerminal::foregroundProcessGroup() const
 
 void PseudoTerminal::write(std::string_view bytes)
 {
-    while (!bytes.empty() && running()) {
-        const ssize_t written = ::write(m_master, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR || errno == EAGAIN)
-                continue;
+    if (m_master < 0 || !running() || bytes.empty())
+        return;
+    if (m_writtenOf > 0) {
+        m_unwritten.erase(0, m_writtenOf);
+        m_writtenOf = 0;
+    }
+    m_unwritten.append(bytes);
+    writeUnwritten();
+}
+
+void PseudoTerminal::writeUnwritten()
+{
+    while (m_writtenOf < m_unwritten.size()) {
+        const ssize_t written = ::write(m_master, m_unwritten.data() + m_writtenOf, m_unwritten.size() - m_writtenOf);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0 && errno == EAGAIN) {
+            m_inputNotifier->setEnabled(true);
             return;
         }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+        // The terminal is hung up: nothing will read the rest.
+        if (written < 0)
+            break;
+        m_writtenOf += static_cast<std::size_t>(written);
     }
+    dropUnwritten();
+}
+
+void PseudoTerminal::dropUnwritten()
+{
+    m_inputNotifier->setEnabled(false);
+    m_unwritten.clear();
+    m_writtenOf = 0;
 }
 
 void PseudoTerminal::resize(unsigned short columns, unsigned short rows)
@@ -161,6 +189,7 @@ void PseudoTerminal::stop()
     // the output the notifier reported, so that is only turned off here.
     const bool watchingOutput = m_outputNotifier->isEnabled();
     m_outputNotifier->setEnabled(false);
+    dropUnwritten();
     ::close(m_master);
     m_master = -1;
     // Without a process descriptor the exit is looked for after the end of
@@ -219,6 +248,8 @@ void PseudoTerminal::reap()
     if (!lost)
         m_exitCode = exitStatus(status);
     m_ended = true;
+    // Input for the program that ended has nobody to read it.
+    dropUnwritten();
     Q_EMIT finished();
 }
 

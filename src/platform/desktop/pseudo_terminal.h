@@ -49,6 +49,9 @@ public:
     // The process group the terminal's input goes to; 0 when unknown.
     pid_t foregroundProcessGroup() const;
 
+    // What the program does not take at once waits, in order, until it
+    // reads: a program that reads nothing for a while (a server in the
+    // foreground, a stopped job) must not hold the thread.
     void write(std::string_view bytes);
     // The window size the program sees, in cells.
     void resize(unsigned short columns, unsigned short rows);
@@ -67,6 +70,8 @@ private:
     static constexpr qsizetype leftAtTheEnd = 1024 * 1024;
 
     void readOutput(Reading reading);
+    void writeUnwritten();
+    void dropUnwritten();
     void reap();
 
     pid_t m_pid = -1;
@@ -74,7 +79,11 @@ private:
     int m_processDescriptor = -1;
     bool m_ended = false;
     std::optional<int> m_exitCode;
+    // Input the terminal has not taken yet, from m_writtenOf on.
+    std::string m_unwritten;
+    std::size_t m_writtenOf = 0;
     std::unique_ptr<QSocketNotifier> m_outputNotifier;
+    std::unique_ptr<QSocketNotifier> m_inputNotifier;
     std::unique_ptr<QSocketNotifier> m_exitNotifier;
 };
 

@@ -2,10 +2,17 @@
 #include "platform/desktop/pseudo_terminal.h"
 #include "support/wait_until.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +149,58 @@ TEST(PseudoTerminal, OutputLeftPrintingByAnEndedShellLeavesTheEventLoopTurning)
     EXPECT_EQ(terminal.exitCode(), 5);
     EXPECT_LT(reader.mostInOneTurn, 2 * 1024 * 1024);
     ::kill(-group, SIGKILL);
+}
+
+// A paste the program does not read yet (a server in the foreground, a
+// program stopped for a moment) fills the terminal's input after a few
+// kilobytes: writing until it was all taken froze the window for as long as
+// the program did not read, and no Ctrl+C could be typed to end it.
+TEST(PseudoTerminal, InputTheProgramDoesNotReadYetLeavesTheEventLoopTurning)
+{
+    QTemporaryDir dir;
+    constexpr int size = 1024 * 1024;
+    PseudoTerminal terminal(
+        shell("stty raw -echo; echo ready; kill -STOP $$; head -c " + std::to_string(size) + " > pasted; exit 6",
+            dir.path().toStdString()));
+    QByteArray output;
+    QObject::connect(&terminal, &PseudoTerminal::output, [&](const QByteArray &bytes) { output += bytes; });
+    ASSERT_TRUE(testing::waitUntil([&] { return output.contains("ready"); }));
+    const pid_t program = terminal.processID();
+    ASSERT_TRUE(testing::waitUntil([&] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(program));
+        return stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") T ");
+    }));
+
+    std::string pasted;
+    for (int line = 0; int(pasted.size()) < size; ++line)
+        pasted += "line " + std::to_string(line) + " of the paste\n";
+    pasted.resize(size);
+    // A write that holds the thread holds it for good (the terminal stays
+    // full even once the program is gone), so the test ends there.
+    std::mutex mutex;
+    std::condition_variable written;
+    bool returned = false;
+    std::thread watch([&] {
+        std::unique_lock lock(mutex);
+        if (!written.wait_for(lock, std::chrono::seconds(20), [&] { return returned; })) {
+            std::fputs("The write waited for the program to read.\n", stderr);
+            std::abort();
+        }
+    });
+    terminal.write(pasted);
+    {
+        const std::lock_guard lock(mutex);
+        returned = true;
+    }
+    written.notify_one();
+    watch.join();
+
+    ::kill(program, SIGCONT);
+    ASSERT_TRUE(testing::waitUntil([&] { return !terminal.running(); }));
+    EXPECT_EQ(terminal.exitCode(), 6);
+    QFile got(dir.filePath(QStringLiteral("pasted")));
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(got.readAll() == QByteArray::fromStdString(pasted)) << "The paste came out of order or cut short.";
 }
 
 TEST(PseudoTerminal, RefusesAFolderThatIsGone)
