@@ -123,6 +123,10 @@ void PseudoTerminal::write(std::string_view bytes)
 {
     if (m_master < 0 || !running() || bytes.empty())
         return;
+    // Dropped whole, so that what the program reads later is not cut in
+    // the middle of a key or an answer.
+    if (m_unwritten.size() - m_writtenOf + bytes.size() > unwrittenLimit)
+        return;
     if (m_writtenOf > 0) {
         m_unwritten.erase(0, m_writtenOf);
         m_writtenOf = 0;

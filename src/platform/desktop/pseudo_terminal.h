@@ -68,6 +68,10 @@ private:
     // Far more than a terminal's buffers hold of an ended program's output
     // (tens of kilobytes on Linux).
     static constexpr qsizetype leftAtTheEnd = 1024 * 1024;
+    // Far more than any paste. A program that asks the terminal questions
+    // without end and reads none of the answers would otherwise have them
+    // kept without end.
+    static constexpr std::size_t unwrittenLimit = 8 * 1024 * 1024;
 
     void readOutput(Reading reading);
     void writeUnwritten();

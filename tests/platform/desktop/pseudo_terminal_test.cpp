@@ -159,9 +159,9 @@ TEST(PseudoTerminal, InputTheProgramDoesNotReadYetLeavesTheEventLoopTurning)
 {
     QTemporaryDir dir;
     constexpr int size = 1024 * 1024;
-    PseudoTerminal terminal(
-        shell("stty raw -echo; echo ready; kill -STOP $$; head -c " + std::to_string(size) + " > pasted; exit 6",
-            dir.path().toStdString()));
+    PseudoTerminal terminal(shell("stty raw -echo; echo ready; kill -STOP $$; head -c " + std::to_string(size)
+            + " > pasted; head -c 5 > after; exit 6",
+        dir.path().toStdString()));
     QByteArray output;
     QObject::connect(&terminal, &PseudoTerminal::output, [&](const QByteArray &bytes) { output += bytes; });
     ASSERT_TRUE(testing::waitUntil([&] { return output.contains("ready"); }));
@@ -194,6 +194,11 @@ TEST(PseudoTerminal, InputTheProgramDoesNotReadYetLeavesTheEventLoopTurning)
     }
     written.notify_one();
     watch.join();
+    // Answers to a program that asks without end and never reads them are
+    // not kept without end: past a limit far above any paste, input waits
+    // no more.
+    terminal.write(std::string(8 * 1024 * 1024, 'q'));
+    terminal.write("after");
 
     ::kill(program, SIGCONT);
     ASSERT_TRUE(testing::waitUntil([&] { return !terminal.running(); }));
@@ -201,6 +206,9 @@ TEST(PseudoTerminal, InputTheProgramDoesNotReadYetLeavesTheEventLoopTurning)
     QFile got(dir.filePath(QStringLiteral("pasted")));
     ASSERT_TRUE(got.open(QIODevice::ReadOnly));
     EXPECT_TRUE(got.readAll() == QByteArray::fromStdString(pasted)) << "The paste came out of order or cut short.";
+    QFile after(dir.filePath(QStringLiteral("after")));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), QByteArray("after"));
 }
 
 TEST(PseudoTerminal, RefusesAFolderThatIsGone)
