@@ -112,10 +112,33 @@ std::vector<fs::path> surveyAttachments(const fs::path &folder)
 // The folder the settings name must lie inside the project, links
 // resolved, and not be the project itself: the run deletes what it finds
 // there.
+// The library's own sentence names its function and brackets the path;
+// the window shows the failure alone, so it says which folder and why.
+[[noreturn]] void surveyUnreadableFolder(const char *kind, const std::string &name, const fs::filesystem_error &error)
+{
+    throw QuorlError(std::string("The ") + kind + " folder \u2018" + name
+        + "\u2019 could not be read: " + error.code().message() + ".");
+}
+
+std::vector<fs::path> surveyMarkdownFiles(const fs::path &folder, const char *kind, const std::string &name)
+{
+    try {
+        return markdownFiles(folder);
+    } catch (const fs::filesystem_error &error) {
+        surveyUnreadableFolder(kind, name, error);
+    }
+}
+
 void surveyRequireInside(const fs::path &project, const std::string &name)
 {
-    const fs::path root = fs::weakly_canonical(project);
-    const fs::path resolved = fs::weakly_canonical(project / name);
+    fs::path root;
+    fs::path resolved;
+    try {
+        root = fs::weakly_canonical(project);
+        resolved = fs::weakly_canonical(project / name);
+    } catch (const fs::filesystem_error &error) {
+        surveyUnreadableFolder("stories", name, error);
+    }
     const fs::path inside = resolved.lexically_relative(root);
     const bool contained = !inside.empty() && *inside.begin() != ".." && inside != ".";
     if (!contained)
@@ -373,8 +396,8 @@ std::optional<Survey> survey(const fs::path &project, const std::optional<fs::pa
     surveyRequireInside(project, name);
     const fs::path folder = project / name;
     const fs::path stateFolder = project / ".quorl" / "state";
-    const std::vector<fs::path> storyFiles = markdownFiles(folder);
-    const std::vector<fs::path> epicFiles = markdownFiles(folder / "epics");
+    const std::vector<fs::path> storyFiles = surveyMarkdownFiles(folder, "stories", name);
+    const std::vector<fs::path> epicFiles = surveyMarkdownFiles(folder / "epics", "epics", name + "/epics");
     Survey found;
     found.project = project;
     found.folder = name;

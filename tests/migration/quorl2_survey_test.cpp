@@ -318,6 +318,43 @@ TEST_F(Quorl2Survey, ADamagedImportLedgerFailsTheSurveyNamingTheLedger)
     }
 }
 
+// A stories or epics folder that was a file or a link loop failed the
+// survey with the library's "filesystem error: directory iterator cannot
+// open directory: ..." and its bracketed path, which the window showed as
+// its only sentence.
+TEST_F(Quorl2Survey, AStoriesFolderThatCannotBeListedIsSaidInWords)
+{
+    const struct {
+        const char *name;
+        std::function<void()> make;
+        std::string failure;
+    } cases[] = {
+        {"the stories folder is a file", [this] { write("stories", "x"); },
+            "The stories folder \u2018stories\u2019 could not be read: Not a directory."},
+        {"the epics folder is a file",
+            [this] {
+                write("stories/a.md", "# A");
+                write("stories/epics", "x");
+            },
+            "The epics folder \u2018stories/epics\u2019 could not be read: Not a directory."},
+        {"the stories folder links to itself", [this] { fs::create_directory_symlink("stories", project / "stories"); },
+            "The stories folder \u2018stories\u2019 could not be read: Too many levels of symbolic links."},
+        {"the epics folder links to itself",
+            [this] {
+                write("stories/a.md", "# A");
+                fs::create_directory_symlink("epics", project / "stories/epics");
+            },
+            "The epics folder \u2018stories/epics\u2019 could not be read: Too many levels of symbolic links."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(project);
+        fs::create_directories(project);
+        c.make();
+        EXPECT_EQ(failure(), c.failure);
+    }
+}
+
 TEST_F(Quorl2Survey, AttachmentsAreTheVisibleRegularFilesInPlainOrder)
 {
     write("stories/attachments/.DS_Store", "");
