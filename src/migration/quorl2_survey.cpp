@@ -392,6 +392,11 @@ std::vector<std::string> uncommitted(const fs::path &project, const std::string 
 
 std::optional<Survey> survey(const fs::path &project, const std::optional<fs::path> &recordFolder)
 {
+    // A folder that is not there holds nothing now, but may hold the older
+    // layout again once it is back; that is no "nothing to migrate".
+    std::error_code missing;
+    if (!fs::is_directory(project, missing))
+        throw QuorlError(projectFolderGone(project));
     const std::string name = storiesDirectory(project);
     surveyRequireInside(project, name);
     const fs::path folder = project / name;

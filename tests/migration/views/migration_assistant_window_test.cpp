@@ -1,6 +1,7 @@
 #include "app/app_model_fixture.h"
 #include "app/model/app_model.h"
 #include "core/files/file_access.h"
+#include "core/files/project_file.h"
 #include "migration/views/migration_assistant_window.h"
 #include "record/project_store.h"
 #include "support/git_setup.h"
@@ -106,6 +107,26 @@ TEST_F(MigrationAssistantWindowTest, AFailedSurveyShowsItsSentenceAlone)
     EXPECT_EQ(*window.issue(),
               "The stories folder \u2018../elsewhere\u2019 is not a folder inside the project; Quorl reads nothing from it.");
     EXPECT_EQ(window.view().migrateButton(), nullptr);
+}
+
+// A project folder moved or deleted while the project was open was read as
+// "Nothing to migrate · no Quorl 2 stories or epics in this project", which
+// the folder, once back, may well hold.
+TEST_F(MigrationAssistantWindowTest, AProjectFolderThatIsGoneIsSaidToBeGone)
+{
+    writeTestFile(project / "stories" / "basket.md", "# Basket\n");
+    const fs::path moved = project.parent_path() / "shop-moved";
+    fs::rename(project, moved);
+    MigrationAssistantWindow window(*session);
+    ASSERT_TRUE(waitUntil([&] { return settled(window); }));
+    EXPECT_FALSE(window.survey());
+    ASSERT_TRUE(window.issue());
+    EXPECT_EQ(*window.issue(), projectFolderGone(project));
+
+    fs::rename(moved, project);
+    window.checkAgain();
+    ASSERT_TRUE(waitUntil([&] { return settled(window) && window.survey(); }));
+    EXPECT_FALSE(window.issue());
 }
 
 // The stories folder replaced while its survey shows, as by a checkout of
