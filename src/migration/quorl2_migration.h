@@ -3,6 +3,8 @@
 #include "core/json/yaml_value.h"
 #include "record/vocabulary/vocabulary_work.h"
 
+#include <QUuid>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -35,6 +37,9 @@ struct Story {
     // but could not remove the file.
     std::string digest;
     bool imported = false;
+    // The item the ledger noted for the file; a run stopped between the
+    // note and the write left one the record does not hold.
+    std::optional<QUuid> notedItem;
     // Of the state file's bytes, which go only while they are those.
     std::string stateDigest;
 
@@ -52,6 +57,7 @@ struct Epic {
     std::vector<std::string> stories;
     std::string digest;
     bool imported = false;
+    std::optional<QUuid> notedItem;
     std::string stateDigest;
 
     bool operator==(const Epic &) const = default;

@@ -425,10 +425,16 @@ std::optional<Survey> survey(const fs::path &project, const std::optional<fs::pa
     }
     if (recordFolder) {
         const ImportLedger ledger = ImportLedger::load(*recordFolder);
-        for (Story &story : found.stories)
-            story.imported = ledger.contains(Quorl2Migration::relative(story.file, project), story.digest);
-        for (Epic &epic : found.epics)
-            epic.imported = ledger.contains(Quorl2Migration::relative(epic.file, project), epic.digest);
+        for (Story &story : found.stories) {
+            const std::string file = Quorl2Migration::relative(story.file, project);
+            story.imported = ledger.contains(file, story.digest);
+            story.notedItem = ledger.item(file, story.digest);
+        }
+        for (Epic &epic : found.epics) {
+            const std::string file = Quorl2Migration::relative(epic.file, project);
+            epic.imported = ledger.contains(file, epic.digest);
+            epic.notedItem = ledger.item(file, epic.digest);
+        }
     }
     found.uncommitted = uncommitted(project, name);
     return found;

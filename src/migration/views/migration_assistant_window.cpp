@@ -5,6 +5,7 @@
 #include "app/project_window_target.h"
 #include "core/processes/background_work.h"
 #include "core/quorl_error.h"
+#include "migration/quorl2_imports_in_record.h"
 #include "migration/quorl2_migration_run.h"
 #include "migration/quorl2_migration_texts.h"
 #include "platform/views/scene_registry.h"
@@ -168,13 +169,15 @@ void MigrationAssistantWindow::read()
     m_checked = false;
     rebuild();
     const fs::path project = *m_project;
+    std::shared_ptr<ProjectStore> record = m_model ? m_model->record() : nullptr;
     std::optional<fs::path> recordFolder;
-    if (m_model && m_model->record())
-        recordFolder = m_model->record()->url().parent_path();
+    if (record)
+        recordFolder = record->url().parent_path();
     auto read = std::make_shared<MigrationReading>();
     QPointer<MigrationAssistantWindow> self(this);
     auto reader = [](QPointer<MigrationAssistantWindow> self, std::uint64_t reading, fs::path project,
-       std::optional<fs::path> recordFolder, std::shared_ptr<MigrationReading> read) -> QCoro::Task<void> {
+                      std::shared_ptr<ProjectStore> record, std::optional<fs::path> recordFolder,
+                      std::shared_ptr<MigrationReading> read) -> QCoro::Task<void> {
         auto surveying = runInBackground([project, recordFolder, read] {
             try {
                 read->survey = Quorl2Migration::survey(project, recordFolder);
@@ -188,6 +191,10 @@ void MigrationAssistantWindow::read()
             }
         });
         co_await std::move(surveying);
+        if (read->survey && record) {
+            auto confirming = Quorl2Migration::withImportsInRecord(std::move(*read->survey), std::move(record));
+            read->survey = co_await std::move(confirming);
+        }
         if (!self || self->m_reading != reading)
             co_return;
         self->m_survey = read->survey;
@@ -196,7 +203,7 @@ void MigrationAssistantWindow::read()
         self->m_checked = true;
         self->rebuild();
     };
-    startDetached(reader(self, reading, project, recordFolder, read));
+    startDetached(reader(self, reading, project, std::move(record), recordFolder, read));
 }
 
 void MigrationAssistantWindow::checkAgain()

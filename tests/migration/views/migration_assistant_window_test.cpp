@@ -2,8 +2,11 @@
 #include "app/model/app_model.h"
 #include "core/files/file_access.h"
 #include "core/files/project_file.h"
+#include "core/text/sha256_digest.h"
+#include "migration/quorl2_import_ledger.h"
 #include "migration/views/migration_assistant_window.h"
 #include "record/project_store.h"
+#include "record/types/item.h"
 #include "support/git_setup.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
@@ -127,6 +130,34 @@ TEST_F(MigrationAssistantWindowTest, AProjectFolderThatIsGoneIsSaidToBeGone)
     window.checkAgain();
     ASSERT_TRUE(waitUntil([&] { return settled(window) && window.survey(); }));
     EXPECT_FALSE(window.issue());
+}
+
+// A run stopped after noting a file in the import ledger and before writing
+// its item left the survey saying the file was "Already imported · their
+// files are removed", though the record held no item of it.
+TEST_F(MigrationAssistantWindowTest, AFileNotedButNeverWrittenIsNotShownAsImported)
+{
+    writeTestFile(project / "stories" / "noted.md", "# Noted\n");
+    writeTestFile(project / "stories" / "written.md", "# Written\n");
+    const std::shared_ptr<ProjectStore> record = session->record();
+    const fs::path folder = record->url().parent_path();
+    Quorl2Migration::ImportLedger ledger;
+    const QUuid written = QUuid::createUuid();
+    ledger.add("stories/noted.md", sha256Hex("# Noted\n"), QUuid::createUuid());
+    ledger.add("stories/written.md", sha256Hex("# Written\n"), written);
+    ledger.save(folder);
+    Item item("Written", "", ItemPriority::normal, 0, ItemSourceKind::person, 1, std::nullopt, std::nullopt,
+        std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+        false, PrototypeWish::optional);
+    item.id = written;
+    testing::runTask(record->insert(std::move(item)));
+
+    MigrationAssistantWindow window(*session);
+    ASSERT_TRUE(waitUntil([&] { return settled(window) && window.survey(); }));
+    ASSERT_EQ(window.survey()->stories.size(), 2u);
+    EXPECT_EQ(window.survey()->stories[0].slug, "noted");
+    EXPECT_FALSE(window.survey()->stories[0].imported);
+    EXPECT_TRUE(window.survey()->stories[1].imported);
 }
 
 // The stories folder replaced while its survey shows, as by a checkout of
