@@ -36,6 +36,20 @@ fs::path governanceNormalPath(const fs::path &path)
     return normal;
 }
 
+// The path with its links resolved. The library's own failure names its
+// function and brackets the path, and the page shows the failure alone, so
+// a loop of links is said in words, with the path as the person knows it.
+fs::path resolvedOrSaid(const fs::path &path, const fs::path &project)
+{
+    try {
+        return fs::weakly_canonical(path);
+    } catch (const fs::filesystem_error &error) {
+        const fs::path inside = path.lexically_relative(project);
+        const fs::path shown = inside.empty() || *inside.begin() == ".." ? path : inside;
+        throw QuorlError("\u2018" + shown.string() + "\u2019 could not be read: " + error.code().message() + ".");
+    }
+}
+
 bool isPathInside(const std::string &path, const std::string &folder)
 {
     return path == folder || path.starts_with(folder + "/");
@@ -59,13 +73,13 @@ fs::path GovernanceStore::directory() const
     }
     const fs::path location = governanceNormalPath(fs::path(path).is_absolute() ? fs::path(path) : m_project / path);
     validateLocation(location);
-    return fs::weakly_canonical(location);
+    return resolvedOrSaid(location, m_project);
 }
 
 void GovernanceStore::validateLocation(const fs::path &url) const
 {
-    const std::string project = governanceNormalPath(fs::weakly_canonical(m_project)).string();
-    const std::string location = governanceNormalPath(fs::weakly_canonical(url)).string();
+    const std::string project = governanceNormalPath(resolvedOrSaid(m_project, m_project)).string();
+    const std::string location = governanceNormalPath(resolvedOrSaid(url, m_project)).string();
     if (!isPathInside(location, project))
         throw QuorlError("This library points outside the project. The native preview currently supports libraries "
                          "inside the project folder.");

@@ -96,6 +96,19 @@ TEST_F(GovernanceLocationTest, LinksAreNeverEditedThrough)
     EXPECT_EQ(failureOf([&] { store.directory(); }), "Open the original file instead of editing through a symbolic link.");
 }
 
+// A library folder that cannot be followed, a link to itself, is said in
+// words with the path as the project names it, where the system's own
+// sentence named its function and bracketed the whole path.
+TEST_F(GovernanceLocationTest, ALibraryFolderThatCannotBeFollowedIsSaidInWords)
+{
+    fs::create_symlink("docs", project / "docs");
+    EXPECT_EQ(folderFailure(GovernanceKind::principles),
+        "\u2018docs\u2019 could not be read: Too many levels of symbolic links.");
+    const GovernanceStore store(project, GovernanceKind::principles);
+    EXPECT_EQ(failureOf([&] { store.validateLocation(project / "docs/rule.md"); }),
+        "\u2018docs/rule.md\u2019 could not be read: Too many levels of symbolic links.");
+}
+
 TEST(GovernanceSlugTest, NamesBecomeFileStems)
 {
     struct Case {
