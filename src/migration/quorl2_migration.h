@@ -116,9 +116,9 @@ struct Report {
 // What a migration would find, or nothing when the project holds no trace
 // of the older layout. Throws QuorlError when the project folder is gone,
 // when the settings file or a stories folder cannot be read, or when the
-// stories folder named in the settings is not a folder inside the project. Given the record's folder,
-// the entries its import ledger lists with the same bytes are marked
-// imported.
+// stories folder named in the settings is not a folder inside the project.
+// Given the record's folder, the entries its import ledger lists with the
+// same bytes are marked imported.
 std::optional<Survey> survey(const std::filesystem::path &project,
                              const std::optional<std::filesystem::path> &recordFolder = std::nullopt);
 // The stories folder's name: "storiesDirectory" of the settings trimmed of

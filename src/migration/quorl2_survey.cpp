@@ -109,9 +109,6 @@ std::vector<fs::path> surveyAttachments(const fs::path &folder)
     return found;
 }
 
-// The folder the settings name must lie inside the project, links
-// resolved, and not be the project itself: the run deletes what it finds
-// there.
 // The library's own sentence names its function and brackets the path;
 // the window shows the failure alone, so it says which folder and why.
 [[noreturn]] void surveyUnreadableFolder(const char *kind, const std::string &name, const fs::filesystem_error &error)
@@ -129,6 +126,9 @@ std::vector<fs::path> surveyMarkdownFiles(const fs::path &folder, const char *ki
     }
 }
 
+// The folder the settings name must lie inside the project, links
+// resolved, and not be the project itself: the run deletes what it finds
+// there.
 void surveyRequireInside(const fs::path &project, const std::string &name)
 {
     fs::path root;
