@@ -68,4 +68,25 @@ fs::path containedPath(const fs::path &root, const fs::path &relative)
     return walked;
 }
 
+void makeKnowledgeFolder(const fs::path &root, const fs::path &folder)
+{
+    std::error_code made;
+    fs::create_directories(folder, made);
+    if (!made)
+        return;
+    // Another program's file where a folder belongs is the likely cause,
+    // and the file system library's own words for it are its programmers'.
+    const fs::path below = folder.lexically_relative(root);
+    fs::path walked = root;
+    for (const fs::path &part : below) {
+        walked /= part;
+        std::error_code error;
+        const fs::file_status status = fs::status(walked, error);
+        if (fs::exists(status) && !fs::is_directory(status))
+            throw QuorlError("The folder " + walked.lexically_relative(root).string()
+                + " could not be made: a file stands in its place.");
+    }
+    throw QuorlError("The folder " + below.string() + " could not be made: " + made.message() + ".");
+}
+
 } // namespace quorl

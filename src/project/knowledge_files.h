@@ -19,4 +19,9 @@ bool knowledgePlaceTaken(const std::filesystem::path &path);
 // it." when any existing part of the way resolves outside `root`.
 std::filesystem::path containedPath(const std::filesystem::path &root, const std::filesystem::path &relative);
 
+// Makes `folder` (a path inside `root`) and its missing parents, refused
+// with "The folder <path below root> could not be made: …" naming the
+// first part of the way where a file stands, or else the system's cause.
+void makeKnowledgeFolder(const std::filesystem::path &root, const std::filesystem::path &folder);
+
 } // namespace quorl

@@ -88,7 +88,7 @@ ManagedCommands::Outcome ManagedCommands::sync(const fs::path &project, const st
 {
     const fs::path root = fs::canonical(project).lexically_normal();
     const fs::path folder = containedPath(root, fs::path(".claude") / "commands");
-    fs::create_directories(folder);
+    makeKnowledgeFolder(root, folder);
     Outcome outcome;
 
     for (const std::string &name : deprecated()) {

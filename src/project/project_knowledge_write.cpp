@@ -67,7 +67,7 @@ ProjectKnowledge::Outcome ProjectKnowledge::write(const fs::path &project) const
     for (const auto &[name, text] : skills) {
         const fs::path file = containedPath(root, fs::path(".claude") / "skills" / name / "SKILL.md");
         if (!knowledgePlaceTaken(file)) {
-            fs::create_directories(file.parent_path());
+            makeKnowledgeFolder(root, file.parent_path());
             writeFileAtomically(file, text);
             outcome.written.push_back(file);
             continue;

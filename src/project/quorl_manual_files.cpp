@@ -34,7 +34,7 @@ QuorlManual::Outcome QuorlManual::sync(const fs::path &project, const std::strin
     const std::string wanted = render(patternsDir, principlesDir) + "\n";
     Outcome outcome;
     if (!knowledgePlaceTaken(file)) {
-        fs::create_directories(file.parent_path());
+        makeKnowledgeFolder(root, file.parent_path());
         writeFileAtomically(file, wanted);
         outcome.written = true;
         return outcome;
@@ -65,7 +65,7 @@ std::vector<std::string> QuorlGitignore::ensure(const fs::path &project, const s
     if (knowledgePlaceTaken(file))
         text = readKnowledgeFile(file);
     else
-        fs::create_directories(file.parent_path());
+        makeKnowledgeFolder(root, file.parent_path());
     const std::vector<std::string> present = gitignoreLines(text);
     std::vector<std::string> missing;
     for (const std::string &entry : entries)

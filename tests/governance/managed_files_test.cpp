@@ -240,5 +240,13 @@ TEST_F(ManagedFilesTest, ADeprecatedCommandThatIsALinkIsNeverDeleted)
     EXPECT_EQ(managedRead(outside), "<!-- quorl-managed v1 -->\nold");
 }
 
+TEST_F(ManagedFilesTest, AFileWhereTheCommandsFolderBelongsIsToldInWordsAndKept)
+{
+    managedWrite(commands, "theirs");
+    EXPECT_EQ(failureOf([&] { ManagedFiles::sync(project); }),
+        "The folder .claude/commands could not be made: a file stands in its place.");
+    EXPECT_EQ(managedRead(commands), "theirs");
+}
+
 } // namespace
 } // namespace quorl::testing

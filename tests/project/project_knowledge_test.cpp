@@ -225,5 +225,27 @@ TEST_F(ProjectKnowledgeWrite, ALinkWhoseTargetIsNotThereYetStaysALink)
     EXPECT_FALSE(fs::exists(fs::path(temporary.path().toStdString()) / "elsewhere"));
 }
 
+TEST_F(ProjectKnowledgeWrite, AFileWhereASkillsFolderBelongsIsToldInWordsAndKept)
+{
+    // Another program's file where a folder belongs stops the write with
+    // a sentence a person reads, and the file stays as it was.
+    struct Case {
+        const char *file;
+        const char *sentence;
+    };
+    const std::vector<Case> cases{
+        {".claude/skills/quorl-coordinator",
+            "The folder .claude/skills/quorl-coordinator could not be made: a file "
+            "stands in its place."},
+        {".claude/skills", "The folder .claude/skills could not be made: a file stands in its place."},
+    };
+    for (const Case &c : cases) {
+        fs::remove_all(project / ".claude");
+        writeFileAtomically(project / c.file, "theirs");
+        EXPECT_EQ(failureOf([&] { knowledge.write(project); }), c.sentence) << c.file;
+        EXPECT_EQ(read(project / c.file), "theirs") << c.file;
+    }
+}
+
 } // namespace
 } // namespace quorl::testing
