@@ -1,5 +1,6 @@
 #include "project/knowledge_files.h"
 
+#include "core/files/file_access.h"
 #include "core/quorl_error.h"
 #include "core/text/utf8_text.h"
 
@@ -45,6 +46,31 @@ std::string readKnowledgeFile(const fs::path &file)
     if (!isValidUTF8(text))
         throw QuorlError(file.string() + " is not UTF-8 text; Quorl will not rewrite it.");
     return text;
+}
+
+bool rewriteKnowledgeFile(const fs::path &file, const std::function<std::string(const std::string &)> &rewrite)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!knowledgePlaceTaken(file)) {
+            try {
+                writeNewFile(file, rewrite(std::string()));
+                return true;
+            } catch (const std::system_error &failure) {
+                if (failure.code() != std::errc::file_exists)
+                    throw;
+                continue;
+            }
+        }
+        const std::string current = readKnowledgeFile(file);
+        const std::string wanted = rewrite(current);
+        if (wanted == current)
+            return false;
+        if (replaceFileWhile(file, wanted, [&] { return readKnowledgeFile(file) == current; }))
+            return true;
+    }
+    throw QuorlError(file.filename().string()
+        + " kept changing while Quorl wrote its section into it, so Quorl left "
+          "it as it was and writes the section when the project next opens.");
 }
 
 bool knowledgePlaceTaken(const fs::path &path)

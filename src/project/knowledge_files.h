@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace quorl {
@@ -9,6 +10,15 @@ namespace quorl {
 // sentence naming it ("<name> could not be read: …", "<path> is not UTF-8
 // text; Quorl will not rewrite it.").
 std::string readKnowledgeFile(const std::filesystem::path &file);
+
+// Writes the file as `rewrite` makes it from the file's text ("" when
+// there is none), unless that is the text already; whether it wrote.
+// Another program that saves the file meanwhile keeps its text: the file
+// is made anew once more from what it saved, and when it changed again as
+// well, it is left as it was with "<name> kept changing while Quorl wrote
+// its section into it, …".
+bool rewriteKnowledgeFile(
+    const std::filesystem::path &file, const std::function<std::string(const std::string &)> &rewrite);
 
 // Whether anything stands at the path, a dangling link included: a place
 // that is taken is never written as if it were free.

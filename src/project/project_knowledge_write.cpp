@@ -57,12 +57,8 @@ ProjectKnowledge::Outcome ProjectKnowledge::write(const fs::path &project) const
     // Checked before anything is written, so a repository that commits
     // .claude as a link elsewhere gets nothing at all.
     containedPath(root, fs::path(".claude") / "skills");
-    const std::string current = claudeExists ? readKnowledgeFile(target) : std::string();
-    const std::string merged = merging(foundation, current);
-    if (merged != current) {
-        writeFileAtomically(target, merged);
+    if (rewriteKnowledgeFile(target, [this](const std::string &current) { return merging(foundation, current); }))
         outcome.written.push_back(target);
-    }
 
     for (const auto &[name, text] : skills) {
         const fs::path file = containedPath(root, fs::path(".claude") / "skills" / name / "SKILL.md");

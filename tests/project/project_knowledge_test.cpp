@@ -1,4 +1,5 @@
 #include "core/files/file_access.h"
+#include "project/knowledge_files.h"
 #include "project/project_knowledge.h"
 #include "support/failure_of.h"
 
@@ -244,6 +245,48 @@ TEST_F(ProjectKnowledgeWrite, AFileWhereASkillsFolderBelongsIsToldInWordsAndKept
         writeFileAtomically(project / c.file, "theirs");
         EXPECT_EQ(failureOf([&] { knowledge.write(project); }), c.sentence) << c.file;
         EXPECT_EQ(read(project / c.file), "theirs") << c.file;
+    }
+}
+
+// Another program saves CLAUDE.md while Quorl makes its new text; the save
+// stands in for it in the rewrite. Its text is kept: the block is merged
+// again into what it saved, or the file is left as the other program
+// wrote it when it saved again.
+TEST_F(ProjectKnowledgeWrite, AClaudeFileSavedByAnotherProgramMeanwhileKeepsItsText)
+{
+    const fs::path claude = project / "CLAUDE.md";
+    struct Case {
+        const char *name;
+        std::optional<std::string> before;
+        int saves;
+        bool written;
+        std::string after;
+    };
+    const std::vector<Case> cases{
+        {"saved once into a file", "Mine.\n", 1, true, "Theirs 1.\n\n" + block + "\n"},
+        {"saved once where there was none", std::nullopt, 1, true, "Theirs 1.\n\n" + block + "\n"},
+        {"saved again and again", "Mine.\n", 2, false, "Theirs 2.\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(claude);
+        if (c.before)
+            writeFileAtomically(claude, *c.before);
+        int saves = 0;
+        bool written = false;
+        const std::string failure = failureOf([&] {
+            written = rewriteKnowledgeFile(claude, [&](const std::string &current) {
+                if (saves < c.saves)
+                    writeFileAtomically(claude, "Theirs " + std::to_string(++saves) + ".\n");
+                return ProjectKnowledge::merging(block, current);
+            });
+        });
+        EXPECT_EQ(failure,
+            c.written ? std::string()
+                      : "CLAUDE.md kept changing while Quorl wrote its section into it, so Quorl left "
+                        "it as it was and writes the section when the project next opens.");
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(read(claude), c.after);
     }
 }
 

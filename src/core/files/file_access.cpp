@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <system_error>
 
@@ -103,9 +104,11 @@ std::string temporaryPattern(const std::filesystem::path &file)
 
 // Writes the content in full to a fresh file beside `file`, flushed to disk,
 // and hands it to `place`, which moves it into position and returns whether
-// it could (errno telling why not). The temporary file never stays behind.
-void writeThroughTemporaryFile(const std::filesystem::path &file, std::string_view content,
-                               bool (*place)(const char *temporary, const char *file))
+// it could (errno telling why not), unless `stillWanted` (when given) says
+// by then that it is not, which gives false. The temporary file never stays
+// behind.
+bool writeThroughTemporaryFile(const std::filesystem::path &file, std::string_view content,
+    bool (*place)(const char *temporary, const char *file), const std::function<bool()> &stillWanted = {})
 {
     const std::filesystem::path folder = file.parent_path();
     if (!folder.empty())
@@ -118,11 +121,22 @@ void writeThroughTemporaryFile(const std::filesystem::path &file, std::string_vi
     // mkostemp makes the file 0600.
     const bool written = ::fchmod(fd.get(), mode) == 0 && writeAllOf(fd.get(), content) && ::fsync(fd.get()) == 0;
     const int error = errno;
-    if (!written || fd.close() != 0 || !place(temporary.c_str(), file.c_str())) {
+    if (!written || fd.close() != 0) {
         const int reported = written ? errno : error;
         ::unlink(temporary.c_str());
         failFor("Cannot write", file, reported);
     }
+    // Asked last, after the flush, which takes the longest.
+    if (stillWanted && !stillWanted()) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (!place(temporary.c_str(), file.c_str())) {
+        const int reported = errno;
+        ::unlink(temporary.c_str());
+        failFor("Cannot write", file, reported);
+    }
+    return true;
 }
 
 bool renameOver(const char *temporary, const char *file)
@@ -154,6 +168,12 @@ void writeFileAtomically(const std::filesystem::path &file, std::string_view con
 void writeNewFile(const std::filesystem::path &file, std::string_view content)
 {
     writeThroughTemporaryFile(file, content, renameWithoutReplacing);
+}
+
+bool replaceFileWhile(
+    const std::filesystem::path &file, std::string_view content, const std::function<bool()> &unchanged)
+{
+    return writeThroughTemporaryFile(file, content, renameOver, unchanged);
 }
 
 } // namespace quorl

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,13 @@ bool writeAllOf(int fd, std::string_view content);
 // readers see either the old content or the new. Creates missing folders.
 // Throws std::system_error (std::filesystem::filesystem_error for folders).
 void writeFileAtomically(const std::filesystem::path &file, std::string_view content);
+
+// As writeFileAtomically, but only when `unchanged` still holds once the
+// new content is flushed, just before it takes the file's place: false,
+// with the file left as it was, when it does not. A file another program
+// saves meanwhile is then not replaced by content made from what it held.
+bool replaceFileWhile(
+    const std::filesystem::path &file, std::string_view content, const std::function<bool()> &unchanged);
 
 // Creates the file with the content, written in full before it appears
 // under its name; fails (std::system_error, EEXIST) when anything already

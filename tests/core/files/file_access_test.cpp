@@ -112,6 +112,23 @@ TEST(FileAccessTest, ANewFileIsWrittenWholeAndNeverOverAnExistingOne)
     EXPECT_EQ(std::distance(fs::directory_iterator(root / "sub"), fs::directory_iterator()), 1);
 }
 
+// The question comes once the new content is on disk, so a save another
+// program made while it was written is what it answers about.
+TEST(FileAccessTest, AReplacementWhileSomethingHoldsTakesPlaceOnlyThen)
+{
+    QTemporaryDir folder;
+    const fs::path file = fs::path(folder.path().toStdString()) / "CLAUDE.md";
+    writeNewFile(file, "read");
+    EXPECT_FALSE(replaceFileWhile(file, "made from what was read", [&] {
+        writeFileAtomically(file, "saved meanwhile");
+        return readWholeFile(file) == "read";
+    }));
+    EXPECT_EQ(readWholeFile(file), "saved meanwhile");
+    EXPECT_TRUE(replaceFileWhile(file, "made from the save", [] { return true; }));
+    EXPECT_EQ(readWholeFile(file), "made from the save");
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
+}
+
 // The temporary file was named after the file with seven bytes more, so a
 // file whose name was within seven bytes of the limit could not be written.
 TEST(FileAccessTest, ANameAsLongAsTheFileSystemTakesIsWrittenEitherWay)
