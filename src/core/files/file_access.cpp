@@ -126,8 +126,16 @@ bool writeThroughTemporaryFile(const std::filesystem::path &file, std::string_vi
         ::unlink(temporary.c_str());
         failFor("Cannot write", file, reported);
     }
-    // Asked last, after the flush, which takes the longest.
-    if (stillWanted && !stillWanted()) {
+    // Asked last, after the flush, which takes the longest; a look that
+    // fails leaves no new file behind either.
+    bool wanted = true;
+    try {
+        wanted = !stillWanted || stillWanted();
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    if (!wanted) {
         ::unlink(temporary.c_str());
         return false;
     }

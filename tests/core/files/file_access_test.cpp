@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -125,6 +127,14 @@ TEST(FileAccessTest, AReplacementWhileSomethingHoldsTakesPlaceOnlyThen)
     }));
     EXPECT_EQ(readWholeFile(file), "saved meanwhile");
     EXPECT_TRUE(replaceFileWhile(file, "made from the save", [] { return true; }));
+    EXPECT_EQ(readWholeFile(file), "made from the save");
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
+
+    // A look that fails, the file gone meanwhile, fails the replacement and
+    // leaves no new file beside it either.
+    EXPECT_THROW(replaceFileWhile(file, "made from a look that failed",
+                     []() -> bool { throw std::runtime_error("The file is gone."); }),
+        std::runtime_error);
     EXPECT_EQ(readWholeFile(file), "made from the save");
     EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
 }
