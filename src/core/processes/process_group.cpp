@@ -1,6 +1,7 @@
 #include "core/processes/process_group.h"
 
 #include <charconv>
+#include <csignal>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -17,6 +18,7 @@ namespace fs = std::filesystem;
 struct ProcessStat {
     pid_t pid = 0;
     pid_t group = 0;
+    pid_t session = 0;
     double cpu = 0;
 };
 
@@ -54,7 +56,8 @@ std::optional<ProcessStat> readStat(pid_t pid)
     if (!fields || state == 'Z' || state == 'X')
         return std::nullopt;
     static const double ticksPerSecond = static_cast<double>(::sysconf(_SC_CLK_TCK));
-    return ProcessStat{pid, static_cast<pid_t>(group), static_cast<double>(userTicks + systemTicks) / ticksPerSecond};
+    return ProcessStat{pid, static_cast<pid_t>(group), static_cast<pid_t>(session),
+        static_cast<double>(userTicks + systemTicks) / ticksPerSecond};
 }
 
 template <typename Visit> void forEachMember(pid_t group, Visit visit)
@@ -76,6 +79,21 @@ std::set<pid_t> livingGroupMembers(pid_t group)
     std::set<pid_t> members;
     forEachMember(group, [&members](const ProcessStat &stat) { members.insert(stat.pid); });
     return members;
+}
+
+bool groupRunsInSession(pid_t group, pid_t session)
+{
+    bool runs = false;
+    if (group <= 1)
+        return false;
+    forEachMember(group, [&runs, session](const ProcessStat &stat) { runs = runs || stat.session == session; });
+    return runs;
+}
+
+void killGroupInSession(pid_t group, pid_t session)
+{
+    if (groupRunsInSession(group, session))
+        ::kill(-group, SIGKILL);
 }
 
 GroupSample GroupSample::take(pid_t group, const fs::path &log)

@@ -28,4 +28,13 @@ struct GroupSample {
 // run.
 std::set<pid_t> livingGroupMembers(pid_t group);
 
+// SIGKILL to `group` while one of its members still runs in `session`,
+// which a leader not yet reaped keeps naming that session alone. The living
+// member holds the group's id, so a group that died out and whose id went
+// to another process is never signalled; the kernel hands ids out in turn,
+// and none comes back in the moment between the look and the signal.
+void killGroupInSession(pid_t group, pid_t session);
+// Whether killGroupInSession would find a member to kill.
+bool groupRunsInSession(pid_t group, pid_t session);
+
 } // namespace quorl

@@ -1,5 +1,6 @@
 #include "core/rpc/rpc_child.h"
 
+#include "core/processes/background_reaping.h"
 #include "core/processes/child_spawn.h"
 #include "core/processes/process_group.h"
 
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <csignal>
 #include <system_error>
-#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -38,30 +38,6 @@ const std::string pipePurpose = "the provider";
 // How long a killed child is given to be reapable; one stuck in the kernel
 // is left to the background reaper instead.
 constexpr auto killedExitWait = std::chrono::seconds(1);
-
-// Reaps a child whose owner is gone, after the forced kill that was still
-// due, so no zombie stays behind and no signal goes to a recycled pid. A
-// leader that ended before the rest of its group is reaped only after that
-// kill, which its pid, unreaped, still aims at the group alone.
-void reapInBackground(pid_t pid, int pidfd, std::optional<std::chrono::steady_clock::time_point> killAt)
-{
-    std::thread([pid, pidfd, killAt] {
-        if (killAt) {
-            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
-                *killAt - std::chrono::steady_clock::now());
-            pollfd exit{pidfd, POLLIN, 0};
-            const bool ended = ::poll(&exit, 1, static_cast<int>(std::max<std::int64_t>(wait.count(), 0))) > 0;
-            if (!ended || !livingGroupMembers(pid).empty()) {
-                std::this_thread::sleep_until(*killAt);
-                signalChildGroup(pid, SIGKILL);
-            }
-        }
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        ::close(pidfd);
-    }).detach();
-}
 
 } // namespace
 
@@ -119,10 +95,10 @@ RPCChild::~RPCChild()
         closeFd(m_pidfd);
         return;
     }
-    std::optional<std::chrono::steady_clock::time_point> killAt;
+    std::optional<DueKill> kill;
     if (m_kill.isActive())
-        killAt = m_killDeadline;
-    reapInBackground(m_pid, std::exchange(m_pidfd, -1), killAt);
+        kill = DueKill{m_killDeadline};
+    reapInBackground(m_pid, std::exchange(m_pidfd, -1), kill);
 }
 
 int RPCChild::takeInput()

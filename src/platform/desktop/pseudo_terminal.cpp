@@ -1,5 +1,8 @@
 #include "platform/desktop/pseudo_terminal.h"
 
+#include "core/processes/background_reaping.h"
+#include "core/processes/child_spawn.h"
+#include "core/processes/process_group.h"
 #include "core/quorl_error.h"
 
 #include <QSocketNotifier>
@@ -9,7 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <pty.h>
@@ -91,6 +94,8 @@ PseudoTerminal::PseudoTerminal(const Launch &launch, QObject *parent) : QObject(
         m_exitNotifier = std::make_unique<QSocketNotifier>(m_processDescriptor, QSocketNotifier::Read);
         connect(m_exitNotifier.get(), &QSocketNotifier::activated, this, [this] { reap(); });
     }
+    m_kill.setSingleShot(true);
+    connect(&m_kill, &QTimer::timeout, this, &PseudoTerminal::killWhatIsLeft);
 }
 
 PseudoTerminal::~PseudoTerminal()
@@ -98,16 +103,15 @@ PseudoTerminal::~PseudoTerminal()
     m_outputNotifier.reset();
     m_inputNotifier.reset();
     m_exitNotifier.reset();
-    if (m_processDescriptor >= 0)
-        ::close(m_processDescriptor);
     if (m_master >= 0)
         ::close(m_master);
     if (running()) {
-        const pid_t pid = m_pid;
-        std::thread([pid] {
-            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
+        std::optional<DueKill> kill;
+        if (m_kill.isActive())
+            kill = DueKill{m_killAt, m_stoppedJob};
+        reapInBackground(m_pid, std::exchange(m_processDescriptor, -1), kill);
+    } else if (m_processDescriptor >= 0) {
+        ::close(m_processDescriptor);
     }
 }
 
@@ -183,6 +187,13 @@ void PseudoTerminal::stop()
     if (group > 1)
         ::kill(-group, SIGCONT);
     ::kill(m_pid, SIGCONT);
+    // A program may ignore both signals and would then run on with nothing
+    // left to show or stop it. A second stop keeps the first one's grace.
+    if (!m_kill.isActive()) {
+        m_stoppedJob = group > 1 && group != m_pid ? group : 0;
+        m_killAt = std::chrono::steady_clock::now() + stopGrace;
+        m_kill.start(stopGrace);
+    }
     if (m_master < 0)
         return;
     // The signal alone can be lost: bash takes a hang-up that comes while it
@@ -232,8 +243,33 @@ void PseudoTerminal::readOutput(Reading reading)
     }
 }
 
+bool PseudoTerminal::endedWithSomethingToKill() const
+{
+    siginfo_t info{};
+    const bool ended
+        = waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == m_pid;
+    return ended && (!livingGroupMembers(m_pid).empty() || groupRunsInSession(m_stoppedJob, m_pid));
+}
+
+void PseudoTerminal::killWhatIsLeft()
+{
+    killGroupInSession(m_stoppedJob, m_pid);
+    if (!m_ended)
+        signalChildGroup(m_pid, SIGKILL);
+    if (m_endedBeforeKill)
+        reap();
+}
+
 void PseudoTerminal::reap()
 {
+    // A program that ended before what it leaves to the kill stays unreaped
+    // until the kill: its pid then names its group and its session alone.
+    if (m_kill.isActive() && (m_endedBeforeKill || endedWithSomethingToKill())) {
+        m_endedBeforeKill = true;
+        if (m_exitNotifier)
+            m_exitNotifier->setEnabled(false);
+        return;
+    }
     int status = 0;
     const pid_t ended = waitpid(m_pid, &status, WNOHANG);
     // Someone else reaped the program: it has ended, its status unknown.
@@ -247,6 +283,7 @@ void PseudoTerminal::reap()
     }
     if (m_exitNotifier)
         m_exitNotifier->setEnabled(false);
+    m_kill.stop();
     if (m_outputNotifier->isEnabled())
         readOutput(Reading::all);
     if (!lost)

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QTimer>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -36,8 +38,9 @@ public:
 
     // Throws QuorlError when no terminal can be made or the folder is gone.
     explicit PseudoTerminal(const Launch &launch, QObject *parent = nullptr);
-    // Sends no signal: the terminal is hung up, as a closed terminal window
-    // is, and a program still running is reaped whenever it ends.
+    // Sends no signal but the kill a stop left due: the terminal is hung up,
+    // as a closed terminal window is, and a program still running is reaped
+    // whenever it ends.
     ~PseudoTerminal() override;
 
     bool running() const { return !m_ended; }
@@ -56,6 +59,8 @@ public:
     // The window size the program sees, in cells.
     void resize(unsigned short columns, unsigned short rows);
     // Asks the foreground job to terminate, then hangs up on the program.
+    // What is left of that job and of the program's own group once the
+    // grace has passed is killed; jobs in the background are left running.
     void stop();
 
 Q_SIGNALS:
@@ -72,11 +77,15 @@ private:
     // without end and reads none of the answers would otherwise have them
     // kept without end.
     static constexpr std::size_t unwrittenLimit = 8 * 1024 * 1024;
+    // As long as the program's other stops give.
+    static constexpr std::chrono::seconds stopGrace{2};
 
     void readOutput(Reading reading);
     void writeUnwritten();
     void dropUnwritten();
     void reap();
+    bool endedWithSomethingToKill() const;
+    void killWhatIsLeft();
 
     pid_t m_pid = -1;
     int m_master = -1;
@@ -89,6 +98,14 @@ private:
     std::unique_ptr<QSocketNotifier> m_outputNotifier;
     std::unique_ptr<QSocketNotifier> m_inputNotifier;
     std::unique_ptr<QSocketNotifier> m_exitNotifier;
+    // Runs from a stop until the kill is due.
+    QTimer m_kill;
+    std::chrono::steady_clock::time_point m_killAt;
+    // The foreground job the stop asked to terminate, when it was not the
+    // program's own group.
+    pid_t m_stoppedJob = 0;
+    // The program ended while the kill was due and is left unreaped for it.
+    bool m_endedBeforeKill = false;
 };
 
 } // namespace quorl

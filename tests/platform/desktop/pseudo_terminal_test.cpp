@@ -1,3 +1,4 @@
+#include "core/processes/process_group.h"
 #include "core/quorl_error.h"
 #include "platform/desktop/pseudo_terminal.h"
 #include "support/wait_until.h"
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -22,6 +24,24 @@ namespace {
 PseudoTerminal::Launch shell(const std::string &script, const std::string &cwd)
 {
     return {cwd, {{"PATH", "/usr/bin:/bin"}, {"GREETING", "hello"}}, {"/bin/sh", "-c", script}};
+}
+
+// Bash with job control, as a person's terminal runs it: each job in a
+// process group of its own, the foreground one holding the terminal.
+PseudoTerminal::Launch jobShell(const std::string &script, const std::string &cwd)
+{
+    return {cwd, {{"PATH", "/usr/bin:/bin"}}, {"/bin/bash", "-c", "set -m; " + script}};
+}
+
+// A job the person sent to the background that outlives a hang-up, as
+// nohup makes it: a closed terminal window leaves it running.
+const std::string backgroundJob = "(trap '' TERM HUP; exec sleep 300) & echo $! > background; ";
+const std::string ignoresTheStop = "trap '' TERM HUP; ";
+
+pid_t pidInFile(const QTemporaryDir &dir, const QString &name)
+{
+    QFile file(dir.filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
 }
 
 // How much output came within one turn of the event loop, read by a
@@ -82,6 +102,93 @@ TEST(PseudoTerminal, StopEndsTheForegroundJobAndTheShell)
     terminal.stop();
     ASSERT_TRUE(testing::waitUntil([&] { return !terminal.running(); }));
     EXPECT_GE(*terminal.exitCode(), 128);
+}
+
+// A program that ignores both the termination and the hang-up outlived the
+// stop with its shell, so a service stopped from its terminal ran on,
+// holding its port, with nothing left to show or end it.
+TEST(PseudoTerminal, StopKillsWhatIgnoresTheTerminationAndTheHangUpOnceTheGraceHasPassed)
+{
+    struct Case {
+        const char *name;
+        PseudoTerminal::Launch (*launch)(const std::string &, const std::string &);
+        std::string script;
+        bool destroyedAtOnce;
+    };
+    const std::vector<Case> cases = {
+        {"in the shell's group", shell, ignoresTheStop + "echo ready; sleep 300", false},
+        {"in the shell's group, the terminal gone", shell, ignoresTheStop + "echo ready; sleep 300", true},
+        {"a job of its own", jobShell, backgroundJob + ignoresTheStop + "sh -c 'echo ready; exec sleep 300'; exit 3",
+            false},
+        {"a job of its own, the terminal gone", jobShell,
+            backgroundJob + ignoresTheStop + "sh -c 'echo ready; exec sleep 300'; exit 3", true},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        QTemporaryDir dir;
+        auto terminal = std::make_unique<PseudoTerminal>(test.launch(test.script, dir.path().toStdString()));
+        QByteArray output;
+        QObject::connect(terminal.get(), &PseudoTerminal::output, [&](const QByteArray &bytes) { output += bytes; });
+        ASSERT_TRUE(
+            testing::waitUntil([&] { return output.contains("ready") && terminal->foregroundProcessGroup() > 1; }));
+        const pid_t shellGroup = terminal->processID();
+        const pid_t foreground = terminal->foregroundProcessGroup();
+        const pid_t background = pidInFile(dir, QStringLiteral("background"));
+        EXPECT_EQ(foreground != shellGroup, test.launch == jobShell);
+
+        terminal->stop();
+        if (test.destroyedAtOnce)
+            terminal.reset();
+        EXPECT_TRUE(testing::waitUntil(
+            [&] { return livingGroupMembers(shellGroup).empty() && livingGroupMembers(foreground).empty(); }));
+        for (const pid_t group : {shellGroup, foreground})
+            if (!livingGroupMembers(group).empty())
+                ::kill(-group, SIGKILL);
+        if (terminal) {
+            ASSERT_TRUE(testing::waitUntil([&] { return !terminal->running(); }));
+            EXPECT_EQ(terminal->exitCode(), 128 + SIGKILL);
+        }
+        if (background > 0) {
+            EXPECT_FALSE(livingGroupMembers(background).empty()) << "a job in the background is left running";
+            ::kill(background, SIGKILL);
+        }
+    }
+}
+
+// A program that ends on the stop has nothing more sent to it or to the
+// jobs it left in the background, though the grace runs out.
+TEST(PseudoTerminal, StopLeavesAloneWhatEndsAtOnceAndTheJobsInTheBackground)
+{
+    for (const bool destroyedAtOnce : {false, true}) {
+        SCOPED_TRACE(destroyedAtOnce ? "the terminal gone" : "the terminal kept");
+        QTemporaryDir dir;
+        auto ending = std::make_unique<PseudoTerminal>(
+            jobShell(backgroundJob + "echo ready; sleep 300; exit 3", dir.path().toStdString()));
+        // Stopped after the first, this one is killed once the first's grace
+        // has passed too.
+        PseudoTerminal ignoring(shell(ignoresTheStop + "echo ready; sleep 300", dir.path().toStdString()));
+        QByteArray output;
+        for (PseudoTerminal *terminal : {ending.get(), &ignoring})
+            QObject::connect(terminal, &PseudoTerminal::output, [&](const QByteArray &bytes) { output += bytes; });
+        ASSERT_TRUE(testing::waitUntil(
+            [&] { return output.count("ready") == 2 && ending->foregroundProcessGroup() != ending->processID(); }));
+        const pid_t endingGroup = ending->processID();
+        const pid_t background = pidInFile(dir, QStringLiteral("background"));
+        ASSERT_GT(background, 0);
+
+        ending->stop();
+        if (destroyedAtOnce)
+            ending.reset();
+        ignoring.stop();
+        EXPECT_TRUE(testing::waitUntil([&] { return !ignoring.running(); }));
+        EXPECT_TRUE(livingGroupMembers(endingGroup).empty());
+        if (ending) {
+            EXPECT_FALSE(ending->running());
+            EXPECT_EQ(ending->exitCode(), 128 + SIGHUP);
+        }
+        EXPECT_FALSE(livingGroupMembers(background).empty()) << "a job in the background is left running";
+        ::kill(background, SIGKILL);
+    }
 }
 
 // A shell that is still reading its start-up files drops a hang-up that

@@ -1,11 +1,15 @@
 #include "conversation_tools_fixture.h"
-
+#include "core/processes/process_group.h"
 #include "lifecycle/engine/environments/start_service_form.h"
 #include "lifecycle/engine/snapshot/services_board.h"
 #include "record/setup/environment.h"
 #include "record/setup/service.h"
 #include "support/wait_until.h"
 #include "workspace/terminal_session.h"
+
+#include <QFile>
+
+#include <unistd.h>
 
 namespace quorl::testing {
 namespace {
@@ -156,6 +160,23 @@ TEST_F(ServicesBoardTest, ThePersonsServiceRunsOnInItsTerminalWhenThePageGoes)
     board.stop(*rowNamed(board, "web"), *session);
     ASSERT_TRUE(waitUntil([&] { return board.rows().empty() && board.ownTerminals().empty(); }));
     EXPECT_FALSE(runTask(store().list<Service>()).front().isRunning());
+}
+
+// A server that ignores the termination and the hang-up ran on after Stop,
+// holding its port, with its row and its terminal gone.
+TEST_F(ServicesBoardTest, StopEndsAServiceThatIgnoresTheTerminationAndTheHangUp)
+{
+    open();
+    ServicesBoard board;
+    ASSERT_TRUE(start(board, "web", "trap '' TERM HUP; sh -c 'echo $$ > server; exec sleep 300'; exit 3"));
+    QFile file(QString::fromStdString((project / "server").string()));
+    ASSERT_TRUE(waitUntil([&] { return file.open(QIODevice::ReadOnly) && file.size() > 0; }));
+    const pid_t server = ::getpgid(file.readAll().trimmed().toInt());
+    const auto shell = static_cast<pid_t>(board.ownTerminals().front()->processID());
+
+    board.stop(*rowNamed(board, "web"), *session);
+    ASSERT_TRUE(waitUntil([&] { return board.ownTerminals().empty(); }));
+    EXPECT_TRUE(waitUntil([&] { return livingGroupMembers(server).empty() && livingGroupMembers(shell).empty(); }));
 }
 
 TEST_F(ServicesBoardTest, AShellThatEndsStopsItsServiceAndTerminalsSortByTitle)
