@@ -185,6 +185,16 @@ TEST(GitCommitRowDate, ReadsAsTheOtherPagesDatesInTheZone)
     EXPECT_EQ(GitCommitRow::dateText("2024-05-01T09:30:00+02:00", london), "1 May 08:30");
     EXPECT_EQ(GitCommitRow::dateText("2024-01-09T23:15:00Z", london), "9 Jan 23:15");
     EXPECT_EQ(GitCommitRow::dateText("yesterday", london), "yesterday") << "git's own text when it is no date";
+    EXPECT_EQ(GitCommitRow::dateText("1970-01-01T00:00:01+00:00", london), "1 Jan 01:00");
+}
+
+// Git keeps dates that the clock's time points, counted in nanoseconds from
+// 1970, cannot hold: a commit dated in 2300 read "13 Jun 00:25".
+TEST(GitCommitRowDate, ReadsAsGitWroteItADateBeyondTheClocksReach)
+{
+    const QTimeZone london("Europe/London");
+    for (const char *date : {"2300-01-01T00:00:00+00:00", "1600-06-01T12:00:00+00:00", "9999-12-31T23:59:59+00:00"})
+        EXPECT_EQ(GitCommitRow::dateText(date, london), date);
 }
 
 TEST(GitChangesColumnCount, SaysFileOnceAndFilesOtherwise)

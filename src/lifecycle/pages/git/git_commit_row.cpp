@@ -117,7 +117,14 @@ std::string GitCommitRow::dateText(const std::string &iso, const QTimeZone &zone
     const QDateTime when = QDateTime::fromString(QString::fromStdString(iso), Qt::ISODate);
     if (!when.isValid())
         return iso;
-    const Date date{std::chrono::milliseconds(when.toMSecsSinceEpoch())};
+    // Git keeps any date, but a time point counts nanoseconds from 1970 in
+    // 64 bits, about 292 years either way: a date past that would wrap round
+    // into another one, so it reads as git wrote it.
+    const std::chrono::milliseconds since(when.toMSecsSinceEpoch());
+    const auto reach = std::chrono::duration_cast<std::chrono::milliseconds>(Date::max().time_since_epoch());
+    if (since > reach || since < -reach)
+        return iso;
+    const Date date{since};
     return WorkFormat::date(date, zone) + " " + WorkFormat::clock(date, zone);
 }
 
