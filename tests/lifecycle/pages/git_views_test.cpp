@@ -662,6 +662,30 @@ TEST_F(GitViewsTest, AHugeAuthorOrRefsLineStaysAFewLinesOfTheHeader)
     }
 }
 
+// A commit's subject, author and ref names are whatever its writer put in
+// them: an author's right-to-left override turned the date after it round
+// ("22:71 naJ 2"), a branch's turned the list of refs, and an escape
+// sequence was drawn as boxes. Each shows its characters as a path does.
+TEST_F(GitViewsTest, ControlCharactersOfTheHeaderShowAsAPathsDoAndTurnNothingAfterThem)
+{
+    for (const auto &each : controlCharacterPaths) {
+        SCOPED_TRACE(each.path);
+        GitSample hostile;
+        WorkspaceGit::Commit commit = hostile.history[0];
+        commit.subject = each.path;
+        commit.author = each.path;
+        commit.refs = std::string(each.path) + ", main";
+        GitCommitRow row("/home/ada/shop", commit, hostile.operations(), clock);
+        const auto shown = [&row](const char *name) {
+            const auto *text = row.findChild<GitLinesText *>(QString::fromUtf8(name));
+            return text ? text->text().toStdString() : std::string("(none)");
+        };
+        EXPECT_EQ(shown("subject"), each.shown);
+        EXPECT_EQ(shown("byline"), std::string(each.shown) + " · " + GitCommitRow::dateText(commit.date));
+        EXPECT_EQ(shown("refs"), std::string(each.shown) + ", main");
+    }
+}
+
 TEST_F(GitViewsTest, PatchViewShowsAnEmptyPatchAsNoTextDiffAndAFailureInRed)
 {
     WorkspaceGitModel::Operations operations = sample.operations();

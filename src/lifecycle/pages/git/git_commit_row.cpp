@@ -3,6 +3,7 @@
 #include "app/detached_task.h"
 #include "conversations/lifecycle/work_format.h"
 #include "core/quorl_error.h"
+#include "core/text/visible_path.h"
 #include "lifecycle/pages/git/git_patch_view.h"
 #include "lifecycle/pages/git/git_path_text.h"
 #include "lifecycle/pages/git/git_sheet.h"
@@ -63,9 +64,12 @@ QLabel *transparent(QLabel *label)
 }
 
 // A text of the header in at most `lines` lines; clicks go to the header.
+// The subject, author and refs are the commit writer's own: their control
+// characters show as a path's do, so that an escape sequence is not drawn as
+// boxes, nor an author's right-to-left override turns the date after it.
 GitLinesText *headerText(const std::string &text, int lines, ThemeColour colour, const QFont &font, const QString &name)
 {
-    auto *shown = new GitLinesText(QString::fromStdString(text), lines, Qt::ElideRight, colour, font);
+    auto *shown = new GitLinesText(visiblePath(QString::fromStdString(text)), lines, Qt::ElideRight, colour, font);
     shown->setAttribute(Qt::WA_TransparentForMouseEvents);
     shown->setObjectName(name);
     return shown;
