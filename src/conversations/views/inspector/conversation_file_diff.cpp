@@ -6,9 +6,11 @@
 #include "conversations/views/transcript/transcript_view.h"
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "core/quorl_error.h"
+#include "core/text/visible_path.h"
 #include "platform/theme/quorl_theme.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
+#include "widgets/text/visible_path_label.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -99,12 +101,16 @@ ConversationFileDiff::ConversationFileDiff(std::string project, std::string path
     header->setContentsMargins(18, 0, 18, 0);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
+    // The names are the repository's own, drawn with their control
+    // characters' pictures, as the list drew them.
     const QString shownPath = QString::fromStdString(m_path);
-    QLabel *name = plain(QString::fromStdString(std::filesystem::path(m_path).filename().string()), QuorlTheme::ink,
-                         QuorlTheme::font(20, QFont::DemiBold));
+    QLabel *name = plain(visiblePath(QString::fromStdString(std::filesystem::path(m_path).filename().string())),
+        QuorlTheme::ink, QuorlTheme::font(20, QFont::DemiBold));
     name->setObjectName(QStringLiteral("fileName"));
     names->addWidget(name);
-    QLabel *full = plain(shownPath, QuorlTheme::muted, QuorlTheme::font(12));
+    auto *full = new VisiblePathLabel(shownPath, QuorlTheme::muted, QuorlTheme::font(12));
+    full->setTextFormat(Qt::PlainText);
+    full->setWordWrap(true);
     full->setObjectName(QStringLiteral("filePath"));
     full->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     names->addWidget(full);

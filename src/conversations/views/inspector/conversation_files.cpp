@@ -12,6 +12,7 @@
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
+#include "widgets/text/visible_path_label.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -282,7 +283,12 @@ QWidget *ConversationFiles::row(const Row &shown)
     auto *first = new QHBoxLayout;
     first->setSpacing(7);
     first->addWidget(new SymbolView(QStringLiteral("doc.text"), 13, QuorlTheme::muted), 0, Qt::AlignTop);
-    QLabel *name = fileLabel(path, QuorlTheme::ink, QuorlTheme::font(13), true);
+    // The repository's own name of the file, which may hold line feeds or
+    // right-to-left overrides: drawn with their pictures, copied as it is.
+    auto *name = new VisiblePathLabel(path, QuorlTheme::ink, QuorlTheme::font(13));
+    name->setTextFormat(Qt::PlainText);
+    name->setWordWrap(true);
+    name->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     name->setObjectName(QStringLiteral("path"));
     first->addWidget(name, 1, Qt::AlignTop);
     lines->addLayout(first);

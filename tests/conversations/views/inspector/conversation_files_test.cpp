@@ -5,6 +5,7 @@
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "core/quorl_error.h"
 #include "platform/desktop/file_reveal.h"
+#include "support/control_character_paths.h"
 #include "support/git_setup.h"
 #include "support/manual_clock.h"
 #include "support/views/canned_git_reads.h"
@@ -160,6 +161,31 @@ TEST_F(ConversationFilesTest, AConversationWithoutEditsSaysSo)
     EXPECT_EQ(text(*files, "count"), QStringLiteral("0"));
     EXPECT_TRUE(files->findChild<QLabel *>(QStringLiteral("emptyNote"))->isVisibleTo(files.get()));
     EXPECT_TRUE(rows(*files).empty());
+}
+
+// A file the agent touched is named as the repository names it: a line feed
+// broke its row's name in two, and a right-to-left override turned
+// "invoice\u202efdp.exe" into one that read as ending in "exe.pdf". The row
+// draws its control characters as the Git page does, and copies the path.
+TEST_F(ConversationFilesTest, ControlCharactersOfATouchedPathShowAsTheirPictures)
+{
+    canned->onSnapshot = [](const std::string &) { return ConversationGitSnapshot{"main", {}, "/work/app", ""}; };
+    for (const auto &each : controlCharacterPaths) {
+        SCOPED_TRACE(each.path);
+        auto files = panel(runtime("/work/app", {editEntry("1", each.path)}), canned);
+        ASSERT_EQ(rows(*files).size(), 1u);
+        EXPECT_EQ(rows(*files)[0].path, each.shown);
+        action(*files, 0, "Copy path")->trigger();
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), each.path);
+        // And so does the head of its diff sheet.
+        files->selectFile(each.path);
+        ConversationFileDiff *sheet = files->diffSheet();
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(waitUntil([&] { return !sheet->loading(); }));
+        EXPECT_EQ(text(*sheet, "filePath").toStdString(), each.shown);
+        EXPECT_TRUE(std::string(each.shown).ends_with(text(*sheet, "fileName").toStdString()));
+        sheet->findChild<QPushButton *>(QStringLiteral("done"))->click();
+    }
 }
 
 // An agent that touched a thousand files held the window for seconds at
