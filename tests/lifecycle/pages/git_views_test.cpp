@@ -179,6 +179,21 @@ TEST_F(GitViewsTest, EditingTheMessageAndChoosingAgain)
     EXPECT_EQ(labelText(page, "selectedCount"), "4 files selected");
 }
 
+// Git takes a right-to-left override into a branch's name: the page's bar
+// read "feature/live" on the branch "feature/\u202eevil".
+TEST_F(GitViewsTest, TheBranchNameShowsItsControlCharactersAsAPathsDo)
+{
+    for (const auto &each : controlCharacterPaths) {
+        SCOPED_TRACE(each.path);
+        GitSample hostile;
+        hostile.snapshot.branch = each.path;
+        ProjectGitView page("/home/ada/shop", services(), hostile.operations());
+        page.show();
+        settle();
+        EXPECT_EQ(labelText(page, "branchName"), each.shown);
+    }
+}
+
 TEST(GitCommitRowDate, ReadsAsTheOtherPagesDatesInTheZone)
 {
     const QTimeZone london("Europe/London");

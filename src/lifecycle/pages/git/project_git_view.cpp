@@ -2,6 +2,7 @@
 
 #include "app/detached_task.h"
 #include "core/files/project_file.h"
+#include "core/text/visible_path.h"
 #include "governance/governance_notifications.h"
 #include "lifecycle/pages/git/git_change_sheet.h"
 #include "lifecycle/pages/git/git_changes_column.h"
@@ -268,8 +269,11 @@ void ProjectGitView::redrawToolbar()
     branchRow->setContentsMargins(0, 0, 0, 0);
     branchRow->setSpacing(5);
     branchRow->addWidget(new SymbolView(QStringLiteral("arrow.triangle.branch"), 12, LifecycleStyle::foreground));
-    QLabel *branchName = GitViewParts::text(snapshot ? QString::fromStdString(snapshot->branch) : QStringLiteral("Git"),
-                                            LifecycleStyle::foreground, QuorlTheme::font(12, QFont::Medium));
+    // Git lets a branch's name hold characters that turn the text around
+    // them: they show as a path's do, so that the name reads as it is.
+    QLabel *branchName
+        = GitViewParts::text(snapshot ? visiblePath(QString::fromStdString(snapshot->branch)) : QStringLiteral("Git"),
+            LifecycleStyle::foreground, QuorlTheme::font(12, QFont::Medium));
     branchName->setObjectName(QStringLiteral("branchName"));
     branchName->setWordWrap(false);
     branchRow->addWidget(branchName);
