@@ -5,6 +5,7 @@
 #include "conversations/conversation_file_list.h"
 #include "conversations/views/inspector/conversation_file_diff.h"
 #include "core/quorl_error.h"
+#include "core/text/visible_path.h"
 #include "platform/desktop/document_opener.h"
 #include "platform/desktop/file_reveal.h"
 #include "platform/theme/quorl_theme.h"
@@ -234,8 +235,9 @@ void ConversationFiles::redraw()
         return;
     }
     m_folder->setText(QString::fromStdString(folder));
+    // Git lets a branch's name hold characters that turn the text round.
     if (m_snapshot)
-        m_branch->setText(QString::fromStdString(m_snapshot->branch));
+        m_branch->setText(visiblePath(QString::fromStdString(m_snapshot->branch)));
     else
         m_branch->setText(m_loading ? QStringLiteral("Reading git…") : QStringLiteral("Branch unavailable"));
     m_refresh->setEnabled(!m_loading);

@@ -166,13 +166,20 @@ TEST_F(ConversationFilesTest, AConversationWithoutEditsSaysSo)
 // A file the agent touched is named as the repository names it: a line feed
 // broke its row's name in two, and a right-to-left override turned
 // "invoice\u202efdp.exe" into one that read as ending in "exe.pdf". The row
-// draws its control characters as the Git page does, and copies the path.
+// draws its control characters as the Git page does, and copies the path;
+// the branch's name shows them too.
 TEST_F(ConversationFilesTest, ControlCharactersOfATouchedPathShowAsTheirPictures)
 {
-    canned->onSnapshot = [](const std::string &) { return ConversationGitSnapshot{"main", {}, "/work/app", ""}; };
     for (const auto &each : controlCharacterPaths) {
         SCOPED_TRACE(each.path);
-        auto files = panel(runtime("/work/app", {editEntry("1", each.path)}), canned);
+        // Git lets a branch's name hold the characters that turn text round.
+        const std::string branch = each.path;
+        canned->onSnapshot = [branch](const std::string &) {
+            return ConversationGitSnapshot{branch, {}, "/work/app", ""};
+        };
+        auto conversation = runtime("/work/app", {editEntry("1", each.path)});
+        auto files = panel(conversation, canned);
+        EXPECT_EQ(text(*files, "branch").toStdString(), each.shown);
         ASSERT_EQ(rows(*files).size(), 1u);
         EXPECT_EQ(rows(*files)[0].path, each.shown);
         action(*files, 0, "Copy path")->trigger();
