@@ -1,14 +1,16 @@
 #include "record/operations/plan_operations.h"
 
 #include "core/quorl_error.h"
+#include "record/database/live_select.h"
 #include "record/operations/event_recording.h"
 #include "record/operations/input_operations.h"
-#include "record/database/live_select.h"
-#include "record/queries/person_queries.h"
 #include "record/operations/stage_completion_operations.h"
-#include "record/store_session.h"
+#include "record/queries/person_queries.h"
 #include "record/queries/work_queries.h"
+#include "record/store_session.h"
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 namespace quorl {
@@ -87,7 +89,10 @@ Epic startBuildRow(StoreSession &session, const QUuid &epicID)
         throw QuorlError(quoted(epic) + "'s plan is not signed off; sign it off before the build starts.");
     epic.buildStartedAt = session.now();
     const auto highest = session.database().queryInt("SELECT MAX(queue_order) FROM epics WHERE deleted_at IS NULL", {});
-    epic.queueOrder = highest.value_or(0) + 1;
+    // The largest integer has no number after it: the build shares that
+    // place and, started later, still queues after the epic holding it.
+    const std::int64_t last = highest.value_or(0);
+    epic.queueOrder = last == std::numeric_limits<std::int64_t>::max() ? last : last + 1;
     Epic stored = session.updateRow(epic);
     recordOnEpic(session, EventKind::verdict, epicID, std::string("build started"));
     completeIfNeeded(session, Stage::epic(EpicStage::proposal), epicID, Party::person());

@@ -1,12 +1,13 @@
-#include "operations_fixture.h"
-
 #include "core/quorl_error.h"
+#include "operations_fixture.h"
 #include "record/operations/epic_composition_operations.h"
 #include "record/operations/input_operations.h"
-#include "record/queries/person_queries.h"
 #include "record/operations/plan_operations.h"
 #include "record/operations/stage_completion_operations.h"
+#include "record/queries/person_queries.h"
 #include "record/queries/work_queries.h"
+
+#include <limits>
 
 namespace quorl::testing {
 namespace {
@@ -102,6 +103,27 @@ TEST_F(PlanOperationsTest, StartingTheBuildQueuesLastAmongLiveEpics)
     EXPECT_EQ(started.queueOrder, 8);
     EXPECT_EQ(started.buildStartedAt, session().now());
     EXPECT_EQ(history(m_epic.id).back().second, "proposal");
+}
+
+// Another program may leave a queue order at the largest integer, which
+// has no number after it: the new build takes that same place and, started
+// later, still queues after it, where one more would have wrapped round to
+// the front of the queue.
+TEST_F(PlanOperationsTest, ABuildStartedAfterTheLargestQueueOrderQueuesLast)
+{
+    Epic far = signedOffEpic("Far");
+    far.buildStartedAt = session().now();
+    far.queueOrder = std::numeric_limits<std::int64_t>::max();
+    update(far);
+    advance();
+
+    submitPlan(session(), m_epic.id, m_planner.id, std::nullopt);
+    const Epic started = signOffAndStartBuild(session(), m_epic.id);
+    EXPECT_EQ(started.queueOrder, std::numeric_limits<std::int64_t>::max());
+    std::vector<std::string> queue;
+    for (const Epic &epic : queuedEpics(session()))
+        queue.push_back(epic.title);
+    EXPECT_EQ(queue, (std::vector<std::string>{"Far", "Accounts"}));
 }
 
 TEST_F(PlanOperationsTest, TheFirstBuildGetsQueueOrderOne)
