@@ -21,7 +21,7 @@ QCoro::Task<Item> PlanningItems::create(std::string title, std::string descripti
         for (const Item &item : items(session, ResolutionFilter::unresolved()))
             if (item.priority == ItemPriority::unsorted && (!highest || item.rank > *highest))
                 highest = item.rank;
-        return highest ? *highest + 1 : std::int64_t(0);
+        return highest ? Item::rankAfter(*highest) : std::int64_t(0);
     });
     const std::int64_t rank = co_await std::move(ranking);
     Item item(std::move(trimmed), trimmedOfWhitespaceAndLineBreaks(description), ItemPriority::unsorted, rank,

@@ -1,8 +1,10 @@
 #include "record/types/item.h"
 
 #include "core/quorl_error.h"
-#include "record/types/check.h"
 #include "record/row.h"
+#include "record/types/check.h"
+
+#include <limits>
 
 namespace quorl {
 namespace {
@@ -150,5 +152,10 @@ Item::Item(std::string title,
 }
 
 const RecordSchema<Item> Item::schema{"items", encodeItem, decodeItem, validateItem};
+
+std::int64_t Item::rankAfter(std::int64_t highest)
+{
+    return highest == std::numeric_limits<std::int64_t>::max() ? highest : highest + 1;
+}
 
 } // namespace quorl

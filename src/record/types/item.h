@@ -77,6 +77,11 @@ struct Item : StoreRecord {
 
     bool operator==(const Item &) const = default;
 
+    // The rank of an item placed after one ranked `highest`: one more, but
+    // the largest integer itself, which has no number after it and would
+    // wrap round to the front.
+    static std::int64_t rankAfter(std::int64_t highest);
+
     static const RecordSchema<Item> schema;
 };
 

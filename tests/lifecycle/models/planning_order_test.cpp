@@ -4,6 +4,8 @@
 #include "record/project_store.h"
 #include "support/failure_of.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace quorl::testing {
@@ -116,6 +118,14 @@ TEST_F(PlanningWritesTest, ANewItemIsTheLastUnsortedOne)
     EXPECT_FALSE(made.readyTonight);
     EXPECT_FALSE(made.firstSeenAt || made.lastSeenAt || made.resolution || made.outcome || made.planItemID);
     EXPECT_EQ(fetched(made.id), made);
+}
+
+// A rank another program left at the largest integer has no number after
+// it; one more wrapped round to the smallest and put the new item first.
+TEST_F(PlanningWritesTest, ANewItemAfterTheLargestRankSharesItAndDoesNotWrapRound)
+{
+    ranked("Far", ItemPriority::unsorted, std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(create("Search").rank, std::numeric_limits<std::int64_t>::max());
 }
 
 TEST_F(PlanningWritesTest, TheFirstNewItemTakesRankZeroAndABlankTitleIsRefused)

@@ -344,7 +344,7 @@ std::int64_t LifecycleEngine::nextRank(const std::vector<Item> &unresolved, Item
     for (const Item &item : unresolved)
         if (item.priority == priority && (!highest || item.rank > *highest))
             highest = item.rank;
-    return highest ? *highest + 1 : 0;
+    return highest ? Item::rankAfter(*highest) : 0;
 }
 
 QCoro::Task<JSONValue> LifecycleEngine::startPlanning(LifecycleCaller caller, ToolArguments arguments)

@@ -80,7 +80,7 @@ QCoro::Task<JSONValue> LifecycleEngine::writeStory(LifecycleCaller caller, ToolA
         std::int64_t rank = 0;
         for (const Item &other : live)
             if (!other.epicID && other.priority == priority)
-                rank = std::max(rank, other.rank + 1);
+                rank = std::max(rank, Item::rankAfter(other.rank));
         std::string title = arguments.text("title");
         std::string body = arguments.text("body");
         std::string focus = arguments.text("focus");

@@ -1,21 +1,21 @@
-#include "page_actions_fixture.h"
-
 #include "core/files/file_access.h"
 #include "core/quorl_error.h"
-#include "lifecycle/engine/agent_message.h"
 #include "lifecycle/engine/actions/record_only_actions.h"
+#include "lifecycle/engine/agent_message.h"
+#include "page_actions_fixture.h"
 #include "project/project_readme.h"
+#include "record/operations/conversation_operations.h"
+#include "record/operations/input_operations.h"
+#include "record/operations/planning_operations.h"
+#include "record/queries/person_queries.h"
 #include "record/types/event.h"
 #include "record/types/input.h"
 #include "record/types/item.h"
-#include "record/operations/conversation_operations.h"
-#include "record/operations/input_operations.h"
-#include "record/queries/person_queries.h"
-#include "record/operations/planning_operations.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <limits>
 
 namespace quorl::testing {
 namespace {
@@ -331,6 +331,20 @@ TEST_F(PageActionsItemsTest, ANewPriorityComesLastAmongItsItemsAndAnUnchangedOne
     EXPECT_EQ(failure(engine().setSettings(fixedID("99"), {ItemPriority::low, std::nullopt, PrototypeWish::none})),
               "The record has no item " + lower(fixedID("99")) + ".");
     EXPECT_EQ(reloads(), 3);
+}
+
+// A rank another program left at the largest integer has no number after
+// it; one more wrapped round to the smallest and put the moved item first.
+TEST_F(PageActionsItemsTest, ANewPriorityAfterTheLargestRankSharesItAndDoesNotWrapRound)
+{
+    openEngine();
+    Item far = itemRecord("Far");
+    far.priority = ItemPriority::high;
+    far.rank = std::numeric_limits<std::int64_t>::max();
+    runTask(store().insert(std::move(far)));
+    const QUuid scales = runTask(store().insert(itemRecord("Scales"))).id;
+    EXPECT_EQ(failure(engine().setSettings(scales, {ItemPriority::high, std::nullopt, PrototypeWish::none})), "");
+    EXPECT_EQ(item(scales).rank, std::numeric_limits<std::int64_t>::max());
 }
 
 TEST_F(PageActionsItemsTest, ASettingLeftOutKeepsWhatAnotherWindowWroteMeanwhile)

@@ -1,12 +1,12 @@
-#include "tool_call_fixture.h"
-
-#include "record/types/event.h"
 #include "record/queries/history_queries.h"
 #include "record/queries/proof_queries.h"
 #include "record/queries/work_queries.h"
+#include "record/types/event.h"
 #include "support/failure_of.h"
+#include "tool_call_fixture.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace quorl::testing {
 namespace {
@@ -222,6 +222,15 @@ TEST_F(WriteStoryTool, PlacesANewStoryLastAmongTheUnallocatedOfItsPriority)
         EXPECT_EQ(stored.priority, test.stored) << test.leading;
         EXPECT_EQ(stored.rank, test.rank) << test.leading;
     }
+}
+
+// A rank another program left at the largest integer has no number after
+// it; one more wrapped round to the smallest and put the new story first.
+TEST_F(WriteStoryTool, ANewStoryAfterTheLargestRankSharesItAndDoesNotWrapRound)
+{
+    story("Far", std::nullopt, ItemPriority::normal, std::numeric_limits<std::int64_t>::max());
+    const JSONValue result = call("write_story", plannerOf(plan), "{" + written + ", " + oneTest + "}");
+    EXPECT_EQ(fetched(idOf(result)).rank, std::numeric_limits<std::int64_t>::max());
 }
 
 TEST_F(WriteStoryTool, WritesTheStoryOntoStoriesAndRevisesItInPlace)
