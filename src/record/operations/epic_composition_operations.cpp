@@ -3,14 +3,16 @@
 #include "core/quorl_error.h"
 #include "record/operations/conversation_operations.h"
 #include "record/operations/event_recording.h"
-#include "record/types/input.h"
-#include "record/queries/person_queries.h"
 #include "record/operations/question_operations.h"
-#include "record/store_session.h"
-#include "record/vocabulary/text_trimming.h"
+#include "record/queries/person_queries.h"
 #include "record/queries/work_queries.h"
+#include "record/store_session.h"
+#include "record/types/input.h"
+#include "record/vocabulary/text_trimming.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -140,8 +142,14 @@ Epic setStoriesOfEpic(StoreSession &session, const QUuid &epicID, const std::vec
         }
         if (!takenOut && added.empty())
             return epic;
-        for (std::size_t j = 0; j < added.size(); ++j)
-            joinEpic(session, readyStoryRow(session, added[j]), epicID, base + 1 + std::int64_t(j));
+        // Past the largest integer there is no number: the stories that
+        // would go there share it.
+        constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+        for (std::size_t j = 0; j < added.size(); ++j) {
+            const std::int64_t after = std::int64_t(j) + 1;
+            joinEpic(
+                session, readyStoryRow(session, added[j]), epicID, base > largest - after ? largest : base + after);
+        }
         const bool planned = epic.planHash.has_value();
         if (planned) {
             epic.planOutOfDateAt = session.now();

@@ -1,13 +1,14 @@
-#include "operations_fixture.h"
-
 #include "core/quorl_error.h"
+#include "operations_fixture.h"
 #include "record/operations/epic_composition_operations.h"
 #include "record/operations/input_operations.h"
-#include "record/queries/person_queries.h"
-#include "record/types/phase.h"
 #include "record/operations/plan_operations.h"
 #include "record/operations/question_operations.h"
+#include "record/queries/person_queries.h"
 #include "record/queries/work_queries.h"
+#include "record/types/phase.h"
+
+#include <limits>
 
 namespace quorl::testing {
 namespace {
@@ -80,6 +81,20 @@ TEST_F(EpicCompositionTest, AddedStoriesContinueAfterTheHighestPlanOrder)
     EXPECT_EQ(outside.epicID, std::nullopt);
     EXPECT_EQ(outside.planOrder, std::nullopt);
     EXPECT_EQ(history(epic.id).back().second, "stories changed: 1 added, 1 taken out");
+}
+
+// A plan order another program left at the largest integer has no number
+// after it; the stories added share it rather than wrap round to the front.
+TEST_F(EpicCompositionTest, StoriesAddedAfterTheLargestPlanOrderShareIt)
+{
+    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    const Item a = addStory("A");
+    const Epic epic = composeEpic(session(), "E", {a.id});
+    Item far = session().require<Item>(a.id);
+    far.planOrder = largest - 1;
+    update(far);
+    setStoriesOfEpic(session(), epic.id, {a.id, addStory("B").id, addStory("C").id});
+    EXPECT_EQ(planOf(epic.id), (decltype(planOf(epic.id)){{"A", largest - 1}, {"B", largest}, {"C", largest}}));
 }
 
 TEST_F(EpicCompositionTest, StoriesJoiningAnEpicWithoutPlanOrdersStartAtZero)
