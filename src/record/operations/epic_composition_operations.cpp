@@ -8,11 +8,10 @@
 #include "record/queries/work_queries.h"
 #include "record/store_session.h"
 #include "record/types/input.h"
+#include "record/types/token_count.h"
 #include "record/vocabulary/text_trimming.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <limits>
 #include <set>
 #include <string>
 
@@ -144,12 +143,8 @@ Epic setStoriesOfEpic(StoreSession &session, const QUuid &epicID, const std::vec
             return epic;
         // Past the largest integer there is no number: the stories that
         // would go there share it.
-        constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
-        for (std::size_t j = 0; j < added.size(); ++j) {
-            const std::int64_t after = std::int64_t(j) + 1;
-            joinEpic(
-                session, readyStoryRow(session, added[j]), epicID, base > largest - after ? largest : base + after);
-        }
+        for (std::size_t j = 0; j < added.size(); ++j)
+            joinEpic(session, readyStoryRow(session, added[j]), epicID, saturatingAdd(base, std::int64_t(j) + 1));
         const bool planned = epic.planHash.has_value();
         if (planned) {
             epic.planOutOfDateAt = session.now();

@@ -8,9 +8,8 @@
 #include "record/queries/person_queries.h"
 #include "record/queries/work_queries.h"
 #include "record/store_session.h"
+#include "record/types/token_count.h"
 
-#include <cstdint>
-#include <limits>
 #include <string>
 
 namespace quorl {
@@ -91,8 +90,7 @@ Epic startBuildRow(StoreSession &session, const QUuid &epicID)
     const auto highest = session.database().queryInt("SELECT MAX(queue_order) FROM epics WHERE deleted_at IS NULL", {});
     // The largest integer has no number after it: the build shares that
     // place and, started later, still queues after the epic holding it.
-    const std::int64_t last = highest.value_or(0);
-    epic.queueOrder = last == std::numeric_limits<std::int64_t>::max() ? last : last + 1;
+    epic.queueOrder = saturatingAdd(highest.value_or(0), 1);
     Epic stored = session.updateRow(epic);
     recordOnEpic(session, EventKind::verdict, epicID, std::string("build started"));
     completeIfNeeded(session, Stage::epic(EpicStage::proposal), epicID, Party::person());

@@ -3,8 +3,7 @@
 #include "core/quorl_error.h"
 #include "record/row.h"
 #include "record/types/check.h"
-
-#include <limits>
+#include "record/types/token_count.h"
 
 namespace quorl {
 namespace {
@@ -155,7 +154,7 @@ const RecordSchema<Item> Item::schema{"items", encodeItem, decodeItem, validateI
 
 std::int64_t Item::rankAfter(std::int64_t highest)
 {
-    return highest == std::numeric_limits<std::int64_t>::max() ? highest : highest + 1;
+    return saturatingAdd(highest, 1);
 }
 
 } // namespace quorl
