@@ -102,8 +102,11 @@ std::vector<std::string> ignoredCategories(const fs::path &root, const std::vect
 {
     std::vector<std::string> ignored;
     for (const WorkspaceGit::Category &category : categories) {
-        const std::vector<std::string> arguments{"check-ignore", "-q", "--",
-                                                 category.path + (category.directory ? "/" : "")};
+        // Git refuses a folder's pathspec beyond a link, and tracks a link
+        // as a link: a library folder that is one is asked about as one.
+        std::error_code unread;
+        const bool folder = category.directory && !fs::is_symlink(root / category.path, unread);
+        const std::vector<std::string> arguments{"check-ignore", "-q", "--", category.path + (folder ? "/" : "")};
         const int status = git(root, arguments, true).status;
         if (status == 0)
             ignored.push_back(category.path);

@@ -73,6 +73,24 @@ TEST_F(WorkspaceGitSnapshot, ProjectReachedThroughALinkKeepsItsCategories)
     EXPECT_EQ(taken.categories.size(), 6u);
 }
 
+// Git refuses a folder's pathspec beyond a link ("pathspec 'docs/' is
+// beyond a symbolic link"); a library folder that is a link, even one
+// that loops, must not take the whole page with it. A link is tracked as a
+// link, so it is asked about as one.
+TEST_F(WorkspaceGitSnapshot, ALibraryFolderThatIsALinkIsAskedAboutAsALink)
+{
+    write("notes.txt", "one\n");
+    commitAll("first");
+    fs::create_symlink("docs", repository / "docs");
+    fs::create_directories(repository / "real-patterns");
+    fs::create_directories(repository / ".quorl");
+    fs::create_directory_symlink(repository / "real-patterns", repository / ".quorl/patterns");
+    write(".gitignore", ".quorl/patterns\n");
+    const WorkspaceGit::Snapshot taken = snapshot(repository);
+    EXPECT_EQ(taken.ignored, (std::vector<std::string>{".quorl/patterns"}));
+    EXPECT_NE(category(taken, "principles"), nullptr);
+}
+
 TEST_F(WorkspaceGitSnapshot, CategoriesOutsideTheRepositoryAreLeftOut)
 {
     write(".quorl/project.json", R"({"patternsDirectory": "../elsewhere", "principlesDirectory": "/tmp"})");
