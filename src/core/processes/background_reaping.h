@@ -20,7 +20,8 @@ struct DueKill {
 // leader that ended before the rest of its group, or of `sessionGroup`, is
 // reaped only after that kill: its pid, unreaped, still names its group and
 // its session alone. Takes `pidfd`, the child's process descriptor, and
-// closes it.
+// closes it. A program that ends before the kill is due waits for it as it
+// exits, so nothing that ignored a stop outlives the program.
 void reapInBackground(pid_t pid, int pidfd, std::optional<DueKill> kill);
 
 } // namespace quorl
