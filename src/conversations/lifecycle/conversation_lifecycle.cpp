@@ -20,6 +20,7 @@
 #include "record/types/role_conversation.h"
 #include "record/types/show.h"
 #include "record/types/stretch.h"
+#include "record/vocabulary/position_number.h"
 
 #include <QDir>
 
@@ -195,8 +196,8 @@ ConversationLifecycle::reviewOf(StoreSession &session, const std::vector<Input> 
 
     std::string title;
     if (input.kind == InputKind::look) {
-        title = hasSubtask ? "Subtask " + std::to_string(subtask->position + 1) + " of "
-                    + std::to_string(subtasks.size()) + " is on " + surface->name + " · " + subtask->what
+        title = hasSubtask ? "Subtask " + std::to_string(positionNumber(subtask->position)) + " of "
+                + std::to_string(subtasks.size()) + " is on " + surface->name + " · " + subtask->what
                            : "The story is on " + surface->name + " · " + item.title;
     } else {
         std::vector<Show> prototypes = showsOfStory(session, item.id);

@@ -23,6 +23,7 @@
 #include "record/types/phase.h"
 #include "record/types/stage.h"
 #include "record/types/story_test.h"
+#include "record/vocabulary/position_number.h"
 
 #include <algorithm>
 
@@ -363,7 +364,7 @@ std::string TestRuns::subject(StoreSession &session, const GateRun &gate)
     case GateKind::phase:
         if (const std::optional<Phase> phase = session.fetch<Phase>(gate.subjectID))
             if (const std::optional<Epic> epic = session.fetch<Epic>(phase->epicID))
-                return epic->title + " \u00b7 phase " + std::to_string(phase->position + 1);
+                return epic->title + " \u00b7 phase " + std::to_string(positionNumber(phase->position));
         throw QuorlError("A gate run names a missing phase.");
     case GateKind::epic:
         if (const std::optional<Epic> epic = session.fetch<Epic>(gate.subjectID))

@@ -11,6 +11,7 @@
 #include "record/setup/surface.h"
 #include "record/types/option.h"
 #include "record/types/subtask.h"
+#include "record/vocabulary/position_number.h"
 
 #include <algorithm>
 
@@ -155,9 +156,9 @@ ShowDraft showPage(StoreSession &session, const Common &common, Date now)
     else if (!shown)
         detail.context = joinedParts({"The whole story", story->title, place});
     else
-        detail.context = joinedParts({"Subtask " + std::to_string(shown->position + 1) + " of "
-                                          + std::to_string(subtasks.size()) + " of " + story->title,
-                                      place});
+        detail.context = joinedParts({"Subtask " + std::to_string(positionNumber(shown->position)) + " of "
+                + std::to_string(subtasks.size()) + " of " + story->title,
+            place});
     detail.trail = showTrail(session, *show, *story, subtasks, now);
     detail.options = choicesOf(session, show->id, "the " + role + "'s lean");
 

@@ -10,6 +10,7 @@
 #include "record/types/question.h"
 #include "record/types/role_conversation.h"
 #include "record/vocabulary/one_line.h"
+#include "record/vocabulary/position_number.h"
 
 namespace quorl {
 
@@ -54,7 +55,7 @@ std::string whyIn(StoreSession &session, const Input &input, bool first, const s
         const auto epic = phase ? session.fetch<Epic>(phase->epicID) : std::nullopt;
         if (!epic)
             throw QuorlError("This input holds up something the record does not have.");
-        const std::string n = std::to_string(phase->position + 1);
+        const std::string n = std::to_string(positionNumber(phase->position));
         return first ? "First because phase " + n + " of " + epic->title + " is waiting on it."
                      : "Holding up phase " + n + " of " + epic->title + ".";
     }
@@ -75,7 +76,7 @@ std::optional<std::string> placeIn(StoreSession &session, const Item &story)
     // A phase that is gone is left out: the epic alone still places it.
     if (story.phaseID)
         if (const auto phase = session.fetch<Phase>(*story.phaseID))
-            return epic->title + ", phase " + std::to_string(phase->position + 1);
+            return epic->title + ", phase " + std::to_string(positionNumber(phase->position));
     return epic->title;
 }
 

@@ -12,6 +12,7 @@
 #include "record/types/epic.h"
 #include "record/types/item.h"
 #include "record/types/phase.h"
+#include "record/vocabulary/position_number.h"
 #include "record/vocabulary/quoted_name.h"
 
 #include <set>
@@ -79,7 +80,8 @@ QCoro::Task<void> LifecycleEngine::gateFinished(GateOutcome outcome, std::option
     if (run.kind == GateKind::phase) {
         phase = co_await records.require<Phase>(run.subjectID);
         epic = co_await records.require<Epic>(phase->epicID);
-        label = "The gate of phase " + std::to_string(phase->position + 1) + " of " + quotedName(epic->title);
+        label
+            = "The gate of phase " + std::to_string(positionNumber(phase->position)) + " of " + quotedName(epic->title);
     } else {
         epic = co_await records.require<Epic>(run.subjectID);
         label = "The epic gate of " + quotedName(epic->title);
@@ -136,10 +138,11 @@ QCoro::Task<void> LifecycleEngine::gateFinished(GateOutcome outcome, std::option
                                     + "\n\nIts going out is Releases' now. Quorl starts the retro; see the report "
                                       "card written.");
     else
-        tell(coordinator->id(), "Phase " + std::to_string(phase->position + 1) + " of " + quotedName(epic->title)
-                                    + " ended: its gate is green on " + commit + "." + extra
-                                    + "\n\nDoes the rest of the plan still fit what you now know? If it does, say so "
-                                      "in a line. If not, change it with re_plan.");
+        tell(coordinator->id(),
+            "Phase " + std::to_string(positionNumber(phase->position)) + " of " + quotedName(epic->title)
+                + " ended: its gate is green on " + commit + "." + extra
+                + "\n\nDoes the rest of the plan still fit what you now know? If it does, say so "
+                  "in a line. If not, change it with re_plan.");
 }
 
 } // namespace quorl

@@ -4,6 +4,7 @@
 #include "lifecycle/engine/gates/gate_outcome.h"
 #include "record/types/epic.h"
 #include "record/types/phase.h"
+#include "record/vocabulary/position_number.h"
 
 #include <algorithm>
 
@@ -73,7 +74,8 @@ std::string fixTitle(const Epic &epic, const std::optional<Phase> &phase)
 {
     if (!phase)
         return "Fix the red epic gate of \u2018" + epic.title + "\u2019";
-    return "Fix the red gate of phase " + std::to_string(phase->position + 1) + " of \u2018" + epic.title + "\u2019";
+    return "Fix the red gate of phase " + std::to_string(positionNumber(phase->position)) + " of \u2018" + epic.title
+        + "\u2019";
 }
 
 std::vector<std::string> unapproved(const std::vector<ProjectTest> &tests)

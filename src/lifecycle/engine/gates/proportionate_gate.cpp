@@ -11,6 +11,7 @@
 #include "record/types/epic.h"
 #include "record/types/item.h"
 #include "record/types/phase.h"
+#include "record/vocabulary/position_number.h"
 
 #include <algorithm>
 
@@ -46,7 +47,7 @@ std::vector<CountSource> countSources(StoreSession &session, GateKind kind, cons
     case GateKind::epic:
         addStories(storiesOfEpic(session, id));
         for (const Phase &phase : phasesOfEpic(session, id))
-            sources.push_back({GateKind::phase, phase.id, "phase " + std::to_string(phase.position + 1)});
+            sources.push_back({GateKind::phase, phase.id, "phase " + std::to_string(positionNumber(phase.position))});
         break;
     case GateKind::release:
         for (const ReleaseEpic &entry : epicsOfRelease(session, id)) {

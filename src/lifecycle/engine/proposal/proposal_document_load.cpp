@@ -13,6 +13,7 @@
 #include "record/types/event.h"
 #include "record/types/question.h"
 #include "record/types/role_conversation.h"
+#include "record/vocabulary/position_number.h"
 
 #include <QString>
 
@@ -192,14 +193,8 @@ ProposalDocument::Story proposalStoryOf(const StoryEntry &entry)
 
 ProposalDocument::PhaseBlock phaseBlockOf(const PhaseEntry &phase, const WorkSnapshot &snapshot, bool started)
 {
-    ProposalDocument::PhaseBlock block{"Phase " + std::to_string(phase.position + 1),
-                                       phase.name,
-                                       phase.proves,
-                                       phaseGateSentence(phase),
-                                       std::nullopt,
-                                       std::nullopt,
-                                       std::nullopt,
-                                       {}};
+    ProposalDocument::PhaseBlock block{"Phase " + std::to_string(positionNumber(phase.position)), phase.name,
+        phase.proves, phaseGateSentence(phase), std::nullopt, std::nullopt, std::nullopt, {}};
     if (started && phase.gate)
         placePhaseResult(block, phase);
     for (const StoryEntry &story : snapshot.storiesOf(phase))

@@ -4,6 +4,7 @@
 
 #include "conversations/lifecycle/work_format.h"
 #include "lifecycle/engine/snapshot/work_snapshot.h"
+#include "record/vocabulary/position_number.h"
 
 #include <algorithm>
 #include <map>
@@ -66,9 +67,9 @@ ProposalDocument::Check ProposalDocument::phasesOrdered(const EpicEntry &epic, c
             std::int64_t earliest = phase.position;
             for (const std::string &path : shared)
                 earliest = std::min(earliest, firstTouch.at(path));
-            notes.push_back("Phase " + std::to_string(phase.position + 1) + " builds on phase " +
-                            std::to_string(earliest + 1) + "'s " +
-                            joinedProposalTexts({shared.begin(), shared.end()}, " · "));
+            notes.push_back("Phase " + std::to_string(positionNumber(phase.position)) + " builds on phase "
+                + std::to_string(positionNumber(earliest)) + "'s "
+                + joinedProposalTexts({shared.begin(), shared.end()}, " · "));
         }
         for (const StoryEntry &story : stories)
             for (const std::string &path : story.touches)
@@ -78,9 +79,9 @@ ProposalDocument::Check ProposalDocument::phasesOrdered(const EpicEntry &epic, c
                 continue;
             const std::int64_t order = *story.planOrder;
             if (furthest && order < furthest->planOrder)
-                problems.push_back("phase " + std::to_string(phase.position + 1) + "'s ‘" + story.title +
-                                   "’ is listed before phase " + std::to_string(furthest->phase + 1) + "'s ‘" +
-                                   furthest->title + "’");
+                problems.push_back("phase " + std::to_string(positionNumber(phase.position)) + "'s ‘" + story.title
+                    + "’ is listed before phase " + std::to_string(positionNumber(furthest->phase)) + "'s ‘"
+                    + furthest->title + "’");
             if (furthest ? order > furthest->planOrder : order >= 0)
                 furthest = FurthestPlannedStory{order, story.title, phase.position};
         }

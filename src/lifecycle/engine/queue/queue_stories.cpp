@@ -20,6 +20,7 @@
 #include "record/types/item.h"
 #include "record/types/note.h"
 #include "record/types/phase.h"
+#include "record/vocabulary/position_number.h"
 
 #include <algorithm>
 #include <limits>
@@ -226,7 +227,8 @@ QCoro::Task<void> LifecycleQueue::runGates(Epic epic, ProjectQueueSettings setti
         const bool done = co_await merged(phase);
         goOn(alive);
         if (done) {
-            const std::string label = "Phase " + std::to_string(phase.position + 1) + " of " + inQuotes(epic.title);
+            const std::string label
+                = "Phase " + std::to_string(positionNumber(phase.position)) + " of " + inQuotes(epic.title);
             co_await gate(GateKind::phase, phase.id, label, tip, settings, at, waits);
             goOn(alive);
         }

@@ -16,6 +16,7 @@
 #include "record/types/note.h"
 #include "record/types/phase.h"
 #include "record/vocabulary/one_line.h"
+#include "record/vocabulary/position_number.h"
 
 namespace quorl {
 namespace {
@@ -79,7 +80,7 @@ std::string phaseText(StoreSession &session, const QUuid &id)
         failMissingRecord("phase", id);
     const std::optional<Epic> epic = session.fetch<Epic>(phase->epicID);
     TextLines lines;
-    lines.add("# Phase " + std::to_string(phase->position + 1) + ": " + phase->name);
+    lines.add("# Phase " + std::to_string(positionNumber(phase->position)) + ": " + phase->name);
     lines.add("");
     lines.add("- id: " + idText(phase->id));
     lines.add("- epic: " + (epic ? epic->title : std::string("missing")) + " (" + idText(phase->epicID) + ")");

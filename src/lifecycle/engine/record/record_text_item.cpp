@@ -24,6 +24,7 @@
 #include "record/types/story_test.h"
 #include "record/types/subtask.h"
 #include "record/vocabulary/one_line.h"
+#include "record/vocabulary/position_number.h"
 #include "record/vocabulary/text_trimming.h"
 
 namespace quorl {
@@ -104,7 +105,7 @@ void addFacts(TextLines &lines, StoreSession &session, const Item &item)
             std::string line = "- epic: " + epic->title + " (" + idText(epic->id) + ")";
             if (item.phaseID)
                 if (const std::optional<Phase> phase = session.fetch<Phase>(*item.phaseID))
-                    line += " \u00B7 phase " + std::to_string(phase->position + 1) + ": " + phase->name;
+                    line += " \u00B7 phase " + std::to_string(positionNumber(phase->position)) + ": " + phase->name;
             lines.add(line);
         }
     const std::vector<Scope> scopes = scopesOfItem(session, item.id);

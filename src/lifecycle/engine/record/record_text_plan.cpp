@@ -14,6 +14,7 @@
 #include "record/types/story_test.h"
 #include "record/types/subtask.h"
 #include "record/vocabulary/one_line.h"
+#include "record/vocabulary/position_number.h"
 
 #include <algorithm>
 
@@ -39,7 +40,8 @@ std::vector<PlannedStoryGroup> groups(const std::vector<Phase> &phases, const st
 {
     std::vector<PlannedStoryGroup> result;
     for (const Phase &phase : phases) {
-        PlannedStoryGroup group{"Phase " + std::to_string(phase.position + 1) + ": " + phase.name, phase.proves, phase.id, {}};
+        PlannedStoryGroup group{
+            "Phase " + std::to_string(positionNumber(phase.position)) + ": " + phase.name, phase.proves, phase.id, {}};
         for (const Item &story : stories)
             if (story.phaseID == phase.id)
                 group.stories.push_back(&story);

@@ -11,6 +11,7 @@
 #include "record/types/item.h"
 #include "record/types/show.h"
 #include "record/types/subtask.h"
+#include "record/vocabulary/position_number.h"
 
 namespace quorl {
 namespace {
@@ -39,8 +40,8 @@ std::string subtaskText(StoreSession &session, const QUuid &id)
     const std::optional<Item> story = session.fetch<Item>(subtask->storyID);
     const std::optional<Show> show = latestShow(session, subtask->storyID, subtask->id);
     TextLines lines;
-    lines.add("# Subtask " + std::to_string(subtask->position + 1) + " of "
-              + (story ? story->title : std::string("a missing story")));
+    lines.add("# Subtask " + std::to_string(positionNumber(subtask->position)) + " of "
+        + (story ? story->title : std::string("a missing story")));
     lines.add("");
     lines.add("- id: " + idText(subtask->id));
     lines.add("- story: " + idText(subtask->storyID));

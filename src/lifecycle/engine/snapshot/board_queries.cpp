@@ -2,6 +2,7 @@
 
 #include "conversations/conversation_time.h"
 #include "lifecycle/engine/snapshot/id_map.h"
+#include "record/vocabulary/position_number.h"
 
 #include <QTimeZone>
 
@@ -55,7 +56,7 @@ std::chrono::system_clock::rep ticks(Date date)
 
 std::string phaseText(std::int64_t position)
 {
-    return " \u00B7 phase " + std::to_string(position + 1);
+    return " \u00B7 phase " + std::to_string(positionNumber(position));
 }
 
 std::vector<const StoryEntry *> storiesNamed(const WorkSnapshot &snapshot, const std::vector<QUuid> &ids)

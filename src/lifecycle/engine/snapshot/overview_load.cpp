@@ -23,6 +23,7 @@
 #include "record/types/role_conversation.h"
 #include "record/types/stage.h"
 #include "record/types/stretch.h"
+#include "record/vocabulary/position_number.h"
 
 #include <algorithm>
 #include <chrono>
@@ -88,7 +89,8 @@ public:
             if (!phase)
                 return;
             if (const Epic *epic = liveEpic(phase->epicID, "A running gate names a missing epic."))
-                put(GoingOn::State::gate, phase->id, epic->title + " · phase " + std::to_string(phase->position + 1));
+                put(GoingOn::State::gate, phase->id,
+                    epic->title + " · phase " + std::to_string(positionNumber(phase->position)));
             return;
         }
         case GateKind::epic:

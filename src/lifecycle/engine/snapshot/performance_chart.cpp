@@ -12,6 +12,7 @@
 #include "record/types/role_conversation.h"
 #include "record/types/stretch.h"
 #include "record/operations/stretch_operations.h"
+#include "record/vocabulary/position_number.h"
 
 #include <algorithm>
 #include <map>
@@ -296,7 +297,7 @@ QCoro::Task<PerformanceChart> PerformanceChart::epic(
         rows[story.id] = std::move(row);
     }
     for (const PhaseEntry &phase : entry.phases) {
-        PerformanceGroup group{entry.title + " \u00b7 phase " + std::to_string(phase.position + 1), {}};
+        PerformanceGroup group{entry.title + " \u00b7 phase " + std::to_string(positionNumber(phase.position)), {}};
         for (const QUuid &id : phase.stories)
             if (const auto found = rows.find(id); found != rows.end())
                 group.rows.push_back(found->second);
@@ -358,8 +359,8 @@ QCoro::Task<PerformanceChart> PerformanceChart::epic(
                                chart.to))
             chart.gates.push_back(std::move(*row));
     for (const PhaseEntry &phase : entry.phases)
-        if (auto row = gateRow(phase.id, "Phase " + std::to_string(phase.position + 1) + " gate",
-                               runsOf(GateKind::phase, phase.id), chart.to))
+        if (auto row = gateRow(phase.id, "Phase " + std::to_string(positionNumber(phase.position)) + " gate",
+                runsOf(GateKind::phase, phase.id), chart.to))
             chart.gates.push_back(std::move(*row));
     if (auto row = gateRow(entry.id, "Epic gate", runsOf(GateKind::epic, entry.id), chart.to))
         chart.gates.push_back(std::move(*row));

@@ -7,6 +7,7 @@
 #include "record/project_store.h"
 #include "record/queries/proof_queries.h"
 #include "record/store_enum.h"
+#include "record/vocabulary/position_number.h"
 
 #include <algorithm>
 #include <vector>
@@ -22,7 +23,7 @@ std::string storyPhased(const StoryEntry &story, const std::string &word)
 {
     if (!story.phase)
         return word;
-    return "phase " + std::to_string(*story.phase + 1) + storyTextDot + word;
+    return "phase " + std::to_string(positionNumber(*story.phase)) + storyTextDot + word;
 }
 
 std::string storyTextDate(const std::optional<Date> &date)

@@ -3,6 +3,7 @@
 #include "conversations/lifecycle/work_format.h"
 #include "lifecycle/views/bars/next_step_bar.h"
 #include "lifecycle/views/proposal/proposal_view_parts.h"
+#include "record/vocabulary/position_number.h"
 #include "widgets/cards/chip_view.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
@@ -50,8 +51,8 @@ std::vector<EpicProposalStories::Group> EpicProposalStories::groups(const EpicEn
 {
     std::vector<Group> result;
     for (const PhaseEntry &phase : epic.phases)
-        result.push_back({"Phase " + std::to_string(phase.position + 1),
-                          WorkFormat::count(std::int64_t(phase.tests.size()), "test"), snapshot.storiesOf(phase)});
+        result.push_back({"Phase " + std::to_string(positionNumber(phase.position)),
+            WorkFormat::count(std::int64_t(phase.tests.size()), "test"), snapshot.storiesOf(phase)});
     std::vector<StoryEntry> unphased = snapshot.storiesOf(epic);
     std::erase_if(unphased, [](const StoryEntry &story) { return story.phaseID.has_value(); });
     if (!unphased.empty())

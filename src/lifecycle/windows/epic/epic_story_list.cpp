@@ -4,6 +4,7 @@
 #include "lifecycle/views/cards/card_frame.h"
 #include "lifecycle/views/cards/story_cards.h"
 #include "platform/theme/quorl_theme.h"
+#include "record/vocabulary/position_number.h"
 #include "widgets/style/focus_ring.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
@@ -81,8 +82,8 @@ EpicPhaseRow::EpicPhaseRow(const PhaseEntry &phase, const std::vector<StoryEntry
     chevron->setFixedWidth(px(10));
     row->addWidget(chevron);
     auto *title = epicStoryListPassive(
-        new ElidedLabel(QString::number(phase.position + 1) + QStringLiteral(" \u00b7 ") + name,
-                        LifecycleStyle::foreground, QuorlTheme::font(14.4, QFont::DemiBold), this));
+        new ElidedLabel(QString::number(positionNumber(phase.position)) + QStringLiteral(" \u00b7 ") + name,
+            LifecycleStyle::foreground, QuorlTheme::font(14.4, QFont::DemiBold), this));
     title->setObjectName(QStringLiteral("phaseTitle"));
     title->setToolTip(QString::fromStdString(phase.proves));
     row->addWidget(title, 1);

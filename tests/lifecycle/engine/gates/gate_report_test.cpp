@@ -2,6 +2,8 @@
 #include "lifecycle/engine/gates/gate_report.h"
 #include "record_builders.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace quorl::testing {
@@ -87,6 +89,8 @@ TEST(GateReportTest, FixTitlesNameThePhaseFromOneOrTheEpic)
               "Fix the red gate of phase 1 of \u2018Payments\u2019");
     EXPECT_EQ(fixTitle(payments, phaseRecord(payments.id, 2, "Refunds")),
               "Fix the red gate of phase 3 of \u2018Payments\u2019");
+    EXPECT_EQ(fixTitle(payments, phaseRecord(payments.id, std::numeric_limits<std::int64_t>::max(), "Disputes")),
+        "Fix the red gate of phase 9223372036854775807 of \u2018Payments\u2019");
     EXPECT_EQ(fixTitle(payments, std::nullopt), "Fix the red epic gate of \u2018Payments\u2019");
 }
 

@@ -1,5 +1,3 @@
-#include "record_text_fixture.h"
-
 #include "record/releases/deployment.h"
 #include "record/releases/release_epic.h"
 #include "record/setup/scope_path.h"
@@ -7,6 +5,9 @@
 #include "record/types/item_finding.h"
 #include "record/types/option.h"
 #include "record/types/outcome_story.h"
+#include "record_text_fixture.h"
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,26 @@ TEST_F(RecordTextTest, RendersTheEpicWithItsPlanAndThePhaseWithItsStories)
                                                   "## Stories\n"
                                                   "\n"
                                                   "- Password reset \u2014 Draft (1 of 6) \u00B7 id " + fixedIDText("52"));
+}
+
+// Nothing bounds a stored position; one another program left at the largest
+// integer is numbered with that integer instead of overflowing past it.
+TEST_F(RecordTextTest, APhaseOrSubtaskAtTheLargestPositionIsNumberedWithTheLargestInteger)
+{
+    addPlan();
+    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    const std::string number = std::to_string(largest);
+    Phase polish = runTask(store->fetch<Phase>(secondPhaseID)).value();
+    polish.position = largest;
+    runTask(store->update(polish));
+    Subtask errors = runTask(store->fetch<Subtask>(fixedID("b2"))).value();
+    errors.position = largest;
+    runTask(store->update(errors));
+
+    EXPECT_TRUE(runTask(text.phase(secondPhaseID)).starts_with("# Phase " + number + ": Polish\n"));
+    EXPECT_NE(runTask(text.plan(epicID, false, true)).find("\n## Phase " + number + ": Polish\n"), std::string::npos);
+    EXPECT_NE(runTask(text.item(resetID)).find(" \u00B7 phase " + number + ": Polish\n"), std::string::npos);
+    EXPECT_TRUE(runTask(text.subtask(fixedID("b2"))).starts_with("# Subtask " + number + " of Sign-in form\n"));
 }
 
 TEST_F(RecordTextTest, RendersTheSubtaskTestAndScopeTexts)

@@ -18,6 +18,8 @@
 #include <QMouseEvent>
 #include <QVariantAnimation>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace quorl {
@@ -140,6 +142,19 @@ TEST_F(EpicStoryListTest, ThePlanFormListsOpenPhasesCardsAndThenTheStoriesInNoPh
     EXPECT_EQ(first->findChild<QWidget *>(QStringLiteral("phaseTitle"))->toolTip(),
               QStringLiteral("the basket adds up"));
     EXPECT_EQ(cardStories(*shown), (std::vector<QUuid>{card.id, receipt.id}));
+}
+
+// Another program may leave a phase at the largest position; the window
+// numbers it with that integer rather than overflowing past it.
+TEST_F(EpicStoryListTest, APhaseAtTheLargestPositionIsNumberedWithTheLargestInteger)
+{
+    pickUp();
+    paying.position = std::numeric_limits<std::int64_t>::max();
+    paying = change(paying);
+    auto shown = window(EpicSection::storySection(card.id));
+    ASSERT_TRUE(shown->storyList());
+    EXPECT_TRUE(row(*shown, "1 \u00b7 Basket"));
+    EXPECT_TRUE(row(*shown, "9223372036854775807 \u00b7 Paying"));
 }
 
 TEST_F(EpicStoryListTest, APhaseClosedByHandStaysClosedWhenItsStoryIsPicked)
