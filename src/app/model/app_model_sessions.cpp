@@ -8,6 +8,7 @@
 #include "core/conversations/conversation_repository.h"
 #include "core/json/state_json.h"
 #include "core/quorl_error.h"
+#include "core/text/utf8_text.h"
 #include "workspace/terminal_session.h"
 
 namespace quorl {
@@ -309,7 +310,9 @@ std::shared_ptr<ConversationRuntime> AppModel::createRoleConversation(Conversati
     Conversation record = Conversation::create(Provider::claude, folder, m_services->clock.now());
     if (const auto mine = standardizedProject(m_project); mine && *mine != folder)
         record.workflowProject = m_project->string();
-    record.title = title.value_or(std::string(quorl::title(role)));
+    // A title taken from the record may be no UTF-8 where another program
+    // wrote it, which the saved list cannot hold.
+    record.title = replacingInvalidUTF8(title.value_or(std::string(quorl::title(role))));
     record.role = role;
     record.subject = subject;
     auto created = std::make_shared<ConversationRuntime>(record, m_services->clock);
@@ -329,7 +332,8 @@ std::shared_ptr<ConversationRuntime> AppModel::createRoleConversation(Conversati
 void AppModel::sendOpening(ConversationRuntime &runtime, const std::string &opening)
 {
     DispatchRequest request;
-    request.text = opening;
+    // The opening quotes the record, as the title does.
+    request.text = replacingInvalidUTF8(opening);
     // The program's own words: shown as Quorl's, never put into the
     // person's draft.
     request.restoreDraftOnFailure = false;

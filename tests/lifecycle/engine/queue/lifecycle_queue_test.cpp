@@ -486,6 +486,25 @@ TEST_F(QueueTest, AnEpicHeldByARePlanUnderWayStartsNoStoryUntilTheRePlanIsRecord
         << queue->issue().value_or("") << queue->waiting().value_or("") << (queue->hold() ? queue->hold()->text() : "");
 }
 
+// Another program may write an epic's title in bytes that are no UTF-8.
+// Its coordinator is named and opened with those bytes shown as U+FFFD,
+// rather than the pick-up failing on a conversation list that holds only
+// UTF-8 and telling the person to rename a file.
+TEST_F(QueueTest, AnEpicTitledInBytesThatAreNoUTF8IsPickedUpAndItsCoordinatorOpened)
+{
+    openQueue();
+    const Epic epic = startedEpic(std::string("Se") + char(0xff) + "arch");
+    tick();
+    EXPECT_TRUE(warnings(epic.id).empty()) << warnings(epic.id).front();
+    const Epic picked = fetched(epic);
+    ASSERT_TRUE(picked.coordinatorConversationID);
+    const auto coordinator = engine().runtime(picked.coordinatorConversationID);
+    ASSERT_TRUE(coordinator);
+    EXPECT_EQ(coordinator->record().title, "Se\uFFFDarch");
+    ASSERT_TRUE(waitUntil([&] { return !turns(*picked.coordinatorConversationID).empty(); }));
+    EXPECT_EQ(coordinator->error(), std::nullopt);
+}
+
 TEST_F(QueueTest, AFailingSettingsReadEndsTheTickKeepingTheLastHoldAndLines)
 {
     openQueue();
