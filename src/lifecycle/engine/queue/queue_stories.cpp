@@ -24,6 +24,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
+#include <utility>
 
 namespace quorl {
 
@@ -154,34 +156,47 @@ QCoro::Task<std::vector<Item>> LifecycleQueue::startable(Epic epic)
     const std::optional<Phase> inHand = co_await phaseInHand(epic);
     goOn(alive);
     const std::optional<QUuid> inHandID = inHand ? std::optional<QUuid>(inHand->id) : std::nullopt;
+    // A re-plan that drops the last phases leaves their stories in the
+    // deleted phase. Such a story is in no phase of the plan, as the plan
+    // text and the board show it, and starts as a story of no phase does:
+    // held back for a phase that never comes in hand, it could never start
+    // and its epic never finish. Each story comes with whether it is in a
+    // live phase.
     auto pending6 = store->perform([id = epic.id, inHandID](StoreSession &session) {
         const Stage merged = Stage::story(StoryStage::merged);
-        std::vector<Item> offered;
+        std::set<QUuid> livePhases;
+        for (const Phase &phase : phasesOfEpic(session, id))
+            livePhases.insert(phase.id);
+        std::vector<std::pair<Item, bool>> offered;
         for (Item &item : storiesOfEpic(session, id)) {
             if (!item.isStory() || item.developerConversationID)
                 continue;
-            if (item.phaseID && item.phaseID != inHandID)
+            const bool inPhase = item.phaseID && livePhases.contains(*item.phaseID);
+            if (inPhase && item.phaseID != inHandID)
                 continue;
             const auto completions = completionsOf(session, StageSubject::story(item.id), false);
             if (std::any_of(completions.begin(), completions.end(),
                             [&](const StageCompletion &c) { return c.stage == merged; }))
                 continue;
-            offered.push_back(std::move(item));
+            offered.emplace_back(std::move(item), inPhase);
         }
         return offered;
     });
-    std::vector<Item> stories = co_await std::move(pending6);
+    std::vector<std::pair<Item, bool>> offered = co_await std::move(pending6);
     goOn(alive);
     constexpr std::int64_t last = std::numeric_limits<std::int64_t>::max();
-    std::stable_sort(stories.begin(), stories.end(), [last](const Item &a, const Item &b) {
-        if (bool(a.phaseID) != bool(b.phaseID))
-            return bool(a.phaseID);
-        const std::int64_t left = a.planOrder.value_or(last);
-        const std::int64_t right = b.planOrder.value_or(last);
+    std::stable_sort(offered.begin(), offered.end(), [last](const auto &a, const auto &b) {
+        if (a.second != b.second)
+            return a.second;
+        const std::int64_t left = a.first.planOrder.value_or(last);
+        const std::int64_t right = b.first.planOrder.value_or(last);
         if (left != right)
             return left < right;
-        return a.rank < b.rank;
+        return a.first.rank < b.first.rank;
     });
+    std::vector<Item> stories;
+    for (auto &entry : offered)
+        stories.push_back(std::move(entry.first));
     co_return stories;
 }
 

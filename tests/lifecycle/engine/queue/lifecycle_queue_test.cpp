@@ -505,6 +505,38 @@ TEST_F(QueueTest, AnEpicTitledInBytesThatAreNoUTF8IsPickedUpAndItsCoordinatorOpe
     EXPECT_EQ(coordinator->error(), std::nullopt);
 }
 
+// A re-plan that gives fewer phases and no stories deletes the last phase
+// and leaves its stories in it. Such a story is in no phase of the plan, as
+// the plan and the board show it, and starts as a story of no phase does;
+// held back for a phase that never comes, its epic could never finish.
+TEST_F(QueueTest, AStoryLeftInADeletedPhaseStartsAsAStoryOfNoPhase)
+{
+    openQueue();
+    Epic epic = pickedUpEpic("Search");
+    epic.coordinatorRePlans = true;
+    epic = runTask(store().update(epic));
+    const Phase first = runTask(store().insert(phaseRecord(epic.id, 0, "Index", "It finds")));
+    const Phase second = runTask(store().insert(phaseRecord(epic.id, 1, "Export", "It exports")));
+    const Item story = storyIn(epic, second, "Export as CSV", 0);
+    freshnessNote(epic);
+    ASSERT_TRUE(waitUntil([&] { return !session->projectSetupTask.isActive(); }));
+    runTask(store().perform([](StoreSession &session) { setupDone(session, SetupPart::environments, std::nullopt); }));
+
+    const LifecycleCaller coordinator{*epic.coordinatorConversationID, ConversationRole::coordinator,
+        ConversationAbout{ConversationAboutKind::epic, epic.id}, std::nullopt};
+    runTask(engine().perform("re_plan", coordinator,
+        ToolArguments("re_plan",
+            JSONValue::decode(R"({"changes": {"phases": [)"
+                              R"({"name": "Index", "proves": "It finds"}]}})"))));
+    ASSERT_FALSE(runTask(store().fetch<Phase>(second.id)));
+    ASSERT_TRUE(runTask(store().fetch<Phase>(first.id)));
+    ASSERT_EQ(fetched(story).phaseID, second.id);
+
+    tick();
+    EXPECT_TRUE(fetched(story).developerConversationID)
+        << queue->issue().value_or("") << queue->waiting().value_or("") << (queue->hold() ? queue->hold()->text() : "");
+}
+
 TEST_F(QueueTest, AFailingSettingsReadEndsTheTickKeepingTheLastHoldAndLines)
 {
     openQueue();
