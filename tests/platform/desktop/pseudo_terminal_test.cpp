@@ -184,7 +184,10 @@ TEST(PseudoTerminal, StopLeavesAloneWhatEndsAtOnceAndTheJobsInTheBackground)
         EXPECT_TRUE(livingGroupMembers(endingGroup).empty());
         if (ending) {
             EXPECT_FALSE(ending->running());
-            EXPECT_EQ(ending->exitCode(), 128 + SIGHUP);
+            // The shell ends on the hang-up, or on its own exit when the
+            // termination ended its job first; never by the kill.
+            const std::optional<int> code = ending->exitCode();
+            EXPECT_TRUE(code == 128 + SIGHUP || code == 3) << code.value_or(-1);
         }
         EXPECT_FALSE(livingGroupMembers(background).empty()) << "a job in the background is left running";
         ::kill(background, SIGKILL);
