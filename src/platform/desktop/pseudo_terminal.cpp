@@ -253,9 +253,12 @@ bool PseudoTerminal::endedWithSomethingToKill() const
 
 void PseudoTerminal::killWhatIsLeft()
 {
-    killGroupInSession(m_stoppedJob, m_pid);
+    // The shell goes first: killed after its job, it could see the job end
+    // and run on to an exit of its own before its kill came. Unreaped, its
+    // pid still names the session the job is looked for in.
     if (!m_ended)
         signalChildGroup(m_pid, SIGKILL);
+    killGroupInSession(m_stoppedJob, m_pid);
     if (m_endedBeforeKill)
         reap();
 }
