@@ -1,5 +1,6 @@
 #include "app/app_log.h"
 #include "app/archive_roots.h"
+#include "app/detached_task.h"
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "app/setup_refresh_chain.h"
@@ -116,18 +117,29 @@ void report(quorl::AppModel &root, const std::string &line)
     root.log().record(line, quorl::LogCategory::app);
 }
 
+// Said once the session's record has opened, or failed to: the window
+// does not wait for that.
+QCoro::Task<void> reportProject(QPointer<quorl::AppModel> root, QPointer<quorl::AppModel> session)
+{
+    auto settled = session->recordSettled();
+    co_await std::move(settled);
+    if (!root || !session || !session->project())
+        co_return;
+    const auto &project = *session->project();
+    if (const auto &store = session->record())
+        report(*root, "opened project " + project.string() + " with its record " + store->url().string());
+    else
+        report(*root,
+            "opened project " + project.string()
+                + " without its record: " + session->recordIssue().value_or("unknown reason"));
+}
+
 void reportStart(quorl::AppModel &root, const std::filesystem::path &resources)
 {
     report(root, "state directory " + root.stateDirectory().string());
     report(root, "resources " + resources.string());
-    for (const auto &session : root.shared().sessions()) {
-        const auto &project = *session->project();
-        if (const auto &store = session->record())
-            report(root, "opened project " + project.string() + " with its record " + store->url().string());
-        else
-            report(root, "opened project " + project.string() + " without its record: "
-                             + session->recordIssue().value_or("unknown reason"));
-    }
+    for (const auto &session : root.shared().sessions())
+        quorl::startDetached(reportProject(&root, session.get()), root.sharedLog());
     if (const auto &issue = root.issue())
         report(root, "issue: " + *issue);
     if (const auto &issue = root.shared().settingsIssue())

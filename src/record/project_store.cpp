@@ -67,18 +67,33 @@ std::shared_ptr<ProjectStore> ProjectStore::open(const std::filesystem::path &pr
                                                  const std::filesystem::path &stateDirectory, NotificationHub &hub,
                                                  const Clock &clock)
 {
-    const QUuid projectID = ProjectIdentity::ensure(projectRoot);
-    return std::make_shared<ProjectStore>(stateDirectory, projectID, hub, clock);
+    return std::make_shared<ProjectStore>(openFile(projectRoot, stateDirectory), hub, clock);
 }
 
-ProjectStore::ProjectStore(const std::filesystem::path &stateDirectory, const QUuid &projectID, NotificationHub &hub,
-                           const Clock &clock)
-    : m_projectID(projectID),
-      m_url(databaseURL(stateDirectory, projectID)),
-      m_setAside(setAsideIfLost(m_url)),
-      m_database(openRecord(m_url)),
-      m_feed(std::make_shared<ChangeFeed>(hub)),
-      m_session(*m_database, clock)
+ProjectStore::OpenedFile ProjectStore::openFile(
+    const std::filesystem::path &projectRoot, const std::filesystem::path &stateDirectory)
+{
+    return fileOf(stateDirectory, ProjectIdentity::ensure(projectRoot));
+}
+
+ProjectStore::OpenedFile ProjectStore::fileOf(const std::filesystem::path &stateDirectory, const QUuid &projectID)
+{
+    OpenedFile opened{projectID, databaseURL(stateDirectory, projectID), std::nullopt, nullptr};
+    // The lost file goes aside first, so that the database opens where it was.
+    opened.setAside = setAsideIfLost(opened.url);
+    opened.database = openRecord(opened.url);
+    return opened;
+}
+
+ProjectStore::ProjectStore(
+    const std::filesystem::path &stateDirectory, const QUuid &projectID, NotificationHub &hub, const Clock &clock)
+    : ProjectStore(fileOf(stateDirectory, projectID), hub, clock)
+{
+}
+
+ProjectStore::ProjectStore(OpenedFile opened, NotificationHub &hub, const Clock &clock)
+    : m_projectID(opened.projectID), m_url(std::move(opened.url)), m_setAside(std::move(opened.setAside)),
+      m_database(std::move(opened.database)), m_feed(std::make_shared<ChangeFeed>(hub)), m_session(*m_database, clock)
 {
     m_database->setCommitted([feed = m_feed] { feed->announce(); });
     m_feed->setStore(this);

@@ -59,8 +59,22 @@ public:
                                               const std::filesystem::path &stateDirectory, NotificationHub &hub,
                                               const Clock &clock = SystemClock::shared());
 
+    // The record's file opened and migrated, before any store holds it.
+    // Opening may wait for another program that holds the file, so it may
+    // run on any thread; it reaches neither the hub nor the clock, which
+    // the store made of it on the main thread is given.
+    struct OpenedFile {
+        QUuid projectID;
+        std::filesystem::path url;
+        std::optional<std::string> setAside;
+        std::unique_ptr<SQLiteDatabase> database;
+    };
+    // Reads or creates the project id file, then opens its record's file.
+    static OpenedFile openFile(const std::filesystem::path &projectRoot, const std::filesystem::path &stateDirectory);
+
     ProjectStore(const std::filesystem::path &stateDirectory, const QUuid &projectID, NotificationHub &hub,
                  const Clock &clock = SystemClock::shared());
+    ProjectStore(OpenedFile opened, NotificationHub &hub, const Clock &clock = SystemClock::shared());
     ~ProjectStore() override;
 
     // Fixed at construction; readable from any thread.
@@ -122,13 +136,14 @@ public:
 private:
     class ChangeFeed;
 
+    static OpenedFile fileOf(const std::filesystem::path &stateDirectory, const QUuid &projectID);
     static std::optional<std::string> setAsideIfLost(const std::filesystem::path &url);
     static std::unique_ptr<SQLiteDatabase> openRecord(const std::filesystem::path &url);
     static void migrate(SQLiteDatabase &database);
 
     const QUuid m_projectID;
     const std::filesystem::path m_url;
-    // Before the database, which is opened where the lost file was.
+    // Set aside before the database was opened where the lost file was.
     const std::optional<std::string> m_setAside;
     std::unique_ptr<SQLiteDatabase> m_database;
     std::shared_ptr<ChangeFeed> m_feed;

@@ -16,7 +16,6 @@
 #include "core/rpc/rpc_connection.h"
 #include "core/scheduled/scheduled_message_store.h"
 #include "platform/desktop/user_base_folder.h"
-#include "record/database/project_identity.h"
 #include "record/project_store.h"
 #include "workspace/terminal_session.h"
 
@@ -267,6 +266,7 @@ void AppModel::setProject(std::optional<fs::path> value)
     assign(m_project, std::move(value));
     saveWorkspace();
     if (!m_project) {
+        m_recordOpening.reset();
         setRecord(nullptr);
         setRecordIssue(std::nullopt);
         return;
@@ -368,32 +368,6 @@ void AppModel::rewireEngine()
     }
     if (!m_record)
         m_log->record("Engine stopped: no record open", LogCategory::engine);
-}
-
-fs::path AppModel::recordFileOf(const fs::path &projectRoot) const
-{
-    std::optional<QUuid> id;
-    try {
-        id = ProjectIdentity::read(projectRoot);
-    } catch (...) {
-        // Without the project's id the record is named by its file alone.
-    }
-    return id ? ProjectStore::databaseURL(m_stateDirectory, *id) : fs::path("record.sqlite");
-}
-
-void AppModel::openRecord(const fs::path &projectRoot)
-{
-    std::shared_ptr<ProjectStore> store;
-    std::optional<std::string> problem;
-    try {
-        store = ProjectStore::open(projectRoot, m_stateDirectory, m_services->hub, m_services->clock);
-    } catch (...) {
-        problem = "The project's record could not be opened: " + failedFile(recordFileOf(projectRoot));
-    }
-    if (store && store->setAside())
-        reportStartUpProblem(*store->setAside());
-    setRecord(std::move(store));
-    setRecordIssue(std::move(problem));
 }
 
 std::map<std::string, std::string> AppModel::environment() const

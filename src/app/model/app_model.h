@@ -212,7 +212,14 @@ public:
     void saveClaudeAccounts();
     void conversationsChanged();
     void refreshActivityHold();
+    // Starts opening the project's record off the main thread, in place of
+    // the record before: the open waits for a record another program holds
+    // and migrates an older one, and the window waits for neither. The
+    // record, or the sentence of its failure, is set once the open ends.
     void openRecord(const std::filesystem::path &projectRoot);
+    // Ends once the record's open started last has set the record or its
+    // sentence (at once when none is under way).
+    QCoro::Task<void> recordSettled();
     QCoro::Task<void> loadClaudeModels();
     void rememberClaudeModels(const std::vector<JSONValue> &models);
     void rememberClaudeAccount(const JSONValue &reply);
@@ -592,6 +599,10 @@ private:
     std::optional<QUuid> m_selection;
     std::optional<std::filesystem::path> m_project;
     std::shared_ptr<ProjectStore> m_record;
+    // The open of the record under way, or the last one; replaced by a
+    // newer open and dropped when the project closes, so that an open that
+    // ends after either sets nothing.
+    std::shared_ptr<ConnectionStart> m_recordOpening;
     std::shared_ptr<EngineHooks> m_engine;
     std::shared_ptr<QueueHooks> m_queue;
     mutable std::shared_ptr<ProjectManagerPanel> m_projectManager;
@@ -630,7 +641,12 @@ private:
     // taken back once the file is set aside.
     static constexpr std::string_view unreadableLimitsOpening = "Context limits could not be read from ";
     // Where the project's record lies, for a sentence about it.
-    std::filesystem::path recordFileOf(const std::filesystem::path &projectRoot) const;
+    static std::filesystem::path recordFileOf(
+        const std::filesystem::path &stateDirectory, const std::filesystem::path &projectRoot);
+    // Opens the record on a thread of its own and hands its outcome to the
+    // model when `opening` is still its open; finishes `opening` either way.
+    static QCoro::Task<void> openingRecord(QPointer<AppModel> model, std::filesystem::path projectRoot,
+        std::filesystem::path stateDirectory, std::shared_ptr<ConnectionStart> opening);
 };
 
 } // namespace quorl

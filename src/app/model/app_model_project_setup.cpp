@@ -73,11 +73,15 @@ QCoro::Task<void> openingSettingsRead(fs::path project, std::shared_ptr<Connecti
 }
 
 // The opening's refresh waits for its settings read, so a sentence of the
-// refresh about the same file comes after the read's and replaces it.
-QCoro::Task<void> refreshingAfterOpening(QPointer<AppModel> model, std::shared_ptr<ConnectionStart> read)
+// refresh about the same file comes after the read's and replaces it, and
+// for the record's open, whose engine runs the checks.
+QCoro::Task<void> refreshingAfterOpening(
+    QPointer<AppModel> model, std::shared_ptr<ConnectionStart> read, std::shared_ptr<ConnectionStart> record)
 {
     if (!read->finished())
         co_await qCoro(read.get(), &ConnectionStart::done);
+    if (record && !record->finished())
+        co_await qCoro(record.get(), &ConnectionStart::done);
     auto running = refreshing(model, std::set<SetupPart>());
     co_await std::move(running);
 }
@@ -102,7 +106,8 @@ void AppModel::projectOpened(const fs::path &project)
     auto read = std::make_shared<ConnectionStart>();
     startDetached(openingSettingsRead(project, read, std::move(answer)), m_log);
     // Runs on whether or not anyone waits for it.
-    [[maybe_unused]] auto refresh = projectSetupTask.start([self, read] { return refreshingAfterOpening(self, read); });
+    [[maybe_unused]] auto refresh = projectSetupTask.start(
+        [self, read, record = m_recordOpening] { return refreshingAfterOpening(self, read, record); });
 }
 
 QCoro::Task<void> AppModel::refreshProjectSetup(std::set<SetupPart> requested)

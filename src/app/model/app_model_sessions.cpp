@@ -188,6 +188,7 @@ void AppModel::closeSession(AppModel &closing)
     Q_EMIT closing.sessionClosing();
     closing.stopEngineAndQueue();
     closing.projectSetupTask.cancel();
+    closing.m_recordOpening.reset();
     closing.setRecord(nullptr);
     auto sessions = m_shared->sessions();
     std::erase_if(sessions, [&](const auto &candidate) { return candidate.get() == &closing; });
