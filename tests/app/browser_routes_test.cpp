@@ -127,7 +127,9 @@ TEST_F(SessionRoutesTest, AnOpenProjectsRecordRoutesLinks)
 {
     auto root = makeRoot();
     AppModel *session = root->openSession(makeProject("site"));
-    ASSERT_TRUE(session && session->record());
+    ASSERT_TRUE(session);
+    testing::runTask(session->recordSettled());
+    ASSERT_TRUE(session->record());
     testing::runTask(session->record()->insert(surface("https://app.test", "firefox.desktop", "work")));
     EXPECT_EQ(testing::runTask(root->shared().browserRoutes->choice(QUrl(QStringLiteral("https://app.test/a")))),
               (BrowserChoice{"firefox.desktop", "work"}));

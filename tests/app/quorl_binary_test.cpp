@@ -58,10 +58,11 @@ TEST_F(QuorlBinaryTest, OpensTheGivenProjectAndShutsDownOnTermination)
 {
     QProcess &quorl = start({QStringLiteral("--project"), QString::fromStdString(project.string())});
     ASSERT_TRUE(waitForOutput(quorl, "quorl: running"));
+    // The record opens off the main thread, and is said once it has.
+    ASSERT_TRUE(waitForOutput(quorl, QByteArray("opened project ") + QByteArray::fromStdString(project.string())));
     const auto id = ProjectIdentity::read(project);
     ASSERT_TRUE(id);
     EXPECT_TRUE(fs::exists(ProjectStore::databaseURL(state, *id)));
-    EXPECT_TRUE(outputs[&quorl].contains(QByteArray("opened project ") + QByteArray::fromStdString(project.string())));
 
     terminate(quorl);
     const auto workspace = ConversationLocalStore(state).readWorkspace();

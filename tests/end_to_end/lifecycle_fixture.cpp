@@ -15,6 +15,7 @@
 #include "record/setup/project_test.h"
 #include "record/types/input.h"
 #include "shell/start/application_wiring.h"
+#include "support/run_task.h"
 #include "support/test_paths.h"
 #include "support/wait_until.h"
 
@@ -113,7 +114,9 @@ void LifecycleEndToEndTest::start()
         std::vector<std::string>{"quorl", "--project", project().string()});
     AppModel &root = wiring->makeRoot();
     session = root.openSession(project());
-    ASSERT_TRUE(session && session->record()) << root.issue().value_or("no session");
+    ASSERT_TRUE(session) << root.issue().value_or("no session");
+    runTask(session->recordSettled());
+    ASSERT_TRUE(session->record()) << session->recordIssue().value_or("no record");
 }
 
 void LifecycleEndToEndTest::TearDown()

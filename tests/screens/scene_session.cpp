@@ -12,7 +12,10 @@ AppModel *openSceneSession(AppModel &root, const std::filesystem::path &folder)
 {
     std::filesystem::create_directories(folder);
     placeCurrentRecord(ProjectStore::databaseURL(root.stateDirectory(), ProjectIdentity::ensure(folder)));
-    return root.openSession(folder);
+    AppModel *session = root.openSession(folder);
+    if (session)
+        runTask(session->recordSettled());
+    return session;
 }
 
 AppModel *openSettledSceneSession(AppModel &root, const std::filesystem::path &folder)

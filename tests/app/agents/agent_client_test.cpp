@@ -150,7 +150,9 @@ TEST_F(AgentClientTest, ToolCallsRunAsTheSavedConversationAndFailuresGoBackAsSen
     usePeer(FakePeer::bridge, bridge);
     const Conversation saved = save(Provider::claude, ConversationRole::planner);
     makeRoot();
-    ASSERT_TRUE(root->openSession(project));
+    AppModel *session = root->openSession(project);
+    ASSERT_TRUE(session);
+    testing::runTask(session->recordSettled());
     ASSERT_TRUE(wiring.latest);
     const auto conversation = runtime(saved);
     root->dispatchInput(*conversation, message("Note it", "MESSAGE-1"));
@@ -183,7 +185,9 @@ TEST_F(AgentClientTest, UsageNoticesHandTheirTokenCountToTheProjectsEngine)
     usePeer(FakePeer::bridge, bridge);
     const Conversation saved = save(Provider::claude, ConversationRole::planner);
     makeRoot();
-    ASSERT_TRUE(root->openSession(project));
+    AppModel *session = root->openSession(project);
+    ASSERT_TRUE(session);
+    testing::runTask(session->recordSettled());
     ASSERT_TRUE(wiring.latest);
     const auto conversation = runtime(saved);
     root->dispatchInput(*conversation, message("Count", "MESSAGE-1"));

@@ -93,6 +93,7 @@ TEST_F(AppModelSessions, AFolderNotNamedInUTF8OpensAndTheListsOfProjectsSayWhyTh
         auto root = makeRoot();
         AppModel *opened = root->openSession(project);
         ASSERT_NE(opened, nullptr);
+        testing::runTask(opened->recordSettled());
         EXPECT_EQ(opened->project(), project);
         EXPECT_NE(opened->record(), nullptr);
         EXPECT_EQ(root->issue(), "Workspace selection could not be saved: " + why);
@@ -313,8 +314,9 @@ TEST_F(AppModelSessions, EachSessionHasItsOwnEngineAndQueueThatStopWithIt)
     auto withWiring = std::make_shared<AppServices>(*services());
     withWiring->lifecycle = &wiring;
     AppModel root(codex, claude, withWiring, state, true, true, true, std::nullopt);
-    root.openSession(first);
+    testing::runTask(root.openSession(first)->recordSettled());
     AppModel &two = *root.openSession(second);
+    testing::runTask(two.recordSettled());
     ASSERT_NE(two.agentTools(), nullptr);
     ASSERT_NE(two.queue(), nullptr);
     EXPECT_EQ(wiring.engines.back()->starts, 1);

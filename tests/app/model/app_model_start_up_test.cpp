@@ -10,11 +10,12 @@
 #include "core/json/state_json.h"
 #include "record/database/project_identity.h"
 #include "record/project_store.h"
+#include "support/run_task.h"
 #include "support/wait_until.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+
+#include <gtest/gtest.h>
 
 namespace quorl {
 namespace {
@@ -435,6 +436,7 @@ TEST_F(AppModelStartUp, OpensTheProjectNamedOnTheCommandLineAndSavesTheWorkspace
 
     ASSERT_EQ(root->shared().sessions().size(), 1u);
     AppModel &session = *root->shared().sessions().front();
+    testing::runTask(session.recordSettled());
     EXPECT_EQ(session.parentModel(), root.get());
     EXPECT_EQ(session.project(), project);
     ASSERT_NE(session.record(), nullptr);
@@ -474,6 +476,7 @@ TEST_F(AppModelStartUp, NothingInTheStateFolderIsOpenToOtherUsers)
     root->setSettings(changed);
     root->log().record("A line in the log", LogCategory::app);
     ASSERT_EQ(root->shared().sessions().size(), 1u);
+    testing::runTask(root->shared().sessions().front()->recordSettled());
     ASSERT_NE(root->shared().sessions().front()->record(), nullptr);
 
     std::vector<std::string> open;
@@ -548,7 +551,8 @@ TEST_F(AppModelStartUp, ARecordThatCannotOpenLeavesTheSessionOpenWithItsReason)
     arguments = {"quorl", "--project", project.string()};
     auto root = makeRoot();
     ASSERT_EQ(root->shared().sessions().size(), 1u);
-    const AppModel &session = *root->shared().sessions().front();
+    AppModel &session = *root->shared().sessions().front();
+    testing::runTask(session.recordSettled());
     EXPECT_EQ(session.record(), nullptr);
     ASSERT_TRUE(session.recordIssue());
     EXPECT_TRUE(session.recordIssue()->starts_with("The project's record could not be opened: "));

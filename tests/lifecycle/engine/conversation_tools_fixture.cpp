@@ -6,6 +6,7 @@
 #include "lifecycle/engine/stretches/lifecycle_stretches.h"
 #include "record/database/project_identity.h"
 #include "record/sql_value.h"
+#include "support/run_task.h"
 #include "support/wait_until.h"
 
 namespace quorl::testing {
@@ -56,7 +57,9 @@ void ConversationToolsTest::open()
     usePeer(FakePeer::bridge, bridge);
     makeRoot();
     session = root->openSession(project);
-    ASSERT_TRUE(session && session->record());
+    ASSERT_TRUE(session);
+    runTask(session->recordSettled());
+    ASSERT_TRUE(session->record());
     // The opening's refresh writes the agents' knowledge into the project
     // in the background; a case's own git commands would race its files.
     ASSERT_TRUE(waitUntil([&] { return !session->projectSetupTask.isActive(); }));

@@ -5,6 +5,7 @@
 #include "record/database/project_identity.h"
 #include "record/sql_value.h"
 #include "record/types/item.h"
+#include "support/run_task.h"
 #include "support/wait_until.h"
 #include "workspace/workspace_worktrees.h"
 
@@ -74,6 +75,7 @@ void EngineTest::openProject(bool runsQueue)
     root = std::make_unique<AppModel>(codex, claude, made, state, false, true, true, runsQueue);
     session = root->openSession(project);
     ASSERT_TRUE(session);
+    runTask(session->recordSettled());
     ASSERT_TRUE(session->record());
     ASSERT_FALSE(wiring.engines.empty());
     // The opening's refresh writes the agents' knowledge into the project

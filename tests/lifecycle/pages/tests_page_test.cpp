@@ -58,7 +58,9 @@ protected:
     {
         root = makeRoot(false);
         session = root->openSession(makeProject("shop"));
-        ASSERT_TRUE(session && session->record());
+        ASSERT_TRUE(session);
+        runTask(session->recordSettled());
+        ASSERT_TRUE(session->record());
         session->pageActions = acting;
     }
 

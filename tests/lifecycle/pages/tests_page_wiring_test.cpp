@@ -35,7 +35,9 @@ TEST_F(TestsPageWiringTest, TheTestsTabShowsThePageAndATestOpensInItsPeekAndItsO
 {
     const std::unique_ptr<AppModel> root = makeRoot(false);
     AppModel *session = root->openSession(makeProject("shop"));
-    ASSERT_TRUE(session && session->record());
+    ASSERT_TRUE(session);
+    testing::runTask(session->recordSettled());
+    ASSERT_TRUE(session->record());
     const ProjectTest test = runTask(session->record()->insert(
         ProjectTest("pays by card", "e2e", "npm test", std::string("paying works"), TestStatus::approved, std::nullopt,
                     std::nullopt, std::nullopt, std::nullopt, std::nullopt)));

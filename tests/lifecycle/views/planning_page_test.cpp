@@ -44,7 +44,9 @@ protected:
     void SetUp() override
     {
         session = root().openSession(app.makeProject("shop"));
-        ASSERT_TRUE(session && session->record());
+        ASSERT_TRUE(session);
+        runTask(session->recordSettled());
+        ASSERT_TRUE(session->record());
         session->pageActions = acting;
     }
     void TearDown() override

@@ -4,6 +4,7 @@
 #include "lifecycle/windows/lifecycle_detail_window.h"
 #include "platform/views/project_manager_action.h"
 #include "platform/views/scene_registry.h"
+#include "support/run_task.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -49,7 +50,9 @@ TEST_F(LifecycleDetailWindowTest, ShowsItsContentForAnOpenProjectSpeltWithATrail
     const fs::path project = makeProject("shop");
     auto root = makeRoot(false);
     AppModel *session = root->openSession(project);
-    ASSERT_TRUE(session && session->record());
+    ASSERT_TRUE(session);
+    testing::runTask(session->recordSettled());
+    ASSERT_TRUE(session->record());
     const QUuid item = QUuid::createUuid();
     std::vector<QUuid> made;
     LifecycleDetailWindow::Contents contents;

@@ -30,7 +30,9 @@ protected:
         project = makeProject("shop");
         root = makeRoot(false);
         session = root->openSession(project);
-        ASSERT_TRUE(session && session->record());
+        ASSERT_TRUE(session);
+        testing::runTask(session->recordSettled());
+        ASSERT_TRUE(session->record());
     }
 
     static bool settled(const MigrationAssistantWindow &window) { return window.checked() && !window.running(); }

@@ -101,7 +101,14 @@ protected:
         }
         return *page;
     }
-    WorkspaceProjectSettings &openProject() { return open(*root->openSession(project)); }
+    // The session of the project once its record's open has ended.
+    AppModel &openedSession()
+    {
+        AppModel &session = *root->openSession(project);
+        testing::runTask(session.recordSettled());
+        return session;
+    }
+    WorkspaceProjectSettings &openProject() { return open(openedSession()); }
     // Focus moves, and leaving a field is seen, only in the active window.
     void showActive()
     {
@@ -149,7 +156,7 @@ TEST_F(WorkspaceProjectSettingsTest, WithoutAProjectShowsOnlyThatNoneIsOpen)
 
 TEST_F(WorkspaceProjectSettingsTest, ARecordThatFailedToOpenShowsOnlyItsIssue)
 {
-    AppModel &session = *root->openSession(project);
+    AppModel &session = openedSession();
     session.setRecord(nullptr);
     session.setRecordIssue(std::string("The record could not be opened: disk I/O error"));
     open(session);
@@ -175,7 +182,7 @@ TEST_F(WorkspaceProjectSettingsTest, TheReadPassShowsSettingsReadmeFoundationAnd
     testing::setUpGit(project, {QStringLiteral("add"), QStringLiteral(".")});
     testing::setUpGit(project, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"),
                                 QStringLiteral("start")});
-    AppModel &session = *root->openSession(project);
+    AppModel &session = openedSession();
     open(session);
     // The opening writes the agent knowledge into CLAUDE.md on the pool; it
     // ends before the file is removed below, or it would write it back.
@@ -206,7 +213,7 @@ TEST_F(WorkspaceProjectSettingsTest, TheReadPassShowsSettingsReadmeFoundationAnd
 
 TEST_F(WorkspaceProjectSettingsTest, TheReadmeIsReadAgainWhenTheSetupChanges)
 {
-    AppModel &session = *root->openSession(project);
+    AppModel &session = openedSession();
     open(session);
     EXPECT_EQ(page->readme(), QStringLiteral("Missing"));
     write(project / "README.md", "# Harbour\n");
@@ -457,7 +464,7 @@ TEST_F(WorkspaceProjectSettingsTest, WhatWasAskedOnOneProjectLandsInItAfterThePa
     const fs::path quay = makeProject("quay");
     const std::string quayText = "{\"name\": \"Quay\", \"quorl\": {\"diskFloorGB\": 10}}\n";
     write(quay / ".quorl" / "project.json", quayText);
-    AppModel &session = *root->openSession(project);
+    AppModel &session = openedSession();
     open(session);
     showActive();
 
@@ -487,7 +494,7 @@ TEST_F(WorkspaceProjectSettingsTest, WhatWasAskedOnOneProjectLandsInItAfterThePa
 
 TEST_F(WorkspaceProjectSettingsTest, ScopesBeginAsNoneAndANewScopeIsWrittenToTheRecord)
 {
-    AppModel &session = *root->openSession(project);
+    AppModel &session = openedSession();
     ASSERT_TRUE(session.record());
     open(session);
     ProjectScopesBlock *scopes = page->scopes();
@@ -539,7 +546,7 @@ TEST_F(WorkspaceProjectSettingsTest, ScopesBeginAsNoneAndANewScopeIsWrittenToThe
 
 TEST_F(WorkspaceProjectSettingsTest, ScopesReadAgainWhenTheRecordAnnouncesAChange)
 {
-    AppModel &session = *root->openSession(project);
+    AppModel &session = openedSession();
     ASSERT_TRUE(session.record());
     open(session);
     showActive();
@@ -562,7 +569,7 @@ TEST_F(WorkspaceProjectSettingsTest, ScopesReadAgainWhenTheRecordAnnouncesAChang
 // card keeps it there.
 TEST_F(WorkspaceProjectSettingsTest, TheScopesKeepTheKeyboardThroughAReadAndTheirEditors)
 {
-    AppModel &session = *root->openSession(project);
+    AppModel &session = openedSession();
     ASSERT_TRUE(session.record());
     testing::runTask(ProjectScopes::create({QUuid::createUuid(), "api", ScopeKind::app, {"api/**"}, {}, {}},
                                            session.record()));
@@ -635,7 +642,7 @@ TEST_F(WorkspaceProjectSettingsTest, TheScopesKeepTheKeyboardThroughAReadAndThei
 
 TEST_F(WorkspaceProjectSettingsTest, TheStatusBarProjectButtonOpensTheWindowOnceAndBringsItForward)
 {
-    AppModel &session = *root->openSession(project);
+    AppModel &session = openedSession();
     SceneRegistry scenes;
     declareProjectSettingsScene(scenes, *root, {clock, hub, nullptr, credentials});
     WorkspaceStatusBar bar(session, &scenes, {}, [] { return std::nullopt; });

@@ -79,6 +79,7 @@ protected:
         project = makeProject("shop");
         root = makeRoot(false);
         session = root->openSession(project);
+        testing::runTask(session->recordSettled());
         scenes.declare(Scene{QStringLiteral("conversation"), QStringLiteral("Conversation"), SceneKind::windowGroup,
                              QSize(1100, 820), QSize(), SceneStyle::hiddenTitleBar,
                              [](const std::optional<WindowValue> &) { return new QWidget; }});

@@ -9,6 +9,7 @@
 #include "shell/tray/project_panel_controller.h"
 #include "shell/tray/project_panel_model.h"
 #include "shell/tray/project_panel_view.h"
+#include "support/run_task.h"
 #include "support/user_input.h"
 #include "support/wait_until.h"
 
@@ -105,7 +106,9 @@ TEST_F(ProjectPanelTest, RefreshesOnItsTimerAndOnRecordChangesOneAtATime)
 {
     const fs::path site = makeProject("site");
     AppModel *session = root->openSession(site);
-    ASSERT_TRUE(session && session->record());
+    ASSERT_TRUE(session);
+    testing::runTask(session->recordSettled());
+    ASSERT_TRUE(session->record());
     session->setWindowCount(1);
     int reads = 0;
     ProjectPanelModel model(*root, [&reads](std::shared_ptr<ProjectStore> store) {
@@ -169,7 +172,9 @@ TEST_F(ProjectPanelTest, RefreshesOnItsTimerAndOnRecordChangesOneAtATime)
 TEST_F(ProjectPanelTest, AModelGoneWhileARecordIsCountedIsLeftAloneWhenTheCountComes)
 {
     AppModel *session = root->openSession(makeProject("site"));
-    ASSERT_TRUE(session && session->record());
+    ASSERT_TRUE(session);
+    testing::runTask(session->recordSettled());
+    ASSERT_TRUE(session->record());
     session->setWindowCount(1);
     auto gate = std::make_shared<bool>(false);
     auto counted = std::make_shared<bool>(false);

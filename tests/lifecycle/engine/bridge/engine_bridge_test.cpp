@@ -51,6 +51,7 @@ protected:
         makeRoot();
         session = root->openSession(project);
         ASSERT_TRUE(session);
+        testing::runTask(session->recordSettled());
         engine = dynamic_cast<LifecycleEngine *>(session->agentTools());
         ASSERT_TRUE(engine);
     }

@@ -1,9 +1,9 @@
-#include "lifecycle/engine/engine_wiring.h"
-
 #include "app/agent_client_fixture.h"
 #include "app/conversations/conversation_runtime.h"
+#include "lifecycle/engine/engine_wiring.h"
 #include "record/database/project_identity.h"
 #include "record_builders.h"
+#include "support/run_task.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +57,9 @@ TEST_F(ReadRecordBridgeTest, AnswersWithTheRecordTextAsAJSONString)
     const Conversation saved = save(Provider::claude, ConversationRole::developer);
     makeRoot();
     session = root->openSession(project);
-    ASSERT_TRUE(session && session->record());
+    ASSERT_TRUE(session);
+    testing::runTask(session->recordSettled());
+    ASSERT_TRUE(session->record());
 
     add(itemRecord("face"), "fa");
     for (int n = 1; n <= 11; ++n)

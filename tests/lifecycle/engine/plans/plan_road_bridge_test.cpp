@@ -99,7 +99,9 @@ TEST_F(PlanRoadBridgeTest, APlanIsWrittenSubmittedSignedOffAndReplanned)
         = save(Provider::claude, ConversationRole::coordinator, AgentToolSubject{"item", fixedIDText("5701")});
     makeRoot();
     session = root->openSession(project);
-    ASSERT_TRUE(session && session->record());
+    ASSERT_TRUE(session);
+    testing::runTask(session->recordSettled());
+    ASSERT_TRUE(session->record());
     ProjectStore &store = *session->record();
 
     for (const auto &[title, leading, outcome] :

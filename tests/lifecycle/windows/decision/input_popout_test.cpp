@@ -16,6 +16,7 @@
 #include "platform/views/scene_registry.h"
 #include "record/project_store.h"
 #include "record/types/option.h"
+#include "support/run_task.h"
 #include "support/views/browser_catalog_fixture.h"
 #include "support/views/fixed_motion.h"
 #include "support/views/inert_desktop_files.h"
@@ -45,7 +46,11 @@ class DecisionViewTest : public ::testing::Test, protected testing::AppModelFixt
 protected:
     fs::path project = makeProject("shop");
     std::unique_ptr<AppModel> root = makeRoot(false);
-    AppModel *session = root->openSession(project);
+    AppModel *session = [this] {
+        AppModel *opened = root->openSession(project);
+        testing::runTask(opened->recordSettled());
+        return opened;
+    }();
     std::shared_ptr<ProjectStore> store = session->record();
     std::shared_ptr<testing::RecordingActions> actions = std::make_shared<testing::RecordingActions>();
     testing::FixedMotion still{true};

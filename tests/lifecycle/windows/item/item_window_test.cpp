@@ -202,7 +202,9 @@ TEST_F(ItemWindowTest, ANewItemsWindowOpensWithTheFocusOnItsBriefsFirstControl)
 TEST_F(ItemWindowTest, ClosingTheWindowLeavesTheFocusOnTheRowThatOpenedIt)
 {
     AppModel *session = root().openSession(app.makeProject("shop"));
-    ASSERT_TRUE(session && session->record());
+    ASSERT_TRUE(session);
+    testing::runTask(session->recordSettled());
+    ASSERT_TRUE(session->record());
     session->pageActions = std::make_shared<RecordOnlyActions>(session->record());
     for (const char *title : {"Login page", "Dark mode"})
         testing::runTask(session->record()->insert(

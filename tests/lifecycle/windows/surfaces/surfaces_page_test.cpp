@@ -64,7 +64,9 @@ protected:
     {
         ViewFixture::SetUp();
         session = root().openSession(app.makeProject("shop"));
-        ASSERT_TRUE(session && session->record());
+        ASSERT_TRUE(session);
+        runTask(session->recordSettled());
+        ASSERT_TRUE(session->record());
         record = session->record();
         developer = runTask(record->insert(conversationRecord(ConversationRole::developer)));
         story = runTask(record->insert(itemRecord("Pay by card", Resolution::story)));
