@@ -3,6 +3,7 @@
 #include "app/detached_task.h"
 #include "app/model/app_model.h"
 #include "app/project_manager.h"
+#include "conversations/views/transcript/after_change.h"
 #include "core/processes/background_work.h"
 #include "core/workspace_section.h"
 #include "lifecycle/engine/actions/housekeeping_decision.h"
@@ -177,6 +178,13 @@ ProjectSheet::ProjectSheet(AppModel &model, LifecycleOverviewModel &lifecycle, c
         m_name->setAccessibleName(QStringLiteral("Project name: ") + QString::fromStdString(m_sheet->shownName()));
     });
     connect(&lifecycle, &LifecycleLoading::published, this, &ProjectSheet::presentSetupRead);
+    // The record opens after the window: a set up page shown before it
+    // came reads the overview again once it is there.
+    m_overviewRecord = model.record();
+    refreshAfterChanges(model, *this, [this] {
+        if (m_model && m_sheet->page() == Page::setup && m_model->record() != m_overviewRecord.lock())
+            reloadOverview();
+    });
     rebuild();
 }
 
@@ -351,6 +359,7 @@ void ProjectSheet::reloadOverview()
 {
     if (!m_lifecycle || !m_model)
         return;
+    m_overviewRecord = m_model->record();
     startDetached(m_lifecycle->load(m_model->record()), m_model->sharedLog());
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,7 @@ namespace quorl {
 
 class AppModel;
 class LifecycleOverviewModel;
+class ProjectStore;
 
 // The sheet a project window shows while its project needs setting up:
 // Name, Conventions and Set up, in that order. It starts from the profile
@@ -83,6 +85,8 @@ private:
     QHBoxLayout *m_steps = nullptr;
     QScrollArea *m_body = nullptr;
     QHBoxLayout *m_foot = nullptr;
+    // The record the overview was last read from.
+    std::weak_ptr<ProjectStore> m_overviewRecord;
     // The set up page's rows as last drawn.
     std::vector<HousekeepingRow> m_setupRows;
 };

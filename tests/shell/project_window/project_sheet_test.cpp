@@ -167,6 +167,14 @@ protected:
         return *sheet;
     }
 
+    // The session's record once its open has ended.
+    std::shared_ptr<ProjectStore> openedRecord()
+    {
+        AppModel *opened = root->openSession(folder);
+        testing::runTask(opened->recordSettled());
+        return opened->record();
+    }
+
     QPushButton *button(const char *name) const
     {
         // A rebuilt foot's old buttons stay hidden until deleted.
@@ -350,7 +358,7 @@ TEST_F(ProjectSheetTest, TheSetUpPageKeepsTheKeyboardThroughTheOverviewsReads)
 {
     const HousekeepingRow readme = setupRow(SetupPart::readme);
     const HousekeepingRow tests = setupRow(SetupPart::tests);
-    std::shared_ptr<ProjectStore> record = root->openSession(folder)->record();
+    std::shared_ptr<ProjectStore> record = openedRecord();
     struct Case {
         const char *name;
         const char *focused;
@@ -394,10 +402,26 @@ TEST_F(ProjectSheetTest, TheSetUpPageKeepsTheKeyboardThroughTheOverviewsReads)
     }
 }
 
+// The window, and with it the sheet, comes before the record has opened.
+TEST_F(ProjectSheetTest, ASetUpPageShownBeforeTheRecordOpenedShowsItsRowsOnceItHas)
+{
+    overview.housekeeping = {setupRow(SetupPart::readme)};
+    session = root->openSession(folder);
+    session->setPendingProjectSheet(true);
+    ASSERT_EQ(session->record(), nullptr);
+    sheet = std::make_unique<ProjectSheet>(
+        *session, *lifecycle, folder, ProjectSheetModel::read(folder), ask, Page::setup);
+    sheet->show();
+    EXPECT_EQ(button("dismiss"), nullptr);
+    ASSERT_TRUE(testing::waitUntil([&] { return button("dismiss") != nullptr; }));
+    EXPECT_NE(session->record(), nullptr);
+    EXPECT_EQ(*reads, 1);
+}
+
 TEST_F(ProjectSheetTest, ARowsVerdictsResolveOrDismissIt)
 {
     overview.housekeeping = {setupRow(SetupPart::readme)};
-    testing::runTask(lifecycle->load(root->openSession(folder)->record()));
+    testing::runTask(lifecycle->load(openedRecord()));
     ProjectSheet &shown = open(Page::setup);
     const int before = *reads;
     // Dismissing keeps the sheet open and reads the overview again.
