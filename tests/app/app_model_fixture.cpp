@@ -142,6 +142,12 @@ std::unique_ptr<AppModel> AppModelFixture::makeRoot(bool restoreProject, bool pe
                                       persistLocalState, std::nullopt);
 }
 
+std::shared_ptr<ProjectStore> AppModelFixture::settledRecord(AppModel &session)
+{
+    runTask(session.recordSettled());
+    return session.record();
+}
+
 Conversation AppModelFixture::saveConversation(const std::string &project, const std::string &title)
 {
     ConversationRepository repository(state / "quorl.sqlite");

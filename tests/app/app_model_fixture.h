@@ -134,6 +134,9 @@ public:
     std::shared_ptr<ConversationRuntime> listConversation(AppModel &model, const std::string &title,
                                                           const std::string &project,
                                                           std::optional<std::string> workflowProject = std::nullopt);
+    // The session's record once its open, which runs off the main thread,
+    // has ended.
+    static std::shared_ptr<ProjectStore> settledRecord(AppModel &session);
     // A saved conversation in the state directory's conversation list.
     Conversation saveConversation(const std::string &project, const std::string &title);
     // A project folder in the home, with the record a session opens already

@@ -231,7 +231,11 @@ TEST_F(ApplicationEndToEndTest, AProjectWindowsHeaderCountsWhatItsRecordHolds)
     auto *workspace = window->findChild<WorkspaceView *>();
     ASSERT_TRUE(workspace);
     AppModel *session = run->root->session(project);
-    ASSERT_TRUE(session && session->record());
+    ASSERT_TRUE(session);
+    // The window came before the record: its header follows the record
+    // that arrives after it.
+    testing::runTask(session->recordSettled());
+    ASSERT_TRUE(session->record());
 
     testing::runTask(session->record()->insert(
         Item("Pay with a saved card", "", ItemPriority::normal, 0, ItemSourceKind::person, 1, std::nullopt,

@@ -1,9 +1,9 @@
 #include "app/agents/claude_accounts_file.h"
+#include "app/app_model_fixture.h"
 #include "app/app_settings.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_shared.h"
 #include "app/recent_projects.h"
-#include "app/app_model_fixture.h"
 #include "conversations/conversation_local_store.h"
 #include "conversations/transcript/cut_short_mark.h"
 #include "conversations/usage/context_limits.h"
@@ -13,13 +13,14 @@
 #include "record/database/project_identity.h"
 #include "record/project_store.h"
 #include "support/not_a_file.h"
+#include "support/run_task.h"
 #include "support/wait_until.h"
-
-#include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
 #include <iterator>
+
+#include <gtest/gtest.h>
 
 namespace quorl::testing {
 namespace {
@@ -154,14 +155,16 @@ struct SpoiltStart {
         fs::create_directories(path.parent_path());
     }
 
-    // Starts on the folder as it is now, opens the project and lets its
-    // queue look once.
+    // Starts on the folder as it is now, opens the project and its record
+    // and lets its queue look once.
     void start()
     {
         auto services = std::make_shared<AppServices>(*app.services());
         services->lifecycle = &wiring;
         root = std::make_unique<AppModel>(app.codex, app.claude, services, app.state, true, true, true, std::nullopt);
         session = root->openSession(project);
+        if (session)
+            runTask(session->recordSettled());
         if (auto *queue = session ? dynamic_cast<LifecycleQueue *>(session->queue()) : nullptr)
             EXPECT_TRUE(waitUntil([&] { return queue->ticks() >= 1 && !queue->isLooking(); }));
     }

@@ -125,6 +125,7 @@ TEST_F(EngineWiringTest, TheRealWiringGivesASessionAnEngineAndItsStartedQueue)
     root = std::make_unique<AppModel>(codex, claude, made, state, false, true, true, true);
     AppModel *opened = root->openSession(project);
     ASSERT_TRUE(opened);
+    ASSERT_TRUE(settledRecord(*opened));
     auto *engine = dynamic_cast<LifecycleEngine *>(opened->agentTools());
     ASSERT_NE(engine, nullptr);
     auto *queue = dynamic_cast<LifecycleQueue *>(opened->queue());

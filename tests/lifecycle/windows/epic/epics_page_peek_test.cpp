@@ -36,7 +36,7 @@ protected:
     fs::path project = makeProject("shop");
     std::unique_ptr<AppModel> root = makeRoot(false);
     AppModel *session = root->openSession(project);
-    std::shared_ptr<ProjectStore> store = session->record();
+    std::shared_ptr<ProjectStore> store = settledRecord(*session);
     testing::ConversationViewFixture host{clock, hub, LifecycleReading::system()};
     Epic checkout = testing::runTask(store->insert(testing::epicRecord("Checkout")));
     SceneRegistry scenes;
