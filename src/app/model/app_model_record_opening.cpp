@@ -42,7 +42,7 @@ QCoro::Task<void> AppModel::openingRecord(
     auto outcome = std::make_shared<Outcome>();
     // The job keeps only what it was given: the model and the hub and clock
     // of its services may go while the file is waited for. The store is
-    // made on this thread, whose it is, and ends on it.
+    // made back on the main thread, which owns it and on which it ends.
     auto open = runOnThreadOfItsOwn([outcome, projectRoot, stateDirectory] {
         try {
             outcome->file = ProjectStore::openFile(projectRoot, stateDirectory);
