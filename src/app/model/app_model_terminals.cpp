@@ -161,6 +161,9 @@ void AppModel::shutdown()
     saveWorkspace();
     m_shared->terminating = true;
     for (const auto &session : m_shared->sessions()) {
+        // A record still opening sets nothing once it has opened: its engine
+        // and queue would start work that outlives the program.
+        session->m_recordOpening.reset();
         if (session->m_queue)
             session->m_queue->stop();
         if (session->m_engine)

@@ -107,9 +107,11 @@ TEST_F(AppModelRecordOpening, ARecordHeldThroughoutEndsInItsSentenceWhileTheWind
               "locked). Try again in a moment.");
 }
 
-// An open overtaken by the open of another project, or by the session's
-// close, ends after it and must leave the record as the later step left it.
-TEST_F(AppModelRecordOpening, AnOpenThatEndsAfterALaterOpenOrTheCloseSetsNothing)
+// An open overtaken by the open of another project, by the session's close
+// or by the program's end, ends after it and must leave the record as the
+// later step left it: a record set after the end started an engine and a
+// queue whose work outlived the program.
+TEST_F(AppModelRecordOpening, AnOpenThatEndsAfterALaterOpenTheCloseOrTheEndSetsNothing)
 {
     const fs::path first = makeProject("first");
     const fs::path second = makeProject("second");
@@ -139,6 +141,16 @@ TEST_F(AppModelRecordOpening, AnOpenThatEndsAfterALaterOpenOrTheCloseSetsNothing
     finishOpens();
     EXPECT_EQ(shown->record(), nullptr);
     EXPECT_EQ(shown->recordIssue(), std::nullopt);
+
+    ForeignHold last(recordOf(first));
+    AppModel *ending = root->openSession(first);
+    ASSERT_NE(ending, nullptr);
+    root->shutdown();
+    last.letGo();
+    finishOpens();
+    EXPECT_EQ(ending->record(), nullptr);
+    EXPECT_EQ(ending->engine(), nullptr);
+    EXPECT_EQ(ending->queue(), nullptr);
 }
 
 } // namespace
