@@ -23,7 +23,9 @@ std::filesystem::path LargeProjectModel::folder() const
 AppModel *LargeProjectModel::openSession()
 {
     AppModel *session = m_root->openSession(folder());
-    if (!session || !session->record()) {
+    // The record opens off the main thread; the pages measured start once
+    // it has.
+    if (!session || !testing::AppModelFixture::settledRecord(*session)) {
         fprintf(stderr, "The generated record did not open in a session.\n");
         return nullptr;
     }
