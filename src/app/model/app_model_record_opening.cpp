@@ -24,8 +24,10 @@ fs::path AppModel::recordFileOf(const fs::path &stateDirectory, const fs::path &
 void AppModel::openRecord(const fs::path &projectRoot)
 {
     // The record before goes at once, with its engine and queue: nothing
-    // goes on working on it while the project shown is another.
-    setRecord(nullptr);
+    // goes on working on it while the project shown is another. Without
+    // one there is nothing to stop.
+    if (m_record)
+        setRecord(nullptr);
     setRecordIssue(std::nullopt);
     auto opening = std::make_shared<ConnectionStart>();
     m_recordOpening = opening;

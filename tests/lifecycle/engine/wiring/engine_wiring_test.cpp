@@ -106,6 +106,16 @@ TEST_F(EngineWiringTest, AFailedSettlingIsTheSessionsIssueAndTheEngineKeepsAnswe
     EXPECT_EQ(refusal(toolCall(*developer, "note", ConversationRole::developer)), "");
 }
 
+// A project opened where no record was open had nothing to stop: the log
+// said an engine stopped before any had started.
+TEST_F(EngineWiringTest, AFirstOpenLogsOnlyThatItsEngineStarted)
+{
+    openProject();
+    const std::string log = root->log().tail(10);
+    EXPECT_NE(log.find("Engine started for "), std::string::npos) << log;
+    EXPECT_EQ(log.find("Engine stopped"), std::string::npos) << log;
+}
+
 TEST_F(EngineWiringTest, ClosingTheRecordStopsTheEngineAndLeavesNoHandler)
 {
     openProject();
