@@ -140,6 +140,7 @@ void QuorlNativeApp::openLink(const QUrl &url)
     const auto runtime = id ? m_root.runtime(*id) : nullptr;
     if (!runtime) {
         m_root.setIssue(std::string(noConversation));
+        sayInProjectWindow(noConversation);
         return;
     }
     m_scenes.open(QStringLiteral("conversation"), windowValue(ConversationWindowTarget{*id, false, std::nullopt}));
@@ -241,6 +242,28 @@ void QuorlNativeApp::sayInFront(const std::string &sentence)
         m_delegate.reopen({launcher});
     else
         openWorkspace(std::nullopt);
+}
+
+void QuorlNativeApp::sayInProjectWindow(const std::string &sentence)
+{
+    // The root's issue shows only in the launcher, which the first start
+    // closes once it has restored the project windows: without this the
+    // refusal would be said nowhere the person looks, and the link would
+    // seem to do nothing. The window in front first (a sheet stands for
+    // the window it belongs to), else the first one showing.
+    QWidget *front = QApplication::activeWindow();
+    while (front && !qobject_cast<ProjectWindow *>(front))
+        front = front->parentWidget() ? front->parentWidget()->window() : nullptr;
+    auto *project = qobject_cast<ProjectWindow *>(front);
+    if (!project || !project->isVisible())
+        project = nullptr;
+    for (QWidget *window : windows())
+        if (!project && window->isVisible() && !window->isMinimized())
+            project = qobject_cast<ProjectWindow *>(window);
+    if (!project || !project->content())
+        return;
+    project->content()->session()->setIssue(sentence);
+    m_delegate.reopen({project});
 }
 
 std::vector<QWidget *> QuorlNativeApp::windows() const

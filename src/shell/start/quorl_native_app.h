@@ -79,6 +79,9 @@ private:
     // Puts the sentence in the front project window, else in the launcher,
     // opened when none is, and brings that window forward.
     void sayInFront(const std::string &sentence);
+    // Puts the sentence in the front project window, else in the first one
+    // showing, and brings it forward; with none showing, nothing opens.
+    void sayInProjectWindow(const std::string &sentence);
 
     AppModel &m_root;
     SceneRegistry &m_scenes;

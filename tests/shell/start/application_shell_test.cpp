@@ -757,6 +757,44 @@ TEST_F(ApplicationShellTest, AMissingFolderHandedOverIsSaidInTheFrontWindowNamin
     EXPECT_EQ(windowsOf<ProjectWindow>().size(), 1u);
 }
 
+// The root's issue shows only in the launcher: a link refused while a
+// project window was in front was said nowhere the person could see, and
+// clicking it seemed to do nothing.
+TEST_F(ApplicationShellTest, ALinkRefusedWhileAProjectWindowShowsIsSaidInThatWindow)
+{
+    shell->start();
+    settle();
+    AppModel *session = showProject(makeProject("shop"));
+    ASSERT_TRUE(session);
+    session->setPendingProjectSheet(false);
+    ASSERT_EQ(windowsOf<ProjectWindow>().size(), 1u);
+    for (const char *link : {"quorl-native-poc://chat/7C9E6679-7425-40DE-944B-E07FC1F90AE7",
+             "quorl-native-poc://chat/not-an-id", "https://example.com/"}) {
+        SCOPED_TRACE(link);
+        session->setIssue(std::nullopt);
+        shell->receive({{link}, std::nullopt});
+        settle();
+        EXPECT_EQ(root->issue(), std::optional<std::string>(QuorlNativeApp::noConversation));
+        EXPECT_EQ(session->issue(), std::optional<std::string>(QuorlNativeApp::noConversation));
+    }
+    EXPECT_TRUE(conversationWindows.empty());
+    EXPECT_EQ(windowsOf<ProjectWindow>().size(), 1u);
+    EXPECT_TRUE(windowsOf<LauncherWindow>().empty());
+}
+
+TEST_F(ApplicationShellTest, TheFirstStartsRefusedLinkIsSaidInTheRestoredProjectWindow)
+{
+    AppModel *session = root->openSession(makeProject("shop"));
+    ASSERT_TRUE(session);
+    session->setPendingProjectSheet(false);
+    shell->delegate().openURLs({QUrl(QStringLiteral("quorl-native-poc://chat/not-an-id"))});
+    shell->start();
+    settle();
+    ASSERT_EQ(windowsOf<ProjectWindow>().size(), 1u);
+    EXPECT_TRUE(windowsOf<LauncherWindow>().empty());
+    EXPECT_EQ(session->issue(), std::optional<std::string>(QuorlNativeApp::noConversation));
+}
+
 TEST_F(ApplicationShellTest, AProjectWindowForAMissingFolderSaysWhy)
 {
     shell->configureWindows();
