@@ -106,7 +106,10 @@ CommandLine CommandLine::read(const std::vector<std::string> &arguments, const s
         // An absolute path stays itself beside the working folder.
         const std::filesystem::path named = workingFolder / bytes;
         std::error_code error;
-        const bool names = fileLink || (!isLink(argument) && std::filesystem::exists(named, error));
+        // A link that leads nowhere, to nothing or round in a loop, still
+        // names something, which is no folder.
+        const bool names
+            = fileLink || (!isLink(argument) && std::filesystem::exists(std::filesystem::symlink_status(named, error)));
         if (names && isFolder(named))
             projects.push_back(argument);
         else if (names) {

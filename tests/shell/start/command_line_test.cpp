@@ -97,6 +97,21 @@ TEST(CommandLineTest, AFolderOrAFileLinkToOneOpensThatProject)
             << file;
 }
 
+// A link that leads nowhere, to nothing or round in a loop, names no folder:
+// it was said as an argument the program did not know.
+TEST(CommandLineTest, ALinkThatLeadsNowhereIsSaidAsNoFolder)
+{
+    QTemporaryDir temporary;
+    const std::filesystem::path root = temporary.path().toStdString();
+    std::filesystem::create_directory_symlink(root / "gone", root / "dangling");
+    std::filesystem::create_directory_symlink(root / "round", root / "loop");
+    std::filesystem::create_directory_symlink(root / "loop", root / "round");
+    for (const std::string name : {"dangling", "loop"})
+        for (const std::string &argument : {name, (root / name).string()})
+            EXPECT_EQ(CommandLine::read(withProgram({argument}), root).error.value_or(QString()).toStdString(),
+                "quorl: \"" + argument + "\" is not a folder; Quorl opens a folder as a project.");
+}
+
 // Without a display Qt aborts; the start says so in one line instead,
 // unless a platform that needs none is chosen.
 TEST(CommandLineTest, ASessionIsMissingOnlyWithoutADisplayOrAChosenPlatform)
