@@ -192,7 +192,17 @@ bool SingleInstance::forward(const InstanceRequest &request)
     socket.connectToServer(m_path);
     if (!socket.waitForConnected(connectTimeout))
         return false;
-    socket.write(QByteArray::fromStdString(request.encoded()) + '\n');
+    const QByteArray line = QByteArray::fromStdString(request.encoded());
+    // The running one drops a longer request unanswered, which would keep
+    // this start waiting for it for ever.
+    if (line.size() > requestLimit) {
+        std::fprintf(stderr,
+            "quorl: this start's links are too long for the running Quorl to take (more than %lld bytes); "
+            "give it fewer at a time.\n",
+            static_cast<long long>(requestLimit));
+        return true;
+    }
+    socket.write(line + '\n');
     if (!socket.waitForBytesWritten(connectTimeout))
         return false;
     while (!socket.canReadLine()) {

@@ -69,7 +69,9 @@ public:
     // file does not say).
     std::string waitingSentence(std::optional<long> holder) const;
     // Hands the request to a running instance; true once it has answered,
-    // false when none is listening or it went away before answering.
+    // or when the request is longer than it takes, which is said on
+    // standard error; false when none is listening or it went away before
+    // answering.
     bool forward(const InstanceRequest &request);
     // Listens for later starts once this start holds the lock, replacing a
     // stale socket; false with the reason in `issue` when another start

@@ -46,6 +46,26 @@ TEST(SingleInstanceTest, ALaterStartHandsItsRequestToTheRunningOne)
     EXPECT_EQ(received, std::vector<InstanceRequest>{request});
 }
 
+// The running one drops a request longer than it takes; the later start
+// took that for no answer and waited for ever, saying the running one was
+// busy or stopped.
+TEST(SingleInstanceTest, ARequestTooLongForTheRunningOneEndsTheLaterStart)
+{
+    QTemporaryDir state;
+    const fs::path folder(state.path().toStdString());
+    SingleInstance running(folder);
+    ASSERT_TRUE(running.listen());
+    std::vector<InstanceRequest> received;
+    QObject::connect(
+        &running, &SingleInstance::received, [&](const InstanceRequest &request) { received.push_back(request); });
+    const InstanceRequest request{{"quorl://install-pattern/" + std::string(2 << 20, 'a')}, std::nullopt};
+    auto forwarded = std::async(std::launch::async, [&] { return SingleInstance(folder).forward(request); });
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return forwarded.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_TRUE(forwarded.get());
+    EXPECT_TRUE(received.empty());
+}
+
 TEST(SingleInstanceTest, AStaleSocketDoesNotStopAStart)
 {
     QTemporaryDir state;
