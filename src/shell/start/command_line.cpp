@@ -110,11 +110,14 @@ CommandLine CommandLine::read(const std::vector<std::string> &arguments, const s
         // names something, which is no folder.
         const bool names
             = fileLink || (!isLink(argument) && std::filesystem::exists(std::filesystem::symlink_status(named, error)));
-        if (names && isFolder(named))
+        // The system reads a name only up to a NUL byte, which a file link
+        // can hold encoded: such a name would open the folder before it.
+        const bool cut = bytes.find('\0') != std::string::npos;
+        if (names && !cut && isFolder(named))
             projects.push_back(argument);
         else if (names) {
             line.error = QStringLiteral("quorl: \"%1\" is not a folder; Quorl opens a folder as a project.")
-                             .arg(QString::fromStdString(replacingInvalidUTF8(bytes)));
+                             .arg(cut ? argument : QString::fromStdString(replacingInvalidUTF8(bytes)));
             return line;
         } else if (isLink(argument))
             line.request.urls.push_back(argument.toStdString());

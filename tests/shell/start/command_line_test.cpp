@@ -112,6 +112,23 @@ TEST(CommandLineTest, ALinkThatLeadsNowhereIsSaidAsNoFolder)
                 "quorl: \"" + argument + "\" is not a folder; Quorl opens a folder as a project.");
 }
 
+// The system reads a name only up to a NUL byte: a file link with an
+// encoded one opened the folder named by the part before it.
+TEST(CommandLineTest, AFileLinkWithAnEncodedNulByteNamesNoFolder)
+{
+    QTemporaryDir temporary;
+    const std::filesystem::path root = temporary.path().toStdString();
+    std::filesystem::create_directories(root / "shop");
+    const std::string link = QUrl::fromLocalFile(QString::fromStdString((root / "shop").string()))
+                                 .toString(QUrl::FullyEncoded)
+                                 .toStdString()
+        + "%00other";
+    const CommandLine line = CommandLine::read(withProgram({link}), root);
+    EXPECT_EQ(line.error.value_or(QString()).toStdString(),
+        "quorl: \"" + link + "\" is not a folder; Quorl opens a folder as a project.");
+    EXPECT_FALSE(line.request.project);
+}
+
 // Without a display Qt aborts; the start says so in one line instead,
 // unless a platform that needs none is chosen.
 TEST(CommandLineTest, ASessionIsMissingOnlyWithoutADisplayOrAChosenPlatform)
