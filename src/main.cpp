@@ -255,6 +255,10 @@ int main(int argc, char *argv[])
             return 0;
         case quorl::InstanceClaim::gaveUp:
             return 1;
+        case quorl::InstanceClaim::unreachable:
+            std::fprintf(stderr, "quorl: %s\n", qPrintable(instance.issue()));
+            quorl::startRefusal(instance.issue())->exec();
+            return 1;
         case quorl::InstanceClaim::first:
             break;
     }

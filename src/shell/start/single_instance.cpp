@@ -18,6 +18,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace quorl {
@@ -33,6 +34,8 @@ constexpr std::int64_t waitingNotice = 3000;
 // Between tries while the holder of the lock is not listening yet.
 constexpr auto retryPause = std::chrono::milliseconds(100);
 constexpr qint64 requestLimit = 1 << 20;
+// The bytes of a local socket's path, its closing NUL left out.
+constexpr std::size_t socketNameLimit = sizeof(sockaddr_un::sun_path) - 1;
 
 std::int64_t monotonicMilliseconds()
 {
@@ -126,6 +129,20 @@ SingleInstance::Lock SingleInstance::lock()
     return Lock::held;
 }
 
+bool SingleInstance::socketNameFits() const
+{
+    return (m_stateDirectory / socketName).string().size() <= socketNameLimit;
+}
+
+void SingleInstance::sayTooLongForASocket()
+{
+    const std::filesystem::path socket = m_stateDirectory / socketName;
+    m_issue = QString::fromStdString("The path of the socket through which a later start reaches the running Quorl, "
+        + socket.string() + ", is longer than the " + std::to_string(socketNameLimit)
+        + " bytes a socket's name can hold. Set QUORL_NATIVE_STATE_DIR to a shorter "
+          "folder to hand links and projects to the running Quorl.");
+}
+
 InstanceClaim SingleInstance::claim(const InstanceRequest &request)
 {
     m_waitingSince = monotonicMilliseconds();
@@ -140,6 +157,11 @@ InstanceClaim SingleInstance::claim(const InstanceRequest &request)
                 return InstanceClaim::first;
             case Lock::busy:
                 break;
+        }
+        // No later start could ever reach the running one.
+        if (!socketNameFits()) {
+            sayTooLongForASocket();
+            return InstanceClaim::unreachable;
         }
         if (forward(request))
             return InstanceClaim::handedOver;
@@ -223,6 +245,10 @@ bool SingleInstance::listen()
     const Lock held = lock();
     if (held == Lock::busy) {
         m_issue = QStringLiteral("Another Quorl holds this state folder.");
+        return false;
+    }
+    if (!socketNameFits()) {
+        sayTooLongForASocket();
         return false;
     }
     // Holding the lock, a socket left here belongs to an instance that has

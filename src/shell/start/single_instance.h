@@ -35,6 +35,9 @@ enum class InstanceClaim {
     handedOver,
     // The person stopped waiting for a running one that did not answer.
     gaveUp,
+    // A running one holds the state directory, but no socket can be named
+    // there to reach it; `issue()` says why.
+    unreachable,
 };
 
 // One running application per state directory. The first start holds an
@@ -90,6 +93,9 @@ private:
     // Said once per claim, while a live instance keeps this start waiting;
     // then runs the application's events.
     void noteWaiting();
+    // Whether the socket's path fits the address of a local socket.
+    bool socketNameFits() const;
+    void sayTooLongForASocket();
     // The process id the holder wrote into the lock file.
     std::optional<long> holder() const;
 

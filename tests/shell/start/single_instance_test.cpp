@@ -66,6 +66,34 @@ TEST(SingleInstanceTest, ARequestTooLongForTheRunningOneEndsTheLaterStart)
     EXPECT_TRUE(received.empty());
 }
 
+// A socket's name holds at most 107 bytes. Under a longer state folder the
+// running one could not listen, and every later start waited for it for
+// ever, saying it was busy or stopped.
+TEST(SingleInstanceTest, AStateFolderTooDeepForASocketIsSaidToEveryStart)
+{
+    QTemporaryDir state;
+    const fs::path folder = fs::path(state.path().toStdString()) / std::string(100, 's');
+    fs::create_directories(folder);
+    const std::string sentence = "The path of the socket through which a later start reaches the running Quorl, "
+        + (folder / SingleInstance::socketName).string()
+        + ", is longer than the 107 bytes a socket's name can hold. Set "
+          "QUORL_NATIVE_STATE_DIR to a shorter folder to hand links and projects to the "
+          "running Quorl.";
+    SingleInstance running(folder);
+    EXPECT_FALSE(running.listen());
+    EXPECT_EQ(running.issue().toStdString(), sentence);
+
+    SingleInstance later(folder);
+    auto claimed = std::async(std::launch::async, [&] { return later.claim({{"quorl://x"}, std::nullopt}); });
+    const bool ended
+        = testing::waitUntil([&] { return claimed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    if (!ended)
+        later.stopWaiting();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(claimed.get(), InstanceClaim::unreachable);
+    EXPECT_EQ(later.issue().toStdString(), sentence);
+}
+
 TEST(SingleInstanceTest, AStaleSocketDoesNotStopAStart)
 {
     QTemporaryDir state;
