@@ -255,7 +255,7 @@ int main(int argc, char *argv[])
             return 0;
         case quorl::InstanceClaim::gaveUp:
             return 1;
-        case quorl::InstanceClaim::unreachable:
+        case quorl::InstanceClaim::refused:
             std::fprintf(stderr, "quorl: %s\n", qPrintable(instance.issue()));
             quorl::startRefusal(instance.issue())->exec();
             return 1;

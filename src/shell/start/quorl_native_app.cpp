@@ -213,30 +213,41 @@ void QuorlNativeApp::receive(const InstanceRequest &request)
         m_delegate.reopen(windows());
 }
 
-void QuorlNativeApp::sayInFront(const std::string &sentence)
+QWidget *QuorlNativeApp::frontWindow(bool launcherToo) const
 {
     // The active window while it shows (a sheet stands for the window it
-    // belongs to), else the first one showing of those a refusal can be
+    // belongs to), else the first one showing of those a sentence can be
     // said in.
+    const auto sayable = [launcherToo](QWidget *window) {
+        return qobject_cast<ProjectWindow *>(window) || (launcherToo && qobject_cast<LauncherWindow *>(window));
+    };
     QWidget *front = QApplication::activeWindow();
     if (front && !front->isVisible())
         front = nullptr;
-    while (front && !qobject_cast<ProjectWindow *>(front) && !qobject_cast<LauncherWindow *>(front))
+    while (front && !sayable(front))
         front = front->parentWidget() ? front->parentWidget()->window() : nullptr;
     if (!front)
         for (QWidget *window : windows())
-            if (window->isVisible() && !window->isMinimized()
-                && (qobject_cast<ProjectWindow *>(window) || qobject_cast<LauncherWindow *>(window))) {
-                front = window;
-                break;
-            }
+            if (window->isVisible() && !window->isMinimized() && sayable(window))
+                return window;
+    return front;
+}
+
+bool QuorlNativeApp::saidInProjectWindow(QWidget *front, const std::string &sentence)
+{
     auto *project = qobject_cast<ProjectWindow *>(front ? front->window() : nullptr);
     AppModel *session = project && project->content() ? project->content()->session() : nullptr;
-    if (session) {
-        session->setIssue(sentence);
-        m_delegate.reopen({project});
+    if (!session)
+        return false;
+    session->setIssue(sentence);
+    m_delegate.reopen({project});
+    return true;
+}
+
+void QuorlNativeApp::sayInFront(const std::string &sentence)
+{
+    if (saidInProjectWindow(frontWindow(true), sentence))
         return;
-    }
     // The launcher shows the root's issue, which the refusal has set.
     if (auto *launcher = qobject_cast<QWidget *>(m_root.shared().launcherWindow.data()))
         m_delegate.reopen({launcher});
@@ -249,21 +260,8 @@ void QuorlNativeApp::sayInProjectWindow(const std::string &sentence)
     // The root's issue shows only in the launcher, which the first start
     // closes once it has restored the project windows: without this the
     // refusal would be said nowhere the person looks, and the link would
-    // seem to do nothing. The window in front first (a sheet stands for
-    // the window it belongs to), else the first one showing.
-    QWidget *front = QApplication::activeWindow();
-    while (front && !qobject_cast<ProjectWindow *>(front))
-        front = front->parentWidget() ? front->parentWidget()->window() : nullptr;
-    auto *project = qobject_cast<ProjectWindow *>(front);
-    if (!project || !project->isVisible())
-        project = nullptr;
-    for (QWidget *window : windows())
-        if (!project && window->isVisible() && !window->isMinimized())
-            project = qobject_cast<ProjectWindow *>(window);
-    if (!project || !project->content())
-        return;
-    project->content()->session()->setIssue(sentence);
-    m_delegate.reopen({project});
+    // seem to do nothing. With no project window showing, nothing opens.
+    saidInProjectWindow(frontWindow(false), sentence);
 }
 
 std::vector<QWidget *> QuorlNativeApp::windows() const

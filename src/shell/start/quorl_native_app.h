@@ -82,6 +82,12 @@ private:
     // Puts the sentence in the front project window, else in the first one
     // showing, and brings it forward; with none showing, nothing opens.
     void sayInProjectWindow(const std::string &sentence);
+    // The window in front, or else the first showing, that is a project
+    // window or, when asked, the launcher.
+    QWidget *frontWindow(bool launcherToo) const;
+    // Puts the sentence in the project window that `front` is, if it is
+    // one, and brings it forward; whether it was.
+    bool saidInProjectWindow(QWidget *front, const std::string &sentence);
 
     AppModel &m_root;
     SceneRegistry &m_scenes;

@@ -148,6 +148,9 @@ InstanceClaim SingleInstance::claim(const InstanceRequest &request)
     m_waitingSince = monotonicMilliseconds();
     m_saidWaiting = false;
     m_stopped = false;
+    // The running one drops a longer request unanswered, which would keep
+    // this start waiting for it for ever.
+    const bool tooLong = qint64(request.encoded().size()) > requestLimit;
     for (;;) {
         switch (lock()) {
             case Lock::held:
@@ -161,7 +164,13 @@ InstanceClaim SingleInstance::claim(const InstanceRequest &request)
         // No later start could ever reach the running one.
         if (!socketNameFits()) {
             sayTooLongForASocket();
-            return InstanceClaim::unreachable;
+            return InstanceClaim::refused;
+        }
+        if (tooLong) {
+            m_issue = QStringLiteral("This start's links are too long for the running Quorl to take (more than %1 "
+                                     "bytes); give it fewer at a time.")
+                          .arg(requestLimit);
+            return InstanceClaim::refused;
         }
         if (forward(request))
             return InstanceClaim::handedOver;
@@ -214,17 +223,7 @@ bool SingleInstance::forward(const InstanceRequest &request)
     socket.connectToServer(m_path);
     if (!socket.waitForConnected(connectTimeout))
         return false;
-    const QByteArray line = QByteArray::fromStdString(request.encoded());
-    // The running one drops a longer request unanswered, which would keep
-    // this start waiting for it for ever.
-    if (line.size() > requestLimit) {
-        std::fprintf(stderr,
-            "quorl: this start's links are too long for the running Quorl to take (more than %lld bytes); "
-            "give it fewer at a time.\n",
-            static_cast<long long>(requestLimit));
-        return true;
-    }
-    socket.write(line + '\n');
+    socket.write(QByteArray::fromStdString(request.encoded()) + '\n');
     if (!socket.waitForBytesWritten(connectTimeout))
         return false;
     while (!socket.canReadLine()) {

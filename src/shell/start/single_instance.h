@@ -35,9 +35,10 @@ enum class InstanceClaim {
     handedOver,
     // The person stopped waiting for a running one that did not answer.
     gaveUp,
-    // A running one holds the state directory, but no socket can be named
-    // there to reach it; `issue()` says why.
-    unreachable,
+    // A running one holds the state directory, but this start cannot hand
+    // it what it was given: no socket can be named there to reach it, or
+    // the request is longer than it takes; `issue()` says why.
+    refused,
 };
 
 // One running application per state directory. The first start holds an
@@ -72,9 +73,7 @@ public:
     // file does not say).
     std::string waitingSentence(std::optional<long> holder) const;
     // Hands the request to a running instance; true once it has answered,
-    // or when the request is longer than it takes, which is said on
-    // standard error; false when none is listening or it went away before
-    // answering.
+    // false when none is listening or it went away before answering.
     bool forward(const InstanceRequest &request);
     // Listens for later starts once this start holds the lock, replacing a
     // stale socket; false with the reason in `issue` when another start

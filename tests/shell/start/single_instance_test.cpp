@@ -59,10 +59,19 @@ TEST(SingleInstanceTest, ARequestTooLongForTheRunningOneEndsTheLaterStart)
     QObject::connect(
         &running, &SingleInstance::received, [&](const InstanceRequest &request) { received.push_back(request); });
     const InstanceRequest request{{"quorl://install-pattern/" + std::string(2 << 20, 'a')}, std::nullopt};
-    auto forwarded = std::async(std::launch::async, [&] { return SingleInstance(folder).forward(request); });
-    ASSERT_TRUE(
-        testing::waitUntil([&] { return forwarded.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-    EXPECT_TRUE(forwarded.get());
+    SingleInstance later(folder);
+    auto claimed = std::async(std::launch::async, [&] { return later.claim(request); });
+    const bool ended
+        = testing::waitUntil([&] { return claimed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    if (!ended)
+        later.stopWaiting();
+    EXPECT_TRUE(ended);
+    // Refused, not handed over: the start ends with the sentence shown and
+    // a failing status.
+    EXPECT_EQ(claimed.get(), InstanceClaim::refused);
+    EXPECT_EQ(later.issue().toStdString(),
+        "This start's links are too long for the running Quorl to take (more than 1048576 bytes); give it "
+        "fewer at a time.");
     EXPECT_TRUE(received.empty());
 }
 
@@ -90,7 +99,7 @@ TEST(SingleInstanceTest, AStateFolderTooDeepForASocketIsSaidToEveryStart)
     if (!ended)
         later.stopWaiting();
     EXPECT_TRUE(ended);
-    EXPECT_EQ(claimed.get(), InstanceClaim::unreachable);
+    EXPECT_EQ(claimed.get(), InstanceClaim::refused);
     EXPECT_EQ(later.issue().toStdString(), sentence);
 }
 

@@ -42,7 +42,7 @@ int main(int argc, char **argv)
         case quorl::InstanceClaim::gaveUp:
             std::printf("gave up\n");
             return 3;
-        case quorl::InstanceClaim::unreachable:
+        case quorl::InstanceClaim::refused:
             std::fprintf(stderr, "%s\n", qPrintable(instance.issue()));
             return 1;
         case quorl::InstanceClaim::first:
