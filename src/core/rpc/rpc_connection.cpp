@@ -9,8 +9,8 @@
 namespace quorl {
 namespace {
 
-QCoro::Task<> answer(QPointer<RPCConnection> connection,
-                     std::shared_ptr<const RPCConnection::RequestHandler> requests, RPCIncomingRequest request)
+QCoro::Task<> answer(QPointer<RPCConnection> connection, std::shared_ptr<const RPCConnection::RequestHandler> requests,
+    RPCIncomingRequest request, QUuid asker)
 {
     if (!connection)
         co_return;
@@ -21,7 +21,7 @@ QCoro::Task<> answer(QPointer<RPCConnection> connection,
     } catch (...) {
         failure = errorDescription(std::current_exception());
     }
-    if (!connection)
+    if (!connection || connection->generation() != asker)
         co_return;
     if (result) {
         try {
@@ -73,8 +73,8 @@ void RPCConnection::listen(MessageHandler notifications, RequestHandler requests
         // task, so it never runs inside the routing of the current chunk.
         QMetaObject::invokeMethod(
             self.data(),
-            [self, sharedRequests, request = std::move(*request)]() mutable {
-                answer(self, sharedRequests, std::move(request));
+            [self, sharedRequests, request = std::move(*request), asker = self->generation()]() mutable {
+                answer(self, sharedRequests, std::move(request), asker);
             },
             Qt::QueuedConnection);
     });

@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QUuid>
 
 #include <chrono>
 #include <cstdint>
@@ -58,6 +59,11 @@ public:
     // The agent program's process while one runs, so that nothing else
     // Quorl signals can be it.
     virtual std::optional<std::int64_t> processID() const { return std::nullopt; }
+    // Names the child whose messages arrive now; every start and close
+    // gives a new one. An answer goes only to the child that asked: a child
+    // started after it numbers its own requests afresh and would take the
+    // answer for one to a request of its own.
+    virtual QUuid generation() const { return {}; }
 
     QCoro::Task<JSONValue> request(std::string method, JSONValue params, CancellationToken cancellation = {});
     void reply(const JSONValue &id, JSONValue result);
@@ -65,7 +71,8 @@ public:
 
     // Installs an onMessage handler that hands notifications over at once,
     // in arrival order, and answers each agent request with what `requests`
-    // returns or with an error reply holding what it throws.
+    // returns or with an error reply holding what it throws; an answer whose
+    // asker has ended meanwhile is dropped.
     void listen(MessageHandler notifications, RequestHandler requests);
 
 private:

@@ -48,6 +48,7 @@ public:
     void close() override;
     void endClosed(std::chrono::steady_clock::time_point deadline) override;
     std::optional<std::int64_t> processID() const override;
+    QUuid generation() const override { return m_generation; }
 
     bool running() const;
 

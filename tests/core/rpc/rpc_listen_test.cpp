@@ -1,4 +1,5 @@
 #include "core/fake_agent_fixture.h"
+#include "core/rpc/request_continuation.h"
 
 #include <cmath>
 #include <limits>
@@ -124,6 +125,41 @@ TEST_F(RPCListen, AnAgentThatFloodsRequestsAndNeverReadsItsRepliesFailsTheConnec
     EXPECT_FALSE(connection->running());
     await(waiting);
     EXPECT_EQ(waiting->errorText(), "Provider connection closed.");
+}
+
+// Answers once `release` is given its outcome.
+QCoro::Task<JSONValue> answerWhenReleased(std::shared_ptr<RequestContinuation> release)
+{
+    RequestContinuation::Awaiter answer{std::move(release)};
+    JSONValue result = co_await answer;
+    co_return result;
+}
+
+TEST_F(RPCListen, AnAnswerThatOutlivesTheAskingChildReachesNoChildStartedAfterIt)
+{
+    // The handler is still at work when the child that asked ends and
+    // another one starts, which numbers its own requests from the start
+    // again: given the answer, it would take it for one to its own request.
+    auto release = std::make_shared<RequestContinuation>();
+    connection->listen([this](const JSONValue &message) { notifications.push_back(message); },
+        [this, release](RPCIncomingRequest request) {
+            requests.push_back(std::move(request));
+            return answerWhenReleased(release);
+        });
+    connection->write(JSONValue::makeObject({{"method", "ask"},
+        {"params", JSONValue::makeObject({{"request", JSONValue::decode(R"({"id":"call-1","method":"merge"})")}})}}));
+    ASSERT_TRUE(waitUntil([&] { return requests.size() == 1; }));
+    auto exiting = send("exit", JSONValue::makeObject({{"status", 0}}));
+    ASSERT_TRUE(waitUntil([&] { return !exits.empty(); }));
+    await(exiting);
+
+    startAgent();
+    release->resume(JSONValue::makeObject({{"merged", true}}));
+    runPostedEvents();
+    // The new child reads its input in order, so an answer written before
+    // this request would have come back before its reply.
+    EXPECT_EQ(call("echo", "after"), JSONValue("after"));
+    EXPECT_EQ(repliesSeen(), 0u) << lastReply().encode();
 }
 
 TEST(RPCIncomingRequest, IsAnObjectWithAStringMethodAndANonNullId)
