@@ -183,12 +183,15 @@ void LogDocument::observe()
 {
     QPointer<LogDocument> self(this);
     auto changed = [self](const FileEvents &) {
-        if (!self)
+        // A burst of writes gives one read, at most one pause after its
+        // first: a server that never pauses as long still shows its lines.
+        if (!self || self->m_changeDue)
             return;
-        // A burst of writes gives one read after the last.
+        self->m_changeDue = true;
         self->m_change = self->m_clock.schedule(logReactionDelay, [self] {
             if (!self)
                 return;
+            self->m_changeDue = false;
             // A log replaced by a new file needs watches on the new one.
             self->observe();
             self->readOn();

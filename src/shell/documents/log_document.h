@@ -77,6 +77,7 @@ private:
     std::unique_ptr<FileEventSource> m_fileObservation;
     std::unique_ptr<FileEventSource> m_folderObservation;
     TimerHandle m_change;
+    bool m_changeDue = false;
 };
 
 } // namespace quorl

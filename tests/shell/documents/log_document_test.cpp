@@ -166,6 +166,24 @@ TEST_F(LogDocumentTest, AChangeReadsOnlyWhatWasAppended)
     EXPECT_EQ(textOf(window), u"second run\n"_s);
 }
 
+TEST_F(LogDocumentTest, ALogWrittenWithoutPauseIsShownAsItGrows)
+{
+    const fs::path path = log("server.log", "listening\n");
+    LogDocument *window = documents.openLog(path);
+    ASSERT_TRUE(window && settles(window));
+
+    // A server that writes a line every tenth of a second never pauses as
+    // long as the window waits for a burst to end.
+    for (int request = 0; request < 10; ++request) {
+        append(path, "GET /" + std::to_string(request) + "\n");
+        for (int turn = 0; turn < 20; ++turn)
+            QCoreApplication::processEvents();
+        clock.advance(100ms);
+    }
+    EXPECT_TRUE(testing::waitUntil([&] { return textOf(window).contains(u"GET /5\n"_s); }))
+        << textOf(window).toStdString();
+}
+
 TEST_F(LogDocumentTest, SaysWhyALogCannotBeRead)
 {
     LogDocument *window = documents.openLog(root / "missing.log");
