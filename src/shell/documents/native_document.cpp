@@ -184,7 +184,7 @@ QByteArray NativeDocument::bytesToWrite() const
 {
     if (isShortened())
         throw QuorlError("Only the beginning of “" + m_file.filename().string() + "” is open, so it cannot be saved.");
-    QString text = m_text->toPlainText();
+    QString text = m_text->text();
     if (m_crlf)
         text.replace(u'\n', QStringLiteral("\r\n"));
     return text.toUtf8();

@@ -30,7 +30,7 @@ NativeSourceEditor::NativeSourceEditor(Binding<QString> source, const QString &l
         // which replaces this one while its setter still runs: the write
         // goes through a copy that lives until it returns.
         if (const auto set = m_source.set)
-            set(m_text->toPlainText());
+            set(m_text->text());
     });
 }
 
@@ -40,7 +40,7 @@ void NativeSourceEditor::refresh(Binding<QString> source, bool editable)
     if (m_text->isReadOnly() == editable)
         m_text->setReadOnly(!editable);
     const QString bound = m_source.get();
-    if (m_text->toPlainText() == bound || m_text->isComposing())
+    if (m_text->text() == bound || m_text->isComposing())
         return;
     const QSignalBlocker quiet(m_text);
     m_text->replaceTextWrappingToSuit(bound, false);

@@ -32,6 +32,15 @@ QFont PlainTextView::documentFont()
     return font;
 }
 
+QString PlainTextView::text() const
+{
+    // The document keeps its blocks apart by paragraph separators, which a
+    // line feed set or typed became.
+    QString raw = document()->toRawText();
+    raw.replace(QChar::ParagraphSeparator, u'\n');
+    return raw;
+}
+
 void PlainTextView::replaceText(const QString &text, bool keepSelection)
 {
     const QTextCursor old = textCursor();

@@ -20,6 +20,11 @@ public:
     static QFont documentFont();
 
     bool isComposing() const { return m_composing; }
+    // The text with its characters as they were set and typed, its lines
+    // ended by line feeds. toPlainText gives a no-break space as a space
+    // and a line separator as a line end, which a save would carry into
+    // the file all through it.
+    QString text() const;
     // Replaces the whole text from outside: undo is emptied, and the
     // selection is kept when asked and it still fits, else the caret goes
     // to the smaller of the selection's start and the new end.

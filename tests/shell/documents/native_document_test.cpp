@@ -292,6 +292,23 @@ TEST_F(NativeDocumentTest, OpensEachFileOnceAndOnlyUtf8)
     EXPECT_EQ(documents.documents().size(), 1u);
 }
 
+// A save wrote the text as the view gives it to a reader, with every
+// no-break space made a space and every line separator a line end, so an
+// edit of one word changed characters all through the file.
+TEST_F(NativeDocumentTest, ASaveKeepsTheCharactersThePersonDidNotTouch)
+{
+    const std::string kept = "Prix\u00a0: 12\u00a0\u20ac\n\"first\u2028second\"\nend";
+    const fs::path path = file("notes.md", kept);
+    NativeDocument *document = runTask(documents.open(path));
+    ASSERT_TRUE(document);
+    document->show();
+    document->textView()->moveCursor(QTextCursor::End);
+    testing::keyClicks(document->textView(), u"!"_s);
+    runTask(document->save());
+    EXPECT_EQ(contents(path), "Prix\u00a0: 12\u00a0\u20ac\n\"first\u2028second\"\nend!");
+    EXPECT_FALSE(document->isEdited());
+}
+
 TEST_F(NativeDocumentTest, OpensOnlyRegularFilesAndInAProjectNoLinkLeadingOutOfIt)
 {
     const fs::path project = root / "shop";

@@ -30,6 +30,25 @@ TEST(NativeSourceEditorTest, TypingWritesTheWholeTextAndKeepsUndo)
     EXPECT_EQ(view->textCursor().position(), 8);
 }
 
+// The editor wrote its text as the view gives it to a reader, with every
+// no-break space made a space and every line separator a line end, so one
+// letter typed changed the pattern all through.
+TEST(NativeSourceEditorTest, TypingKeepsTheCharactersThePersonDidNotTouch)
+{
+    const QString loaded = u"Prix\u00a0: 12\u00a0\u20ac\n\"first\u2028second\""_s;
+    QString text = loaded;
+    NativeSourceEditor editor(Binding<QString>::to(text), u"Pattern text"_s, true);
+    editor.show();
+    PlainTextView *view = editor.textView();
+    view->moveCursor(QTextCursor::End);
+    testing::keyClicks(view, u"y"_s);
+    ASSERT_TRUE(view->document()->isUndoAvailable());
+    EXPECT_EQ(text, loaded + u"y"_s);
+    editor.refresh(Binding<QString>::to(text), true);
+    EXPECT_TRUE(view->document()->isUndoAvailable());
+    EXPECT_EQ(view->textCursor().position(), loaded.size() + 1);
+}
+
 TEST(NativeSourceEditorTest, AnOutsideChangeReplacesTheTextAndEmptiesUndo)
 {
     QString text(160, u'a');
