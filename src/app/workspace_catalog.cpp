@@ -4,6 +4,7 @@
 #include "core/processes/background_work.h"
 #include "core/processes/file_descriptor.h"
 #include "core/quorl_error.h"
+#include "core/text/marked_spans.h"
 #include "core/text/name_order.h"
 #include "core/text/search_fold.h"
 #include "governance/governance_store.h"
@@ -161,13 +162,12 @@ std::string WorkspaceCatalog::readFile(const fs::path &file, const fs::path &roo
 
 std::vector<std::string> WorkspaceCatalog::managedBlocks(const std::string &text)
 {
-    static const QRegularExpression block(
-        QStringLiteral(R"(<!--\s*quorl:([a-z]+)(?:\s+v\d+)?\s*-->[\s\S]*?<!--\s*/quorl:\1\s*-->)"));
+    static const QRegularExpression opening(QStringLiteral(R"(<!--\s*quorl:([a-z]+)(?:\s+v\d+)?\s*-->)"));
+    static const QRegularExpression closing(QStringLiteral(R"(<!--\s*/quorl:([a-z]+)\s*-->)"));
     std::vector<std::string> blocks;
     const QString shown = QString::fromStdString(text);
-    auto matches = block.globalMatch(shown);
-    while (matches.hasNext())
-        blocks.push_back(matches.next().captured(0).toStdString());
+    for (const MarkedSpan &span : markedSpans(shown, opening, closing))
+        blocks.push_back(shown.mid(span.start, span.length).toStdString());
     return blocks;
 }
 

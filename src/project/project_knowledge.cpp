@@ -166,8 +166,8 @@ ProjectKnowledge ProjectKnowledge::bundled(const std::optional<std::string> &rea
 {
     const std::string trimmed = trimmedOfWhitespaceAndLineBreaks(resource("Foundation", "Agents"));
     const QString text = QString::fromStdString(trimmed);
-    const QRegularExpressionMatch whole = expression(block).match(text);
-    if (!whole.hasMatch() || whole.capturedStart() != 0 || whole.capturedLength() != text.size())
+    const std::vector<MarkedSpan> whole = foundationBlocks(text);
+    if (whole.empty() || whole.front().start != 0 || whole.front().length != text.size())
         throw QuorlError("The bundled foundation is not one managed quorl:foundation block.");
     const std::size_t marker = trimmed.find(projectMarker);
     if (marker == std::string::npos || trimmed.find(projectMarker, marker + 1) != std::string::npos)
@@ -189,11 +189,18 @@ ProjectKnowledge ProjectKnowledge::bundled(const std::optional<std::string> &rea
     return knowledge;
 }
 
+std::vector<MarkedSpan> ProjectKnowledge::foundationBlocks(const QString &text)
+{
+    static const QRegularExpression openings = expression(opening);
+    static const QRegularExpression closings = expression(closing);
+    return markedSpans(text, openings, closings);
+}
+
 std::string ProjectKnowledge::merging(std::string_view foundationBlock, std::string_view claudeText)
 {
     const QString existing = QString::fromUtf8(claudeText.data(), static_cast<qsizetype>(claudeText.size()));
-    const QRegularExpression blocks = expression(block);
-    const qsizetype complete = matches(blocks, existing);
+    const std::vector<MarkedSpan> blocks = foundationBlocks(existing);
+    const auto complete = qsizetype(blocks.size());
     const qsizetype openings = matches(expression(opening), existing);
     const qsizetype closings = matches(expression(closing), existing);
     if (openings != complete || closings != openings)
@@ -205,9 +212,9 @@ std::string ProjectKnowledge::merging(std::string_view foundationBlock, std::str
     if (complete == 1) {
         // Cut by UTF-8 offsets, so the person's text around the block stays
         // byte for byte.
-        const QRegularExpressionMatch found = blocks.match(existing);
-        const std::size_t start = existing.left(found.capturedStart()).toUtf8().size();
-        const std::size_t length = found.captured().toUtf8().size();
+        const MarkedSpan &found = blocks.front();
+        const std::size_t start = existing.left(found.start).toUtf8().size();
+        const std::size_t length = existing.mid(found.start, found.length).toUtf8().size();
         std::string merged(claudeText);
         merged.replace(start, length, replacement);
         return merged;

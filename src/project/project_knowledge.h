@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/conversations/conversation_role.h"
+#include "core/text/marked_spans.h"
 #include "project/agent_credential_source.h"
 
 #include <filesystem>
@@ -36,7 +37,9 @@ struct ProjectKnowledge {
     static constexpr std::string_view projectMarker = "<!-- quorl:project -->";
     static constexpr std::string_view opening = R"(<!--\s*quorl:foundation(?:\s+v\d+)?\s*-->)";
     static constexpr std::string_view closing = R"(<!--\s*/quorl:foundation\s*-->)";
-    static constexpr std::string_view block = R"(<!--\s*quorl:foundation(?:\s+v\d+)?\s*-->[\s\S]*?<!--\s*/quorl:foundation\s*-->)";
+    // The foundation blocks of a text: each opening marker up to the first
+    // closing marker after it.
+    static std::vector<MarkedSpan> foundationBlocks(const QString &text);
     // Skills the application no longer ships; their folders go when they
     // still hold the application's skill.
     static const std::vector<std::string> &retiredSkills();

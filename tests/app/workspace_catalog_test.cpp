@@ -95,6 +95,17 @@ TEST_F(WorkspaceCatalogTest, ReadsSettingsReadmeAndTheManagedBlocks)
     EXPECT_EQ(snapshot.branch, std::nullopt);
 }
 
+// A CLAUDE.md of nothing but openings held the catalog's read for minutes,
+// and the Patterns, Principles and Search pages with it.
+TEST_F(WorkspaceCatalogTest, ReadsTheManagedBlocksAmongOpeningsWithoutEndsInOnePass)
+{
+    std::string claude;
+    while (claude.size() < 2'000'000)
+        claude += "<!-- quorl:a -->";
+    writeTestFile(folder / "CLAUDE.md", claude + "<!-- quorl:b -->kept<!-- /quorl:b -->");
+    EXPECT_EQ(WorkspaceCatalog::read(folder).managedClaude, "<!-- quorl:b -->kept<!-- /quorl:b -->");
+}
+
 TEST_F(WorkspaceCatalogTest, ListsPatternsThenPrinciplesAndSaysWhichLibraryFailed)
 {
     writeTestFile(folder / ".quorl/patterns/errors.md",

@@ -54,6 +54,17 @@ TEST(ProjectKnowledgeMerging, RefusesMarkersItCannotPair)
         EXPECT_EQ(failureOf([&] { ProjectKnowledge::merging(block, existing); }), sentence) << existing;
 }
 
+// A CLAUDE.md of nothing but openings held the opening's knowledge write
+// for many minutes, reading on to the end from each of them.
+TEST(ProjectKnowledgeMerging, RefusesAFileOfOpeningsWithoutEndsInOnePass)
+{
+    std::string existing;
+    while (existing.size() < 4'000'000)
+        existing += "<!--quorl:foundation-->";
+    EXPECT_EQ(failureOf([&] { ProjectKnowledge::merging(block, existing); }),
+        "CLAUDE.md has an unmatched quorl:foundation marker. Fix or remove it so Quorl can update its section.");
+}
+
 TEST(ProjectKnowledgeSkills, OwnsOnlySkillsWhoseFrontmatterNamesThemSo)
 {
     const std::vector<std::pair<std::string, bool>> cases{

@@ -4,7 +4,6 @@
 #include "project/project_knowledge.h"
 #include "workspace/workspace_git.h"
 
-#include <QRegularExpression>
 #include <QString>
 
 #include <chrono>
@@ -68,10 +67,10 @@ std::optional<std::string> committedText(const fs::path &worktree, const std::st
 
 QString withoutFoundation(const std::string &text)
 {
-    static const QRegularExpression block(QString::fromUtf8(ProjectKnowledge::block.data(),
-                                                            static_cast<qsizetype>(ProjectKnowledge::block.size())));
     QString rest = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    rest.remove(block);
+    const std::vector<MarkedSpan> blocks = ProjectKnowledge::foundationBlocks(rest);
+    for (auto block = blocks.rbegin(); block != blocks.rend(); ++block)
+        rest.remove(block->start, block->length);
     return rest.trimmed();
 }
 
