@@ -69,11 +69,16 @@ std::string_view WorkspaceDocument::kindText(Kind kind)
 
 bool WorkspaceDocument::matches(const std::string &search) const
 {
-    if (search.empty())
+    return matchesFolded(searchFolded(search));
+}
+
+bool WorkspaceDocument::matchesFolded(const QString &folded) const
+{
+    if (folded.isEmpty())
         return true;
-    const QString query = QString::fromStdString(search);
-    return foldedContains(name, query) || foldedContains(summary, query) || foldedContains(content, query)
-           || foldedContains(url.filename().string(), query);
+    const auto holds = [&folded](const std::string &text) { return searchFolded(text).contains(folded); };
+    return holds(name) || holds(summary) || (foldedContent.isEmpty() ? holds(content) : foldedContent.contains(folded))
+        || holds(url.filename().string());
 }
 
 PatternSyncCounts PatternSyncCounts::count(const std::vector<GovernanceItem> &items,
@@ -190,9 +195,9 @@ WorkspaceSnapshot WorkspaceCatalog::read(const fs::path &folder, const std::map<
             GovernanceListing listing = GovernanceStore(root, kind).list();
             for (const GovernanceItem &item : listing.items)
                 snapshot.documents.push_back({item.url, item.name,
-                                              kind == GovernanceKind::patterns ? WorkspaceDocument::Kind::pattern
-                                                                               : WorkspaceDocument::Kind::principle,
-                                              item.summary, item.content, "Version " + std::to_string(item.version)});
+                    kind == GovernanceKind::patterns ? WorkspaceDocument::Kind::pattern
+                                                     : WorkspaceDocument::Kind::principle,
+                    item.summary, item.content, "Version " + std::to_string(item.version), searchFolded(item.content)});
             snapshot.governanceItems.insert(snapshot.governanceItems.end(),
                                             std::make_move_iterator(listing.items.begin()),
                                             std::make_move_iterator(listing.items.end()));

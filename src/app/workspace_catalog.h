@@ -31,6 +31,11 @@ struct WorkspaceDocument {
     std::string content;
     // "Version 3".
     std::string metadata;
+    // The content in the form a search compares, folded once where the
+    // catalog is read rather than on the main thread at every keystroke;
+    // empty in a document made by hand, whose content is folded when
+    // searched.
+    QString foldedContent = {};
 
     bool operator==(const WorkspaceDocument &) const = default;
 
@@ -39,6 +44,9 @@ struct WorkspaceDocument {
     // An empty search matches every document; otherwise the name, summary,
     // content or file name holds it, case and accents aside, untrimmed.
     bool matches(const std::string &search) const;
+    // The same for a search already folded (searchFolded), which a search
+    // through many documents folds once.
+    bool matchesFolded(const QString &folded) const;
 };
 
 // How many of the project's patterns have a newer registry copy waiting

@@ -214,15 +214,15 @@ WorkspaceSearch::Results WorkspaceSearch::results(const std::vector<WorkspaceDoc
     Results found;
     if (query.isEmpty())
         return found;
-    const std::string search = query.toStdString();
+    // Folded once: a query pasted may be long.
+    const QString folded = searchFolded(query);
     for (const WorkspaceDocument &document : documents)
-        if (!excluded.contains(label(document)) && document.matches(search))
+        if (!excluded.contains(label(document)) && document.matchesFolded(folded))
             found.documents.push_back(document);
     if (excluded.contains("Conversation"))
         return found;
-    const QString folded = searchFolded(query);
     for (const auto &runtime : conversations)
-        if (runtime && foldedContains(searchFolded(runtime->record().title), folded))
+        if (runtime && searchFolded(runtime->record().title).contains(folded))
             found.conversations.push_back(runtime);
     return found;
 }

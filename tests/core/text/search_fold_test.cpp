@@ -36,5 +36,23 @@ TEST(SearchFoldTest, DecomposedAndComposedAccentsFoldAlike)
     EXPECT_EQ(searchFolded(composed), QStringLiteral("e"));
 }
 
+// A long text is folded in pieces; what is folded is the same whichever
+// character a piece ends at, the half of a surrogate pair among them.
+TEST(SearchFoldTest, ALongTextFoldsAsItsCharactersDo)
+{
+    const QString unit = QString::fromUtf8("\xC3\x89\xF0\x9F\x98\x80"
+                                           "e\xCC\x81"); // É, a face, e + acute
+    for (const int lead : {0, 1, 2}) {
+        QString text(lead, u'x');
+        QString expected(lead, u'x');
+        for (int repeat = 0; repeat < 3000; ++repeat) {
+            text += unit;
+            expected += QString::fromUtf8("e\xF0\x9F\x98\x80"
+                                          "e");
+        }
+        EXPECT_EQ(searchFolded(text), expected) << lead;
+    }
+}
+
 } // namespace
 } // namespace quorl::testing

@@ -1,10 +1,10 @@
-#include "lifecycle/pages/workspace_search.h"
-
 #include "app/app_model_fixture.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
 #include "conversations/views/transcript/transcript_view.h"
 #include "conversations/views/transcript/transcript_viewport.h"
+#include "lifecycle/pages/workspace_search.h"
+#include "support/main_thread_stretch.h"
 #include "support/views/recording_documents.h"
 #include "support/wait_until.h"
 #include "widgets/text/elided_label.h"
@@ -18,12 +18,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 namespace quorl {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace Qt::StringLiterals;
 using Kind = WorkspaceDocument::Kind;
 
 class WorkspaceSearchTest : public ::testing::Test, protected testing::AppModelFixture {
@@ -128,6 +131,36 @@ TEST_F(WorkspaceSearchTest, FindsDocumentsThenTheProjectsConversations)
                                                  QString::fromUtf8(entry.query), entry.excluded)),
                   entry.found)
             << "\"" << entry.query << "\"";
+}
+
+// Each keystroke folded the content of every document anew, and Qt folds
+// a long text in another language in a time that grows with its square: a
+// pattern of a megabyte and a half in French held the window for seconds
+// at every letter typed.
+TEST_F(WorkspaceSearchTest, ALongDocumentInAnotherLanguageIsSearchedWithoutHoldingTheWindow)
+{
+    std::string body;
+    while (body.size() < 1'500'000)
+        body += "La donn\u00e9e d\u00e9j\u00e0 v\u00e9rifi\u00e9e est r\u00e9utilis\u00e9e. ";
+    body += "Derni\u00e8re r\u00e8gle.\n";
+    fs::create_directories(project / ".quorl" / "patterns");
+    std::ofstream(project / ".quorl" / "patterns" / "donnees.md", std::ios::binary) << "---\nname: Donn\u00e9es\n---\n"
+                                                                                    << body;
+    WorkspaceSnapshot snapshot = WorkspaceCatalog::read(project);
+    ASSERT_EQ(snapshot.documents.size(), 1u);
+    testing::RecordingDocuments opener;
+    WorkspaceSearch page(*session, opener);
+    page.resize(1000, 700);
+    page.show();
+    page.showCatalog(snapshot);
+    settle();
+
+    testing::MainThreadStretchWatch watch;
+    page.setQuery(u"derniere REGLE"_s);
+    EXPECT_LE(watch.stop().count(), testing::longestMainThreadStretchAllowed().count())
+        << "the longest stretch of the main thread, in microseconds of its own time";
+    settle();
+    EXPECT_EQ(shown<QAbstractButton>(page, "documentResult").size(), 1u);
 }
 
 TEST_F(WorkspaceSearchTest, OpensWithTheFocusInItsSearchField)
