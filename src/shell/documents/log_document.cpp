@@ -109,7 +109,8 @@ void LogDocument::take(const LogTail &tail)
     if (tail.replaces) {
         m_text->clear();
         m_waiting.clear();
-        const QString line = LogTail::leftOutLine(tail.leftOut);
+        m_leftOut = tail.leftOut;
+        const QString line = LogTail::leftOutLine(m_leftOut);
         m_note->setText(line);
         m_note->setVisible(!line.isEmpty());
     }
@@ -149,6 +150,7 @@ void LogDocument::showSlice()
             end.insertText(QStringLiteral("\n"));
         m_waiting.remove(0, length);
     }
+    dropBeginning();
     if (following)
         bar->setValue(bar->maximum());
     if (m_waiting.isEmpty()) {
@@ -162,6 +164,26 @@ void LogDocument::showSlice()
             showSlice();
         });
     }
+}
+
+void LogDocument::dropBeginning()
+{
+    // A log that grows while shown keeps in view only its end, as it showed
+    // when it opened: a server writing all day would fill the memory. The
+    // beginning goes a quarter of the limit at a time, so that its lines
+    // are not counted again at every piece.
+    QTextDocument *document = m_text->document();
+    const qsizetype limit = qsizetype(LogTail::shownLimit);
+    if (document->characterCount() <= limit + limit / 4)
+        return;
+    const QTextBlock first = document->findBlock(int(document->characterCount() - limit));
+    const int cut = first.next().isValid() ? first.next().position() : first.position();
+    QTextCursor dropped(document);
+    dropped.setPosition(cut, QTextCursor::KeepAnchor);
+    m_leftOut += dropped.selectedText().replace(QChar::ParagraphSeparator, u'\n').toUtf8().size();
+    dropped.removeSelectedText();
+    m_note->setText(LogTail::leftOutLine(m_leftOut));
+    m_note->show();
 }
 
 void LogDocument::failed(const QString &sentence)

@@ -58,6 +58,7 @@ private:
     void readOn();
     void take(const LogTail &tail);
     void showSlice();
+    void dropBeginning();
     void failed(const QString &sentence);
     void observe();
     void settleIfDone();
@@ -69,6 +70,8 @@ private:
     TextFindBar *m_findBar;
     QLabel *m_note;
     std::int64_t m_end = 0;
+    // The bytes of the log before the first one shown.
+    std::int64_t m_leftOut = 0;
     bool m_reading = false;
     // A change came while a read ran: read on once it ends.
     bool m_readAgain = false;

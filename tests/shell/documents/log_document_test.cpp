@@ -184,6 +184,34 @@ TEST_F(LogDocumentTest, ALogWrittenWithoutPauseIsShownAsItGrows)
         << textOf(window).toStdString();
 }
 
+// What a log wrote while it was shown stayed in view, all of it: a server
+// writing all day filled the memory with it.
+TEST_F(LogDocumentTest, ALogThatGrowsWhileShownKeepsOnlyItsEndInView)
+{
+    const std::string line = "GET /basket/12345 200 in 3 ms\n";
+    std::string part;
+    while (part.size() < 1024 * 1024)
+        part += line;
+    const fs::path path = log("server.log", part);
+    LogDocument *window = documents.openLog(path);
+    ASSERT_TRUE(window && settles(window));
+    EXPECT_EQ(window->noteLine(), u""_s);
+    testing::MainThreadStretchWatch watch;
+    for (int more = 0; more < 5; ++more) {
+        append(path, part);
+        reread(window);
+    }
+    EXPECT_LE(watch.stop().count(), testing::longestMainThreadStretchAllowed().count())
+        << "the longest stretch of the main thread, in microseconds of its own time";
+    const QString shown = textOf(window);
+    const std::int64_t limit = LogTail::shownLimit;
+    EXPECT_LE(shown.size(), limit + limit / 4);
+    EXPECT_GE(shown.size(), limit);
+    EXPECT_TRUE(shown.startsWith(u"GET /basket/"_s)) << shown.left(40).toStdString();
+    EXPECT_TRUE(shown.endsWith(QString::fromStdString(line)));
+    EXPECT_EQ(window->noteLine(), LogTail::leftOutLine(std::int64_t(6 * part.size()) - shown.toUtf8().size()));
+}
+
 TEST_F(LogDocumentTest, SaysWhyALogCannotBeRead)
 {
     LogDocument *window = documents.openLog(root / "missing.log");
