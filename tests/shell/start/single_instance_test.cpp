@@ -46,6 +46,19 @@ TEST(SingleInstanceTest, ALaterStartHandsItsRequestToTheRunningOne)
     EXPECT_EQ(received, std::vector<InstanceRequest>{request});
 }
 
+// The claim of a later start, which must end by itself: one that waits on
+// is stopped, so the test ends either way.
+InstanceClaim claimThatEnds(SingleInstance &later, const InstanceRequest &request)
+{
+    auto claimed = std::async(std::launch::async, [&] { return later.claim(request); });
+    const bool ended
+        = testing::waitUntil([&] { return claimed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    if (!ended)
+        later.stopWaiting();
+    EXPECT_TRUE(ended) << "the later start waited for the running one";
+    return claimed.get();
+}
+
 // The running one drops a request longer than it takes; the later start
 // took that for no answer and waited for ever, saying the running one was
 // busy or stopped.
@@ -60,15 +73,9 @@ TEST(SingleInstanceTest, ARequestTooLongForTheRunningOneEndsTheLaterStart)
         &running, &SingleInstance::received, [&](const InstanceRequest &request) { received.push_back(request); });
     const InstanceRequest request{{"quorl://install-pattern/" + std::string(2 << 20, 'a')}, std::nullopt};
     SingleInstance later(folder);
-    auto claimed = std::async(std::launch::async, [&] { return later.claim(request); });
-    const bool ended
-        = testing::waitUntil([&] { return claimed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-    if (!ended)
-        later.stopWaiting();
-    EXPECT_TRUE(ended);
     // Refused, not handed over: the start ends with the sentence shown and
     // a failing status.
-    EXPECT_EQ(claimed.get(), InstanceClaim::refused);
+    EXPECT_EQ(claimThatEnds(later, request), InstanceClaim::refused);
     EXPECT_EQ(later.issue().toStdString(),
         "This start's links are too long for the running Quorl to take (more than 1048576 bytes); give it "
         "fewer at a time.");
@@ -93,13 +100,7 @@ TEST(SingleInstanceTest, AStateFolderTooDeepForASocketIsSaidToEveryStart)
     EXPECT_EQ(running.issue().toStdString(), sentence);
 
     SingleInstance later(folder);
-    auto claimed = std::async(std::launch::async, [&] { return later.claim({{"quorl://x"}, std::nullopt}); });
-    const bool ended
-        = testing::waitUntil([&] { return claimed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-    if (!ended)
-        later.stopWaiting();
-    EXPECT_TRUE(ended);
-    EXPECT_EQ(claimed.get(), InstanceClaim::refused);
+    EXPECT_EQ(claimThatEnds(later, {{"quorl://x"}, std::nullopt}), InstanceClaim::refused);
     EXPECT_EQ(later.issue().toStdString(), sentence);
 }
 
