@@ -207,13 +207,12 @@ void LogDocument::observe()
     auto changed = [self](const FileEvents &) {
         // A burst of writes gives one read, at most one pause after its
         // first: a server that never pauses as long still shows its lines.
-        if (!self || self->m_changeDue)
+        if (!self || self->m_change.isActive())
             return;
-        self->m_changeDue = true;
         self->m_change = self->m_clock.schedule(logReactionDelay, [self] {
             if (!self)
                 return;
-            self->m_changeDue = false;
+            TimerHandle fired = std::move(self->m_change);
             // A log replaced by a new file needs watches on the new one.
             self->observe();
             self->readOn();

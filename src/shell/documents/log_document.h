@@ -79,8 +79,8 @@ private:
     bool m_sliceDue = false;
     std::unique_ptr<FileEventSource> m_fileObservation;
     std::unique_ptr<FileEventSource> m_folderObservation;
+    // Due while a burst's read waits.
     TimerHandle m_change;
-    bool m_changeDue = false;
 };
 
 } // namespace quorl
