@@ -22,6 +22,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -134,6 +135,11 @@ QWidget *searchResults(ViewFixture &fixture)
     WorkspaceSnapshot snapshot;
     snapshot.documents = searchDocuments(fixture.projectRoot);
     page->showCatalog(snapshot);
+    // Typed, so that the field shows the query its results are for; the
+    // field hands it on after a pause, which the scene does not wait for.
+    if (auto *field = page->findChild<QWidget *>(QStringLiteral("searchField")))
+        if (auto *line = field->findChild<QLineEdit *>())
+            line->setText(QStringLiteral("log"));
     page->setQuery(QStringLiteral("log"));
     return page;
 }
