@@ -51,6 +51,8 @@ std::vector<GatheredLink> gatheredLinks(StoreSession &session, const std::vector
 // take about alike and the connections end about together.
 constexpr std::size_t itemParts = 2;
 constexpr std::size_t subtaskParts = 2;
+constexpr std::size_t showParts = 2;
+constexpr std::size_t completionParts = 2;
 constexpr std::size_t stretchParts = 4;
 constexpr std::size_t eventParts = 2;
 
@@ -64,8 +66,8 @@ enum : std::size_t {
     phases = items + itemParts,
     subtasks,
     shows = subtasks + subtaskParts,
-    completions,
-    conversations,
+    completions = shows + showParts,
+    conversations = completions + completionParts,
     stretches,
     openInputs = stretches + stretchParts,
     events,
@@ -92,13 +94,14 @@ std::vector<std::vector<std::size_t>> readingTurns()
 {
     std::vector<std::vector<std::size_t>> turns;
     for (const auto &[first, parts] : {std::pair(table::items, itemParts), std::pair(table::stretches, stretchParts),
-                                       std::pair(table::events, eventParts), std::pair(table::subtasks, subtaskParts)})
+                                       std::pair(table::events, eventParts), std::pair(table::subtasks, subtaskParts),
+                                       std::pair(table::completions, completionParts), std::pair(table::shows, showParts)})
         for (std::size_t part = 0; part < parts; ++part)
             turns.push_back({first + part});
-    turns.insert(turns.end(), {{table::completions}, {table::shows}, {table::openInputs}, {table::conversations},
-                               {table::tests, table::selected}, {table::findings}, {table::phases}, {table::runs},
-                               {table::epics}, {table::scopes, table::linkedScopes}, {table::released},
-                               {table::pieces}, {table::surfaces}, {table::questions}});
+    turns.insert(turns.end(), {{table::tests, table::selected}, {table::conversations}, {table::openInputs},
+                               {table::scopes, table::linkedScopes}, {table::findings}, {table::phases}, {table::runs},
+                               {table::epics}, {table::released}, {table::pieces}, {table::surfaces},
+                               {table::questions}});
     return turns;
 }
 
@@ -142,8 +145,9 @@ GatheredTables gatheredTables(StoreSession &session, const std::function<void(Ga
         };
     };
     std::function<void(StoreSession &)> reads[table::count];
-    // The items, the subtasks, the stretches and the events are each read
-    // in parts of their rowids on several connections.
+    // The items, the subtasks, the shows, the completions, the stretches and
+    // the events are each read in parts of their rowids on several
+    // connections.
     InParts<ItemsOfPart> itemReads(&reads[table::items], itemParts, itemsOfPart,
                                    joinedInto(&GatheredTables::items, GatheredTable::items, joinedItems));
     // Live positions are unique within an epic and a story, and only the rows
@@ -156,14 +160,11 @@ GatheredTables gatheredTables(StoreSession &session, const std::function<void(Ga
     InParts<RowsOfPart<Subtask>> subtaskReads(
         &reads[table::subtasks], subtaskParts, liveSubtasksOfPart,
         joinedInto(&GatheredTables::subtasks, GatheredTable::subtasks, joinedSubtasks));
-    reads[table::shows] = [&tables, &land](StoreSession &reading) {
-        tables.shows = liveShows(reading);
-        land(GatheredTable::shows);
-    };
-    reads[table::completions] = [&tables, &land](StoreSession &reading) {
-        tables.completions = unvoidedCompletions(reading);
-        land(GatheredTable::completions);
-    };
+    InParts<RowsOfPart<Show>> showReads(&reads[table::shows], showParts, liveShowsOfPart,
+                                        joinedInto(&GatheredTables::shows, GatheredTable::shows, joinedShows));
+    InParts<RowsOfPart<StageCompletion>> completionReads(
+        &reads[table::completions], completionParts, unvoidedCompletionsOfPart,
+        joinedInto(&GatheredTables::completions, GatheredTable::completions, joinedCompletions));
     reads[table::conversations] = [&tables, &land](StoreSession &reading) {
         tables.conversations = selectLiveInOrder<RoleConversation>(
             reading, "1", "opened_at, rowid",

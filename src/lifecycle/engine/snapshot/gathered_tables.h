@@ -97,8 +97,9 @@ constexpr std::size_t gatheredTableCount = std::size_t(GatheredTable::epics) + 1
 // the next table's read as soon as they are free. A read that fails
 // fails the whole as reading one table after the other fails: with the
 // error of the first failing table in the order above. The items, the
-// widest rows, the subtasks, the events and the stretches, the largest
-// table, are each read in parts of their rowids on several connections,
+// widest rows, the subtasks, the shows, the completions, the events and the
+// stretches, the largest table, are each read in parts of their rowids on
+// several connections,
 // and joined in the store's order by the read of the part that ends last.
 // Each table, once it is in and no read still to come looks at it, is
 // named to `landed` on the thread that read it last: from then on it is

@@ -303,6 +303,25 @@ public:
 
     const std::vector<Input> &needsYou() override { return m_needsYou; }
 
+    // Made as the items and the epics landed, while the other tables were
+    // still read; the stories read later, where a row kept them from the
+    // gathered read, have theirs made here.
+    std::vector<StoryEntry> storyEntryRoom() override
+    {
+        if (!m_storyEntryRoom)
+            return WorkReads::storyEntryRoom();
+        return std::move(*std::exchange(m_storyEntryRoom, std::nullopt));
+    }
+    WorkSnapshotIndex::Places placesByID() override
+    {
+        WorkSnapshotIndex::Places places;
+        places.epics
+            = m_epicPlaces ? std::move(*std::exchange(m_epicPlaces, std::nullopt)) : quorl::placesByID(m_epics);
+        places.stories
+            = m_storyPlaces ? std::move(*std::exchange(m_storyPlaces, std::nullopt)) : quorl::placesByID(stories());
+        return places;
+    }
+
     std::vector<QUuid> storyIDsOfEpic(const QUuid &epicID) override { return storyIDsIn(m_epicItems, epicID); }
     std::vector<QUuid> storyIDsOfPhase(const QUuid &phaseID) override
     {
@@ -404,6 +423,13 @@ private:
                          phaseStories.push_back({*item.phaseID, item.id});
                  m_phaseStories = piecesByParent(std::move(phaseStories));
              }},
+            {{Table::items}, [this](GatheredTables &tables) {
+                 if (!tables.items.stories)
+                     return;
+                 m_storyEntryRoom = std::vector<StoryEntry>(tables.items.stories->size());
+                 m_storyPlaces = quorl::placesByID(*tables.items.stories);
+             }},
+            {{Table::epics}, [this](GatheredTables &tables) { m_epicPlaces = quorl::placesByID(tables.epics); }},
             {{Table::shows}, [this](GatheredTables &tables) {
                  m_shows = Buckets<Show>(std::move(tables.shows),
                                          [](const Show &show) { return std::optional(show.storyID); });
@@ -616,6 +642,9 @@ private:
     // and epic its deleted subtasks or phases.
     Buckets<GatheredPiece> m_questions;
     Buckets<GatheredPiece> m_deletedPieces;
+    std::optional<std::vector<StoryEntry>> m_storyEntryRoom;
+    std::optional<IdMap<std::size_t>> m_storyPlaces;
+    std::optional<IdMap<std::size_t>> m_epicPlaces;
     IdMap<const RoleConversation *> m_conversationByID;
     IdMap<Finding> m_findings;
     std::map<GateKind, IdMap<GateRun>> m_latestRuns;

@@ -76,6 +76,16 @@ public:
     // times and tokens, so their ids and stamps may be left unread.
     virtual std::vector<Stretch> stretchesFor(const QUuid &subjectID) = 0;
     virtual StretchTotals stretchTotalsOfEpic(const Epic &epic, Date asOf) = 0;
+    // Room for an entry of each of stories(), and the places of epics()
+    // and stories() by id. Fifty thousand entries made at once took a
+    // pause of their own, so reads that have the stories early may make
+    // both beside the reading of the rest; otherwise they are made when
+    // asked, on the thread that asks.
+    virtual std::vector<StoryEntry> storyEntryRoom() { return std::vector<StoryEntry>(stories().size()); }
+    virtual WorkSnapshotIndex::Places placesByID()
+    {
+        return {quorl::placesByID(epics()), quorl::placesByID(stories())};
+    }
     // The live finding, asked only for those of open set-up inputs.
     virtual std::optional<Finding> finding(const QUuid &id) = 0;
     // At least the warnings of `eventsFor` and, for an epic, its verdicts,

@@ -465,8 +465,7 @@ WorkSnapshot buildWorkSnapshot(WorkReads &reads, Date now, std::optional<std::st
     // The stories may be read from the record only when asked for; where
     // that fails, the epics' statements still come first, as they did
     // before it. Reads that answer from memory are asked beside the epics'
-    // entries, and room is made there for every story's entry: made after
-    // them, fifty thousand empty entries were a pause of their own.
+    // entries, where the room for every story's entry is taken.
     const std::vector<Item> *stories = nullptr;
     std::exception_ptr storiesFailure;
     const auto takeStories = [&] {
@@ -476,7 +475,7 @@ WorkSnapshot buildWorkSnapshot(WorkReads &reads, Date now, std::optional<std::st
             storiesFailure = std::current_exception();
             return;
         }
-        snapshot.stories.resize(stories->size());
+        snapshot.stories = reads.storyEntryRoom();
     };
     const bool inMemory = reads.answersConcurrently();
     std::vector<std::vector<std::string>> epicMissing(epics.size());
@@ -519,8 +518,7 @@ WorkSnapshot buildWorkSnapshot(WorkReads &reads, Date now, std::optional<std::st
         },
         [&] {
             recordFacts();
-            places.epics = placesByID(epics);
-            places.stories = placesByID(*stories);
+            places = reads.placesByID();
         });
     for (const std::vector<std::string> &lines : storyMissing)
         maps.missing.insert(maps.missing.end(), lines.begin(), lines.end());

@@ -248,17 +248,19 @@ std::size_t roomForPart(StoreSession &session, std::string_view table, RowidPart
 // order.
 template<typename T, typename Decode, typename KeyOf>
 RowsOfPart<T> wholeRowsOfPart(StoreSession &session, std::string_view table, std::string_view columns,
-                              std::string_view order, Decode decode, KeyOf keyOf, RowidPart part)
+                              std::string_view condition, std::string_view order, Decode decode, KeyOf keyOf,
+                              RowidPart part)
 {
     try {
-        RowsOfPart<T> rows{wholeRowsRead<T>(session, table, columns, partOfRowids(table, part), "rowid", decode,
-                                            roomForPart(session, table, part))};
+        RowsOfPart<T> rows{wholeRowsRead<T>(session, table, columns,
+                                            "(" + std::string(condition) + ") AND " + partOfRowids(table, part),
+                                            "rowid", decode, roomForPart(session, table, part))};
         // Put in order here, on the part's own connection; the join only
         // merges.
         putInKeyOrder(rows.rows, keyOf);
         return rows;
     } catch (const QuorlError &) {
-        return {wholeRowsRead<T>(session, table, columns, "1", order, decode), true};
+        return {wholeRowsRead<T>(session, table, columns, condition, order, decode), true};
     }
 }
 
@@ -348,8 +350,8 @@ std::int64_t subtaskPosition(const Subtask &subtask)
 
 RowsOfPart<Subtask> liveSubtasksOfPart(StoreSession &session, RowidPart part)
 {
-    return wholeRowsOfPart<Subtask>(session, "subtasks", subtaskColumns, "position", subtaskByPlace, subtaskPosition,
-                                    part);
+    return wholeRowsOfPart<Subtask>(session, "subtasks", subtaskColumns, "1", "position", subtaskByPlace,
+                                    subtaskPosition, part);
 }
 
 std::vector<Subtask> joinedSubtasks(std::vector<RowsOfPart<Subtask>> parts)
@@ -357,23 +359,45 @@ std::vector<Subtask> joinedSubtasks(std::vector<RowsOfPart<Subtask>> parts)
     return joinedInOrder(std::move(parts), subtaskPosition);
 }
 
-std::vector<Show> liveShows(StoreSession &session)
+namespace {
+
+// The orders of the shows and the completions bar the last rowid.
+std::pair<Date, Date> showTimes(const Show &show)
 {
-    return wholeRowsInOrder<Show>(
+    return {show.shownAt, show.createdAt};
+}
+
+std::pair<Date, Date> completionTimes(const StageCompletion &completion)
+{
+    return {completion.completedAt, completion.createdAt};
+}
+
+} // namespace
+
+RowsOfPart<Show> liveShowsOfPart(StoreSession &session, RowidPart part)
+{
+    return wholeRowsOfPart<Show>(
         session, "shows",
         "story_id, subtask_id, surface_id, conversation_id, commit_sha, what_to_check, address, shown_at, verdict,"
         " verdict_at, verdict_note, reopened_at, install, install_at",
-        "1", "shown_at, created_at, rowid", showByPlace,
-        [](const Show &show) { return std::pair(show.shownAt, show.createdAt); }, roomForTable(session, "shows"));
+        "1", "shown_at, created_at, rowid", showByPlace, showTimes, part);
 }
 
-std::vector<StageCompletion> unvoidedCompletions(StoreSession &session)
+std::vector<Show> joinedShows(std::vector<RowsOfPart<Show>> parts)
 {
-    return wholeRowsInOrder<StageCompletion>(
+    return joinedInOrder(std::move(parts), showTimes);
+}
+
+RowsOfPart<StageCompletion> unvoidedCompletionsOfPart(StoreSession &session, RowidPart part)
+{
+    return wholeRowsOfPart<StageCompletion>(
         session, "stage_completions", "subject_kind, stage, subject_id, completed_at, completed_by, voided_at",
-        "voided_at IS NULL", "completed_at, created_at, rowid", completionByPlace,
-        [](const StageCompletion &completion) { return std::pair(completion.completedAt, completion.createdAt); },
-        roomForTable(session, "stage_completions"));
+        "voided_at IS NULL", "completed_at, created_at, rowid", completionByPlace, completionTimes, part);
+}
+
+std::vector<StageCompletion> joinedCompletions(std::vector<RowsOfPart<StageCompletion>> parts)
+{
+    return joinedInOrder(std::move(parts), completionTimes);
 }
 
 RowsOfPart<StretchSpan> stretchSpansOfPart(StoreSession &session, RowidPart part)

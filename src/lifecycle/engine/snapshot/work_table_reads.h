@@ -69,16 +69,17 @@ std::vector<StretchSpan> joinedStretchSpans(std::vector<RowsOfPart<StretchSpan>>
 RowsOfPart<Event> warningsAndVerdictsOfPart(StoreSession &session, RowidPart part);
 std::vector<Event> joinedWarningsAndVerdicts(std::vector<RowsOfPart<Event>> parts);
 
-// Whole rows, each field read from its place in the statement: the live
-// subtasks of a part and of the parts joined in the order of
-// "position" (a large record holds several for each story, with their
-// texts), the live shows in the order of "shown_at, created_at, rowid" and
-// the unvoided live stage completions in the order of "completed_at,
-// created_at, rowid".
+// Whole rows, each field read from its place in the statement, of a part
+// and of the parts joined: the live subtasks in the order of "position" (a
+// large record holds several for each story, with their texts), the live
+// shows in the order of "shown_at, created_at, rowid" and the unvoided live
+// stage completions in the order of "completed_at, created_at, rowid".
 RowsOfPart<Subtask> liveSubtasksOfPart(StoreSession &session, RowidPart part);
 std::vector<Subtask> joinedSubtasks(std::vector<RowsOfPart<Subtask>> parts);
-std::vector<Show> liveShows(StoreSession &session);
-std::vector<StageCompletion> unvoidedCompletions(StoreSession &session);
+RowsOfPart<Show> liveShowsOfPart(StoreSession &session, RowidPart part);
+std::vector<Show> joinedShows(std::vector<RowsOfPart<Show>> parts);
+RowsOfPart<StageCompletion> unvoidedCompletionsOfPart(StoreSession &session, RowidPart part);
+std::vector<StageCompletion> joinedCompletions(std::vector<RowsOfPart<StageCompletion>> parts);
 
 // An item of an epic or a phase with only what the load reads of it and
 // what the plan's order sorts by: the stories are read whole beside them,

@@ -5,9 +5,11 @@
 #include "lifecycle/engine/snapshot/work_reads.h"
 #include "record/database/live_select.h"
 #include "record/database/sqlite_database.h"
+#include "record/queries/stage_completion.h"
 #include "record/sql_value.h"
 #include "record/store_session.h"
 #include "record/types/item_scope.h"
+#include "record/types/show.h"
 
 #include <gtest/gtest.h>
 
@@ -380,23 +382,26 @@ TEST_F(GatheredTablesTest, StretchesReadInPartsComeInTheStoresOrder)
     }
 }
 
+// Rows read in the order of their time, their creation and their rowid:
+// each case lists the minutes of each row's time and its creation in rowid
+// order.
+struct TimedRows {
+    const char *name;
+    std::vector<std::pair<int, int>> minutes;
+};
+const TimedRows timedRows[] = {
+    {"in order, ties across the bounds", {{1, 1}, {2, 1}, {2, 1}, {3, 2}, {3, 2}, {4, 1}, {5, 3}, {5, 3}}},
+    {"one time, the creations out of order", {{2, 4}, {2, 3}, {2, 2}, {2, 1}, {2, 4}, {2, 3}, {2, 2}, {2, 1}}},
+    {"the later rows wholly earlier", {{7, 1}, {8, 1}, {5, 1}, {6, 1}, {3, 1}, {4, 1}, {1, 1}, {2, 1}}},
+    {"all alike, one odd row over", {{2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}}},
+};
+
 // The events too are read in parts of their rowids and joined: the warnings
 // and the verdicts about epics and phases, in the order of "at, created_at,
-// rowid". Each case lists the minutes of each event's time and its
-// creation in rowid order; the kinds and subjects go round, verdicts about
-// stories among them, which the load leaves out.
+// rowid", through the timed rows. The kinds and subjects go round,
+// verdicts about stories among them, which the load leaves out.
 TEST_F(GatheredTablesTest, EventsReadInPartsComeInTheStoresOrder)
 {
-    struct Case {
-        const char *name;
-        std::vector<std::pair<int, int>> minutes;
-    };
-    const Case cases[] = {
-        {"in order, ties across the bounds", {{1, 1}, {2, 1}, {2, 1}, {3, 2}, {3, 2}, {4, 1}, {5, 3}, {5, 3}}},
-        {"one time, the creations out of order", {{2, 4}, {2, 3}, {2, 2}, {2, 1}, {2, 4}, {2, 3}, {2, 2}, {2, 1}}},
-        {"the later rows wholly earlier", {{7, 1}, {8, 1}, {5, 1}, {6, 1}, {3, 1}, {4, 1}, {1, 1}, {2, 1}}},
-        {"all alike", {{2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}}},
-    };
     const Epic epic = addEpic("Epic");
     const Phase phase = addPhase(epic.id, 0);
     const Item story = addStory("Story", epic.id);
@@ -420,7 +425,7 @@ TEST_F(GatheredTablesTest, EventsReadInPartsComeInTheStoresOrder)
         return rows;
     };
     const Date base = clock.now() - std::chrono::hours(1);
-    for (const Case &each : cases) {
+    for (const TimedRows &each : timedRows) {
         SCOPED_TRACE(each.name);
         perform([&](StoreSession &session) {
             // With no row left, the rowids start again from one.
@@ -495,6 +500,76 @@ TEST_F(GatheredTablesTest, SubtasksReadInPartsComeInTheStoresOrder)
                      }))
                     joined.emplace_back(subtask.id, subtask.position, subtask.what);
                 EXPECT_EQ(joined, own);
+            }
+            return 0;
+        });
+    }
+}
+
+// The shows and the unvoided completions too are read in parts of their
+// rowids and joined, each in the order of its time, its creation and its
+// rowid, through the timed rows; every third completion is voided, which
+// the load leaves out.
+TEST_F(GatheredTablesTest, ShowsAndCompletionsReadInPartsComeInTheStoresOrder)
+{
+    const Item story = addStory("Story");
+    const Show made = addShow(story.id, std::nullopt, "abc1234");
+    const Date base = clock.now() - std::chrono::hours(1);
+    const auto at = [&base](int minutes) { return sqlDate(base + std::chrono::minutes(minutes)); };
+    using LoadedShow = std::tuple<QUuid, Date, Date, std::string>;
+    const auto shows = [](const std::vector<Show> &rows) {
+        std::vector<LoadedShow> loaded;
+        for (const Show &show : rows)
+            loaded.emplace_back(show.id, show.shownAt, show.createdAt, show.commitSHA);
+        return loaded;
+    };
+    using LoadedCompletion = std::tuple<QUuid, QUuid, Date, Date>;
+    const auto completions = [](const std::vector<StageCompletion> &rows) {
+        std::vector<LoadedCompletion> loaded;
+        for (const StageCompletion &completion : rows)
+            loaded.emplace_back(completion.id, completion.subjectID, completion.completedAt, completion.createdAt);
+        return loaded;
+    };
+    for (const TimedRows &each : timedRows) {
+        SCOPED_TRACE(each.name);
+        perform([&](StoreSession &session) {
+            // With no row left, the rowids start again from one.
+            session.database().run("DELETE FROM shows");
+            session.database().run("DELETE FROM stage_completions");
+            for (std::size_t index = 0; index < each.minutes.size(); ++index) {
+                const auto [time, creation] = each.minutes[index];
+                const SQLValue rowid(std::int64_t(index + 1));
+                Show show = made;
+                show.id = QUuid::createUuid();
+                show.commitSHA = std::to_string(index);
+                session.insertRow(show);
+                session.database().run("UPDATE shows SET shown_at = ?, created_at = ? WHERE rowid = ?",
+                                       {at(time), at(creation), rowid});
+                // Each of a subject of its own: a subject holds one live
+                // completion of a stage.
+                session.insertRow(StageCompletion(Stage::story(StoryStage::merged), QUuid::createUuid(), clock.now(),
+                                                  Party::quorl(), std::nullopt));
+                session.database().run(
+                    "UPDATE stage_completions SET completed_at = ?, created_at = ?, voided_at = ? WHERE rowid = ?",
+                    {at(time), at(creation), index % 3 == 2 ? at(time) : SQLValue(), rowid});
+            }
+            return 0;
+        });
+        perform([&](StoreSession &session) {
+            const std::vector<LoadedShow> ownShows
+                = shows(selectLive<Show>(session, "1", "shown_at, created_at, rowid"));
+            const std::vector<LoadedCompletion> ownCompletions = completions(
+                selectLive<StageCompletion>(session, "voided_at IS NULL", "completed_at, created_at, rowid"));
+            EXPECT_EQ(ownShows.size(), each.minutes.size());
+            EXPECT_EQ(ownCompletions.size(), each.minutes.size() - each.minutes.size() / 3);
+            for (const std::size_t count : partCounts) {
+                SCOPED_TRACE(count);
+                EXPECT_EQ(shows(joinedOfParts(session, count, liveShowsOfPart,
+                                              [](auto parts) { return joinedShows(std::move(parts)); })),
+                          ownShows);
+                EXPECT_EQ(completions(joinedOfParts(session, count, unvoidedCompletionsOfPart,
+                                                    [](auto parts) { return joinedCompletions(std::move(parts)); })),
+                          ownCompletions);
             }
             return 0;
         });
