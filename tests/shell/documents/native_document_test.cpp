@@ -89,15 +89,21 @@ protected:
 
     static QString textOf(NativeDocument *document) { return document->textView()->toPlainText(); }
 
+    // Shows the window and types `typed` at the end of its text, as a
+    // person does.
+    static void typeAtTheEnd(NativeDocument &document, const QString &typed)
+    {
+        document.show();
+        document.textView()->moveCursor(QTextCursor::End);
+        testing::keyClicks(document.textView(), typed);
+    }
+
     // A window of a new file holding "draft", with " mine" typed after it.
     NativeDocument *editedDraft(const std::string &name)
     {
         NativeDocument *document = testing::runTask(documents.open(file(name, "draft")));
-        if (!document)
-            return nullptr;
-        document->show();
-        document->textView()->moveCursor(QTextCursor::End);
-        testing::keyClicks(document->textView(), u" mine"_s);
+        if (document)
+            typeAtTheEnd(*document, u" mine"_s);
         return document;
     }
 
@@ -136,9 +142,7 @@ TEST_F(NativeDocumentTest, RefusesAPlainSaveOverChangedBytesButSavesElsewhere)
 {
     const fs::path path = file("plan.md", "draft");
     NativeDocument *document = runTask(documents.open(path));
-    document->show();
-    document->textView()->moveCursor(QTextCursor::End);
-    testing::keyClicks(document->textView(), u" mine"_s);
+    typeAtTheEnd(*document, u" mine"_s);
     ASSERT_TRUE(document->isEdited());
     EXPECT_EQ(documents.editedDocuments(), std::vector<NativeDocument *>{document});
 
@@ -251,9 +255,7 @@ TEST_F(NativeDocumentTest, ItsOwnSaveCausesNoReaction)
 {
     const fs::path path = file("own.txt", "a\r\nb\r\n");
     NativeDocument *document = runTask(documents.open(path));
-    document->show();
-    document->textView()->moveCursor(QTextCursor::End);
-    testing::keyClicks(document->textView(), u"c"_s);
+    typeAtTheEnd(*document, u"c"_s);
     runTask(document->save());
     QCoreApplication::processEvents();
     react(document);
@@ -301,9 +303,7 @@ TEST_F(NativeDocumentTest, ASaveKeepsTheCharactersThePersonDidNotTouch)
     const fs::path path = file("notes.md", kept);
     NativeDocument *document = runTask(documents.open(path));
     ASSERT_TRUE(document);
-    document->show();
-    document->textView()->moveCursor(QTextCursor::End);
-    testing::keyClicks(document->textView(), u"!"_s);
+    typeAtTheEnd(*document, u"!"_s);
     runTask(document->save());
     EXPECT_EQ(contents(path), "Prix\u00a0: 12\u00a0\u20ac\n\"first\u2028second\"\nend!");
     EXPECT_FALSE(document->isEdited());
@@ -366,9 +366,7 @@ TEST_F(NativeDocumentTest, SavesAFileWhoseNameIsNotUtf8UnderItsOwnName)
     std::ofstream(odd, std::ios::binary) << "bad\n";
     NativeDocument *document = runTask(documents.open(odd, root));
     ASSERT_TRUE(document);
-    document->show();
-    document->textView()->moveCursor(QTextCursor::End);
-    testing::keyClicks(document->textView(), u"saved"_s);
+    typeAtTheEnd(*document, u"saved"_s);
     runTask(document->save());
     EXPECT_EQ(contents(odd), "bad\nsaved");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
