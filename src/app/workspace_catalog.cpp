@@ -78,7 +78,7 @@ bool WorkspaceDocument::matchesFolded(const QString &folded) const
         return true;
     const auto holds = [&folded](const std::string &text) { return searchFolded(text).contains(folded); };
     return holds(name) || holds(summary) || (foldedContent.isEmpty() ? holds(content) : foldedContent.contains(folded))
-        || holds(url.filename().string());
+           || holds(url.filename().string());
 }
 
 PatternSyncCounts PatternSyncCounts::count(const std::vector<GovernanceItem> &items,
@@ -195,9 +195,10 @@ WorkspaceSnapshot WorkspaceCatalog::read(const fs::path &folder, const std::map<
             GovernanceListing listing = GovernanceStore(root, kind).list();
             for (const GovernanceItem &item : listing.items)
                 snapshot.documents.push_back({item.url, item.name,
-                    kind == GovernanceKind::patterns ? WorkspaceDocument::Kind::pattern
-                                                     : WorkspaceDocument::Kind::principle,
-                    item.summary, item.content, "Version " + std::to_string(item.version), searchFolded(item.content)});
+                                              kind == GovernanceKind::patterns ? WorkspaceDocument::Kind::pattern
+                                                                               : WorkspaceDocument::Kind::principle,
+                                              item.summary, item.content, "Version " + std::to_string(item.version),
+                                              searchFolded(item.content)});
             snapshot.governanceItems.insert(snapshot.governanceItems.end(),
                                             std::make_move_iterator(listing.items.begin()),
                                             std::make_move_iterator(listing.items.end()));

@@ -10,7 +10,7 @@ namespace quorl {
 namespace {
 
 QCoro::Task<> answer(QPointer<RPCConnection> connection, std::shared_ptr<const RPCConnection::RequestHandler> requests,
-    RPCIncomingRequest request, QUuid asker)
+                     RPCIncomingRequest request, QUuid asker)
 {
     if (!connection)
         co_return;

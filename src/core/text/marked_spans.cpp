@@ -4,8 +4,8 @@
 
 namespace quorl {
 
-std::vector<MarkedSpan> markedSpans(
-    const QString &text, const QRegularExpression &opening, const QRegularExpression &closing)
+std::vector<MarkedSpan> markedSpans(const QString &text, const QRegularExpression &opening,
+                                    const QRegularExpression &closing)
 {
     struct Closings {
         std::vector<MarkedSpan> found;
@@ -28,8 +28,8 @@ std::vector<MarkedSpan> markedSpans(
         // Openings come in order, so a closing before one is before every
         // later one too.
         Closings &candidates = named->second;
-        while (
-            candidates.next < candidates.found.size() && candidates.found[candidates.next].start < match.capturedEnd())
+        while (candidates.next < candidates.found.size()
+               && candidates.found[candidates.next].start < match.capturedEnd())
             ++candidates.next;
         if (candidates.next == candidates.found.size())
             continue;

@@ -21,7 +21,7 @@ struct MarkedSpan {
 // marker is looked for once, so the time grows with the text alone; the
 // lazy expression read on to the end for every opening left without its
 // closing, and thousands of them held its thread for minutes.
-std::vector<MarkedSpan> markedSpans(
-    const QString &text, const QRegularExpression &opening, const QRegularExpression &closing);
+std::vector<MarkedSpan> markedSpans(const QString &text, const QRegularExpression &opening,
+                                    const QRegularExpression &closing);
 
 } // namespace quorl

@@ -138,9 +138,9 @@ void SingleInstance::sayTooLongForASocket()
 {
     const std::filesystem::path socket = m_stateDirectory / socketName;
     m_issue = QString::fromStdString("The path of the socket through which a later start reaches the running Quorl, "
-        + socket.string() + ", is longer than the " + std::to_string(socketNameLimit)
-        + " bytes a socket's name can hold. Set QUORL_NATIVE_STATE_DIR to a shorter "
-          "folder to hand links and projects to the running Quorl.");
+                                     + socket.string() + ", is longer than the " + std::to_string(socketNameLimit)
+                                     + " bytes a socket's name can hold. Set QUORL_NATIVE_STATE_DIR to a shorter "
+                                       "folder to hand links and projects to the running Quorl.");
 }
 
 InstanceClaim SingleInstance::claim(const InstanceRequest &request)
