@@ -285,7 +285,10 @@ TEST_F(WorkspaceGitRun, StopsAHookAndTheHelpersThatHoldItsOutputAtTheTimeout)
         std::ifstream group(groupFile);
         pid_t pgid = 0;
         ASSERT_TRUE(group >> pgid);
-        EXPECT_EQ(livingMembers(pgid), std::vector<pid_t>{});
+        // A killed process closes its files, which ends the read, before the
+        // system marks it ended: each member ends soon after, where one the
+        // stop missed would sleep on for minutes.
+        EXPECT_TRUE(testing::waitUntil([&] { return livingMembers(pgid).empty(); })) << livingMembers(pgid).size();
         // What is left are the dead helpers until the system reaps them.
         EXPECT_TRUE(testing::waitUntil([&] { return ::kill(-pgid, 0) == -1 && errno == ESRCH; }));
     }
