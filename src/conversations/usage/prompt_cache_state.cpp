@@ -75,7 +75,10 @@ std::optional<PromptCacheState> PromptCacheState::observing(const JSONValue &lin
         at = *stamped;
     else if (previous && previous->messageID == *id)
         at = previous->lastRequestAt;
-    if (previous && at < previous->lastRequestAt)
+    // A newer state holds off an older line only while it is no later than
+    // now; one from ahead of a clock set back since would otherwise refuse
+    // every request until the clock caught up with it.
+    if (previous && at < previous->lastRequestAt && previous->lastRequestAt <= now)
         return std::nullopt;
     return PromptCacheState{*id, at, ttl, prompt};
 }

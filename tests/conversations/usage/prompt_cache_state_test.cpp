@@ -106,6 +106,8 @@ TEST(PromptCacheState, ObservingFollowsOnlyNewerMainThreadRequests)
         {"no time, another message", [](JSONValue &l) { l.set("timestamp", "yesterday"); }, longCache,
          PromptCacheState{"msg_1", now, 3600, 5010}},
         {"a second older", none, later, std::nullopt},
+        {"newer than a request from a clock set back since", none, PromptCacheState{"msg_0", now + 24h, 300, 900},
+         PromptCacheState{"msg_1", noon, 300, 5010}},
         {"the same instant", none, PromptCacheState{"msg_0", noon, 300, 900}, PromptCacheState{"msg_1", noon, 300, 5010}},
     };
     for (const Case &test : cases) {
