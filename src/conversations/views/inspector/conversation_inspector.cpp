@@ -434,7 +434,9 @@ std::optional<std::string> ConversationInspector::meta(const JSONValue *details)
         std::replace(kind->begin(), kind->end(), '_', ' ');
         parts.push_back(std::move(*kind));
     }
-    if (const auto milliseconds = (*details)["usage"]["duration_ms"].integer())
+    // A negative run is no duration the task can have taken: the kind
+    // stands alone, as it does for a count that is no whole number.
+    if (const auto milliseconds = (*details)["usage"]["duration_ms"].integer(); milliseconds && *milliseconds >= 0)
         parts.push_back(ConversationTime::span(double(*milliseconds / 1000)));
     if (parts.empty())
         return std::nullopt;
