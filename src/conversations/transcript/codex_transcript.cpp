@@ -279,7 +279,8 @@ TranscriptEntry fileChange(const JSONValue &item)
 TranscriptEntry sleep(const JSONValue &item)
 {
     std::string body = "Waiting.";
-    if (const auto duration = item["durationMs"].integer())
+    // A negative wait is no length of time: it reads as a wait of none given.
+    if (const auto duration = item["durationMs"].integer(); duration && *duration >= 0)
         body = "Waiting for "
                + QLocale().toString(double(*duration) / 1000.0, 'g', QLocale::FloatingPointShortest).toStdString()
                + " seconds.";

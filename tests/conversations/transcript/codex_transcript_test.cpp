@@ -179,6 +179,11 @@ TEST_F(CodexTranscriptTest, ShowsCommandsFilesAndWaits)
     EXPECT_EQ(plain->text, "Waiting for 3 seconds.");
     EXPECT_EQ(plain->role, "Tool \u00B7 Wait");
     EXPECT_EQ(entry(R"({"type": "sleep", "id": "i", "durationMs": 2.5})")->text, "Waiting.");
+    EXPECT_EQ(entry(R"({"type": "sleep", "id": "i", "durationMs": 0})")->text, "Waiting for 0 seconds.");
+    for (const char *negative : {"-2500", "-9223372036854775808"})
+        EXPECT_EQ(entry(std::string(R"({"type": "sleep", "id": "i", "durationMs": )") + negative + "}")->text,
+                  "Waiting.")
+            << negative;
     EXPECT_EQ(entry(R"({"type": "sleep", "id": "i"})")->text, "Waiting.");
 }
 
