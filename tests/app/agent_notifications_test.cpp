@@ -270,7 +270,7 @@ struct ResetCase {
 TEST_F(AgentNotifications, AClaudeUsageLimitNamesOnlyAResetTimeADateHolds)
 {
     const std::vector<ResetCase> cases{
-        {"whole seconds", JSONValue(std::int64_t{1800000000}), Date(1800000000s)},
+        {"whole seconds", JSONValue(std::int64_t{1800003600}), Date(1800003600s)},
         {"milliseconds taken for seconds", JSONValue(1.8e12), std::nullopt},
         {"beyond every date", JSONValue(9e18), std::nullopt},
         {"no time of reset", JSONValue(), std::nullopt},

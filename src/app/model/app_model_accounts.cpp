@@ -251,9 +251,16 @@ void AppModel::removeClaudeAccount(const ClaudeAccountSlot &slot)
 
 void AppModel::usageLimitHit(ConversationRuntime &runtime, std::optional<Date> resetsAt, Date now)
 {
+    const Date withoutReset = now + std::chrono::seconds(900);
+    // A reset at or before now does not end the limit just met (this clock
+    // runs ahead of the provider's, or the report's time is long gone):
+    // resumed at once, the conversation would meet it again and again. It
+    // holds as long as a limit without a reset time holds its slot.
+    if (resetsAt && *resetsAt <= now)
+        resetsAt = withoutReset;
     ClaudeAccountsFile accounts = m_shared->claudeAccounts();
     const ClaudeAccountSlot current = accounts.slot(runtime.id());
-    accounts.markLimited(current.id, resetsAt.value_or(now + std::chrono::seconds(900)));
+    accounts.markLimited(current.id, resetsAt.value_or(withoutReset));
     m_shared->setClaudeAccounts(accounts);
     const std::set<std::string> signedIn = signedInSlots();
 

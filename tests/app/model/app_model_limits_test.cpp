@@ -130,6 +130,37 @@ TEST_F(AppModelLimits, WaitsForTheResetWhenNoOtherSlotIsFree)
     }
 }
 
+// A reset the report puts at or before now (this clock runs ahead of the
+// provider's, or the agent sent a time long gone) is no end of the limit
+// that holds now: resumed at once, the conversation would meet the limit
+// again and be resumed again, round after round. It waits as a limit
+// without a reset time holds its slot, fifteen minutes, and then resumes.
+TEST_F(AppModelLimits, AResetAlreadyPastWaitsFifteenMinutesInsteadOfResumingAtOnce)
+{
+    const Date start = clock.now();
+    const std::pair<const char *, Date> cases[] = {
+        {"reset now", start}, {"an hour ago", start - 1h}, {"at the start of 1970", Date()}};
+    for (const auto &[name, resetsAt] : cases) {
+        SCOPED_TRACE(name);
+        fs::remove_all(state);
+        client.dispatches.clear();
+        clock.set(start);
+        const Conversation saved = saveConversation("/work/a", "Ahead");
+        auto root = makeRoot(false);
+        auto runtime = conversation(*root, saved.id);
+        root->markCutShort(saved.id, Reason::limit, std::nullopt, start);
+        root->usageLimitHit(*runtime, resetsAt, start);
+
+        const Date until = start + 900s;
+        EXPECT_EQ(root->shared().claudeAccounts().find("primary")->limitedUntil, until);
+        EXPECT_EQ(root->shared().cutShort().at(saved.id).resumeAt, until);
+        clock.advance(900s + 59s);
+        EXPECT_TRUE(client.dispatches.empty());
+        clock.advance(1s);
+        EXPECT_EQ(dispatched(), std::vector<QUuid>{saved.id});
+    }
+}
+
 TEST_F(AppModelLimits, ABusyConversationIsResumedThirtySecondsLater)
 {
     const Conversation saved = saveConversation("/work/a", "Busy");
