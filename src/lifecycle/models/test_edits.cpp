@@ -8,6 +8,8 @@
 #include "record/setup/project_test.h"
 #include "record/types/gate_run.h"
 
+#include <algorithm>
+
 namespace quorl {
 
 namespace {
@@ -17,8 +19,10 @@ namespace {
 std::string went(const GateRun &run, Date finishedAt)
 {
     const char *word = run.result == GateResult::green ? "passed" : run.result == GateResult::red ? "failed" : "stopped";
+    // A run that ended before it began (the clock was set back while it
+    // ran) has no length to show: it reads as none rather than a negative.
     const double seconds = std::chrono::duration<double>(finishedAt - run.startedAt).count();
-    return std::string(word) + " " + LifecycleClock::run(seconds);
+    return std::string(word) + " " + LifecycleClock::run(std::max(seconds, 0.0));
 }
 
 // A stopped run shows only "stopped" and its length; the warnings are the

@@ -146,7 +146,9 @@ TEST_F(TestEditsTest, RunsAreWordedByTheLatestGateRunOfTheirKind)
     for (const Case &one : std::vector<Case>{{GateResult::green, 42.4, "passed 42s"},
                                             {GateResult::red, 65, "failed 1m 05s"},
                                             {GateResult::aborted, 3720, "stopped 1h 02m"},
-                                            {GateResult::green, 59.6, "passed 1m 00s"}}) {
+                                            {GateResult::green, 59.6, "passed 1m 00s"},
+                                            // The clock was set back an hour while it ran.
+                                            {GateResult::green, -3590, "passed 0s"}}) {
         clock.advance(std::chrono::seconds(1));
         finished(GateKind::test, test.id, one.result, one.seconds);
         EXPECT_EQ(runNow(), one.text);
