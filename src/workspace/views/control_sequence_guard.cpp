@@ -15,7 +15,31 @@ bool repeatableCodePoint(std::uint32_t codePoint, int length)
         || (length == 3 && codePoint >= 0x2500 && codePoint <= 0x259f);
 }
 
+// The longest start of a device control string that names a setting
+// libvterm answers for: DCS $ q and the name.
+constexpr qsizetype knownRequestLength = 4;
+
+// The string asks for a setting, and not for one libvterm answers for.
+bool requestsAnUnknownSetting(const QByteArray &start, bool longer)
+{
+    if (!start.startsWith("$q"))
+        return false;
+    if (longer)
+        return true;
+    const QByteArray name = start.mid(2);
+    return !name.isEmpty() && name != "m" && name != "r" && name != "s" && name != " q" && name != "\"q";
+}
+
 } // namespace
+
+void ControlSequenceGuard::endString(char end, QByteArray &passed)
+{
+    m_state = State::text;
+    if (m_control && requestsAnUnknownSetting(m_stringStart, m_stringLonger))
+        passed += invalidSettingRequest;
+    else
+        passed += end;
+}
 
 void ControlSequenceGuard::print(uchar code, QByteArray &passed)
 {
@@ -74,7 +98,11 @@ QByteArray ControlSequenceGuard::pass(const QByteArray &bytes)
         // was; a BEL ends a string.
         if (code < 0x20 || code == 0x7f) {
             abandonHeld(passed);
-            if (code == 0x18 || code == 0x1a || (code == 0x07 && m_state == State::string)) {
+            if (code == 0x07 && m_state == State::string) {
+                endString(byte, passed);
+                continue;
+            }
+            if (code == 0x18 || code == 0x1a) {
                 m_state = State::text;
             } else if (code == 0x1b) {
                 m_state = m_state == State::string ? State::stringEscape : State::escape;
@@ -88,12 +116,16 @@ QByteArray ControlSequenceGuard::pass(const QByteArray &bytes)
             print(code, passed);
             continue;
         case State::string:
+            if (m_stringStart.size() < knownRequestLength)
+                m_stringStart += byte;
+            else
+                m_stringLonger = true;
             break;
         case State::stringEscape:
             // ESC \ ends the string; any other escape leaves it unended.
             if (code == '\\') {
-                m_state = State::text;
-                break;
+                endString(byte, passed);
+                continue;
             }
             m_state = State::escape;
             [[fallthrough]];
@@ -106,6 +138,9 @@ QByteArray ControlSequenceGuard::pass(const QByteArray &bytes)
                 m_dropping = false;
             } else if (code == ']' || code == 'P') {
                 m_state = State::string;
+                m_control = code == 'P';
+                m_stringStart.clear();
+                m_stringLonger = false;
             } else if (code >= 0x20 && code <= 0x2f) {
                 m_qualified = true;
             } else if (code >= 0x30 && code <= 0x7e) {

@@ -34,12 +34,21 @@ namespace quorl {
 // U+009F): libvterm draws it as a character one column wide to the left,
 // which takes the cursor off the screen at the start of a line, and the next
 // insert there writes outside the grid.
+//
+// It passes a request for a setting (DCS $ q and the setting's name) that
+// libvterm does not know as the request with no name: libvterm formats its
+// answer for an unknown name with the name's length where the text belongs,
+// and reads that number as an address; with no name it gives the same
+// answer, that the request is invalid, safely.
 class ControlSequenceGuard {
 public:
     static constexpr int keptParameters = 16;
     static constexpr int keptDigits = 5;
     // The rest of ESC [ ? 1048 l, the same restore.
     static constexpr const char *restoreCursor = "[?1048l";
+    // What ends a request for a setting libvterm does not know: its string
+    // cancelled and the request with no name, ended.
+    static constexpr const char *invalidSettingRequest = "\x18\x1bP$q\x1b\\";
 
     QByteArray pass(const QByteArray &bytes);
 
@@ -47,10 +56,18 @@ private:
     enum class State { text, escape, string, stringEscape, leader, parameters, intermediates };
 
     void print(uchar code, QByteArray &passed);
+    // Passes the end of a string, or what stands for it.
+    void endString(char end, QByteArray &passed);
     // Passes the replacement character for a character left unfinished.
     void abandonHeld(QByteArray &passed);
 
     State m_state = State::text;
+    // The string is a device control string (ESC P).
+    bool m_control = false;
+    // The string's first bytes, as many as tell a request for a setting
+    // libvterm knows, and whether more came.
+    QByteArray m_stringStart;
+    bool m_stringLonger = false;
     // The escape or control sequence has intermediate or leading bytes,
     // which make it another one than its final byte alone names.
     bool m_qualified = false;

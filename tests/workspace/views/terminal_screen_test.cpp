@@ -313,6 +313,51 @@ TEST(TerminalScreenTest, DrawsNothingForAC1ControlWrittenAsUtf8)
     }
 }
 
+// A program asks for a setting with DCS $ q and its name. libvterm answers
+// the few it knows and, for any other, formats its "not a setting" answer
+// from the name's length read as a pointer to text, which crashed under the
+// address sanitizer; that answer is what the program still gets.
+TEST(TerminalScreenTest, AnswersARequestForASettingItDoesNotKnowAsInvalid)
+{
+    const QByteArray invalid = "\x1bP0$r\x1b\\";
+    struct Case {
+        const char *name;
+        QByteArrayList reads;
+        QByteArray answer;
+    };
+    const std::vector<Case> cases{
+        {"the graphic rendition, known", {"\x1bP$qm\x1b\\"}, "\x1bP1$rm\x1b\\"},
+        {"the cursor's style, known", {"\x1bP$q q\x1b\\"}, "\x1bP1$r1 q\x1b\\"},
+        {"no name", {"\x1bP$q\x1b\\"}, invalid},
+        {"an unknown name", {"\x1bP$qx\x1b\\"}, invalid},
+        {"a known name and more", {"\x1bP$qmm\x1b\\"}, invalid},
+        {"ended by a bell", {"\x1bP$qxy\x07"}, invalid},
+        {"a long name", {"\x1bP$q" + QByteArray(5000, 'm') + "\x1b\\"}, invalid},
+        {"a name that is not text", {"\x1bP$q\xc2\x85\x1b\\"}, invalid},
+        {"split over reads, between the escape and its end", {"\x1bP$", "qzz\x1b", "\\"}, invalid},
+        {"a control in the name acts and is no part of it", {"\x1bP$q\x7fq\r\x1b\\"}, invalid},
+        {"a known name around a control", {"\x1bP$q\rm\x1b\\"}, "\x1bP1$rm\x1b\\"},
+        {"left unended by another escape", {"\x1bP$qx\x1b[m"}, ""},
+        {"cancelled", {"\x1bP$qx\x18"}, ""},
+        {"with a parameter first, no request", {"\x1bP1$qx\x1b\\"}, ""},
+        {"in a title, no request", {"\x1b]2;$qx\x07"}, ""},
+    };
+    for (const Case &request : cases) {
+        SCOPED_TRACE(request.name);
+        expectInTime([&] {
+            Reported reported;
+            const auto grid = screen(reported, 5, 80);
+            for (const QByteArray &read : request.reads)
+                grid->feed(read);
+            grid->feed("\r\nafter");
+            const QString line = grid->lineText(grid->screenTop() + grid->cursor().y());
+            std::fprintf(stderr, "answer \"%s\", line \"%s\"\n", reported.output.toPercentEncoding().constData(),
+                         line.toUtf8().constData());
+            return reported.output == request.answer && line == u"after";
+        });
+    }
+}
+
 TEST(TerminalScreenTest, KeepsTheCursorOnAScreenThatShrinksUnderIt)
 {
     // A full screen with the cursor near the top: shrinking it pushes the
