@@ -4,6 +4,8 @@
 #include "workspace/terminal_view.h"
 #include "workspace/workspace_worktrees.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 namespace quorl {
@@ -53,18 +55,60 @@ void TerminalSession::setTitle(std::string title)
 void TerminalSession::attach(TerminalView &view)
 {
     view.setReceiver(this);
-    // What the view says while it catches up answers old output: dropped.
-    m_replaying = true;
-    view.feed(m_replay);
-    m_replaying = false;
     m_views.push_back(&view);
     if (!m_activeView)
         m_activeView = &view;
+    m_joining.push_back(Joining{&view, m_replay, m_replay.size()});
+    catchUp(view);
+}
+
+void TerminalSession::catchUp(TerminalView &view)
+{
+    const auto joining = std::ranges::find(m_joining, &view, &Joining::view);
+    if (joining == m_joining.end())
+        return;
+    // A piece is either replay or output that came since, never both: what
+    // the view says while it catches up on the replay answers old output
+    // and is dropped, while the rest is answered as it would have been.
+    const bool replayed = joining->replayLeft > 0;
+    const qsizetype length = std::min(replayed ? joining->replayLeft : joining->waiting.size(), catchUpPiece);
+    const QByteArray piece = joining->waiting.left(length);
+    joining->waiting.remove(0, length);
+    if (replayed)
+        joining->replayLeft -= length;
+    // Done before the piece is fed: output that comes later goes to the
+    // view as to any other.
+    if (joining->waiting.isEmpty())
+        m_joining.erase(joining);
+    else
+        catchUpSoon();
+    if (piece.isEmpty())
+        return;
+    bool &feeding = replayed ? m_replaying : m_feeding;
+    feeding = true;
+    view.feed(piece);
+    feeding = false;
+}
+
+void TerminalSession::catchUpSoon()
+{
+    if (std::exchange(m_catchUpDue, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        m_catchUpDue = false;
+        // Feeding a view may make others leave.
+        std::vector<TerminalView *> joining;
+        for (const Joining &waiting : m_joining)
+            joining.push_back(waiting.view);
+        for (TerminalView *view : joining)
+            catchUp(*view);
+    });
 }
 
 void TerminalSession::detach(TerminalView &view)
 {
     std::erase(m_views, &view);
+    std::erase_if(m_joining, [&view](const Joining &joining) { return joining.view == &view; });
     view.setReceiver(nullptr);
     if (m_activeView == &view)
         m_activeView = m_views.empty() ? nullptr : m_views.front();
@@ -75,11 +119,14 @@ void TerminalSession::received(const QByteArray &bytes)
     m_replay.append(bytes);
     if (m_replay.size() > replayLimit)
         m_replay.remove(0, m_replay.size() - replayLimit);
+    for (Joining &joining : m_joining)
+        joining.waiting.append(bytes);
     m_feeding = true;
     // A view may leave while it is fed, so the list is copied.
     const std::vector<TerminalView *> views = m_views;
     for (TerminalView *view : views)
-        if (std::find(m_views.begin(), m_views.end(), view) != m_views.end())
+        if (std::ranges::find(m_views, view) != m_views.end()
+            && std::ranges::find(m_joining, view, &Joining::view) == m_joining.end())
             view->feed(bytes);
     m_feeding = false;
     Q_EMIT output(bytes);

@@ -23,6 +23,11 @@ class TerminalView;
 // 4 MiB of output; output then goes to every view; typing in any of them
 // reaches the shell. The active view's size is the terminal's size, and
 // only it answers queries in the output. Main thread only.
+//
+// A view draws what it is fed at the cost of a whole screen for every line
+// that scrolls, so 4 MiB of short lines held the window for seconds: a
+// joining view is fed as much at once as the terminal reads in a turn, and
+// the rest, with the output that comes meanwhile, a piece per turn.
 class TerminalSession : public QObject {
     Q_OBJECT
 
@@ -30,6 +35,8 @@ public:
     using Environment = std::map<std::string, std::string>;
 
     static constexpr qsizetype replayLimit = 4 * 1024 * 1024;
+    // What a joining view is fed in one turn of the event loop.
+    static constexpr qsizetype catchUpPiece = 64 * 1024;
 
     // The shell is the account's (WorkspaceWorktrees::shell); a command runs
     // in an interactive login shell that then becomes a fresh login shell,
@@ -85,7 +92,18 @@ Q_SIGNALS:
     void bellRang();
 
 private:
+    // A view still being fed what came before it joined: what is left of
+    // the replay it was given, then output that came since.
+    struct Joining {
+        TerminalView *view;
+        QByteArray waiting;
+        qsizetype replayLeft = 0;
+    };
+
     void received(const QByteArray &bytes);
+    // Feeds the view the next piece of what it waits for.
+    void catchUp(TerminalView &view);
+    void catchUpSoon();
     void ended();
     void applySize();
 
@@ -99,6 +117,8 @@ private:
     std::vector<TerminalView *> m_views;
     TerminalView *m_activeView = nullptr;
     QByteArray m_replay;
+    std::vector<Joining> m_joining;
+    bool m_catchUpDue = false;
     bool m_feeding = false;
     bool m_replaying = false;
     int m_columns = 100;

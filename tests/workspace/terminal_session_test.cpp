@@ -99,16 +99,30 @@ TEST_F(TerminalSessionTest, StaysInteractiveAfterTheCommandUntilStopped)
     EXPECT_FALSE(session->running()) << "stopping an ended session does nothing";
 }
 
-TEST_F(TerminalSessionTest, AJoiningViewGetsExactlyTheLastFourMebibytes)
+// A view draws a long replay slowly, so a joining view is fed it a piece
+// per turn: output that comes meanwhile follows it in order, and only the
+// queries of the replay go unanswered.
+TEST_F(TerminalSessionTest, AJoiningViewGetsExactlyTheLastFourMebibytesAPieceAtATurn)
 {
-    const auto session = started(std::string("head -c 5242880 /dev/zero | tr '\\0' x; echo; echo done-$((1 + 1))"));
+    const auto session = started(std::string("head -c 5242880 /dev/zero | tr '\\0' x; printf '\\033[6n'; echo done-$((1 + 1))"));
     ASSERT_TRUE(testing::waitUntil([&] { return output.contains("done-2"); }, std::chrono::seconds(60)));
     ASSERT_GT(output.size(), TerminalSession::replayLimit);
-    FakeView view(80, 24);
+    const qsizetype joinedAt = output.size();
+    FakeView view(80, 24, "answered-$((1 + 1))\n");
     session->attach(view);
-    EXPECT_EQ(view.feeds, 1) << "in one piece";
-    EXPECT_EQ(view.fed.size(), TerminalSession::replayLimit);
-    EXPECT_EQ(view.fed, output.right(TerminalSession::replayLimit));
+    EXPECT_EQ(view.fed.size(), TerminalSession::catchUpPiece) << "the first piece at once";
+
+    {
+        FakeView gone(80, 24);
+        session->attach(gone);
+        session->detach(gone);
+    }
+    session->write("printf '\\033[6n'; read -r reply; echo \"got:$reply\"\n");
+    ASSERT_TRUE(printed("got:answered-$((1 + 1))")) << "a query that came while the view caught up";
+    ASSERT_TRUE(testing::waitUntil([&] { return view.fed.size() == output.size() - joinedAt + TerminalSession::replayLimit; }));
+    EXPECT_TRUE(view.fed == output.mid(joinedAt - TerminalSession::replayLimit)) << "in order";
+    EXPECT_GT(view.feeds, TerminalSession::replayLimit / TerminalSession::catchUpPiece);
+    EXPECT_FALSE(output.contains("answered-2")) << "the replay's query was answered";
     session->detach(view);
     session->stop();
 }
@@ -134,6 +148,11 @@ TEST_F(TerminalSessionTest, TheActiveViewSetsTheSizeAndAloneAnswersQueries)
 
     // A query in the output: both views are fed it, only the active one's
     // answer reaches the shell, which reads it as a typed line.
+    {
+        FakeView gone(80, 24);
+        session->attach(gone);
+        session->detach(gone);
+    }
     session->write("printf '\\033[6n'; read -r reply; echo \"got:$reply\"\n");
     ASSERT_TRUE(printed("got:second"));
     EXPECT_FALSE(output.contains("got:first"));
