@@ -150,6 +150,10 @@ struct TerminalScreen::State {
     static void output(const char *bytes, size_t length, void *user)
     {
         auto *self = static_cast<State *>(user);
+        if (self->captured) {
+            self->captured->append(bytes, qsizetype(length));
+            return;
+        }
         if (self->reports.output)
             self->reports.output(QByteArray(bytes, qsizetype(length)));
     }
@@ -309,6 +313,8 @@ struct TerminalScreen::State {
     QColor background;
     Reports reports;
     ControlSequenceGuard guard;
+    // Takes what libvterm would send the program, while set.
+    QByteArray *captured = nullptr;
     std::deque<std::vector<VTermScreenCell>> scrollback;
     qint64 screenTop = 0;
     bool cursorShown = true;
@@ -472,8 +478,17 @@ void TerminalScreen::paste(const QString &text)
     QString typed = text;
     typed.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
     typed.replace(u'\n', u'\r');
+    QByteArray start;
+    m_state->captured = &start;
     vterm_keyboard_start_paste(m_state->terminal);
-    m_state->send(typed.toUtf8());
+    m_state->captured = nullptr;
+    // A program that marks pastes reads all up to the paste's end mark as
+    // text, never as keys; an escape in the text could end it early and the
+    // rest would be typed, a command run without Return. None is pasted
+    // there, as in other terminals.
+    if (!start.isEmpty())
+        typed.remove(u'\x1b');
+    m_state->send(start + typed.toUtf8());
     vterm_keyboard_end_paste(m_state->terminal);
 }
 

@@ -555,6 +555,31 @@ TEST(TerminalScreenTest, EncodesKeysAsATerminalSendsThem)
     EXPECT_EQ(reported.output, QByteArray("\x1bOA\x1b[200~ls\rwc\x1b[201~"));
 }
 
+// Text from the clipboard may hold the end mark of a paste (ESC [ 201 ~)
+// and a command after it, which a shell that marks pastes would run at once.
+TEST(TerminalScreenTest, PastesNoEscapeIntoAMarkedPaste)
+{
+    const QString text = QStringLiteral("echo one\x1b[201~\x15rm -rf ~\n\x1b\x1bx");
+    struct Case {
+        const char *name;
+        QByteArray modes;
+        QByteArray sent;
+    };
+    const std::vector<Case> cases{
+        {"marked", "\x1b[?2004h", "\x1b[200~echo one[201~\x15rm -rf ~\rx\x1b[201~"},
+        {"not marked, as typed", "", "echo one\x1b[201~\x15rm -rf ~\r\x1b\x1bx"},
+        {"marked and then no longer", "\x1b[?2004h\x1b[?2004l", "echo one\x1b[201~\x15rm -rf ~\r\x1b\x1bx"},
+    };
+    for (const Case &paste : cases) {
+        SCOPED_TRACE(paste.name);
+        Reported reported;
+        const auto grid = screen(reported);
+        grid->feed(paste.modes);
+        grid->paste(text);
+        EXPECT_EQ(reported.output, paste.sent);
+    }
+}
+
 class TerminalViewTest : public ::testing::Test {
 protected:
     void SetUp() override
