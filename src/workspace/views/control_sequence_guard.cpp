@@ -39,6 +39,15 @@ void ControlSequenceGuard::endString(char end, QByteArray &passed)
         passed += invalidSettingRequest;
     else
         passed += end;
+    passed += std::exchange(m_interjection, {});
+}
+
+QByteArray ControlSequenceGuard::interject(const QByteArray &bytes)
+{
+    if (m_state != State::string && m_state != State::stringEscape)
+        return bytes;
+    m_interjection += bytes;
+    return {};
 }
 
 void ControlSequenceGuard::print(uchar code, QByteArray &passed)
@@ -88,8 +97,9 @@ void ControlSequenceGuard::abandonHeld(QByteArray &passed)
 
 QByteArray ControlSequenceGuard::pass(const QByteArray &bytes)
 {
-    QByteArray passed;
-    passed.reserve(bytes.size());
+    QByteArray passed = std::exchange(m_heldSequence, {});
+    m_sequenceAt = passed.isEmpty() ? -1 : 0;
+    passed.reserve(passed.size() + bytes.size());
     for (const char byte : bytes) {
         const auto code = uchar(byte);
         // libvterm reads these alike in every state: NUL and DEL are passed
@@ -102,13 +112,17 @@ QByteArray ControlSequenceGuard::pass(const QByteArray &bytes)
                 endString(byte, passed);
                 continue;
             }
+            const bool inString = m_state == State::string;
             if (code == 0x18 || code == 0x1a) {
                 m_state = State::text;
             } else if (code == 0x1b) {
-                m_state = m_state == State::string ? State::stringEscape : State::escape;
+                m_state = inString ? State::stringEscape : State::escape;
+                m_sequenceAt = inString ? -1 : passed.size();
                 m_qualified = false;
             }
             passed += byte;
+            if (m_state == State::text)
+                passed += std::exchange(m_interjection, {});
             continue;
         }
         switch (m_state) {
@@ -126,6 +140,12 @@ QByteArray ControlSequenceGuard::pass(const QByteArray &bytes)
             if (code == '\\') {
                 endString(byte, passed);
                 continue;
+            }
+            // The string is left for the escape: what waited for its end
+            // goes in before the escape, which begins again after it.
+            if (!m_interjection.isEmpty()) {
+                passed += cancel + std::exchange(m_interjection, {}) + '\x1b';
+                m_sequenceAt = passed.size() - 1;
             }
             m_state = State::escape;
             [[fallthrough]];
@@ -197,6 +217,12 @@ QByteArray ControlSequenceGuard::pass(const QByteArray &bytes)
             break;
         }
         passed += byte;
+    }
+    const bool inSequence = m_state == State::escape || m_state == State::leader || m_state == State::parameters
+                            || m_state == State::intermediates;
+    if (inSequence && m_sequenceAt >= 0 && passed.size() - m_sequenceAt <= heldSequenceLimit) {
+        m_heldSequence = passed.mid(m_sequenceAt);
+        passed.truncate(m_sequenceAt);
     }
     return passed;
 }

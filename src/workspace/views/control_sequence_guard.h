@@ -40,6 +40,11 @@ namespace quorl {
 // answer for an unknown name with the name's length where the text belongs,
 // and reads that number as an address; with no name it gives the same
 // answer, that the request is invalid, safely.
+//
+// It holds back a sequence a read left unfinished until the rest comes, so
+// that between reads libvterm is inside no sequence, at most in a string;
+// what the screen interjects (its own sequences after a resize) goes in at
+// once, or, in a string, once that string has ended.
 class ControlSequenceGuard {
 public:
     static constexpr int keptParameters = 16;
@@ -50,18 +55,31 @@ public:
     // cancelled and the request with no name, ended.
     static constexpr const char *invalidSettingRequest = "\x18\x1bP$q\x1b\\";
 
+    // Longest unfinished sequence held back; a longer one is passed on.
+    static constexpr qsizetype heldSequenceLimit = 1024;
+
     QByteArray pass(const QByteArray &bytes);
+    // What to pass now of sequences of the screen's own; the rest is passed
+    // once the string libvterm is reading has ended.
+    QByteArray interject(const QByteArray &bytes);
 
 private:
     enum class State { text, escape, string, stringEscape, leader, parameters, intermediates };
 
     void print(uchar code, QByteArray &passed);
-    // Passes the end of a string, or what stands for it.
+    // Passes the end of a string, or what stands for it, and what waited
+    // for it.
     void endString(char end, QByteArray &passed);
     // Passes the replacement character for a character left unfinished.
     void abandonHeld(QByteArray &passed);
 
     State m_state = State::text;
+    // Where the sequence being read starts in what is passed, when it
+    // started outside a string; the part of it a read left unfinished.
+    qsizetype m_sequenceAt = -1;
+    QByteArray m_heldSequence;
+    // The screen's own sequences, waiting for a string's end.
+    QByteArray m_interjection;
     // The string is a device control string (ESC P).
     bool m_control = false;
     // The string's first bytes, as many as tell a request for a setting

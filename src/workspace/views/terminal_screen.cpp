@@ -362,8 +362,9 @@ void TerminalScreen::resize(int rows, int columns)
     vterm_state_get_cursorpos(vterm_obtain_state(m_state->terminal), &cursor);
     // Resetting the region takes the cursor home; row and column are then
     // set apart, as the one move that ignores origin mode is a column one.
-    feed("\x1b[r\x1b[" + QByteArray::number(std::max(cursor.row, 0) + 1) + "d\x1b[" + QByteArray::number(cursor.col + 1)
-         + 'G');
+    const QByteArray now = m_state->guard.interject("\x1b[r\x1b[" + QByteArray::number(std::max(cursor.row, 0) + 1)
+                                                    + "d\x1b[" + QByteArray::number(cursor.col + 1) + 'G');
+    m_state->write(now.constData(), now.size());
 }
 
 int TerminalScreen::rows() const

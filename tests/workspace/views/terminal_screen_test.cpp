@@ -406,6 +406,48 @@ TEST(TerminalScreenTest, ScrollsTheWholeScreenOnceItShrankAboveTheScrollingRegio
     }
 }
 
+// A read may end inside a sequence, and a view may be resized before the
+// rest comes; what the screen then does of its own must not break into it,
+// which printed the rest of the sequence as text.
+TEST(TerminalScreenTest, ASequenceCutByAResizeEndsAsItWouldHaveWhole)
+{
+    const QColor red(0xcd, 0x31, 0x31);
+    struct Case {
+        const char *name;
+        QByteArray before;
+        QByteArray after;
+        QColor colour;
+    };
+    const std::vector<Case> cases{
+        {"a colour", "\x1b[3", "1mafter", red},
+        {"a colour after its escape", "\x1b", "[31mafter", red},
+        {"a colour after a control in it", "\x1b[3\r", "1mafter", red},
+        {"a title", "\x1b]2;a long ti", "tle\x07" "after", {}},
+        {"a title ended by an escape", "\x1b]2;a long ti", "tle\x1b\\after", {}},
+        {"a title ended by an escape, cut between", "\x1b]2;a long title\x1b", "\\after", {}},
+        {"a title left for a colour", "\x1b]2;gone", "\x1b[31mafter", red},
+        {"a title cancelled", "\x1b]2;gone", "\x18" "after", {}},
+        {"a request for a setting", "\x1bP$q", "r\x1b\\after", {}},
+    };
+    for (const Case &cut : cases) {
+        SCOPED_TRACE(cut.name);
+        Reported reported;
+        const auto grid = screen(reported, 10, 40);
+        grid->feed("\x1b[8;10r\x1b[10;1H");
+        grid->feed(cut.before);
+        grid->resize(4, 30);
+        grid->feed(cut.after);
+        const qint64 line = grid->screenTop() + grid->cursor().y();
+        EXPECT_EQ(grid->lineText(line).toStdString(), "after");
+        EXPECT_EQ(grid->cell(line, 0).foreground.name().toStdString(),
+                  (cut.colour.isValid() ? cut.colour : TerminalEmulatorView::foreground()).name().toStdString());
+        // The resize's own work is done once the sequence ends: the screen
+        // scrolls whole again, not in the region it had.
+        grid->feed("\r\n1\r\n2\r\n3\r\n4");
+        EXPECT_EQ(grid->lineText(grid->screenTop()).toStdString(), "1");
+    }
+}
+
 TEST(TerminalScreenTest, BringsBackALineWhoseWideCharacterNoLongerFits)
 {
     // Two wide characters scroll off a wide screen; on a narrower one the
