@@ -2,10 +2,10 @@
 
 #include "core/processes/background_work.h"
 #include "lifecycle/engine/lifecycle_engine.h"
+#include "workspace/git_status_changes.h"
 #include "workspace/workspace_git.h"
 
 #include <memory>
-#include <sstream>
 
 namespace quorl {
 
@@ -23,16 +23,8 @@ GateCheckoutState::GateCheckoutState(std::filesystem::path checkout, std::string
 std::vector<std::string> GateCheckoutState::changedPaths(const std::string &porcelain)
 {
     std::vector<std::string> paths;
-    std::istringstream lines(porcelain);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.size() < 4)
-            continue;
-        std::string path = line.substr(3);
-        if (const auto arrow = path.find(" -> "); arrow != std::string::npos)
-            path = path.substr(arrow + 4);
-        paths.push_back(std::move(path));
-    }
+    for (WorkspaceGit::Change &change : gitStatusChanges(porcelain))
+        paths.push_back(std::move(change.path));
     return paths;
 }
 
@@ -45,10 +37,11 @@ QCoro::Task<void> GateCheckoutState::check()
     if (head != m_commit)
         m_warnings.push_back("Tests ran on an earlier commit (" + m_commit.substr(0, 7) + ") than the checkout\u2019s head ("
                              + head.substr(0, 7) + ").");
-    // Untrimmed: the first line's leading blank is part of its status.
+    // NUL-separated, where git writes every name as it is: its lines quote
+    // a name with a tab, a quote or a letter outside ASCII in escapes.
     auto status = std::make_shared<std::string>();
     auto listing = runInBackground([checkout = m_checkout, status] {
-        *status = WorkspaceGit::run(checkout, {"status", "--porcelain", "--untracked-files=no"}, false,
+        *status = WorkspaceGit::run(checkout, {"status", "--porcelain=v1", "-z", "--untracked-files=no"}, false,
                                     std::chrono::seconds(60))
                       .output;
     });

@@ -22,8 +22,8 @@ public:
     // What spoiled the run, as warnings for the record.
     const std::vector<std::string> &warnings() const { return m_warnings; }
 
-    // The paths that `git status --porcelain` lists, a rename by its new
-    // name, in its order.
+    // The paths that `git status --porcelain=v1 -z` lists, a rename by its
+    // new name, in its order.
     static std::vector<std::string> changedPaths(const std::string &porcelain);
 
 private:

@@ -166,7 +166,8 @@ TEST_F(GateExecutionTest, ARunThatNoLongerProvesItsCommitEndsAborted)
 
 TEST_F(GateExecutionTest, UncommittedChangesNameAtMostFivePaths)
 {
-    EXPECT_EQ(GateCheckoutState::changedPaths(" M a.txt\nM  b c.txt\nR  old.txt -> new.txt\n D gone\n"),
+    using namespace std::string_literals;
+    EXPECT_EQ(GateCheckoutState::changedPaths(" M a.txt\0M  b c.txt\0R  new.txt\0old.txt\0 D gone\0"s),
               (std::vector<std::string>{"a.txt", "b c.txt", "new.txt", "gone"}));
     for (const char *name : {"a", "b", "c", "d", "e", "f"})
         commit(name, "1");
@@ -175,6 +176,22 @@ TEST_F(GateExecutionTest, UncommittedChangesNameAtMostFivePaths)
         execute(storyPlan(story.id, {approvedTest("Edits", edit)}), recordedRun(GateKind::story, story.id, head()));
     EXPECT_EQ(outcome.warnings, std::vector<std::string>{"Tests ran with uncommitted changes to tracked files (a, b, "
                                                          "c, d, e), so this run does not count."});
+}
+
+// Git's status lines quote such names in escapes ("caf\303\251.txt"), which
+// the person would read as the file's name.
+TEST_F(GateExecutionTest, UncommittedChangesNameTheFilesAsTheyAreNamed)
+{
+    const std::vector<std::string> names{"caf\u00e9.txt", "say \"hi\"", "tab\tname"};
+    std::string edit = "cd " + projectRoot.string();
+    for (const std::string &name : names) {
+        commit(name, "1");
+        edit += " && printf 2 > '" + name + "'";
+    }
+    const GateOutcome outcome =
+        execute(storyPlan(story.id, {approvedTest("Edits", edit)}), recordedRun(GateKind::story, story.id, head()));
+    EXPECT_EQ(outcome.warnings, std::vector<std::string>{"Tests ran with uncommitted changes to tracked files (caf\u00e9"
+                                                         ".txt, say \"hi\", tab\tname), so this run does not count."});
 }
 
 TEST_F(GateExecutionTest, ATestThatEndsFreesTheServerItLeftBehind)
