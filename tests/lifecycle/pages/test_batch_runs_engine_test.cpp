@@ -7,6 +7,7 @@
 #include "lifecycle/views/test_detail.h"
 #include "record/setup/project_test.h"
 #include "record/types/gate_run.h"
+#include "support/failure_of.h"
 #include "support/git_setup.h"
 #include "support/wait_until.h"
 
@@ -89,6 +90,22 @@ TEST_F(TestBatchRunsEngineTest, RunNowWordsTheGateThatRan)
     const std::shared_ptr<LifecycleActing> actions = session->actions();
     EXPECT_EQ(runTask(TestEdits::runNow(pass, actions, session->record())).outcome.rfind("passed ", 0), 0u);
     EXPECT_EQ(runTask(TestEdits::runNow(fail, actions, session->record())).outcome.rfind("failed ", 0), 0u);
+}
+
+// A project Quorl made is a repository with no commit until the person
+// makes one; git's refusal of "HEAD" there told them to use "--".
+TEST_F(TestBatchRunsEngineTest, RunNowBeforeTheFirstCommitSaysThereIsNoneAndRecordsNoRun)
+{
+    const ProjectTest pass = addTest("Pass", "exit 0");
+    setUpGit(project, {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("--orphan"), QStringLiteral("fresh")});
+    const std::shared_ptr<LifecycleActing> actions = session->actions();
+    EXPECT_EQ(failureOf([&] { runTask(TestEdits::runNow(pass, actions, session->record())); }),
+              "The test gate did not start: " + project.string()
+                  + " has no commit yet for its tests to run on. Commit the project\u2019s files first.");
+    EXPECT_TRUE(runTask(store().list<GateRun>()).empty());
+
+    setUpGit(project, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("First")});
+    EXPECT_EQ(runTask(TestEdits::runNow(pass, actions, session->record())).outcome.rfind("passed ", 0), 0u);
 }
 
 // Quorl's project setup edits the committed settings file, and the engine

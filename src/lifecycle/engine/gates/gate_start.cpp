@@ -15,6 +15,8 @@
 #include "record/operations/gate_run_operations.h"
 #include "record/project_store.h"
 #include "record/queries/proof_queries.h"
+#include "record/vocabulary/text_trimming.h"
+#include "workspace/workspace_git.h"
 
 namespace quorl {
 
@@ -52,6 +54,28 @@ std::string shortCommit(const std::string &commit)
     return commit.substr(0, 7);
 }
 
+// The commit a gate's run proves. A checkout with no commit yet, as a new
+// project's is, has none: git refuses "HEAD" there with advice about "--"
+// that tells the person nothing of why the tests did not run.
+QCoro::Task<std::string> checkoutCommit(std::filesystem::path checkout, std::string word)
+{
+    auto head = std::make_shared<WorkspaceGit::Result>();
+    auto reading = runInBackground([checkout, head] {
+        *head = WorkspaceGit::run(checkout, {"rev-parse", "--verify", "--quiet", "HEAD"}, true,
+                                  std::chrono::seconds(60));
+    });
+    co_await std::move(reading);
+    if (head->status == 1)
+        throw QuorlError("The " + word + " gate did not start: " + checkout.string()
+                         + " has no commit yet for its tests to run on. Commit the project\u2019s files first.");
+    if (head->status != 0) {
+        // Any other failure is git's to word.
+        auto again = LifecycleEngine::git(checkout, {"rev-parse", "HEAD"});
+        co_return co_await std::move(again);
+    }
+    co_return trimmedOfWhitespaceAndLineBreaks(head->output);
+}
+
 } // namespace
 
 QCoro::Task<StartedGate> LifecycleEngine::startGate(GateKind kind, QUuid subject, GateRequester requestedBy,
@@ -74,7 +98,7 @@ QCoro::Task<StartedGate> LifecycleEngine::startGate(GateKind kind, QUuid subject
         throw QuorlError("The " + word + " gate did not start: " + *shortfall
                          + " That is the person\u2019s call: tell them these numbers in your reply.");
 
-    auto heading = LifecycleEngine::git(plan.checkout, {"rev-parse", "HEAD"});
+    auto heading = checkoutCommit(plan.checkout, word);
     const std::string commit = co_await std::move(heading);
 
     auto trimming = proportionate(std::move(plan), kind, subject, commit, tests, whole);
