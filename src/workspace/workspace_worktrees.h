@@ -37,6 +37,9 @@ public:
         // The reason, or "" when git gives none.
         std::optional<std::string> locked;
         std::optional<std::string> prunable;
+        // The project folder lies in it: the main working tree, or the
+        // worktree linked to it that the project was opened in.
+        bool holdsProject = false;
 
         bool operator==(const Worktree &) const = default;
     };
@@ -144,6 +147,9 @@ public:
     static void validateSlug(const std::string &slug);
     static void validateRef(const std::string &ref);
     static std::vector<Worktree> parseWorktrees(const std::string &text);
+    // The worktree of a listing that holds the project folder; the end when
+    // git listed none that does.
+    static std::vector<Worktree>::const_iterator projectCheckout(const std::vector<Worktree> &worktrees);
     // Copies the project's ".env…" regular files that the worktree lacks;
     // the names copied, ascending.
     static std::vector<std::string> copyEnvironmentFiles(const std::filesystem::path &project,

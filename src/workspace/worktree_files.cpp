@@ -81,6 +81,12 @@ std::vector<WorkspaceWorktrees::Worktree> WorkspaceWorktrees::parseWorktrees(con
     return list;
 }
 
+std::vector<WorkspaceWorktrees::Worktree>::const_iterator
+WorkspaceWorktrees::projectCheckout(const std::vector<Worktree> &worktrees)
+{
+    return std::find_if(worktrees.begin(), worktrees.end(), [](const Worktree &tree) { return tree.holdsProject; });
+}
+
 std::vector<std::string> WorkspaceWorktrees::copyEnvironmentFiles(const fs::path &project, const fs::path &worktree)
 {
     std::vector<std::string> names;
@@ -146,8 +152,25 @@ AddedWorktree addDetachedWorktree(const fs::path &project, const std::string &sl
 
 std::vector<Worktree> listWorktrees(const fs::path &project)
 {
-    return WorkspaceWorktrees::parseWorktrees(
+    std::vector<Worktree> worktrees = WorkspaceWorktrees::parseWorktrees(
         git(project, {"worktree", "list", "--porcelain", "-z"}, false, quickCommand).output);
+    // Git lists its main working tree first whichever one it is asked in,
+    // and a worktree may lie inside another: the project's is the deepest
+    // that holds its folder.
+    const std::string folder = standardized(project);
+    Worktree *holding = nullptr;
+    std::size_t depth = 0;
+    for (Worktree &worktree : worktrees) {
+        const std::string path = standardized(worktree.path);
+        const bool holds = folder == path || folder.starts_with(path == "/" ? path : path + "/");
+        if (holds && (!holding || path.size() > depth)) {
+            holding = &worktree;
+            depth = path.size();
+        }
+    }
+    if (holding)
+        holding->holdsProject = true;
+    return worktrees;
 }
 
 // "worktree remove --force" deletes a folder with whatever is in it, so it

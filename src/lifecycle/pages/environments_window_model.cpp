@@ -137,8 +137,8 @@ QCoro::Task<void> EnvironmentsWindowModel::reloading(QPointer<EnvironmentsWindow
             worktrees.emplace();
             for (const auto &worktree : listed)
                 worktrees->push_back(worktree.path.string());
-            if (!listed.empty())
-                branch = listed.front().branch;
+            if (const auto checkout = WorkspaceWorktrees::projectCheckout(listed); checkout != listed.end())
+                branch = checkout->branch;
         } catch (...) {
             // Without git's list no environment is called missing.
             worktrees.reset();

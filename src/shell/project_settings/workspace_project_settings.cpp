@@ -81,8 +81,8 @@ QCoro::Task<void> settingsPageBranch(QPointer<WorkspaceProjectSettings> page, fs
     try {
         auto listing = WorkspaceWorktrees::shared().listWorktrees(project);
         const std::vector<WorkspaceWorktrees::Worktree> worktrees = co_await std::move(listing);
-        if (!worktrees.empty())
-            branch = worktrees.front().branch;
+        if (const auto checkout = WorkspaceWorktrees::projectCheckout(worktrees); checkout != worktrees.end())
+            branch = checkout->branch;
     } catch (const std::exception &) {
         // Not a repository, a detached checkout or git failing: no branch.
     }

@@ -4,6 +4,7 @@
 #include "lifecycle/pages/environments_window_model.h"
 #include "record/setup/environment.h"
 #include "record_builders.h"
+#include "support/git_setup.h"
 #include "support/wait_until.h"
 #include "workspace/workspace_git.h"
 
@@ -169,6 +170,31 @@ TEST_F(EnvironmentsWindowModelTest, ReloadsWhenShownFiveSecondsAfterAReloadAndOn
     model->hidden();
     // Reloads and the measuring started meanwhile end before the model goes.
     EXPECT_TRUE(waitUntil([&] { return !model->reloading() && !model->measuring(); }));
+}
+
+// Git lists the repository's main working tree first, in whichever of its
+// worktrees it is asked; a project opened in a linked one is on its own branch.
+TEST_F(EnvironmentsWindowModelTest, TheCheckoutRowOfAProjectInALinkedWorktreeNamesItsOwnBranch)
+{
+    const fs::path main = project.parent_path() / "shop-main";
+    fs::create_directories(main);
+    setUpGit(main, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+    writeTestFile(main / "README.md", "# Shop\n");
+    setUpGit(main, {QStringLiteral("add"), QStringLiteral(".")});
+    setUpGit(main, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("First")});
+    // Git makes the worktree's folder itself; what the project held moves in.
+    const fs::path held = project.parent_path() / "shop-held";
+    fs::rename(project, held);
+    setUpGit(main, {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-q"), QStringLiteral("-b"),
+             QStringLiteral("feature"), QString::fromStdString(project.string())});
+    for (const fs::directory_entry &entry : fs::directory_iterator(held))
+        fs::rename(entry.path(), project / entry.path().filename());
+
+    auto model = window();
+    runTask(model->reload());
+    ASSERT_TRUE(model->loader().value().has_value());
+    ASSERT_FALSE(model->loader().value()->rows.empty());
+    EXPECT_EQ(model->loader().value()->rows[0].inUseBy, "Project checkout \u00B7 feature");
 }
 
 } // namespace

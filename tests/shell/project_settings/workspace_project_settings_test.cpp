@@ -211,6 +211,28 @@ TEST_F(WorkspaceProjectSettingsTest, TheReadPassShowsSettingsReadmeFoundationAnd
     EXPECT_EQ(page->foundation(), QStringLiteral("missing"));
 }
 
+// Git lists the repository's main working tree first; a project opened in a
+// worktree linked to it (its .git a file) is on a branch of its own.
+TEST_F(WorkspaceProjectSettingsTest, AProjectInALinkedWorktreeShowsItsOwnBranch)
+{
+    const fs::path main = project.parent_path() / "harbour-main";
+    fs::create_directories(main);
+    testing::setUpGit(main, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+    write(main / "README.md", "# Harbour\n");
+    testing::setUpGit(main, {QStringLiteral("add"), QStringLiteral(".")});
+    testing::setUpGit(main, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("start")});
+    // Git makes the worktree's folder itself; the project's identity moves in.
+    const fs::path identity = project.parent_path() / "harbour-identity";
+    fs::rename(project, identity);
+    testing::setUpGit(main, {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-q"), QStringLiteral("-b"),
+                             QStringLiteral("feature"), QString::fromStdString(project.string())});
+    fs::rename(identity / ".quorl", project / ".quorl");
+    ASSERT_TRUE(fs::is_regular_file(project / ".git"));
+    openProject();
+    EXPECT_EQ(page->branch(), std::optional<std::string>("feature"));
+    EXPECT_EQ(page->queue()->branchText(), QStringLiteral("feature"));
+}
+
 TEST_F(WorkspaceProjectSettingsTest, TheReadmeIsReadAgainWhenTheSetupChanges)
 {
     AppModel &session = openedSession();
