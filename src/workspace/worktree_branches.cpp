@@ -25,6 +25,19 @@ std::vector<std::string> nulSeparated(const std::string &text)
     return pieces;
 }
 
+// Git merges into a locked index all the same: it records the merge as
+// begun, cannot write the index and cannot abort, so the next commit made
+// there would claim the branch merged without its changes.
+void refuseLockedIndex(const fs::path &checkout, const std::string &place)
+{
+    const fs::path lock = checkout / gitValue(checkout, {"rev-parse", "--git-path", "index.lock"}, quickCommand);
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(lock, error)))
+        throw QuorlError(place + " at " + checkout.string() + " is locked by Git: " + lock.lexically_normal().string()
+                         + " exists, held by a Git program at work there or left by one that ended. Nothing was "
+                           "merged; once no Git program runs there, remove that file.");
+}
+
 } // namespace
 
 WorkspaceGit::Result git(const fs::path &folder, const std::vector<std::string> &arguments, bool allowFailure,
@@ -112,6 +125,7 @@ MergeOutcome merge(const std::string &branch, const std::string &into, const fs:
         throw QuorlError(place + " at " + checkout.string()
                          + " is in the middle of a merge, rebase or cherry-pick. Finish or abort it in your Git "
                            "client first.");
+    refuseLockedIndex(checkout, place);
     const std::string before = head(checkout);
     std::string mergeError;
     try {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace quorl {
 namespace {
 
@@ -346,6 +348,43 @@ TEST_F(Worktrees, AbortsAConflictedMergeAndListsTheConflicts)
     EXPECT_FALSE(WorkspaceGit::operationInProgress(project));
     EXPECT_EQ(git(project, {"rev-parse", "HEAD"}), before);
     EXPECT_EQ(git(project, {"status", "--porcelain"}), "");
+}
+
+// Git goes into a merge whose index it cannot write and cannot abort it
+// either: the checkout was left merging, and the next commit made there
+// would have recorded the branch as merged without any of its changes.
+TEST_F(Worktrees, AMergeIntoACheckoutWhoseIndexIsLockedIsRefusedBeforeItBegins)
+{
+    EXPECT_EQ(runTask(worktrees.createEpicBranch(project, "shop")), "epic/shop");
+    const auto epic = runTask(worktrees.addWorktree(project, "epic", "epic/shop", std::nullopt));
+    const auto story = runTask(worktrees.addWorktree(project, "s-1", "story/s-1", "epic/shop"));
+    commit(story.path, "feature.txt", "feature\n");
+    commit(project, "main.txt", "main\n");
+    const struct {
+        std::string place;
+        fs::path checkout;
+        std::function<QCoro::Task<WorkspaceWorktrees::MergeOutcome>()> merge;
+    } cases[] = {
+        {"The epic\u2019s worktree", epic.path, [&] { return worktrees.mergeStory("story/s-1", "epic/shop", epic.path); }},
+        {"The project checkout", project, [&] { return worktrees.mergeIntoMain("story/s-1", project); }},
+    };
+    for (const auto &merging : cases) {
+        SCOPED_TRACE(merging.place);
+        const fs::path lock = fs::path(git(merging.checkout, {"rev-parse", "--path-format=absolute", "--git-path",
+                                                              "index.lock"}));
+        write(lock, "");
+        const std::string before = git(merging.checkout, {"rev-parse", "HEAD"});
+        EXPECT_EQ(refusal(merging.merge()),
+                  merging.place + " at " + merging.checkout.string() + " is locked by Git: " + lock.string()
+                      + " exists, held by a Git program at work there or left by one that ended. Nothing was "
+                        "merged; once no Git program runs there, remove that file.");
+        EXPECT_FALSE(WorkspaceGit::operationInProgress(merging.checkout));
+        EXPECT_EQ(git(merging.checkout, {"rev-parse", "HEAD"}), before);
+
+        fs::remove(lock);
+        EXPECT_EQ(runTask(merging.merge()).kind, Kind::merged);
+        EXPECT_EQ(git(merging.checkout, {"show", "HEAD:feature.txt"}), "feature");
+    }
 }
 
 } // namespace
