@@ -44,8 +44,10 @@ std::string shortCommit(const std::string &commit)
 
 std::optional<std::string> lastReleaseTag(const fs::path &project, const std::string &defaultBranch)
 {
-    const std::string listed =
-        git(project, {"tag", "--list", "v*", "--merged", "refs/heads/" + defaultBranch}, false, quickCommand).output;
+    // One tag a line, whatever the person's column setting would lay out.
+    const std::vector<std::string> arguments{"tag", "--list", "--no-column", "v*", "--merged",
+                                             "refs/heads/" + defaultBranch};
+    const std::string listed = git(project, arguments, false, quickCommand).output;
     std::optional<std::string> newest;
     std::array<unsigned long long, 3> newestVersion{};
     std::istringstream lines(listed);

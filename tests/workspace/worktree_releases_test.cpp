@@ -32,6 +32,16 @@ TEST_F(Releases, TheLastReleaseTagIsTheGreatestNumericVersionOnTheDefaultBranch)
     EXPECT_EQ(runTask(worktrees.lastReleaseTag(project)), "v1.10.0");
 }
 
+// With the person's column setting git lists tags side by side on a line,
+// which read as one name is no version.
+TEST_F(Releases, TheLastReleaseTagIsFoundWhereTheSettingsListTagsInColumns)
+{
+    git(project, {"config", "column.ui", "always"});
+    for (const char *tag : {"v1.0.0", "v1.2.0", "v1.1.0"})
+        git(project, {"tag", tag});
+    EXPECT_EQ(runTask(worktrees.lastReleaseTag(project)), "v1.2.0");
+}
+
 TEST_F(Releases, FastForwardsTheDefaultBranchByRefOrByMerge)
 {
     const std::string start = git(project, {"rev-parse", "HEAD"});
