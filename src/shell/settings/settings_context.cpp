@@ -5,6 +5,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 #include "widgets/style/field_face.h"
+#include "widgets/style/focus_place.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/settings_layout.h"
 
@@ -195,6 +196,13 @@ void SettingsContext::showLimits()
 
 void SettingsContext::rebuildFamilies(const ContextLimits &limits)
 {
+    // A family added or removed by the keyboard leaves it in the group, at
+    // the place of the control it pressed, not on the window's first control.
+    replaceKeepingFocus(m_perModel, [this, &limits] { return drawFamilies(limits); });
+}
+
+SettingsGroup *SettingsContext::drawFamilies(const ContextLimits &limits)
+{
     // The add row keeps what is typed in it across the rebuild.
     m_addRow->setParent(nullptr);
     auto *group = new SettingsGroup(
@@ -230,6 +238,7 @@ void SettingsContext::rebuildFamilies(const ContextLimits &limits)
         m_column->addWidget(group);
     }
     m_perModel = group;
+    return group;
 }
 
 } // namespace quorl

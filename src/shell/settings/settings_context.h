@@ -60,6 +60,7 @@ public:
 private:
     void showLimits();
     void rebuildFamilies(const ContextLimits &limits);
+    SettingsGroup *drawFamilies(const ContextLimits &limits);
     void change(const std::function<void(ContextLimits &)> &edit);
     void updateAddButton();
 

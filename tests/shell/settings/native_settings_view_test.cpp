@@ -6,14 +6,18 @@
 #include "shell/project_window/claude_account_indicator.h"
 #include "shell/project_window/workspace_status_bar.h"
 #include "shell/settings/native_settings_view.h"
+#include "shell/settings/settings_context.h"
 #include "shell/settings/settings_scene.h"
 #include "workspace_kit/settings_layout.h"
+#include "support/user_input.h"
 #include "support/views/opened_size.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +150,60 @@ TEST_F(NativeSettingsViewTest, ARequestWhileOpenSwitchesAtOnceAndIsAlwaysCleared
     // Choosing a row shows its section.
     view->sidebar()->item(1)->setSelected(true);
     EXPECT_EQ(view->shownSection(), SettingsSection::accounts);
+}
+
+// Adding or removing a model family draws the Context section's group of
+// them anew: the keyboard stays in it, at the place of the control it
+// pressed, rather than going to the window's first control, the section list.
+TEST_F(NativeSettingsViewTest, TheContextSectionKeepsTheKeyboardInItsFamiliesAsTheyAreAddedAndRemoved)
+{
+    ContextLimits limits;
+    limits.compactTokenLimitByModel = {{"haiku", 90000}};
+    root->setContextLimits(limits);
+    declareSettingsScene(scenes, *root, false, {});
+    request("context");
+    NativeSettingsView *view = openWindow();
+    ASSERT_NE(view, nullptr);
+    QApplication::setActiveWindow(view->window());
+    ASSERT_TRUE(testing::waitForWindowActive(view->window()));
+    auto *context = view->findChild<SettingsContext *>();
+    ASSERT_NE(context, nullptr);
+    const auto removeButton = [context](const char *family) -> QToolButton * {
+        for (QToolButton *button : context->perModelGroup()->findChildren<QToolButton *>())
+            if (button->accessibleName() == QStringLiteral("Remove ") + QString::fromLatin1(family))
+                return button;
+        return nullptr;
+    };
+    const auto focused = [] {
+        QWidget *widget = QApplication::focusWidget();
+        return widget ? std::string(widget->metaObject()->className()) + " " + widget->accessibleName().toStdString()
+                      : std::string("nothing");
+    };
+
+    testing::keyClicks(context->newFamilyField(), QStringLiteral("opus"));
+    context->newLimitField()->clear();
+    testing::keyClicks(context->newLimitField(), QStringLiteral("200000"));
+    context->addButton()->setFocus(Qt::TabFocusReason);
+    testing::keyClick(context->addButton(), Qt::Key_Space);
+    settle();
+    ASSERT_NE(removeButton("opus"), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), context->newFamilyField())
+        << "the focus is on " << focused() << ", not at Add's place, ready for the next family";
+
+    QToolButton *removeHaiku = removeButton("haiku");
+    ASSERT_NE(removeHaiku, nullptr);
+    removeHaiku->setFocus(Qt::TabFocusReason);
+    testing::keyClick(removeHaiku, Qt::Key_Space);
+    settle();
+    ASSERT_EQ(removeButton("haiku"), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), removeButton("opus"))
+        << "the focus is on " << focused() << ", not on the next row's Remove";
+
+    testing::keyClick(removeButton("opus"), Qt::Key_Space);
+    settle();
+    ASSERT_EQ(removeButton("opus"), nullptr);
+    EXPECT_TRUE(context->perModelGroup()->isAncestorOf(QApplication::focusWidget()))
+        << "the focus is on " << focused() << ", outside the families";
 }
 
 TEST_F(NativeSettingsViewTest, DebugIsListedOnlyWithATestRegistry)
