@@ -11,6 +11,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/system_colours.h"
 #include "shell/settings/settings_switch.h"
+#include "widgets/style/focus_place.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/settings_layout.h"
 
@@ -180,6 +181,10 @@ void SettingsAccounts::rebuild()
     const AppShared &shared = m_root.shared();
     const ClaudeAccountState &account = shared.claudeAccount();
     const bool running = m_root.hasRunningWork();
+    // The groups are drawn anew at every change, the ones their own controls
+    // make among them: the keyboard stays at the place of the one it pressed.
+    const std::optional<FocusPlace> inClaude = m_claude ? focusedPlace(*m_claude) : std::nullopt;
+    const std::optional<FocusPlace> inMore = m_more ? focusedPlace(*m_more) : std::nullopt;
     m_buttons.clear();
     delete m_claude;
     delete m_more;
@@ -288,6 +293,10 @@ void SettingsAccounts::rebuild()
     m_more->addRow(new SettingsRow(QString(), adding));
     m_column->insertWidget(0, m_claude);
     m_column->insertWidget(1, m_more);
+    if (inClaude)
+        focusAtPlace(*m_claude, *inClaude);
+    if (inMore)
+        focusAtPlace(*m_more, *inMore);
 }
 
 } // namespace quorl

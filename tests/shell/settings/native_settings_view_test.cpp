@@ -1,3 +1,5 @@
+#include "app/agents/claude_accounts_file.h"
+#include "app/agents/claude_sign_in.h"
 #include "app/app_model_fixture.h"
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
@@ -6,8 +8,10 @@
 #include "shell/project_window/claude_account_indicator.h"
 #include "shell/project_window/workspace_status_bar.h"
 #include "shell/settings/native_settings_view.h"
+#include "shell/settings/settings_accounts.h"
 #include "shell/settings/settings_context.h"
 #include "shell/settings/settings_scene.h"
+#include "shell/settings/settings_switch.h"
 #include "workspace_kit/settings_layout.h"
 #include "support/user_input.h"
 #include "support/views/opened_size.h"
@@ -48,6 +52,25 @@ protected:
         QWidget *window = scenes.open(QStringLiteral("app-settings"));
         settle();
         return viewIn(window);
+    }
+
+    // The window opened at `section` and in front, the keyboard's.
+    NativeSettingsView *activeWindowAt(const char *section)
+    {
+        declareSettingsScene(scenes, *root, false, {});
+        request(section);
+        NativeSettingsView *view = openWindow();
+        if (!view)
+            return nullptr;
+        QApplication::setActiveWindow(view->window());
+        return testing::waitForWindowActive(view->window()) ? view : nullptr;
+    }
+
+    static std::string focusedControl()
+    {
+        QWidget *widget = QApplication::focusWidget();
+        return widget ? std::string(widget->metaObject()->className()) + " " + widget->accessibleName().toStdString()
+                      : std::string("nothing");
     }
 
     static NativeSettingsView *viewIn(QWidget *window)
@@ -160,12 +183,8 @@ TEST_F(NativeSettingsViewTest, TheContextSectionKeepsTheKeyboardInItsFamiliesAsT
     ContextLimits limits;
     limits.compactTokenLimitByModel = {{"haiku", 90000}};
     root->setContextLimits(limits);
-    declareSettingsScene(scenes, *root, false, {});
-    request("context");
-    NativeSettingsView *view = openWindow();
+    NativeSettingsView *view = activeWindowAt("context");
     ASSERT_NE(view, nullptr);
-    QApplication::setActiveWindow(view->window());
-    ASSERT_TRUE(testing::waitForWindowActive(view->window()));
     auto *context = view->findChild<SettingsContext *>();
     ASSERT_NE(context, nullptr);
     const auto removeButton = [context](const char *family) -> QToolButton * {
@@ -174,12 +193,6 @@ TEST_F(NativeSettingsViewTest, TheContextSectionKeepsTheKeyboardInItsFamiliesAsT
                 return button;
         return nullptr;
     };
-    const auto focused = [] {
-        QWidget *widget = QApplication::focusWidget();
-        return widget ? std::string(widget->metaObject()->className()) + " " + widget->accessibleName().toStdString()
-                      : std::string("nothing");
-    };
-
     testing::keyClicks(context->newFamilyField(), QStringLiteral("opus"));
     context->newLimitField()->clear();
     testing::keyClicks(context->newLimitField(), QStringLiteral("200000"));
@@ -188,7 +201,7 @@ TEST_F(NativeSettingsViewTest, TheContextSectionKeepsTheKeyboardInItsFamiliesAsT
     settle();
     ASSERT_NE(removeButton("opus"), nullptr);
     EXPECT_EQ(QApplication::focusWidget(), context->newFamilyField())
-        << "the focus is on " << focused() << ", not at Add's place, ready for the next family";
+        << "the focus is on " << focusedControl() << ", not at Add's place, ready for the next family";
 
     QToolButton *removeHaiku = removeButton("haiku");
     ASSERT_NE(removeHaiku, nullptr);
@@ -197,13 +210,44 @@ TEST_F(NativeSettingsViewTest, TheContextSectionKeepsTheKeyboardInItsFamiliesAsT
     settle();
     ASSERT_EQ(removeButton("haiku"), nullptr);
     EXPECT_EQ(QApplication::focusWidget(), removeButton("opus"))
-        << "the focus is on " << focused() << ", not on the next row's Remove";
+        << "the focus is on " << focusedControl() << ", not on the next row's Remove";
 
     testing::keyClick(removeButton("opus"), Qt::Key_Space);
     settle();
     ASSERT_EQ(removeButton("opus"), nullptr);
     EXPECT_TRUE(context->perModelGroup()->isAncestorOf(QApplication::focusWidget()))
-        << "the focus is on " << focused() << ", outside the families";
+        << "the focus is on " << focusedControl() << ", outside the families";
+}
+
+// The Accounts section is drawn anew at every change of the model, the one
+// its own switch and buttons make among them: the keyboard stays on the
+// control at the place of the one it pressed, rather than on nothing.
+TEST_F(NativeSettingsViewTest, TheAccountsSectionKeepsTheKeyboardAtThePlaceOfTheControlItPressed)
+{
+    root->shared().setClaudeAccounts(ClaudeAccountsFile(
+        {ClaudeAccountSlot::primary, {"account-2", std::nullopt}, {"account-3", std::nullopt}}, {}));
+    root->shared().setClaudeSignIns({{"account-2", ClaudeSignIn{"Unreadable", "", std::nullopt}},
+                                     {"account-3", ClaudeSignIn{"Unreadable", "", std::nullopt}}});
+    NativeSettingsView *view = activeWindowAt("accounts");
+    ASSERT_NE(view, nullptr);
+    auto *accounts = view->findChild<SettingsAccounts *>();
+    ASSERT_NE(accounts, nullptr);
+
+    accounts->switchSwitch()->setFocus(Qt::TabFocusReason);
+    testing::keyClick(accounts->switchSwitch(), Qt::Key_Space);
+    settle();
+    ASSERT_FALSE(root->settings().switchClaudeAccountOnLimit);
+    EXPECT_EQ(QApplication::focusWidget(), accounts->switchSwitch())
+        << "the focus is on " << focusedControl() << ", not on the switch drawn anew";
+
+    QPushButton *remove = accounts->button(QStringLiteral("account-2 Remove"));
+    ASSERT_NE(remove, nullptr);
+    remove->setFocus(Qt::TabFocusReason);
+    testing::keyClick(remove, Qt::Key_Space);
+    settle();
+    ASSERT_EQ(accounts->button(QStringLiteral("account-2 Remove")), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), accounts->button(QStringLiteral("account-3 Remove")))
+        << "the focus is on " << focusedControl() << ", not on the next account's Remove";
 }
 
 TEST_F(NativeSettingsViewTest, DebugIsListedOnlyWithATestRegistry)
