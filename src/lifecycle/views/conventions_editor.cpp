@@ -5,6 +5,7 @@
 #include "project/project_sheet_model.h"
 #include "project/workspace_conventions.h"
 #include "widgets/layout/layout_emptying.h"
+#include "widgets/style/focus_place.h"
 #include "widgets/style/focus_ring.h"
 #include "widgets/style/lifecycle_style.h"
 
@@ -128,8 +129,10 @@ ConventionsEditor::ConventionsEditor(ProjectSheetModel &sheet, QWidget *parent) 
     m_groups->setContentsMargins(1, 1, 1, 1);
     m_groups->setSpacing(0);
     column->addWidget(frame);
-    // Rebuilt after the model changed, outside the click that changed it.
-    connect(&sheet, &ProjectSheetModel::changed, this, &ConventionsEditor::rebuild, Qt::QueuedConnection);
+    // Rebuilt after the model changed, outside the click that changed it;
+    // the choice a key made keeps the keyboard on the control in its place.
+    connect(&sheet, &ProjectSheetModel::changed, this,
+            [this] { redrawKeepingFocus(*this, [this] { rebuild(); }); }, Qt::QueuedConnection);
     rebuild();
 }
 

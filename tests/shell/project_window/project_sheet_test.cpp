@@ -295,6 +295,39 @@ TEST_F(ProjectSheetTest, EachPageContinuedToFromTheKeyboardHasTheFocus)
     }
 }
 
+// The conventions are drawn anew at every choice: a convention ticked, a
+// group opened or a preset chosen by the keyboard keeps the focus on the
+// control standing in its place, ringed, rather than leaving it on nothing.
+TEST_F(ProjectSheetTest, AConventionsChoiceByTheKeyboardKeepsTheFocusOnItsControl)
+{
+    const FocusRing ring;
+    ProjectSheet &shown = open(Page::conventions);
+    QApplication::setActiveWindow(&shown);
+    ASSERT_TRUE(testing::waitForWindowActive(&shown));
+    const auto shownControl = [&shown](const QString &name) -> QAbstractButton * {
+        for (auto *found : shown.findChildren<QAbstractButton *>(name))
+            if (found->isVisible())
+                return found;
+        return nullptr;
+    };
+    for (const char *name : {"general:kiss", "group-git", "preset-production", "general:dry"}) {
+        SCOPED_TRACE(name);
+        QAbstractButton *control = shownControl(QString::fromUtf8(name));
+        ASSERT_NE(control, nullptr);
+        control->setFocus(Qt::TabFocusReason);
+        const std::set<std::string> before = shown.sheet().conventions();
+        const std::set<std::string> opened = shown.sheet().expanded();
+        testing::keyClick(control, Qt::Key_Space);
+        settleSheet();
+        ASSERT_TRUE(shown.sheet().conventions() != before || shown.sheet().expanded() != opened)
+            << "the press chose nothing";
+        QWidget *focused = QApplication::focusWidget();
+        EXPECT_EQ(focused, shownControl(QString::fromUtf8(name)))
+            << "the focus is on " << (focused ? focused->objectName().toStdString() : std::string("nothing"));
+        EXPECT_TRUE(focused && ring.ringed() == focused) << "the keyboard's focus is ringed";
+    }
+}
+
 TEST_F(ProjectSheetTest, LaterClosesTheSheetOnHomeKeepingWhatWasContinued)
 {
     ProjectSheet &shown = open(Page::setup);
