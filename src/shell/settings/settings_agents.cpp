@@ -6,6 +6,7 @@
 #include "core/processes/background_work.h"
 #include "platform/theme/quorl_theme.h"
 #include "widgets/style/field_face.h"
+#include "widgets/style/focus_place.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/settings_layout.h"
 
@@ -185,6 +186,8 @@ void SettingsAgents::rebuild()
         return;
     m_shownSources = choices;
     m_shownAgents = agents;
+    // A pick redraws the rows: the keyboard stays on the picker in its place.
+    const std::optional<FocusPlace> focused = focusedPlace(*this);
     m_pickers.clear();
     m_headerCells.clear();
     delete m_roles;
@@ -222,6 +225,8 @@ void SettingsAgents::rebuild()
     m_column->addWidget(m_roles);
     m_column->addWidget(m_adhoc);
     fitColumns();
+    if (focused)
+        focusAtPlace(*this, *focused);
 }
 
 void SettingsAgents::resizeEvent(QResizeEvent *event)

@@ -9,6 +9,7 @@
 #include "shell/project_window/workspace_status_bar.h"
 #include "shell/settings/native_settings_view.h"
 #include "shell/settings/settings_accounts.h"
+#include "shell/settings/settings_agents.h"
 #include "shell/settings/settings_context.h"
 #include "shell/settings/settings_scene.h"
 #include "shell/settings/settings_switch.h"
@@ -18,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -248,6 +250,24 @@ TEST_F(NativeSettingsViewTest, TheAccountsSectionKeepsTheKeyboardAtThePlaceOfThe
     ASSERT_EQ(accounts->button(QStringLiteral("account-2 Remove")), nullptr);
     EXPECT_EQ(QApplication::focusWidget(), accounts->button(QStringLiteral("account-3 Remove")))
         << "the focus is on " << focusedControl() << ", not on the next account's Remove";
+}
+
+// A pick in the Agents section draws its rows anew: the keyboard that chose
+// with a closed picker's arrow keys stays on that row's picker.
+TEST_F(NativeSettingsViewTest, TheAgentsSectionKeepsTheKeyboardOnThePickerItChoseWith)
+{
+    NativeSettingsView *view = activeWindowAt("agents");
+    ASSERT_NE(view, nullptr);
+    auto *agents = view->findChild<SettingsAgents *>();
+    ASSERT_NE(agents, nullptr);
+    QComboBox *permissions = agents->pickers(ConversationRole::planner).permissions;
+    ASSERT_NE(permissions, nullptr);
+    permissions->setFocus(Qt::TabFocusReason);
+    testing::keyClick(permissions, Qt::Key_Down);
+    settle();
+    ASSERT_EQ(root->settings().defaults(ConversationRole::planner).permissions, "default");
+    EXPECT_EQ(QApplication::focusWidget(), agents->pickers(ConversationRole::planner).permissions)
+        << "the focus is on " << focusedControl() << ", not on the planner's permissions drawn anew";
 }
 
 TEST_F(NativeSettingsViewTest, DebugIsListedOnlyWithATestRegistry)
