@@ -2,6 +2,8 @@
 #include "app/workspace_catalog.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
 #include "support/user_input.h"
+#include "support/views/kept_focus.h"
+#include "support/views/tab_stops.h"
 #include "widgets/style/focus_ring.h"
 #include "widgets/style/reading_tab_order.h"
 
@@ -496,6 +498,51 @@ TEST_F(ReleasesPageTest, AShortWindowScrollsItsSidebarInsteadOfDrawingItsPartsOv
     auto *scroll = qobject_cast<QScrollArea *>(sidebar->parentWidget()->parentWidget());
     ASSERT_TRUE(scroll);
     EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "taller than the room it has, so it scrolls";
+}
+
+// The sidebar's sections are the only way to the release agent and the
+// performance: Tab reaches each, Space opens it, and the keyboard stays on
+// it as the sidebar is drawn anew around the section opened.
+TEST_F(ReleasesPageTest, TheSidebarsSectionsAreTabStopsThatSpaceOpens)
+{
+    open();
+    ReleasesSnapshot snapshot = oneRelease("0.1.0");
+    ReleaseWindow window(*root, nullptr, snapshot, snapshot.entries[0].id, ReleaseSection::settings, false, {});
+    window.resize(1000, 700);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(waitForWindowActive(&window));
+    settle();
+    // The sidebar drawn anew lets its old entries go a turn later.
+    const auto section = [&window](const char *label) -> QWidget * {
+        for (QWidget *entry : window.findChildren<QWidget *>(QStringLiteral("nav.") + QString::fromLatin1(label)))
+            if (entry->isVisible())
+                return entry;
+        return nullptr;
+    };
+    struct Case {
+        const char *label;
+        ReleaseSection opens;
+    };
+    for (const Case &c : {Case{"Release agent", ReleaseSection::agent}, Case{"Performance", ReleaseSection::performance},
+                          Case{"Settings", ReleaseSection::settings}}) {
+        SCOPED_TRACE(c.label);
+        QWidget *first = firstShownControl(window);
+        ASSERT_TRUE(first);
+        const std::vector<QWidget *> stops = tabStopsAfter(*first);
+        ASSERT_TRUE(section(c.label));
+        ASSERT_TRUE(section(c.label) == first || std::ranges::count(stops, section(c.label)) == 1)
+            << "Tab never reaches it";
+        section(c.label)->setFocus(Qt::TabFocusReason);
+        testing::keyClick(section(c.label), Qt::Key_Space);
+        settle();
+        EXPECT_EQ(window.section(), c.opens);
+        QWidget *focused = QApplication::focusWidget();
+        EXPECT_EQ(focused, section(c.label))
+            << "the keyboard left the section it opened for "
+            << (focused ? std::string(focused->metaObject()->className()) + " " + focused->objectName().toStdString()
+                        : std::string("nothing"));
+    }
 }
 
 TEST_F(ReleasesPageTest, TheWindowOffersWhatTheReleasesStateAllowsAndSaysWhenItIsGone)

@@ -15,8 +15,8 @@
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -53,13 +53,18 @@ private:
 };
 
 // One navigation entry: icon, label, the live dot and the badge; the
-// chosen one semibold on the header colour.
-class ReleaseNavEntry final : public QWidget {
+// chosen one semibold on the header colour. A button, so that Tab reaches
+// it and Space opens its section as a click does.
+class ReleaseNavEntry final : public QAbstractButton {
 public:
     ReleaseNavEntry(const QString &symbol, const QString &label, bool selected, bool live,
                     const std::optional<std::string> &badge, std::function<void()> choose)
-        : m_selected(selected), m_choose(std::move(choose))
+        : m_selected(selected)
     {
+        connect(this, &QAbstractButton::clicked, this, [choose = std::move(choose)] {
+            if (choose)
+                choose();
+        });
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(label);
         auto *row = new QHBoxLayout(this);
@@ -100,7 +105,7 @@ protected:
             painter.drawEllipse(dot->rect());
             return true;
         }
-        return QWidget::eventFilter(watched, event);
+        return QAbstractButton::eventFilter(watched, event);
     }
 
     void paintEvent(QPaintEvent *) override
@@ -114,15 +119,8 @@ protected:
         painter.fillPath(shape, faded(LifecycleStyle::header.in(palette()), 0.3));
     }
 
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && m_choose)
-            m_choose();
-    }
-
 private:
     bool m_selected;
-    std::function<void()> m_choose;
 };
 
 ThemedLabel *sidebarHeading(const QString &text)
