@@ -9,6 +9,7 @@
 #include "platform/theme/symbols.h"
 #include "platform/views/desktop_failure_alert.h"
 #include "project/project_credentials.h"
+#include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "workspace_kit/settings_layout.h"
 
@@ -547,6 +548,9 @@ QWidget *ProjectCredentialSettings::addRow()
 void ProjectCredentialSettings::rebuild()
 {
     const bool typing = m_profile->hasFocus();
+    // Drawn anew as every read and write lands: the keyboard stays at its
+    // place in the group rather than going on to the group below.
+    const std::optional<FocusPlace> focused = m_group && !typing ? focusedPlace(*m_group) : std::nullopt;
     m_profile->setParent(nullptr);
     // Later: the press that asked for this may come from inside it.
     if (m_group) {
@@ -596,6 +600,8 @@ void ProjectCredentialSettings::rebuild()
     m_group->addRow(addRow());
     if (typing)
         m_profile->setFocus();
+    else if (focused)
+        focusAtPlace(*m_group, *focused);
 }
 
 } // namespace quorl

@@ -3,9 +3,12 @@
 #include "shell/project_settings/project_credential_settings.h"
 #include "support/pool_hold.h"
 #include "support/run_task.h"
+#include "support/user_input.h"
+#include "support/views/page_in_window.h"
 #include "support/wait_until.h"
 #include "workspace_kit/settings_layout.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -311,6 +314,42 @@ TEST_F(ProjectCredentialSettingsTest, AChangeAskedWhileTheGroupMovesOnGoesToTheL
     EXPECT_NE(harbour.find("\"kind\": \"keyhold\""), std::string::npos) << harbour;
     EXPECT_NE(harbour.find("\"profile\": \"dev\""), std::string::npos) << harbour;
     EXPECT_EQ(settings->chosen(), std::nullopt) << "the quay's own list shows";
+}
+
+// The group is drawn anew as every read and write lands, the one a press of
+// its own asks for and the one each return to the application makes: the
+// keyboard stays in it rather than going on to the group below.
+TEST_F(ProjectCredentialSettingsTest, TheKeyboardStaysInTheGroupAsItIsDrawnAnew)
+{
+    open();
+    testing::PageInWindow window(*settings);
+    ASSERT_TRUE(window.active());
+    const auto shownButton = [this](const char *title) -> QPushButton * {
+        for (QPushButton *button : settings->group()->findChildren<QPushButton *>())
+            if (button->text() == QString::fromUtf8(title) && button->isVisible())
+                return button;
+        return nullptr;
+    };
+    const auto focusedText = [] {
+        auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        return button ? button->text().toStdString() : std::string("no button");
+    };
+    QPushButton *onePassword = shownButton("1Password");
+    ASSERT_NE(onePassword, nullptr);
+    onePassword->setFocus(Qt::TabFocusReason);
+    settings->read();
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), shownButton("1Password"))
+        << "a read moved the focus to " << focusedText();
+
+    QPushButton *keyhold = shownButton("Keyhold");
+    ASSERT_NE(keyhold, nullptr);
+    keyhold->setFocus(Qt::TabFocusReason);
+    testing::keyClick(keyhold, Qt::Key_Space);
+    settle();
+    ASSERT_EQ(shownButton("Keyhold"), nullptr) << "a listed Keyhold is offered no more";
+    EXPECT_TRUE(settings->group()->isAncestorOf(QApplication::focusWidget()))
+        << "adding Keyhold moved the focus out of the group, to " << focusedText();
 }
 
 TEST_F(ProjectCredentialSettingsTest, AnEnvFilesRowSaysWhatTheLastReadFoundInItsOwnProject)
