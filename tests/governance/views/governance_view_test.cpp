@@ -70,6 +70,22 @@ QCoro::Task<GovernanceListing> gatedListing(std::shared_ptr<bool> gate, std::sha
     co_return std::move(*listing);
 }
 
+// The store's listing, read at once and handed over only once the gate is
+// open: a change made meanwhile is not in it.
+QCoro::Task<GovernanceListing> heldListing(std::shared_ptr<bool> gate, std::shared_ptr<int> read, fs::path folder,
+                                           GovernanceKind kind)
+{
+    auto listing = std::make_shared<GovernanceListing>();
+    auto listed = runInBackground([folder, kind, listing] { *listing = GovernanceStore(folder, kind).list(); });
+    co_await std::move(listed);
+    ++*read;
+    while (!*gate) {
+        auto pause = runInBackground(std::function<void()>([] {}));
+        co_await std::move(pause);
+    }
+    co_return std::move(*listing);
+}
+
 // The listing, marked once it has landed.
 QCoro::Task<GovernanceListing> markedListing(QCoro::Task<GovernanceListing> listing, std::shared_ptr<bool> landed)
 {
@@ -329,31 +345,34 @@ TEST_F(GovernanceViewTest, AnotherProjectsFileEventsCauseNoListing)
     EXPECT_TRUE(waitUntil([&] { return view->listings() == listings + 1 && !view->loading(); }));
 }
 
-TEST_F(GovernanceViewTest, ARefreshAskedForWhileOneRunsIsDroppedAndTheNextEventReadsTheChange)
+// A burst of files that lasts longer than the watcher's quiet window asks
+// for refreshes while a listing runs that has read the folder before the
+// burst's last files; the page must still end showing every file, with no
+// event after the burst.
+TEST_F(GovernanceViewTest, RefreshesAskedForWhileOneRunsAreReadByOneMoreListingOnceItEnds)
 {
-    // Each listing waits until the test lets it finish.
     auto gate = std::make_shared<bool>(true);
-    auto started = std::make_shared<int>(0);
-    auto view = page(GovernanceKind::principles, [gate, started](fs::path folder, GovernanceKind kind) {
-        return gatedListing(gate, started, std::move(folder), kind);
+    auto read = std::make_shared<int>(0);
+    auto view = page(GovernanceKind::principles, [gate, read](fs::path folder, GovernanceKind kind) {
+        return heldListing(gate, read, std::move(folder), kind);
     });
     const int before = view->listings();
+    const int readBefore = *read;
     write("docs/plain.md", patternText("Plain"));
     *gate = false;
     hub.post(governanceSavedNotification, nullptr);
     ASSERT_TRUE(view->loading());
+    ASSERT_TRUE(waitUntil([&] { return *read == readBefore + 1; }));
     write("docs/short.md", patternText("Short"));
     hub.post(governanceSavedNotification, nullptr);
     hub.postPath(ProjectFileEvents::changedNotification, project);
+    hub.postPath(ProjectFileEvents::changedNotification, project);
     EXPECT_EQ(view->listings(), before + 1);
     *gate = true;
-    settle(*view);
-    EXPECT_EQ(view->listings(), before + 1);
-    EXPECT_EQ(*started, before + 1);
-    hub.post(governanceSavedNotification, nullptr);
-    settle(*view);
-    EXPECT_EQ(*started, before + 2);
+    ASSERT_TRUE(waitUntil([&] { return view->listings() == before + 2 && !view->loading(); }));
+    EXPECT_EQ(*read, readBefore + 2);
     EXPECT_EQ(names(view->listing()->items), (std::vector<std::string>{"Plain", "Short"}));
+    EXPECT_EQ(view->cards().size(), 2u);
 }
 
 TEST_F(GovernanceViewTest, TheSelectionFollowsARenameAndClosesWhenTheFileGoes)

@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace quorl {
 
@@ -366,8 +367,10 @@ void GovernanceView::watch()
 
 void GovernanceView::startRefresh(bool checkRegistry)
 {
-    if (m_loading)
+    if (m_loading) {
+        m_refreshAfter = m_refreshAfter.value_or(false) || checkRegistry;
         return;
+    }
     m_loading = true;
     m_error.reset();
     ++m_listings;
@@ -426,6 +429,10 @@ std::optional<QCoro::Task<void>> GovernanceView::listed(std::optional<Governance
 void GovernanceView::loaded()
 {
     m_loading = false;
+    if (const std::optional<bool> checkRegistry = std::exchange(m_refreshAfter, std::nullopt)) {
+        startRefresh(*checkRegistry);
+        return;
+    }
     redraw();
 }
 

@@ -155,7 +155,8 @@ private:
     void redrawQuickLook();
     void watch();
     // Reads the library again and, for patterns when asked, the registry
-    // copies of its linked documents. Dropped while another one runs.
+    // copies of its linked documents. Asked for while another one runs, it
+    // runs once that one has ended.
     void startRefresh(bool checkRegistry);
     // The waits hold only values and reach the page through `self` once
     // each ends, so a page closed meanwhile is never touched.
@@ -183,6 +184,11 @@ private:
     QString m_query;
     std::optional<std::string> m_error;
     bool m_loading = false;
+    // A refresh asked for while one ran, with its registry check: the
+    // running listing may have read the folder before the change that
+    // asked for it, as in a burst of files longer than the watcher's quiet
+    // window. However many were asked for, one reads what they changed.
+    std::optional<bool> m_refreshAfter;
     int m_listings = 0;
     int m_listingGeneration = 0;
     // What the cards were last made for.
