@@ -12,6 +12,20 @@
 
 namespace quorl::testing {
 
+inline constexpr uid_t unprivilegedUser = 65534; // "nobody"
+
+// Gives the folder and everything in it to the user "nobody"; the error
+// names what could not be given away, and is empty when all was.
+inline std::string giveToUnprivilegedUser(const std::filesystem::path &folder)
+{
+    if (::lchown(folder.c_str(), unprivilegedUser, unprivilegedUser) != 0)
+        return "could not give the folder away";
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder))
+        if (::lchown(entry.path().c_str(), unprivilegedUser, unprivilegedUser) != 0)
+            return "could not give " + entry.path().string() + " away";
+    return {};
+}
+
 // Root writes past every mode, so a file or folder that cannot be written
 // is met only as another user. Run as root, `work` runs in a child process
 // that has become the user "nobody", given `folder` and everything in it,
@@ -28,12 +42,9 @@ inline std::string asUnprivileged(const std::filesystem::path &folder, const std
     };
     if (::geteuid() != 0)
         return answer();
-    constexpr uid_t nobody = 65534;
-    if (::lchown(folder.c_str(), nobody, nobody) != 0)
-        return "could not give the folder away";
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder))
-        if (::lchown(entry.path().c_str(), nobody, nobody) != 0)
-            return "could not give " + entry.path().string() + " away";
+    constexpr uid_t nobody = unprivilegedUser;
+    if (std::string refused = giveToUnprivilegedUser(folder); !refused.empty())
+        return refused;
     int pipe[2];
     if (::pipe(pipe) != 0)
         return "no pipe";
@@ -59,5 +70,39 @@ inline std::string asUnprivileged(const std::filesystem::path &folder, const std
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : "the child ended with " + std::to_string(status);
 }
+
+// Where work must go on in this process, with its threads and its event
+// loop, which a child cannot take along: while this lives, every thread of
+// the process meets the files' modes as "nobody", given `folder` and
+// everything in it, and is root again after. Does nothing when not run as
+// root. `failure` says why it could not be had.
+class UnprivilegedWhileAlive {
+public:
+    explicit UnprivilegedWhileAlive(const std::filesystem::path &folder)
+    {
+        if (::geteuid() != 0)
+            return;
+        failure = giveToUnprivilegedUser(folder);
+        if (!failure.empty())
+            return;
+        // glibc changes the user of every thread of the process, not only
+        // of the calling one; the saved user stays root to come back to.
+        m_changed = ::seteuid(unprivilegedUser) == 0;
+        if (!m_changed)
+            failure = "could not become the user nobody";
+    }
+    ~UnprivilegedWhileAlive()
+    {
+        if (m_changed && ::seteuid(0) != 0)
+            std::terminate();
+    }
+    UnprivilegedWhileAlive(const UnprivilegedWhileAlive &) = delete;
+    UnprivilegedWhileAlive &operator=(const UnprivilegedWhileAlive &) = delete;
+
+    std::string failure;
+
+private:
+    bool m_changed = false;
+};
 
 } // namespace quorl::testing

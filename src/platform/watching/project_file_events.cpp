@@ -110,6 +110,20 @@ struct ProjectFileEvents::Shared {
         }
     }
 
+    // Runs on a worker thread. A folder that could not be read when its
+    // parent was walked was left unwatched with everything in it; once its
+    // mode lets it be read it is walked, and one watched already is left.
+    void watchTreeIfUnwatched(const fs::path &folder)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            for (const auto &[watch, path] : folders)
+                if (path == folder)
+                    return;
+        }
+        watchTree(folder);
+    }
+
     std::optional<fs::path> folderOf(int watch)
     {
         const std::lock_guard lock(mutex);
@@ -143,7 +157,7 @@ struct ProjectFileEvents::Shared {
     // The walks and removals run one after another in the order the events
     // asked for them: a folder moved away and another moved to its old name
     // must lose and gain their watches in that order.
-    enum class StepKind { initialWalk, walk, walkAgain, unwatch };
+    enum class StepKind { initialWalk, walk, walkAgain, walkIfUnwatched, unwatch };
     struct Step {
         StepKind kind;
         fs::path folder;
@@ -186,10 +200,19 @@ struct ProjectFileEvents::Shared {
                 if (step.kind == StepKind::walkAgain)
                     walkAgainQueued = false;
             }
-            if (step.kind == StepKind::unwatch)
+            switch (step.kind) {
+            case StepKind::unwatch:
                 unwatchTree(step.folder);
-            else
+                break;
+            case StepKind::walkIfUnwatched:
+                watchTreeIfUnwatched(step.folder);
+                break;
+            case StepKind::initialWalk:
+            case StepKind::walk:
+            case StepKind::walkAgain:
                 watchTree(step.folder);
+                break;
+            }
             if (step.kind == StepKind::initialWalk)
                 initialWalkFinished = true;
         }
@@ -238,9 +261,11 @@ private:
                 if (!(event->mask & IN_ISDIR) || event->len == 0)
                     continue;
                 if (event->mask & IN_MOVED_FROM)
-                    unwatchMovedFolder(event->wd, event->name);
+                    queueStepFor(Shared::StepKind::unwatch, event->wd, event->name);
                 if (event->mask & (IN_CREATE | IN_MOVED_TO))
-                    watchNewFolder(event->wd, event->name);
+                    queueStepFor(Shared::StepKind::walk, event->wd, event->name);
+                if (event->mask & IN_ATTRIB)
+                    queueStepFor(Shared::StepKind::walkIfUnwatched, event->wd, event->name);
             }
         }
         // After an overflow the creation of any folder may have been lost,
@@ -252,20 +277,12 @@ private:
             m_window = m_clock.schedule(projectFilesWindow, [this] { announce(); });
     }
 
-    void watchNewFolder(int parentWatch, const char *name)
+    void queueStepFor(Shared::StepKind kind, int parentWatch, const char *name)
     {
         const std::optional<fs::path> parent = m_shared->folderOf(parentWatch);
         if (!parent)
             return;
-        Shared::queue(m_shared, Shared::StepKind::walk, *parent / name);
-    }
-
-    void unwatchMovedFolder(int parentWatch, const char *name)
-    {
-        const std::optional<fs::path> parent = m_shared->folderOf(parentWatch);
-        if (!parent)
-            return;
-        Shared::queue(m_shared, Shared::StepKind::unwatch, *parent / name);
+        Shared::queue(m_shared, kind, *parent / name);
     }
 
     void announce()

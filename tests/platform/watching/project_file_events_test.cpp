@@ -1,5 +1,6 @@
 #include "core/notification_hub.h"
 #include "platform/watching/project_file_events.h"
+#include "support/as_unprivileged.h"
 #include "support/manual_clock.h"
 #include "support/wait_until.h"
 
@@ -285,6 +286,28 @@ TEST_F(ProjectFileEventsTest, AFolderMovedAwayAndAnotherMovedToItsNameEndWatched
     letTheChangeSettle();
     expectUnnoticed(outside / "old" / "inner" / "away.md");
     expectNoticed(project / "old" / "inner" / "here.md");
+}
+
+// A folder that could not be read when the tree was walked, its mode taken
+// away for a while, is watched with everything in it once given back.
+TEST_F(ProjectFileEventsTest, AFolderThatCouldNotBeReadIsWatchedOnceItsModeIsGivenBack)
+{
+    fs::create_directories(project / "locked" / "inner");
+    const testing::UnprivilegedWhileAlive unprivileged(fs::path(dir.path().toStdString()));
+    ASSERT_EQ(unprivileged.failure, "");
+    fs::permissions(project / "locked", fs::perms::none);
+    ProjectFileEvents events(project, hub, clock);
+    waitForWalk(events);
+    EXPECT_EQ(events.watchedFolderCount(), 1u);
+    fs::permissions(project / "locked", fs::perms::owner_all);
+    closeWindowAndDeliver(1);
+    ASSERT_TRUE(testing::waitUntil([&] { return events.watchedFolderCount() == 3; }));
+    letTheChangeSettle();
+    expectNoticed(project / "locked" / "inner" / "note.md");
+    // A folder watched already is not walked again for a change of its mode.
+    fs::permissions(project / "locked", fs::perms::owner_all | fs::perms::group_read);
+    letTheChangeSettle();
+    EXPECT_EQ(events.watchedFolderCount(), 3u);
 }
 
 // How long the walk takes is measured by bench_project_watch.
