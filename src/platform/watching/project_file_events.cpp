@@ -33,6 +33,10 @@ namespace fs = std::filesystem;
 constexpr std::uint32_t projectFolderContentMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE |
                                                    IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR | IN_DONT_FOLLOW;
 constexpr std::uint32_t projectFolderSelfMask = IN_MOVE_SELF | IN_DELETE_SELF;
+// While the project folder is gone, its parent's entries that may bring it
+// back; one that came back unreadable, as a copy is made, is watched once
+// its mode is set.
+constexpr std::uint32_t projectFolderReturnMask = IN_CREATE | IN_MOVED_TO | IN_ATTRIB | IN_ONLYDIR;
 constexpr auto projectFilesWindow = std::chrono::milliseconds(350);
 
 bool projectFolderIsSkipped(const fs::path &folder)
@@ -48,6 +52,10 @@ struct ProjectFileEvents::Shared {
     int descriptor = -1;
     std::mutex mutex;
     std::unordered_map<int, fs::path> folders;
+    // The project folder's own watch, and its parent's while it is gone;
+    // -1 when there is none.
+    std::atomic<int> rootWatch{-1};
+    std::atomic<int> parentWatch{-1};
     std::atomic<bool> stopped{false};
     std::atomic<bool> limitLogged{false};
     std::atomic<bool> initialWalkFinished{false};
@@ -72,6 +80,8 @@ struct ProjectFileEvents::Shared {
         const int watch = inotify_add_watch(descriptor, folder.c_str(), mask);
         if (watch >= 0) {
             folders[watch] = folder;
+            if (folder == root)
+                rootWatch = watch;
             return Watched::yes;
         }
         if (errno != ENOSPC)
@@ -124,6 +134,34 @@ struct ProjectFileEvents::Shared {
         watchTree(folder);
     }
 
+    // Runs on a worker thread. The project folder moved away or deleted
+    // takes the watches of its tree along, and those of a moved one would
+    // tell its changes as the project's; its parent is watched instead until
+    // a folder stands at the project's path again, put back, copied back or
+    // cloned anew.
+    void loseRoot()
+    {
+        unwatchTree(root);
+        rootWatch = -1;
+        if (parentWatch < 0) {
+            const std::lock_guard lock(mutex);
+            parentWatch = inotify_add_watch(descriptor, root.parent_path().c_str(), projectFolderReturnMask);
+        }
+        // It may have come back before its parent was watched.
+        findRoot();
+    }
+
+    // Runs on a worker thread.
+    void findRoot()
+    {
+        if (rootWatch >= 0)
+            return;
+        watchTree(root);
+        const std::lock_guard lock(mutex);
+        if (rootWatch >= 0 && parentWatch >= 0)
+            inotify_rm_watch(descriptor, parentWatch.exchange(-1));
+    }
+
     std::optional<fs::path> folderOf(int watch)
     {
         const std::lock_guard lock(mutex);
@@ -157,7 +195,7 @@ struct ProjectFileEvents::Shared {
     // The walks and removals run one after another in the order the events
     // asked for them: a folder moved away and another moved to its old name
     // must lose and gain their watches in that order.
-    enum class StepKind { initialWalk, walk, walkAgain, walkIfUnwatched, unwatch };
+    enum class StepKind { initialWalk, walk, walkAgain, walkIfUnwatched, unwatch, rootGone, rootBack };
     struct Step {
         StepKind kind;
         fs::path folder;
@@ -207,6 +245,12 @@ struct ProjectFileEvents::Shared {
             case StepKind::walkIfUnwatched:
                 watchTreeIfUnwatched(step.folder);
                 break;
+            case StepKind::rootGone:
+                loseRoot();
+                break;
+            case StepKind::rootBack:
+                findRoot();
+                break;
             case StepKind::initialWalk:
             case StepKind::walk:
             case StepKind::walkAgain:
@@ -255,9 +299,20 @@ private:
                     m_shared->forget(event->wd);
                     continue;
                 }
+                // An overflow names no watch (-1), as none is kept.
+                if (event->wd >= 0 && event->wd == m_shared->parentWatch) {
+                    // Only the project folder's own name among its siblings.
+                    if (event->len > 0 && m_shared->root.filename() == event->name) {
+                        changed = true;
+                        Shared::queue(m_shared, Shared::StepKind::rootBack, m_shared->root);
+                    }
+                    continue;
+                }
                 // An overflow lost events, so it counts as a change.
                 changed = true;
                 overflowed |= (event->mask & IN_Q_OVERFLOW) != 0;
+                if (event->wd >= 0 && event->wd == m_shared->rootWatch && (event->mask & projectFolderSelfMask))
+                    Shared::queue(m_shared, Shared::StepKind::rootGone, m_shared->root);
                 if (!(event->mask & IN_ISDIR) || event->len == 0)
                     continue;
                 if (event->mask & IN_MOVED_FROM)

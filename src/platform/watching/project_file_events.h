@@ -24,11 +24,12 @@ class NotificationHub;
 // hold up the window; folders created later are added as they appear, a
 // folder moved out of the project is no longer watched, one that could not
 // be read is watched once its mode lets it be, and the whole tree is walked
-// again when the event queue overflowed. Symbolic links below the project
-// folder are never followed. A reached watch limit is logged once and the
-// watcher keeps the folders it has. Destroying the watcher stops it; a
-// notification already queued is still posted, since it carries only the
-// folder's path.
+// again when the event queue overflowed. A project folder moved away or
+// deleted is watched again from the moment a folder stands at its path.
+// Symbolic links below the project folder are never followed. A reached
+// watch limit is logged once and the watcher keeps the folders it has.
+// Destroying the watcher stops it; a notification already queued is still
+// posted, since it carries only the folder's path.
 class ProjectFileEvents {
 public:
     static constexpr std::string_view changedNotification = "QuorlNative.projectFilesChanged";

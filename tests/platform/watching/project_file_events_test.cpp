@@ -310,6 +310,78 @@ TEST_F(ProjectFileEventsTest, AFolderThatCouldNotBeReadIsWatchedOnceItsModeIsGiv
     EXPECT_EQ(events.watchedFolderCount(), 3u);
 }
 
+// The project folder moved away or deleted while its window is open, and
+// put back, copied back or cloned anew: what stands at its path is watched
+// from then on, and a folder moved away no longer tells its changes as the
+// project's.
+TEST_F(ProjectFileEventsTest, AProjectFolderThatGoesIsWatchedAgainOnceAFolderStandsAtItsPath)
+{
+    const fs::path away = project.parent_path() / "away";
+    const fs::path elsewhere = project.parent_path() / "elsewhere";
+    struct Case {
+        const char *name;
+        std::function<void()> go;
+        std::function<void()> comeBack;
+        fs::path shownAt;
+    };
+    const std::vector<Case> cases{
+        {"moved away and another made at its path", [&] { fs::rename(project, away); },
+         [&] { fs::create_directories(project / "inner"); }, project},
+        {"deleted and made again", [&] { fs::remove_all(project); },
+         [&] { fs::create_directories(project / "inner"); }, project},
+        {"moved away and back", [&] { fs::rename(project, away); },
+         [&] { fs::rename(away, project); }, project},
+        {"moved away and a link to a folder elsewhere put at its path", [&] { fs::rename(project, away); },
+         [&] { fs::create_directory_symlink(elsewhere, project); }, elsewhere},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(away);
+        if (fs::is_symlink(project))
+            fs::remove(project);
+        fs::remove_all(project);
+        fs::remove_all(elsewhere);
+        fs::create_directories(project / "inner");
+        fs::create_directories(elsewhere / "inner");
+        heard.clear();
+        ProjectFileEvents events(project, hub, clock);
+        waitForWalk(events);
+        c.go();
+        closeWindowAndDeliver(1);
+        ASSERT_TRUE(testing::waitUntil([&] { return events.watchedFolderCount() == 0; }));
+        letTheChangeSettle();
+        if (fs::exists(away))
+            expectUnnoticed(away / "inner" / "late.md");
+        c.comeBack();
+        ASSERT_TRUE(testing::waitUntil([&] { return events.watchedFolderCount() == 2; }));
+        letTheChangeSettle();
+        expectNoticed(c.shownAt / "inner" / "note.md");
+        EXPECT_EQ(heard.back(), project);
+    }
+}
+
+// A copy is made unreadable and given its mode once filled, so a project
+// folder copied back may come back unreadable at first.
+TEST_F(ProjectFileEventsTest, AProjectFolderThatComesBackUnreadableIsWatchedOnceItsModeIsSet)
+{
+    const testing::UnprivilegedWhileAlive unprivileged(fs::path(dir.path().toStdString()));
+    ASSERT_EQ(unprivileged.failure, "");
+    ProjectFileEvents events(project, hub, clock);
+    waitForWalk(events);
+    fs::remove_all(project);
+    closeWindowAndDeliver(1);
+    ASSERT_TRUE(testing::waitUntil([&] { return events.watchedFolderCount() == 0; }));
+    letTheChangeSettle();
+    fs::create_directory(project);
+    fs::permissions(project, fs::perms::none);
+    letTheChangeSettle();
+    EXPECT_EQ(events.watchedFolderCount(), 0u);
+    fs::permissions(project, fs::perms::owner_all);
+    ASSERT_TRUE(testing::waitUntil([&] { return events.watchedFolderCount() == 1; }));
+    letTheChangeSettle();
+    expectNoticed(project / "note.md");
+}
+
 // How long the walk takes is measured by bench_project_watch.
 TEST_F(ProjectFileEventsTest, WatchesEveryFolderOfALargeTree)
 {
