@@ -375,6 +375,28 @@ TEST_F(GovernanceViewTest, RefreshesAskedForWhileOneRunsAreReadByOneMoreListingO
     EXPECT_EQ(view->cards().size(), 2u);
 }
 
+// The project folder moved away under the page read as a library with no
+// patterns, with the offer to write the first one.
+TEST_F(GovernanceViewTest, AProjectFolderThatWentIsSaidAndTheLastListingStays)
+{
+    write(".quorl/patterns/money.md", patternText("Money"));
+    auto view = page(GovernanceKind::patterns);
+    ASSERT_EQ(names(view->listing()->items), std::vector<std::string>{"Money"});
+    const fs::path moved = project.parent_path() / "moved";
+    fs::rename(project, moved);
+    hub.postPath(ProjectFileEvents::changedNotification, project);
+    ASSERT_TRUE(waitUntil([&] { return view->error().has_value() && !view->loading(); }));
+    EXPECT_EQ(*view->error(), "The project folder " + project.string()
+                                  + " is gone: it was moved or deleted while its window was open. Put it back, "
+                                    "or close this window.");
+    EXPECT_EQ(shownChild<QLabel>(*view, QStringLiteral("libraryError"))->text().toStdString(), *view->error());
+    EXPECT_EQ(names(view->listing()->items), std::vector<std::string>{"Money"});
+    fs::rename(moved, project);
+    hub.postPath(ProjectFileEvents::changedNotification, project);
+    ASSERT_TRUE(waitUntil([&] { return !view->error() && !view->loading(); }));
+    EXPECT_EQ(names(view->listing()->items), std::vector<std::string>{"Money"});
+}
+
 TEST_F(GovernanceViewTest, TheSelectionFollowsARenameAndClosesWhenTheFileGoes)
 {
     write(".quorl/patterns/errors.md", patternText("Errors"));

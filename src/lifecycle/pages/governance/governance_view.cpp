@@ -2,8 +2,10 @@
 
 #include "app/detached_task.h"
 #include "app/model/app_model.h"
+#include "core/files/project_file.h"
 #include "core/processes/background_work.h"
 #include "core/processes/cancellation_token.h"
+#include "core/quorl_error.h"
 #include "governance/governance_notifications.h"
 #include "governance/governance_store.h"
 #include "governance/governance_updates.h"
@@ -39,6 +41,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <system_error>
 #include <utility>
 
 namespace quorl {
@@ -50,7 +53,15 @@ namespace {
 QCoro::Task<GovernanceListing> governanceViewListing(fs::path project, GovernanceKind kind)
 {
     auto listing = std::make_shared<GovernanceListing>();
-    auto listed = runInBackground([project, kind, listing] { *listing = GovernanceStore(project, kind).list(); });
+    auto listed = runInBackground([project, kind, listing] {
+        // A library not made yet lists empty, and so would one gone with the
+        // project folder, moved or deleted under the window: the page would
+        // say the project has no patterns and offer to write the first.
+        std::error_code missing;
+        if (!fs::is_directory(project, missing))
+            throw QuorlError(projectFolderGone(project));
+        *listing = GovernanceStore(project, kind).list();
+    });
     co_await std::move(listed);
     co_return std::move(*listing);
 }
