@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 #include <system_error>
 
@@ -181,7 +182,14 @@ GovernanceListing GovernanceStore::list() const
     const fs::path library = directory();
     GovernanceWalk walk{library, m_kind, 0, {}};
     walk.listing.directory = library;
-    if (!fs::exists(fs::symlink_status(library)))
+    // A library not made yet lists empty; a file standing where a folder on
+    // its way belongs (".quorl" written as a file) holds one that cannot be
+    // read, which is not an empty one.
+    std::error_code looked;
+    const fs::file_status status = fs::symlink_status(library, looked);
+    if (looked.value() == ENOTDIR)
+        throw QuorlError("The library folder could not be read: " + looked.message() + ".");
+    if (!fs::exists(status))
         return walk.listing;
     walkGovernanceFolder(walk, library, 0);
 

@@ -98,6 +98,16 @@ TEST_F(GovernanceListingTest, AMissingLibraryListsEmpty)
     EXPECT_TRUE(listing.issues.empty());
 }
 
+// With ".quorl" written over by a file, the library page showed "0
+// patterns" and offered to write the first one.
+TEST_F(GovernanceListingTest, AFileWhereAFolderOnTheLibrarysWayBelongsFailsTheListing)
+{
+    writeFileAtomically(project / ".quorl", "not a folder");
+    EXPECT_EQ(failureOf([&] { patterns.list(); }), "The library folder could not be read: Not a directory.");
+    fs::remove(project / ".quorl");
+    EXPECT_TRUE(patterns.list().items.empty());
+}
+
 TEST_F(GovernanceListingTest, ListsMarkdownFilesInTheFileBrowsersOrderSkippingHiddenFilesAndLinks)
 {
     file("docs/b.md", "Step 10");
