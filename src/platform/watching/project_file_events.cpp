@@ -125,11 +125,19 @@ struct ProjectFileEvents::Shared {
     // mode lets it be read it is walked, and one watched already is left.
     void watchTreeIfUnwatched(const fs::path &folder)
     {
+        // A skipped folder (node_modules) changes its link count with every
+        // folder a package install makes in it: asked about often, never
+        // watched.
+        if (projectFolderIsSkipped(folder))
+            return;
         {
             const std::lock_guard lock(mutex);
-            for (const auto &[watch, path] : folders)
-                if (path == folder)
-                    return;
+            // Asked for a folder it watches already, inotify gives back the
+            // watch it has, found without a look over every watch; the mask
+            // it has is kept.
+            const int watch = inotify_add_watch(descriptor, folder.c_str(), projectFolderContentMask | IN_MASK_ADD);
+            if (const auto found = folders.find(watch); watch >= 0 && found != folders.end() && found->second == folder)
+                return;
         }
         watchTree(folder);
     }
