@@ -262,7 +262,10 @@ TEST_F(AgentClientCodexTest, NobodySignedInRefusesTheMessageAndKeepsItForRecover
     EXPECT_FALSE(conversation->record().sessionID);
     EXPECT_FALSE(conversation->turnID());
 
-    // The refused message is still in the saved state after a restart.
+    // The refused message is still in the saved state after a restart. The
+    // state is written on a worker; quitting waits for it, as the program's
+    // quit does, or the next start may read the state before the refusal.
+    ASSERT_TRUE(root->saveConversationDrafts());
     root.reset();
     codex.close();
     makeRoot();
