@@ -4,6 +4,7 @@ import { spawn } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { scriptedSdk } from './scripted_sdk.mjs';
 import { connect } from './bridge_client.mjs';
+import { FAILURE_CODE, LINE_LIMIT } from '../../resources/ClaudeBridge/lib/jsonrpc.mjs';
 
 const CONVERSATION = '0F5B8D2E-1C3A-4B5D-9E7F-112233445566';
 const turn = (extra = {}) => ({ conversationId: CONVERSATION, messageId: 'M1', cwd: '/tmp/p', text: 'hi', permissionMode: 'default', effort: '', ...extra });
@@ -255,6 +256,32 @@ test('history, context, fork, rollback and account requests answer the members Q
   assert.deepEqual(account.result.commands, [{ name: 'compact' }]);
   assert.equal(account.result.subscription, true);
   client.close();
+});
+
+test('a saved history too long for one line fails its read with a sentence and the bridge keeps serving', async () => {
+  const answer = (messages) => ({ jsonrpc: '2.0', id: 1, result: { messages } });
+  const room = LINE_LIMIT - Buffer.byteLength(JSON.stringify(answer([{ text: '' }])));
+  const long = 'x'.repeat(120_000_000);
+  const cases = [
+    { name: 'a line exactly at the limit', messages: [{ text: 'x'.repeat(room) }], fits: true },
+    { name: 'a line one byte over', messages: [{ text: 'x'.repeat(room - 1) + 'é' }], fits: false },
+    { name: 'more than a string holds', messages: Array(5).fill({ text: long }), fits: false },
+  ];
+  for (const { name, messages, fits } of cases) {
+    const sdk = scriptedSdk(answered);
+    sdk.getSessionMessages = async () => messages;
+    const client = connect(sdk);
+    const read = await client.request('session/read', { sessionId: 'S1', cwd: '/tmp/p' });
+    if (fits) {
+      assert.equal(client.lineBytes[0], LINE_LIMIT, name);
+      assert.equal(read.result.messages[0].text.length, room, name);
+    } else {
+      assert.deepEqual(read.error, { code: FAILURE_CODE, message: "The Claude bridge's answer is larger than the 128 MB Quorl takes in one message." }, name);
+    }
+    const ok = await client.request('initialize', { protocolVersion: 2 });
+    assert.equal(ok.result.protocolVersion, 2, name);
+    client.close();
+  }
 });
 
 test('bad requests are answered with -32000 and a sentence and the bridge keeps serving', async () => {

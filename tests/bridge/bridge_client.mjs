@@ -7,22 +7,31 @@ export function connect(sdk, { loadSdk } = {}) {
   const output = new PassThrough();
   const bridge = startBridge({ input, output, loadSdk: loadSdk ?? (async () => sdk) });
   const messages = [];
+  const lineBytes = [];
   const waiters = [];
-  let buffer = '';
+  // Each chunk is searched once, so a line of a hundred megabytes costs its
+  // length and not its length times its chunks.
+  const unfinished = [];
   output.on('data', (chunk) => {
-    buffer += chunk;
+    let start = 0;
     let end;
-    while ((end = buffer.indexOf('\n')) >= 0) {
-      const message = JSON.parse(buffer.slice(0, end));
-      buffer = buffer.slice(end + 1);
-      messages.push(message);
+    while ((end = chunk.indexOf(10, start)) >= 0) {
+      unfinished.push(chunk.subarray(start, end));
+      const line = Buffer.concat(unfinished);
+      unfinished.length = 0;
+      start = end + 1;
+      messages.push(JSON.parse(line.toString()));
+      lineBytes.push(line.length);
       for (const waiter of [...waiters]) waiter();
     }
+    if (start < chunk.length) unfinished.push(chunk.subarray(start));
   });
   let next = 1;
   const client = {
     bridge,
     messages,
+    // The length in bytes of each message's line, in the same order.
+    lineBytes,
     writeLine: (line) => input.write(`${line}\n`),
     send: (message) => input.write(`${JSON.stringify(message)}\n`),
     waitFor: (test) =>

@@ -5,6 +5,12 @@ import { createInterface } from 'node:readline';
 
 export const FAILURE_CODE = -32000;
 
+// Quorl refuses a line longer than this and drops the whole connection with
+// it, every conversation's turn included, so an answer that would not fit is
+// sent as a failure of that one request instead.
+export const LINE_LIMIT = 134_217_728;
+const TOO_LARGE = "The Claude bridge's answer is larger than the 128 MB Quorl takes in one message.";
+
 export class BridgeError extends Error {}
 
 export class RpcPeer {
@@ -40,8 +46,12 @@ export class RpcPeer {
   }
 
   #send(message) {
+    this.#write(JSON.stringify(message));
+  }
+
+  #write(line) {
     if (this.#closed) return;
-    this.#output.write(`${JSON.stringify(message)}\n`);
+    this.#output.write(`${line}\n`);
   }
 
   #receive(line) {
@@ -79,7 +89,7 @@ export class RpcPeer {
     }
     try {
       const result = await handler(params ?? {});
-      this.#send({ jsonrpc: '2.0', id, result: result ?? {} });
+      this.#write(answerLine(id, result ?? {}));
     } catch (error) {
       this.#fail(id, sentence(error));
     }
@@ -112,6 +122,19 @@ export class RpcPeer {
   }
 
   onClose = [];
+}
+
+// An answer longer than a string can hold fails to be made at all.
+function answerLine(id, result) {
+  let line;
+  try {
+    line = JSON.stringify({ jsonrpc: '2.0', id, result });
+  } catch (error) {
+    if (error instanceof RangeError && error.message === 'Invalid string length') throw new BridgeError(TOO_LARGE);
+    throw error;
+  }
+  if (Buffer.byteLength(line) > LINE_LIMIT) throw new BridgeError(TOO_LARGE);
+  return line;
 }
 
 export function sentence(error) {
