@@ -16,6 +16,7 @@
 #include "core/quorl_error.h"
 #include "core/rpc/rpc_connection.h"
 #include "core/rpc/rpc_request_error.h"
+#include "core/text/user_characters.h"
 
 #include <QCoro/QCoroSignal>
 #include <QPointer>
@@ -28,7 +29,9 @@ namespace {
 using State = OutgoingMessage::State;
 
 constexpr const char *stoppedBeforeSending = "Stopped before sending.";
-constexpr std::size_t titleLength = 64;
+// A title is cut by the characters a person reads, so an emoji or an accented
+// letter at its end stays whole.
+constexpr qsizetype titleLength = 64;
 constexpr qsizetype messageAttachmentLimit = 67'108'864;
 
 // A stop the person pressed while the message waited to go out.
@@ -187,12 +190,14 @@ bool afterAcceptance(AppModel &model, ConversationRuntime &runtime, const Dispat
         runtime.delivery(request.id, State::accepted);
     if (runtime.record().title == "New conversation") {
         Conversation record = runtime.record();
-        if (!request.text.empty())
-            record.title = QString::fromStdString(request.text).left(titleLength).toStdString();
-        else if (!request.attachments.empty())
+        if (!request.text.empty()) {
+            const QString text = QString::fromStdString(request.text);
+            record.title = text.left(offsetAfterCharacters(text, titleLength).value_or(text.size())).toStdString();
+        } else if (!request.attachments.empty()) {
             record.title = request.attachments.front().name;
-        else
+        } else {
             record.title = "Conversation";
+        }
         runtime.setRecord(std::move(record));
         model.persist(runtime);
     }

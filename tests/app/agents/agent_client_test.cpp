@@ -81,6 +81,37 @@ TEST_F(AgentClientTest, ClaudeMessageReachesTheBridgeAndItsReplyBecomesTheTransc
     EXPECT_EQ(ConversationRepository(state / "quorl.sqlite").all().front().sessionID, "session-1");
 }
 
+// The first 64 characters are those a person reads: an emoji beyond the
+// 64th text unit or a letter with its accent as a second code point ends a
+// title whole.
+TEST_F(AgentClientTest, AFirstMessageTitlesItsConversationByWholeCharacters)
+{
+    FakePeerScript bridge(FakePeer::bridge);
+    bridge.on("turn/start", FakeReaction::reply(JSONValue::makeObject(), claudeReply("Done.")));
+    usePeer(FakePeer::bridge, bridge);
+    const std::string start(63, 'a');
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {start + "\U0001F600 and more", start + "\U0001F600"},
+        {start + "e\u0301 and more", start + "e\u0301"},
+        {start + "\U0001F1EB\U0001F1F7 and more", start + "\U0001F1EB\U0001F1F7"},
+        {std::string(65, 'b'), std::string(64, 'b')},
+        {"Short", "Short"},
+    };
+    std::vector<Conversation> saved;
+    for (std::size_t index = 0; index < cases.size(); ++index)
+        saved.push_back(save(Provider::claude));
+    makeRoot();
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        const auto &[text, title] = cases[index];
+        const auto conversation = runtime(saved[index]);
+        ASSERT_TRUE(conversation);
+        root->dispatchInput(*conversation, message(text, "MESSAGE-" + std::to_string(index)));
+        ASSERT_TRUE(waitUntil(
+            [&] { return conversation->record().title != "New conversation" && !conversation->busy(); }));
+        EXPECT_EQ(conversation->record().title, title) << text;
+    }
+}
+
 TEST_F(AgentClientTest, UnreadableCredentialSettingsRefuseTheClaudeTurnBeforeItIsSent)
 {
     FakePeerScript bridge(FakePeer::bridge);
