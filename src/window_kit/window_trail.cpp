@@ -9,6 +9,7 @@
 #include "widgets/style/assistive_roles.h"
 #include "widgets/style/focus_place.h"
 #include "widgets/style/focus_ring.h"
+#include "widgets/text/plain_tool_tip.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -181,7 +182,7 @@ void WindowTrail::rebuildCrumbs()
         const QString item = QString::fromStdString(*m_place.item);
         auto *shown = new TrailPiece(item, ink, QuorlTheme::font(trailFontSize, QFont::DemiBold), {}, true, this);
         shown->setObjectName(QStringLiteral("itemText"));
-        shown->setToolTip(item);
+        shown->setToolTip(plainToolTip(item));
         row->addWidget(shown, 1);
     } else {
         row->addStretch(1);

@@ -17,7 +17,9 @@
 #include "platform/views/project_manager_action.h"
 #include "platform/views/scene_registry.h"
 #include "record/project_store.h"
+#include "record/types/phase.h"
 #include "support/views/conversation_view_fixture.h"
+#include "support/views/markup_shown.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
 #include "widgets/buttons/more_menu.h"
@@ -399,6 +401,24 @@ TEST_F(EpicWindowTest, AStoryPoppedOutOfAPeekOpensItsWorkWindowAndClosesThePeek)
     shown->openInput(basket.id);
     ASSERT_EQ(host.decisions.size(), 1u);
     EXPECT_EQ(host.decisions[0].input, basket.id);
+}
+
+TEST_F(EpicWindowTest, TheEpicsAndStoriesTextsShowAsWrittenWhereverTheWindowShowsThem)
+{
+    // What an agent may write: Qt would draw it bold and read the image's
+    // file, on the main thread, wherever it takes the text for markup.
+    const QString written = QStringLiteral("<b>Launch</b> <img src=\"/nowhere/agent.png\">");
+    checkout.title = written.toStdString();
+    checkout = change(checkout);
+    const Phase phase = add(Phase(checkout.id, 1, written.toStdString(), written.toStdString()));
+    basket.title = written.toStdString();
+    basket.phaseID = phase.id;
+    basket = change(basket);
+    for (const EpicSection &picked : {epicWindowSection(WindowKind::plan), EpicSection::storySection(basket.id)}) {
+        auto shown = window(picked);
+        EXPECT_EQ(markupShownUnder(*shown, written).join(QStringLiteral("; ")).toStdString(), "");
+        EXPECT_GE(toolTipsShowing(*shown, written), 1);
+    }
 }
 
 } // namespace
