@@ -10,6 +10,7 @@
 #include "support/user_input.h"
 #include "support/views/browser_catalog_fixture.h"
 #include "support/views/inert_desktop_files.h"
+#include "support/views/markup_shown.h"
 #include "support/views/view_fixture.h"
 #include "widgets/buttons/button_looks.h"
 #include "widgets/style/lifecycle_style.h"
@@ -376,6 +377,30 @@ TEST_F(LifecyclePromptsTest, TheQuestionsBarCountsFoldsAndClampsItsList)
     EXPECT_FALSE(bar.isOpen());
     EXPECT_EQ(bar.findChild<SymbolView *>(QStringLiteral("chevron"))->turn(), 0);
     EXPECT_FALSE(bar.findChild<QScrollArea *>()->isVisibleTo(&bar));
+}
+
+TEST_F(LifecyclePromptsTest, AQuestionAndASignOffShowWhatTheAgentWroteAsWritten)
+{
+    // What an agent may write: Qt would draw it bold and read the image's
+    // file, on the main thread, wherever it takes the text for markup.
+    const std::string written = "<b>Card</b> <img src=\"/nowhere/agent.png\">";
+    Question asked = addQuestion(record.id, written, minutesAgo(10));
+    asked.stance = written;
+    asked = change(asked);
+    add(Option(OptionAboutKind::question, asked.id, 0, written, "", true));
+    add(Option(OptionAboutKind::question, asked.id, 1, written + " or cash", "", false));
+    addInput(InputKind::answer, asked.id, minutesAgo(10), story.id);
+    load();
+    ConversationQuestionPrompt &prompt = question(0);
+    EXPECT_EQ(markupShownUnder(prompt, QString::fromStdString(written)).join(QStringLiteral("; ")).toStdString(), "");
+    EXPECT_EQ(toolTipsShowing(prompt, QString::fromStdString(written)), 4) << "the question, its lean and both options";
+
+    for (const std::optional<std::string> &changes : {std::optional<std::string>(), std::optional(written)}) {
+        ConversationGreenLightPrompt &signOff = greenLight({QUuid::createUuid(), written, bool(changes), changes});
+        EXPECT_EQ(markupShownUnder(signOff, QString::fromStdString(written)).join(QStringLiteral("; ")).toStdString(),
+                  "");
+        EXPECT_EQ(toolTipsShowing(signOff, QString::fromStdString(written)), 1);
+    }
 }
 
 TEST(PromptButtonStyleTest, FillsOnlyTheAffirmativeFormAndNeverShrinksItsLabel)

@@ -3,6 +3,7 @@
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
 #include "support/user_input.h"
 #include "support/views/kept_focus.h"
+#include "support/views/markup_shown.h"
 #include "support/views/tab_stops.h"
 #include "widgets/style/focus_ring.h"
 #include "widgets/style/reading_tab_order.h"
@@ -817,6 +818,26 @@ TEST_F(ReleasesPageTest, TheFocusKeptThroughAReloadIsRingedOnlyWhereTheKeyboardH
             }));
             EXPECT_EQ(ring.ringed() == QApplication::focusWidget(), keyboard);
         }
+}
+
+TEST_F(ReleasesPageTest, AnEpicsTitleShowsAsWrittenOnTheBoardAndInTheReleaseWindow)
+{
+    // What an agent may write: Qt would draw it bold and read the image's
+    // file, on the main thread, wherever it takes the text for markup.
+    const QString written = QStringLiteral("<b>Checkout</b> <img src=\"/nowhere/agent.png\">");
+    open();
+    const Epic held = readyEpic(written.toStdString());
+    readyEpic(written.toStdString() + " again");
+    const Release made = release({held.id});
+    auto page = shownPage();
+    settle();
+    EXPECT_EQ(markupShownUnder(*page, written).join(QStringLiteral("; ")).toStdString(), "");
+    page->openEntry(made.id, false);
+    ASSERT_TRUE(page->releaseWindow());
+    ReleaseWindow &window = *page->releaseWindow();
+    settle();
+    EXPECT_EQ(markupShownUnder(window, written).join(QStringLiteral("; ")).toStdString(), "");
+    EXPECT_GE(toolTipsShowing(window, written), 1);
 }
 
 } // namespace

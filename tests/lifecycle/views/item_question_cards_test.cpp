@@ -7,6 +7,7 @@
 #include "record/project_store.h"
 #include "record/types/option.h"
 #include "support/user_input.h"
+#include "support/views/markup_shown.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -285,6 +286,24 @@ TEST_F(ItemQuestionCardsTest, AnItemWithoutOpenQuestionsShowsNothing)
     cards.setDetail(detail);
     EXPECT_TRUE(cards.isHidden());
     EXPECT_TRUE(fields(cards).empty());
+}
+
+TEST_F(ItemQuestionCardsTest, AQuestionAndItsOptionsShowAsThePlannerWroteThem)
+{
+    // What an agent may write: Qt would draw it bold and read the image's
+    // file, on the main thread, wherever it takes the text for markup.
+    const std::string written = "<b>Email</b> <img src=\"/nowhere/agent.png\">";
+    const Item about = item();
+    const RoleConversation talk =
+        addRoleConversation(ConversationRole::planner, ConversationAboutKind::item, about.id, minutesAgo(60));
+    const Question question = addQuestion(talk.id, written, minutesAgo(50));
+    addInput(InputKind::answer, question.id, minutesAgo(50), about.id);
+    add(Option(OptionAboutKind::question, question.id, 0, written, written, false));
+    add(Option(OptionAboutKind::question, question.id, 1, written, "", false));
+    ItemQuestionCards cards(source, drafts, runner());
+    cards.setDetail(runTask(ItemDetail::load(about.id, store, now, london)));
+    EXPECT_EQ(markupShownUnder(cards, QString::fromStdString(written)).join(QStringLiteral("; ")).toStdString(), "");
+    EXPECT_EQ(toolTipsShowing(cards, QString::fromStdString(written)), 2);
 }
 
 } // namespace

@@ -51,6 +51,15 @@ inline QStringList markupShownUnder(QWidget &root, const QString &written)
     return found;
 }
 
+// How many labels under `root` show `written` as written.
+inline int labelsShowing(QWidget &root, const QString &written)
+{
+    int shown = 0;
+    for (const QLabel *label : root.findChildren<QLabel *>())
+        shown += textQtShows(label->text(), label->textFormat()).contains(written) ? 1 : 0;
+    return shown;
+}
+
 // How many tooltips under `root` show `written` as written.
 inline int toolTipsShowing(QWidget &root, const QString &written)
 {

@@ -4,6 +4,7 @@
 #include "conversations/lifecycle/lifecycle_acting.h"
 #include "conversations/views/composer/prompt_button_style.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/text/plain_tool_tip.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,7 +32,7 @@ ConversationGreenLightPrompt::ConversationGreenLightPrompt(LifecyclePromptModel 
     QLabel *text =
         PromptParts::text(shown, LifecycleStyle::foreground, QuorlTheme::font(12.5, QFont::DemiBold), 3, true);
     text->setObjectName(QStringLiteral("text"));
-    text->setToolTip(shown);
+    text->setToolTip(plainToolTip(shown));
     column->addWidget(text);
 
     auto *row = new QHBoxLayout;
