@@ -20,6 +20,7 @@
 #include "support/views/browser_catalog_fixture.h"
 #include "support/views/fixed_motion.h"
 #include "support/views/inert_desktop_files.h"
+#include "support/views/markup_shown.h"
 #include "support/wait_until.h"
 #include "widgets/layout/heads.h"
 #include "widgets/peeks/peek.h"
@@ -354,6 +355,27 @@ TEST(WhyCalloutTest, GrowsWithItsTextInsteadOfCuttingIt)
     EXPECT_GE(longOne.label().y() + longOne.label().height(), longOne.label().heightForWidth(longOne.label().width()));
     EXPECT_LE(longOne.label().geometry().bottom(), longOne.height());
     EXPECT_TRUE(longOne.holding());
+}
+
+TEST_F(DecisionViewTest, WhatAnAgentWroteShowsAsWrittenInTheDecisionWindow)
+{
+    // What an agent may write: Qt would draw it bold and read the image's
+    // file, on the main thread, wherever it takes the text for markup.
+    const std::string written = "<b>Sign-in</b> <img src=\"/nowhere/agent.png\">";
+    const Item story = add(testing::itemRecord(written, Resolution::story));
+    const Surface web = add(testing::surfaceRecord(written));
+    const QUuid developer = add(testing::conversationRecord()).id;
+    const Show show = add(testing::showRecord(story.id, web.id, developer, written));
+    const Input shown = add(testing::inputRecord(InputKind::look, show.id));
+    const Question asked = add(testing::questionRecord(developer, written));
+    add(Option(OptionAboutKind::question, asked.id, 0, written, written, true));
+    const Input answer = add(testing::inputRecord(InputKind::answer, asked.id));
+    for (const QUuid &input : {shown.id, answer.id}) {
+        auto view = loaded(input);
+        ASSERT_TRUE(view->detail());
+        EXPECT_EQ(markupShownUnder(*view, QString::fromStdString(written)).join(QStringLiteral("; ")).toStdString(), "");
+        EXPECT_GE(labelsShowing(*view, QString::fromStdString(written)), 1);
+    }
 }
 
 } // namespace

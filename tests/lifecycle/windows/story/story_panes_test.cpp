@@ -13,6 +13,7 @@
 #include "support/user_input.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/focus_ring_shown.h"
+#include "support/views/markup_shown.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
 #include "widgets/style/focus_ring.h"
@@ -351,6 +352,26 @@ TEST_F(StoryPanesTest, ANewSnapshotKeepsTheFocusAtItsPlaceRingedOnlyWhereTheKeyb
             EXPECT_EQ(ring.ringed() == focused, placing.ringed);
             EXPECT_EQ(focused && testing::paintsFocusRing(*focused), placing.ringed);
         }
+}
+
+TEST_F(StoryPanesTest, WhatAnAgentWroteShowsAsWrittenInTheStorysRecord)
+{
+    // What an agent may write: Qt would draw it bold and read the image's
+    // file, on the main thread, wherever it takes the text for markup.
+    const std::string written = "<b>Checkout</b> <img src=\"/nowhere/agent.png\">";
+    checkout.title = written;
+    checkout.body = written;
+    checkout = change(checkout);
+    const Surface web = addSurface(written);
+    addSubtask(checkout.id, 0, written, web.id);
+    const WorkSnapshot shown = snapshot();
+    for (const StoryColumn column : {StoryColumn::unallocated, StoryColumn::inProgress}) {
+        StoryDetailPane pane(
+            model, store, std::make_shared<const WorkSnapshot>(shown), entry(shown, column),
+            [](const std::string &) {}, true, {}, EmbeddedPopOut::alone(), &host.services);
+        EXPECT_EQ(markupShownUnder(pane, QString::fromStdString(written)).join(QStringLiteral("; ")).toStdString(), "");
+        EXPECT_GE(labelsShowing(pane, QString::fromStdString(written)), 1);
+    }
 }
 
 } // namespace
