@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QStringList>
 #include <QVariantMap>
 
 namespace quorl {
@@ -51,10 +52,28 @@ void DBusDesktopNotifications::send(const DesktopNotification &notification)
     Posted &posted = m_posted[notification.identifier];
     posted.conversation = notification.conversation;
     posted.awaitingNumber = true;
+    // A server that reads the body as markup would draw an agent's "<b>" and
+    // fetch the image or follow the link it names; it is asked each time, as
+    // the server on the bus may change.
+    const QDBusMessage asked =
+        QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("GetCapabilities"));
+    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection(m_bus.name).asyncCall(asked), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, notification](QDBusPendingCallWatcher *finished) {
+                finished->deleteLater();
+                const QDBusPendingReply<QStringList> reply = *finished;
+                notify(notification, reply.isValid() && reply.value().contains(QStringLiteral("body-markup")));
+            });
+}
+
+void DBusDesktopNotifications::notify(const DesktopNotification &notification, bool bodyMarkup)
+{
+    const Posted &posted = m_posted[notification.identifier];
+    const QString body = QString::fromStdString(notification.body);
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
     const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("quorl")}};
     call << QStringLiteral("Quorl") << posted.serverID << QString() << QString::fromStdString(notification.title)
-         << QString::fromStdString(notification.body) << QStringList{defaultAction, QStringLiteral("Open")} << hints
+         << (bodyMarkup ? body.toHtmlEscaped() : body) << QStringList{defaultAction, QStringLiteral("Open")} << hints
          << -1;
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection(m_bus.name).asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,

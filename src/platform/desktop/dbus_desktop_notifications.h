@@ -42,6 +42,8 @@ private:
     };
 
     void send(const DesktopNotification &notification);
+    // The body escaped where the server reads it as markup.
+    void notify(const DesktopNotification &notification, bool bodyMarkup);
     void numbered(const std::string &identifier, std::optional<uint> serverID);
 
     BusName m_bus;

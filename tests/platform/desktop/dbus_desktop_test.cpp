@@ -36,8 +36,10 @@ public:
 
     std::vector<Call> calls;
     uint next = 41;
+    QStringList capabilities{QStringLiteral("actions"), QStringLiteral("body")};
 
 public Q_SLOTS:
+    QStringList GetCapabilities() { return capabilities; }
     uint Notify(const QString &, uint replacesID, const QString &, const QString &summary, const QString &body,
                 const QStringList &actions, const QVariantMap &hints, int)
     {
@@ -191,6 +193,36 @@ TEST_F(PrivateBus, ReplacesANotificationOfTheSameIdentifierAndFocusesOnClick)
     invoke(42, QStringLiteral("default"));
     ASSERT_TRUE(waitUntil([&] { return clicked.size() == 2; }));
     EXPECT_EQ(clicked, (std::vector<std::string>{"B", "A"}));
+}
+
+TEST_F(PrivateBus, ABodyIsSentAsWrittenWhereTheServerReadsItAsMarkup)
+{
+    // An agent's question, the body of its notification.
+    const std::string written = "<b>Card</b> & <a href=\"file:///\">x</a> <img src=\"file:///etc/passwd\">";
+    struct Case {
+        const char *name;
+        QStringList capabilities;
+        QString body;
+    };
+    const Case cases[] = {
+        {"plain text", {QStringLiteral("actions"), QStringLiteral("body")}, QString::fromStdString(written)},
+        {"markup", {QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("body-markup")},
+         QStringLiteral("&lt;b&gt;Card&lt;/b&gt; &amp; &lt;a href=&quot;file:///&quot;&gt;x&lt;/a&gt; "
+                        "&lt;img src=&quot;file:///etc/passwd&quot;&gt;")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeNotificationServer fake;
+        fake.capabilities = c.capabilities;
+        DBusDesktopNotifications notifications(address);
+        registerServer(fake);
+        notifications.post({"A:q", "<b>Fix</b> needs you", written, "A"});
+        ASSERT_TRUE(waitUntil([&] { return fake.calls.size() == 1; }));
+        EXPECT_EQ(fake.calls[0].body, c.body);
+        EXPECT_EQ(fake.calls[0].summary, QStringLiteral("<b>Fix</b> needs you")) << "a summary is never markup";
+        server().unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+        server().unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+    }
 }
 
 TEST_F(PrivateBus, SendsTheLauncherCountAndRemovesItAtNone)
