@@ -12,6 +12,7 @@
 #include "support/user_input.h"
 #include "support/views/assistive_rows.h"
 #include "support/views/focus_ring_shown.h"
+#include "support/views/markup_shown.h"
 #include "support/views/view_fixture.h"
 #include "widgets/cards/colour_swatches.h"
 #include "widgets/cards/status_pill.h"
@@ -411,6 +412,21 @@ TEST_F(ConversationHeaderTest, SubtaskCardsShowOnlyWhileTheStoryStandsInItsSubta
     load();
     ASSERT_TRUE(visible(none, "stageBar"));
     EXPECT_FALSE(visible(none, "subtasks"));
+}
+
+TEST_F(ConversationHeaderTest, ASubtaskAndATitleWrittenLikeMarkupShowAsWritten)
+{
+    // What an agent may write: Qt would draw it bold and read the image's
+    // file, on the main thread, wherever it takes the text for markup.
+    const std::string written = "<b>Refund</b> <img src=\"/nowhere/agent.png\">";
+    addSubtask(story.id, 3, written, phone.id);
+    conversation->setRecord(record(ConversationRole::developer, written));
+    complete(StoryStage::draft);
+    load();
+    ConversationHeader &shownHeader = header();
+    ASSERT_TRUE(visible(shownHeader, "subtasks"));
+    EXPECT_EQ(markupShownUnder(shownHeader, QString::fromStdString(written)).join(u"; "_s).toStdString(), "");
+    EXPECT_EQ(toolTipsShowing(shownHeader, QString::fromStdString(written)), 2) << "the title and the subtask's card";
 }
 
 TEST(SubtaskCardsLook, EveryWaitingKindButADirectionReadsAsALook)

@@ -4,6 +4,7 @@
 #include "platform/theme/contrast.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/elided_label.h"
+#include "widgets/text/plain_tool_tip.h"
 #include "widgets/text/symbol_view.h"
 
 #include <QHBoxLayout>
@@ -43,7 +44,7 @@ public:
         pair->addWidget(name);
         pair->addWidget(word);
         content->addLayout(pair, 1);
-        setToolTip(QString::fromStdString(row.name) + QLatin1Char('\n') + QString::fromStdString(row.meta));
+        setToolTip(plainToolTip(QString::fromStdString(row.name) + QLatin1Char('\n') + QString::fromStdString(row.meta)));
         setAccessibleName(name->text());
         setAccessibleDescription(m_look.word);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
