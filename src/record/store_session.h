@@ -54,14 +54,17 @@ public:
     // own gave back when it ended, kept so that the next one neither opens
     // them and parses the schema again nor maps the file afresh; null when
     // none is left. Only the job that runs on the session takes and keeps
-    // them.
+    // them. One whose write-ahead log is no longer at its name goes: it
+    // would read the session's changes out of another file.
     std::unique_ptr<SQLiteDatabase> takeReaderBeside()
     {
-        if (m_readersBeside.empty())
-            return nullptr;
-        std::unique_ptr<SQLiteDatabase> reader = std::move(m_readersBeside.back());
-        m_readersBeside.pop_back();
-        return reader;
+        while (!m_readersBeside.empty()) {
+            std::unique_ptr<SQLiteDatabase> reader = std::move(m_readersBeside.back());
+            m_readersBeside.pop_back();
+            if (!reader->journalReplaced())
+                return reader;
+        }
+        return nullptr;
     }
     void keepReaderBeside(std::unique_ptr<SQLiteDatabase> reader) { m_readersBeside.push_back(std::move(reader)); }
 

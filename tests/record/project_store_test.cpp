@@ -1,3 +1,4 @@
+#include "core/quorl_error.h"
 #include "record/database/project_identity.h"
 #include "record/project_store.h"
 #include "record/timestamp.h"
@@ -371,6 +372,76 @@ TEST_F(StoreFileGone, AChangeToARecordMovedOrDeletedUnderItFailsWithASentenceUnt
                       return testing::countRows(session.database(), "scopes");
                   })),
                   2);
+    }
+}
+
+class StoreJournalGone : public testing::StoreFixture {};
+
+// SQLite went on writing to a write-ahead log deleted under the connection:
+// every change it held, a young record's tables among them, was told done
+// and lived only in that file, to be gone at the next crash, which leaves
+// nothing but the files standing at the record's names.
+TEST_F(StoreJournalGone, EveryChangeStaysInTheFilesAtTheRecordsNameAfterItsJournalGoes)
+{
+    namespace fs = std::filesystem;
+    const fs::path crashed = testing::pathIn(directory, "crashed");
+    // The record as a crash would leave it, opened again: its scopes, or
+    // the failure to read them.
+    const auto scopesAfterACrash = [&](const fs::path &url) {
+        fs::remove_all(crashed);
+        fs::create_directories(crashed);
+        fs::copy_file(url, crashed / "record.sqlite");
+        if (fs::exists(url.string() + "-wal"))
+            fs::copy_file(url.string() + "-wal", crashed / "record.sqlite-wal");
+        try {
+            SQLiteDatabase reopened(crashed / "record.sqlite");
+            return std::to_string(testing::countRows(reopened, "scopes"));
+        } catch (const QuorlError &error) {
+            return std::string(error.what());
+        }
+    };
+    struct Case {
+        const char *what;
+        std::function<void(const fs::path &journal)> takeAway;
+    };
+    const Case cases[] = {
+        {"the journal deleted", [](const fs::path &journal) { fs::remove(journal); }},
+        {"the journal deleted and an empty one made in its place",
+         [](const fs::path &journal) {
+             fs::remove(journal);
+             std::ofstream{journal};
+         }},
+        {"the journal replaced by a file of other bytes",
+         [](const fs::path &journal) {
+             fs::remove(journal);
+             std::ofstream(journal) << std::string(70000, 'x');
+         }},
+    };
+    const ProjectFolders madeNow;
+    const auto &[newRoot, newState] = madeNow.paths();
+    const std::pair<const char *, std::shared_ptr<ProjectStore>> stores[] = {
+        {"a record found at opening", store},
+        {"a record made at opening", ProjectStore::open(newRoot, newState, hub, clock)},
+    };
+    for (const auto &[which, opened] : stores) {
+        SCOPED_TRACE(which);
+        int scopes = 0;
+        for (const Case &testCase : cases) {
+            SCOPED_TRACE(testCase.what);
+            SampleScope before;
+            before.name = std::string("before ") + testCase.what;
+            runTask(opened->insert(before));
+            testCase.takeAway(opened->url().string() + "-wal");
+            SampleScope after;
+            after.name = std::string("after ") + testCase.what;
+            runTask(opened->insert(after));
+            scopes += 2;
+            EXPECT_EQ(scopesAfterACrash(opened->url()), std::to_string(scopes));
+            EXPECT_EQ(runTask(opened->perform([](StoreSession &session) {
+                          return testing::countRows(session.database(), "scopes");
+                      })),
+                      scopes);
+        }
     }
 }
 

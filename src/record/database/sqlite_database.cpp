@@ -200,6 +200,7 @@ SQLiteDatabase::SQLiteDatabase(const std::filesystem::path &url,
         execute("PRAGMA foreign_keys=ON;");
         if (queryInt("PRAGMA foreign_keys") != 1)
             throw QuorlError("The record could not enforce foreign keys.");
+        m_journal = databaseJournal(m_handle);
     } catch (...) {
         close();
         throw;
@@ -232,7 +233,7 @@ void SQLiteDatabase::execute(const std::string &sql)
 std::int64_t SQLiteDatabase::run(std::string_view sql, const std::vector<SQLValue> &arguments)
 {
     if (m_transactionDepth == 0 && !m_reading)
-        refuseMovedFile();
+        prepareChange();
     Statement statement(*this, sql, arguments);
     if (statement.step() != SQLITE_DONE)
         throw failure("Record write failed: ", "saved", m_handle, statement.errorMessage());
@@ -347,7 +348,7 @@ void SQLiteDatabase::runTransaction(const std::function<void()> &body)
 
 void SQLiteDatabase::runOutermost(const std::function<void()> &body)
 {
-    refuseMovedFile();
+    prepareChange();
     execute("BEGIN IMMEDIATE;");
     m_transactionDepth = 1;
     m_rolledBackChanges = 0;
@@ -422,10 +423,34 @@ bool SQLiteDatabase::fileMoved() const
     return databaseFileMoved(m_handle);
 }
 
-void SQLiteDatabase::refuseMovedFile()
+bool SQLiteDatabase::journalReplaced() const
+{
+    return databaseJournalReplaced(m_handle, m_journal);
+}
+
+void SQLiteDatabase::prepareChange()
 {
     if (fileMoved())
         throw recordFileMoved(m_handle);
+    // A file made new has no log until its first change is written.
+    if (!m_journal)
+        m_journal = databaseJournal(m_handle);
+    else if (journalReplaced())
+        renewJournal();
+}
+
+void SQLiteDatabase::renewJournal()
+{
+    if (checkpointWholly(m_handle) != SQLITE_OK)
+        throw failure("Record statement failed: ", "saved", m_handle, sqlite3_errmsg(m_handle));
+    // Opened while this connection still holds the file, the new one takes
+    // the emptied log's index as it is, so whatever stands at the log's name
+    // is written over from its start; the old connection then closes as one
+    // of several, which leaves the files as they are.
+    SQLiteDatabase renewed(sqlite3_db_filename(m_handle, "main"));
+    std::swap(m_handle, renewed.m_handle);
+    std::swap(m_statements, renewed.m_statements);
+    std::swap(m_journal, renewed.m_journal);
 }
 
 void SQLiteDatabase::executeIgnoringFailure(const std::string &sql)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/files/database_file_moved.h"
 #include "record/row.h"
 #include "record/sql_value.h"
 
@@ -92,6 +93,9 @@ public:
     // at its name: deleted, or moved with something else or nothing put in
     // its place.
     bool fileMoved() const;
+    // Whether the write-ahead log the connection opened no longer stands at
+    // its name: deleted, or another file put there.
+    bool journalReplaced() const;
     // Must return promptly and must not use the connection.
     void setCommitted(std::function<void()> committed) { m_committed = std::move(committed); }
 
@@ -103,13 +107,23 @@ private:
     void runOutermost(const std::function<void()> &body);
     void runNested(const std::function<void()> &body);
     // A change is refused before it begins once the file the connection
-    // writes to is no longer the one at its name.
-    void refuseMovedFile();
+    // writes to is no longer the one at its name; a write-ahead log deleted
+    // or replaced under it is renewed first.
+    void prepareChange();
+    // SQLite goes on writing to the log it opened though it is gone from
+    // its name, where a crash would lose every change it holds, the whole
+    // record for a young one. What the log holds is written into the file,
+    // and the connection opened again so that it writes to the log at the
+    // name; changes are refused while that cannot be done.
+    void renewJournal();
     void executeIgnoringFailure(const std::string &sql);
     void close() noexcept;
 
     sqlite3 *m_handle = nullptr;
     std::unique_ptr<StatementCache> m_statements;
+    // The write-ahead log as it stood once the connection opened it, or
+    // once the first change of a file made new wrote it.
+    std::optional<DatabaseJournal> m_journal;
     int m_transactionDepth = 0;
     bool m_reading = false;
     // Rows changed inside savepoints that were rolled back: SQLite's running

@@ -118,5 +118,34 @@ TEST_F(ReadBeside, KeptConnectionsReadWhatWasCommittedSince)
     });
 }
 
+// The record's write-ahead log deleted while connections beside were kept:
+// the session writes to a new log from its next change on, and a kept
+// connection still reading the old one would read past what it holds.
+TEST_F(ReadBeside, KeptConnectionsReadWhatTheSessionWroteAfterItsJournalWasDeleted)
+{
+    addEpic("First");
+    std::string file;
+    perform([&](StoreSession &session) {
+        const std::unique_ptr<RecordReadBeside> beside = RecordReadBeside::open(session, 2);
+        ASSERT_TRUE(beside);
+        for (std::size_t index = 0; index < beside->count(); ++index)
+            EXPECT_EQ(epicCount(beside->session(index)), 1);
+        file = recordFile(session);
+    });
+    std::filesystem::remove(file + "-wal");
+    addEpic("Second");
+    addEpic("Third");
+    perform([&](StoreSession &session) {
+        const std::unique_ptr<RecordReadBeside> beside = RecordReadBeside::open(session, 2);
+        ASSERT_TRUE(beside);
+        for (std::size_t index = 0; index < beside->count(); ++index) {
+            SCOPED_TRACE(index);
+            EXPECT_EQ(epicCount(beside->session(index)), 3);
+            EXPECT_EQ(beside->session(index).database().queryInt("SELECT count(*) FROM epics WHERE title = 'Third'"),
+                      1);
+        }
+    });
+}
+
 } // namespace
 } // namespace quorl::testing
