@@ -178,7 +178,34 @@ void ConversationRepository::open(const std::filesystem::path &file)
     checkVersion(m_db);
     if (sqlite3_exec(m_db, schema, nullptr, nullptr, nullptr) != SQLITE_OK)
         failWithCurrentMessage(m_db);
+    m_journal = databaseJournal(m_db);
     guard.succeed();
+}
+
+void ConversationRepository::renewJournal()
+{
+    if (checkpointWholly(m_db) != SQLITE_OK)
+        failWithCurrentMessage(m_db);
+    // Opened while the old connection still holds the file, the new one
+    // takes the emptied journal's index as it is, so whatever stands at the
+    // journal's name is written over from its start; the old one then closes
+    // as one of two, leaving the files alone.
+    sqlite3 *const held = std::exchange(m_db, nullptr);
+    const std::optional<DatabaseJournal> heldJournal = m_journal;
+    const auto keepHeld = [&] {
+        m_db = held;
+        m_journal = heldJournal;
+    };
+    try {
+        open(sqlite3_db_filename(held, "main"));
+    } catch (const Damaged &found) {
+        keepHeld();
+        throw QuorlError(found.reason);
+    } catch (...) {
+        keepHeld();
+        throw;
+    }
+    sqlite3_close_v2(held);
 }
 
 ConversationRepository::~ConversationRepository()
@@ -244,6 +271,8 @@ void ConversationRepository::save(const Conversation &conversation)
                          + " was moved or deleted while Quorl had it open. Put " + file.filename().string()
                          + " back into " + file.parent_path().string() + ", or quit Quorl and start it again.");
     }
+    if (databaseJournalReplaced(m_db, m_journal))
+        renewJournal();
     const std::string metadata = encodeConversation(conversation).encode();
     const std::string id = uppercaseUUID(conversation.id);
     Statement insert(m_db, "INSERT INTO conversations(id,metadata) VALUES(?,?) "

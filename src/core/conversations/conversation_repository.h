@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/conversations/conversation.h"
+#include "core/files/database_file_moved.h"
 
 #include <filesystem>
 #include <optional>
@@ -50,8 +51,15 @@ public:
 
 private:
     void open(const std::filesystem::path &file);
+    // SQLite goes on writing to the journal it opened though it is gone
+    // from its name, where a crash would lose every save it holds. What it
+    // holds is written into the list and the list opened again, so that
+    // saves go to the journal at the name.
+    void renewJournal();
 
     sqlite3 *m_db = nullptr;
+    // The write-ahead log as it stood once the connection opened it.
+    std::optional<DatabaseJournal> m_journal;
     std::optional<std::string> m_setAside;
     std::string m_fileName;
 };

@@ -274,6 +274,35 @@ TEST_F(ConversationRepositoryTest, ASaveToAListMovedOrDeletedUnderItFailsWithASe
     }
 }
 
+// SQLite went on writing to a journal deleted under the connection: every
+// save it held, the list's own table among them, was gone at the next crash,
+// which leaves only the files standing at the list's names.
+TEST_F(ConversationRepositoryTest, EverySaveStaysInTheFilesAtTheListsNameAfterItsJournalGoes)
+{
+    const std::filesystem::path journal = file.string() + "-wal";
+    const std::filesystem::path crashed = file.parent_path() / "crashed";
+    const Conversation before = Conversation::create(Provider::codex, "/p", now);
+    const Conversation after = Conversation::create(Provider::claude, "/q", now - std::chrono::hours(1));
+    for (const bool emptyJournalMade : {false, true}) {
+        SCOPED_TRACE(emptyJournalMade ? "an empty journal made in its place" : "the journal deleted");
+        std::filesystem::remove_all(file.parent_path());
+        ConversationRepository repository(file);
+        repository.save(before);
+        std::filesystem::remove(journal);
+        if (emptyJournalMade)
+            std::ofstream{journal};
+        repository.save(after);
+        std::filesystem::create_directories(crashed);
+        std::filesystem::copy_file(file, crashed / "quorl.sqlite");
+        if (std::filesystem::exists(journal))
+            std::filesystem::copy_file(journal, crashed / "quorl.sqlite-wal");
+        const ConversationRepository reopened(crashed / "quorl.sqlite");
+        EXPECT_EQ(reopened.setAside(), std::nullopt);
+        EXPECT_EQ(reopened.all(), (std::vector<Conversation>{before, after}));
+        EXPECT_EQ(repository.all(), (std::vector<Conversation>{before, after}));
+    }
+}
+
 TEST_F(ConversationRepositoryTest, ReportsAFileThatCannotBeOpened)
 {
     std::filesystem::create_directories(file);
