@@ -445,6 +445,27 @@ TEST_F(StoreJournalGone, EveryChangeStaysInTheFilesAtTheRecordsNameAfterItsJourn
     }
 }
 
+// The mark a shelved read is told current by counts the connection's own
+// changes; the connection opened again on a new journal counts from nothing,
+// so a read from before the renewal could pass for one after it.
+TEST_F(StoreJournalGone, TheChangeMarkMovesWithEveryChangeAcrossTheJournalsRenewal)
+{
+    const auto mark = [&] {
+        return runTask(store->perform([](StoreSession &session) { return session.database().changeMark(); }));
+    };
+    std::vector<ChangeMark> marks{mark()};
+    for (const char *name : {"first", "second", "third"}) {
+        std::filesystem::remove(store->url().string() + "-wal");
+        SampleScope scope;
+        scope.name = name;
+        runTask(store->insert(scope));
+        const ChangeMark now = mark();
+        for (const ChangeMark &earlier : marks)
+            EXPECT_NE(now, earlier) << name;
+        marks.push_back(now);
+    }
+}
+
 class StoreClock : public testing::StoreFixture {};
 
 TEST_F(StoreClock, NowIsTheClockCutToTheStoredMillisecond)

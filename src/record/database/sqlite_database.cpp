@@ -333,7 +333,8 @@ std::optional<std::string> SQLiteDatabase::queryText(std::string_view sql)
 
 ChangeMark SQLiteDatabase::changeMark()
 {
-    return {std::int64_t(sqlite3_total_changes64(m_handle)), queryInt("PRAGMA data_version").value_or(-1)};
+    return {m_changesBeforeRenewal + std::int64_t(sqlite3_total_changes64(m_handle)),
+            queryInt("PRAGMA data_version").value_or(-1)};
 }
 
 void SQLiteDatabase::runTransaction(const std::function<void()> &body)
@@ -448,6 +449,7 @@ void SQLiteDatabase::renewJournal()
     // is written over from its start; the old connection then closes as one
     // of several, which leaves the files as they are.
     SQLiteDatabase renewed(sqlite3_db_filename(m_handle, "main"));
+    m_changesBeforeRenewal += std::int64_t(sqlite3_total_changes64(m_handle));
     std::swap(m_handle, renewed.m_handle);
     std::swap(m_statements, renewed.m_statements);
     std::swap(m_journal, renewed.m_journal);

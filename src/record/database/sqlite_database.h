@@ -124,6 +124,10 @@ private:
     // The write-ahead log as it stood once the connection opened it, or
     // once the first change of a file made new wrote it.
     std::optional<DatabaseJournal> m_journal;
+    // The changes the connections before the last renewal made: the change
+    // mark counts on across it, where a new connection counts from nothing
+    // and a read from before could pass for a later one.
+    std::int64_t m_changesBeforeRenewal = 0;
     int m_transactionDepth = 0;
     bool m_reading = false;
     // Rows changed inside savepoints that were rolled back: SQLite's running
