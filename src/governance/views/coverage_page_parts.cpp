@@ -42,6 +42,98 @@ QFont coverageCrumbFont(QFont::Weight weight)
     return QuorlTheme::font(14.4, weight);
 }
 
+// The crumbs in one row that fits any width. A root deeper than the row
+// has room for would otherwise widen the page past its window, or have the
+// crumbs drawn over each other until none is left to zoom out with: the
+// folders after the project's give way, from the first on, to an
+// ellipsis, so the project's crumb and those nearest the current folder
+// stay whole. The current folder's crumb is cut at the row's end.
+class CoverageBreadcrumb final : public QWidget {
+public:
+    static constexpr int spacing = 4;
+
+    explicit CoverageBreadcrumb(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("breadcrumb"));
+        m_ellipsis = new ThemedLabel(QStringLiteral("\u2026"), LifecycleStyle::mutedForeground,
+                                     coverageCrumbFont(QFont::Normal), this);
+        m_ellipsis->setObjectName(QStringLiteral("foldedCrumbs"));
+        m_ellipsis->hide();
+    }
+
+    // The project's crumb first, then each folder's separator and crumb.
+    void add(QWidget *piece) { m_pieces.push_back(piece); }
+
+    QSize sizeHint() const override
+    {
+        int width = 0;
+        for (QWidget *piece : m_pieces)
+            width += wide(piece) + spacing;
+        return {std::max(width - spacing, 0), high()};
+    }
+
+    // The project's crumb, a separator and the ellipsis.
+    QSize minimumSizeHint() const override
+    {
+        int width = 0;
+        for (std::size_t index = 0; index < std::min<std::size_t>(m_pieces.size(), 2); ++index)
+            width += wide(m_pieces[index]) + spacing;
+        return {width + wide(m_ellipsis), high()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { arrange(); }
+
+private:
+    static int wide(const QWidget *piece) { return piece->sizeHint().width(); }
+
+    int high() const
+    {
+        int height = 0;
+        for (QWidget *piece : m_pieces)
+            height = std::max(height, piece->sizeHint().height());
+        return height;
+    }
+
+    void arrange()
+    {
+        // Pieces 1 and 2 are the first folder's separator and crumb; every
+        // folder whose separator stands at `kept` or later is shown.
+        std::size_t kept = 1;
+        const bool folding = m_pieces.size() > 3 && sizeHint().width() > width();
+        if (folding) {
+            int used = minimumSizeHint().width();
+            kept = m_pieces.size() - 2;
+            while (kept > 3 && used + spacing + wide(m_pieces[kept]) + spacing + wide(m_pieces[kept + 1]) + spacing
+                                       + wide(m_pieces[kept - 2]) + spacing + wide(m_pieces[kept - 1])
+                                   <= width()) {
+                used += spacing + wide(m_pieces[kept]) + spacing + wide(m_pieces[kept + 1]);
+                kept -= 2;
+            }
+        }
+        std::vector<QWidget *> shown;
+        for (std::size_t index = 0; index < m_pieces.size(); ++index) {
+            const bool visible = index <= 1 || index >= kept;
+            m_pieces[index]->setVisible(visible);
+            if (visible)
+                shown.push_back(m_pieces[index]);
+            if (index == 1 && folding)
+                shown.push_back(m_ellipsis);
+        }
+        m_ellipsis->setVisible(folding);
+        int left = 0;
+        for (QWidget *piece : shown) {
+            const int pieceWidth = piece == shown.back() ? std::max(std::min(wide(piece), width() - left), 0) : wide(piece);
+            const int pieceHeight = piece->sizeHint().height();
+            piece->setGeometry(left, (height() - pieceHeight) / 2, pieceWidth, pieceHeight);
+            left += pieceWidth + spacing;
+        }
+    }
+
+    std::vector<QWidget *> m_pieces;
+    QWidget *m_ellipsis;
+};
+
 } // namespace
 
 QString CoveragePageParts::scanTime(bool scanning, const CoverageScan *scan, Date now)
@@ -64,11 +156,7 @@ QWidget *CoveragePageParts::statusDot(CoverageStatus status, double size, QWidge
 QWidget *CoveragePageParts::breadcrumb(const QString &project, const std::string &root,
                                        std::function<void(std::string)> zoom, QWidget *parent)
 {
-    auto *crumbs = new QWidget(parent);
-    crumbs->setObjectName(QStringLiteral("breadcrumb"));
-    auto *row = new QHBoxLayout(crumbs);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    auto *crumbs = new CoverageBreadcrumb(parent);
     // The crumbs zoom by the folders' own bytes: a name that is no UTF-8
     // would come back from its title as another name, which no file has.
     const std::vector<std::string> pieces = Treemap::components(root);
@@ -78,19 +166,19 @@ QWidget *CoveragePageParts::breadcrumb(const QString &project, const std::string
                                           coverageCrumbFont(QFont::DemiBold), crumbs);
             plain->setObjectName(QStringLiteral("currentCrumb"));
             plain->setAccessibleName(title);
-            row->addWidget(plain);
+            crumbs->add(plain);
             return;
         }
         auto *link = new CoverageCrumbLink(title, crumbs);
         link->setProperty("path", QString::fromStdString(path));
         QObject::connect(link, &QAbstractButton::clicked, crumbs, [zoom, path] { zoom(path); });
-        row->addWidget(link);
+        crumbs->add(link);
     };
     crumb(project, std::string(), pieces.empty());
     std::string path;
     for (std::size_t index = 0; index < pieces.size(); ++index) {
-        row->addWidget(new ThemedLabel(QStringLiteral("\u203a"), LifecycleStyle::mutedForeground,
-                                       coverageCrumbFont(QFont::Normal), crumbs));
+        crumbs->add(new ThemedLabel(QStringLiteral("\u203a"), LifecycleStyle::mutedForeground,
+                                    coverageCrumbFont(QFont::Normal), crumbs));
         if (index > 0)
             path += '/';
         path += pieces[index];

@@ -400,6 +400,72 @@ TEST(CoveragePartsTest, TheBreadcrumbLinksEveryFolderButTheCurrentOne)
     }
 }
 
+// A root deeper than the toolbar has room for, or named at length, must
+// neither widen the page past its window nor squeeze the crumbs over each
+// other until none is left to zoom out with: the folders after the
+// project's give way to an ellipsis, the project's crumb and those nearest
+// the current folder stay whole and in the row.
+TEST(CoveragePartsTest, ABreadcrumbWiderThanItsRoomFoldsTheFoldersAfterTheProject)
+{
+    std::string deep;
+    for (int depth = 0; depth < 200; ++depth)
+        deep += (depth > 0 ? "/" : "") + std::string(1, char('a' + depth % 26));
+    struct Case {
+        std::string root;
+        int width;
+        // What the row shows, left to right.
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"src/app", 600, {QStringLiteral("shop"), QStringLiteral("\u203a"), QStringLiteral("src"),
+                          QStringLiteral("\u203a"), QStringLiteral("app")}},
+        {deep, 100, {QStringLiteral("shop"), QStringLiteral("\u203a"), QStringLiteral("\u2026"),
+                     QStringLiteral("\u203a"), QStringLiteral("q"), QStringLiteral("\u203a"), QStringLiteral("r")}},
+        {deep, 400, {}},
+        {"src/" + std::string(250, 'n'), 300, {QStringLiteral("shop"), QStringLiteral("\u203a"),
+                                               QStringLiteral("\u2026"), QStringLiteral("\u203a"),
+                                               QString(250, QLatin1Char('n'))}},
+    };
+    for (const Case &example : cases) {
+        std::vector<std::string> zoomed;
+        std::unique_ptr<QWidget> crumbs(CoveragePageParts::breadcrumb(
+            QStringLiteral("shop"), example.root, [&zoomed](std::string path) { zoomed.push_back(path); }, nullptr));
+        EXPECT_LE(crumbs->minimumSizeHint().width(), example.width) << example.root;
+        crumbs->resize(example.width, crumbs->sizeHint().height());
+        crumbs->show();
+        QCoreApplication::processEvents();
+
+        std::vector<QWidget *> pieces;
+        for (QWidget *piece : crumbs->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (piece->isVisibleTo(crumbs.get()))
+                pieces.push_back(piece);
+        std::sort(pieces.begin(), pieces.end(), [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
+        QStringList shown;
+        for (QWidget *piece : pieces) {
+            auto *link = qobject_cast<QAbstractButton *>(piece);
+            auto *label = qobject_cast<QLabel *>(piece);
+            shown << (link ? link->text() : label ? label->text() : QString());
+            EXPECT_GE(piece->x(), 0) << shown.back().toStdString();
+            EXPECT_GT(piece->width(), 0) << shown.back().toStdString();
+        }
+        for (std::size_t index = 0; index + 1 < pieces.size(); ++index) {
+            EXPECT_LE(pieces[index]->geometry().right(), pieces[index + 1]->x()) << example.root.substr(0, 20);
+            // Every crumb but the current one is shown whole, in the row.
+            EXPECT_GE(pieces[index]->width(), pieces[index]->sizeHint().width());
+            EXPECT_LE(pieces[index]->geometry().right(), example.width);
+        }
+        if (!example.shown.isEmpty())
+            EXPECT_EQ(shown, example.shown) << example.root.substr(0, 20);
+        ASSERT_GE(pieces.size(), 3u);
+        EXPECT_EQ(shown.front(), QStringLiteral("shop"));
+        EXPECT_EQ(pieces.back()->objectName(), QStringLiteral("currentCrumb"));
+        EXPECT_EQ(shown.back(), QString::fromStdString(Treemap::components(example.root).back()));
+        // The project's crumb still zooms out all the way.
+        qobject_cast<QAbstractButton *>(pieces.front())->click();
+        EXPECT_EQ(zoomed, std::vector<std::string>{""});
+    }
+}
+
 TEST(CoveragePartsTest, TheHoverCardFlipsNearTheEdgesButNeverPastTheCorner)
 {
     const QSizeF view(800, 400);
