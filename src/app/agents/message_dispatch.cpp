@@ -190,14 +190,12 @@ bool afterAcceptance(AppModel &model, ConversationRuntime &runtime, const Dispat
         runtime.delivery(request.id, State::accepted);
     if (runtime.record().title == "New conversation") {
         Conversation record = runtime.record();
-        if (!request.text.empty()) {
-            const QString text = QString::fromStdString(request.text);
-            record.title = text.left(offsetAfterCharacters(text, titleLength).value_or(text.size())).toStdString();
-        } else if (!request.attachments.empty()) {
+        if (!request.text.empty())
+            record.title = firstCharacters(QString::fromStdString(request.text), titleLength).toStdString();
+        else if (!request.attachments.empty())
             record.title = request.attachments.front().name;
-        } else {
+        else
             record.title = "Conversation";
-        }
         runtime.setRecord(std::move(record));
         model.persist(runtime);
     }

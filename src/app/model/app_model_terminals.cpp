@@ -9,6 +9,7 @@
 #include "core/quorl_error.h"
 #include "core/rpc/rpc_connection.h"
 #include "core/rpc/rpc_process.h"
+#include "core/text/user_characters.h"
 #include "platform/browsers/browser_opener.h"
 #include "workspace/terminal_session.h"
 
@@ -16,13 +17,13 @@ namespace quorl {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::size_t titleLength = 60;
+constexpr qsizetype titleLength = 60;
 
-// The first line of the code's first 60 characters, counted in characters,
-// not bytes.
+// The first line of the code's first 60 characters, counted as a person
+// reads them, so an emoji or an accented letter at the end stays whole.
 std::string codeTitle(const std::string &code)
 {
-    const QString head = QString::fromStdString(code).left(int(titleLength));
+    const QString head = firstCharacters(QString::fromStdString(code), titleLength);
     return head.section(QLatin1Char('\n'), 0, 0).toStdString();
 }
 

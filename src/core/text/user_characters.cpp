@@ -44,4 +44,9 @@ std::optional<qsizetype> offsetWithinBytes(const QString &text, qsizetype bytes)
     return at;
 }
 
+QString firstCharacters(const QString &text, qsizetype count)
+{
+    return text.left(offsetAfterCharacters(text, count).value_or(text.size()));
+}
+
 } // namespace quorl

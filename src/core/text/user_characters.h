@@ -12,6 +12,9 @@ namespace quorl {
 // splits an accented letter or an emoji.
 std::optional<qsizetype> offsetAfterCharacters(const QString &text, qsizetype count);
 
+// The first `count` user-perceived characters of the text, or all of it.
+QString firstCharacters(const QString &text, qsizetype count);
+
 // The UTF-16 offset after the most user-perceived characters whose UTF-8
 // form takes at most `bytes`, or none when the whole text does. A single
 // first character longer than that (a letter with a hundred marks) is cut

@@ -503,6 +503,15 @@ TEST_F(AppModelSessions, RunsCodeBlocksInTerminalsOfTheirOwn)
     root->closeCodeTerminal(terminal);
     EXPECT_TRUE(root->shared().windows.empty());
     terminal->stop();
+
+    // Counted as a person reads them: an emoji that is the 60th character
+    // stays whole, where 60 UTF-16 units kept half of it.
+    const std::string head = "echo " + std::string(54, 'x') + "\U0001F600";
+    root->runCode(head + " done", *runtime, false);
+    const auto emoji = root->shared().codeRunSessions().back();
+    EXPECT_EQ(emoji->title(), head);
+    root->closeCodeTerminal(emoji);
+    emoji->stop();
 }
 
 } // namespace
