@@ -397,6 +397,21 @@ TEST_F(GovernanceViewTest, AProjectFolderThatWentIsSaidAndTheLastListingStays)
     EXPECT_EQ(names(view->listing()->items), std::vector<std::string>{"Money"});
 }
 
+// A library that could not be read at all has no listing to keep: under
+// its sentence the page offered to write the first pattern, as if it had
+// none.
+TEST_F(GovernanceViewTest, ALibraryNeverReadOffersNoFirstPatternUnderItsError)
+{
+    fs::remove_all(project / ".quorl");
+    write(".quorl", "not a folder");
+    auto view = page(GovernanceKind::patterns);
+    ASSERT_TRUE(waitUntil([&] { return view->error().has_value() && !view->loading(); }));
+    settle(*view);
+    EXPECT_EQ(shownChild<QLabel>(*view, QStringLiteral("libraryError"))->text().toStdString(), *view->error());
+    for (const QWidget *empty : view->findChildren<QWidget *>(QStringLiteral("libraryEmpty")))
+        EXPECT_FALSE(empty->isVisible()) << "the empty library's offer shows under the error";
+}
+
 TEST_F(GovernanceViewTest, TheSelectionFollowsARenameAndClosesWhenTheFileGoes)
 {
     write(".quorl/patterns/errors.md", patternText("Errors"));

@@ -246,6 +246,13 @@ bool GovernanceView::awaitingListing() const
     return m_loading || (!m_listing && !m_error);
 }
 
+bool GovernanceView::unread() const
+{
+    // A library never read is not an empty one: under its error the page
+    // neither says it has none nor offers to write the first.
+    return m_error && !m_listing;
+}
+
 bool GovernanceView::starting() const
 {
     return m_kind == GovernanceKind::patterns && m_listing && m_listing->items.empty();
@@ -536,7 +543,8 @@ void GovernanceView::redraw()
     // The cards are made again only when what they show changes, so a
     // refresh that finds the same files keeps the page where it was.
     std::string key = std::to_string(m_listingGeneration) + (starting() ? "|starting" : "|")
-        + (none ? (awaitingListing() ? "loading" : "idle") : "") + (hasFilter() ? "|filter|" : "|");
+        + (none ? (awaitingListing() ? "loading" : unread() ? "unread" : "idle") : "")
+        + (hasFilter() ? "|filter|" : "|");
     for (const GovernanceCollection::Group &group : groups)
         for (const GovernanceItem &item : group.items)
             key += item.url.string() + '\n';
@@ -559,7 +567,7 @@ void GovernanceView::redrawCards(bool grouped, std::vector<GovernanceCollection:
         auto *starter = new PatternStarterCards(
             m_services.registry.account(), [this] { showNewSheet(); }, [this] { openImport(); }, m_column);
         m_changing->addWidget(starter);
-    } else if (std::ranges::all_of(groups, [](const auto &group) { return group.items.empty(); })) {
+    } else if (!unread() && std::ranges::all_of(groups, [](const auto &group) { return group.items.empty(); })) {
         m_changing->addWidget(emptyState());
     }
     for (GovernanceCollection::Group &group : groups) {

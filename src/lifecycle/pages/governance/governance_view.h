@@ -94,6 +94,7 @@ public:
     // A patterns library that exists and holds nothing yet.
     bool starting() const;
     // A listing runs, or none has landed or failed yet.
+    bool unread() const;
     bool awaitingListing() const;
     // The listed items narrowed to the sync filter, with the search.
     GovernanceCollection collection() const;
