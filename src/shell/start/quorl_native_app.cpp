@@ -267,8 +267,23 @@ void QuorlNativeApp::sayInProjectWindow(const std::string &sentence)
 std::vector<QWidget *> QuorlNativeApp::windows() const
 {
     std::vector<QWidget *> result;
+    // Only the person's own windows count: a floating tool such as the
+    // project panel opens nothing and carries no menu, so a Quorl left with
+    // it alone could be neither used nor quit.
+    const auto ownWindow = [](const QWidget *widget) {
+        switch (widget->windowType()) {
+        case Qt::Tool:
+        case Qt::Popup:
+        case Qt::ToolTip:
+        case Qt::SplashScreen:
+        case Qt::Desktop:
+            return false;
+        default:
+            return widget->isWindow();
+        }
+    };
     for (QWidget *widget : QApplication::topLevelWidgets())
-        if (widget->isWindow() && !widget->isHidden())
+        if (ownWindow(widget) && !widget->isHidden())
             result.push_back(widget);
     return result;
 }

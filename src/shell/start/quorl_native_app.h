@@ -71,7 +71,8 @@ public:
     // At the end of the desktop session: the guard runs where the session
     // manager lets it ask, and a refusal cancels the end.
     void commitData(QSessionManager &manager);
-    // The application's top-level windows, for reopening.
+    // The person's own top-level windows showing, for reopening and the
+    // last window's close: floating tools are left out.
     std::vector<QWidget *> windows() const;
 
 private:

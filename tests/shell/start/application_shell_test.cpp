@@ -1,4 +1,5 @@
 #include "app/app_model_fixture.h"
+#include "app/app_settings.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
@@ -23,6 +24,8 @@
 #include "shell/project_window/project_window.h"
 #include "shell/start/quorl_native_app.h"
 #include "shell/start/single_instance.h"
+#include "shell/tray/project_panel_controller.h"
+#include "shell/tray/project_panel_view.h"
 #include "support/git_setup.h"
 #include "support/main_thread_stretch.h"
 #include "support/views/conversation_view_fixture.h"
@@ -417,6 +420,29 @@ TEST_F(ApplicationShellTest, TheLastWindowClosedQuitsThroughTheGuard)
         settle();
     }
     runtime->setTurnID(std::nullopt);
+}
+
+// The floating project panel is no window of the person's own: with it
+// shown, closing the last project window still quits, as Quorl would
+// otherwise run on with a panel that opens nothing and no menu to quit by.
+TEST_F(ApplicationShellTest, TheFloatingProjectPanelDoesNotKeepQuorlRunning)
+{
+    shell->configureWindows();
+    AppSettings settings = root->shared().settings();
+    settings.showProjectPanel = true;
+    root->shared().setSettings(std::move(settings));
+    settle();
+    auto *controller = qobject_cast<ProjectPanelController *>(root->shared().projectPanel.get());
+    ASSERT_NE(controller, nullptr);
+    ProjectPanelView *panel = controller->panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(testing::waitUntil([&] { return panel->isVisible(); }));
+    int ended = 0;
+    shell->endRun = [&ended] { ++ended; };
+    shell->delegate().quit.ask = [](QuitAlert) { return -1; };
+    shell->lastWindowClosed();
+    settle();
+    EXPECT_EQ(ended, 1);
 }
 
 TEST_F(ApplicationShellTest, TheRegistryCountsWindowsAndClosesTheSessionWithItsLastWindow)
