@@ -72,6 +72,7 @@
 #include "shell/start/waiting_start_notice.h"
 #include "shell/tray/attention_tray.h"
 #include "widgets/buttons/return_presses_buttons.h"
+#include "widgets/style/focus_rescue.h"
 #include "widgets/style/assistive_roles.h"
 #include "widgets/style/focus_ring.h"
 #include "widgets/style/reading_tab_order.h"
@@ -190,6 +191,8 @@ int main(int argc, char *argv[])
     QApplication::setStyle(new quorl::ThinScrollBarStyle);
     // Wherever the keyboard focus goes, it shows.
     quorl::FocusRing focusRing;
+    // A control drawn anew keeps the keyboard where the person had it.
+    quorl::FocusRescue focusRescue;
     // Return presses the focused button, as on the rest of the desktop.
     quorl::ReturnPressesButtons returnPressesButtons;
     // Tab goes through every window in reading order.

@@ -1,6 +1,7 @@
 #include "screens/screen_catalog.h"
 #include "screens/screen_rendering.h"
 #include "widgets/style/assistive_roles.h"
+#include "widgets/style/focus_rescue.h"
 #include "widgets/style/reading_tab_order.h"
 #include "widgets/style/thin_scroll_bars.h"
 
@@ -43,8 +44,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QApplication::setStyle(new quorl::ThinScrollBarStyle);
-    // Tab goes through every scene in reading order, as in the program.
+    // Tab goes through every scene in reading order, and the keyboard stays
+    // in place when a control is drawn anew, as in the program.
     const quorl::ReadingTabOrder readingTabOrder;
+    const quorl::FocusRescue focusRescue;
     // Every window reads as a frame to assistive technology, as in the program.
     quorl::announceWindowsAsFrames();
     QCommandLineParser parser;

@@ -1,4 +1,5 @@
 #include "support/running_case.h"
+#include "widgets/style/focus_rescue.h"
 
 #include <QApplication>
 
@@ -20,6 +21,9 @@ int main(int argc, char **argv)
     int result = 0;
     {
         QApplication application(argc, argv);
+        // As the program has it: views rely on the keyboard staying in
+        // place when they draw a control anew.
+        const quorl::FocusRescue focusRescue;
         result = RUN_ALL_TESTS();
     }
     // The run's leak check comes once the application object has handed

@@ -2,34 +2,77 @@
 
 #include "widgets/style/focus_ring.h"
 
+#include <QLayout>
 #include <QWidget>
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 namespace quorl {
 
 namespace {
 
-// Shown in `part`, or shown with it on the loop's next turn: a part that
-// keeps its frame and draws its insides anew puts the new ones into its
-// shown layout, which shows them a turn later, and they stand at the
-// places the old ones held.
-bool placedInPart(const QWidget &widget, const QWidget &part)
+// A widget the part shows, or shows with it on the loop's next turn: a part
+// that keeps its frame and draws its insides anew puts the new ones into its
+// shown layout, which shows them a turn later, and they stand at the places
+// the old ones held. Those in `shown` count as shown whatever they are.
+bool placedHere(const QWidget &widget, const std::set<const QWidget *> &shown)
 {
-    for (const QWidget *at = &widget; at != &part; at = at->parentWidget())
-        if (!at || at->isWindow() || (at->isHidden() && at->testAttribute(Qt::WA_WState_ExplicitShowHide)))
-            return false;
-    return true;
+    return !widget.isWindow()
+           && (shown.count(&widget) || !(widget.isHidden() && widget.testAttribute(Qt::WA_WState_ExplicitShowHide)));
+}
+
+bool takesTab(const QWidget &widget)
+{
+    return (widget.focusPolicy() & Qt::TabFocus) && !widget.focusProxy() && widget.isEnabled();
+}
+
+void listPlaced(const QWidget &part, const QWidget *standing, const std::set<const QWidget *> &shown,
+                std::vector<QWidget *> &controls);
+
+void listLaidOut(const QLayout &layout, const QWidget &part, const QWidget *standing,
+                 const std::set<const QWidget *> &shown, std::set<const QWidget *> &reached,
+                 std::vector<QWidget *> &controls)
+{
+    for (int at = 0; at < layout.count(); ++at) {
+        QLayoutItem *item = layout.itemAt(at);
+        if (QWidget *widget = item->widget(); widget && widget->parentWidget() == &part) {
+            reached.insert(widget);
+            if (!placedHere(*widget, shown))
+                continue;
+            if (widget == standing || takesTab(*widget))
+                controls.push_back(widget);
+            listPlaced(*widget, standing, shown, controls);
+        } else if (const QLayout *inner = item->layout()) {
+            listLaidOut(*inner, part, standing, shown, reached, controls);
+        }
+    }
+}
+
+// The part's controls in the order its layouts place them, each followed by
+// its own, then those of children no layout places, in the order they were
+// made: a row put in the place of another stands where that one stood.
+void listPlaced(const QWidget &part, const QWidget *standing, const std::set<const QWidget *> &shown,
+                std::vector<QWidget *> &controls)
+{
+    std::set<const QWidget *> reached;
+    if (const QLayout *layout = part.layout())
+        listLaidOut(*layout, part, standing, shown, reached, controls);
+    for (QObject *child : part.children()) {
+        auto *widget = qobject_cast<QWidget *>(child);
+        if (!widget || reached.count(widget) || !placedHere(*widget, shown))
+            continue;
+        if (widget == standing || takesTab(*widget))
+            controls.push_back(widget);
+        listPlaced(*widget, standing, shown, controls);
+    }
 }
 
 std::vector<QWidget *> placedControls(const QWidget &part)
 {
     std::vector<QWidget *> controls;
-    for (QWidget *widget : part.findChildren<QWidget *>())
-        if ((widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy() && widget->isEnabled()
-            && placedInPart(*widget, part))
-            controls.push_back(widget);
+    listPlaced(part, nullptr, {}, controls);
     return controls;
 }
 
@@ -77,12 +120,26 @@ std::optional<FocusPlace> focusedPlace(const QWidget &part)
     return FocusPlace{int(focused - controls.begin()), keptFocusReason(**focused)};
 }
 
-void focusAtPlace(QWidget &part, const FocusPlace &place)
+bool focusAtPlace(QWidget &part, const FocusPlace &place)
 {
     const std::vector<QWidget *> controls = placedControls(part);
     if (controls.empty())
-        return;
+        return false;
     focusControl(*controls[std::size_t(std::clamp(place.control, 0, int(controls.size()) - 1))], place.reason);
+    return true;
+}
+
+std::optional<int> standingPlace(const QWidget &part, const QWidget &standing)
+{
+    std::set<const QWidget *> shown;
+    for (const QWidget *at = &standing; at && at != &part; at = at->parentWidget())
+        shown.insert(at);
+    std::vector<QWidget *> controls;
+    listPlaced(part, &standing, shown, controls);
+    const auto found = std::find(controls.begin(), controls.end(), &standing);
+    if (found == controls.end())
+        return std::nullopt;
+    return int(found - controls.begin());
 }
 
 bool focusFirstControl(QWidget &part)

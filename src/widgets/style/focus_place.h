@@ -13,7 +13,8 @@ namespace quorl {
 // new ones made in the same order) takes the focus with its old widgets,
 // and Qt hands it on to whatever comes next in the window. The place of
 // the focused control among the part's controls that Tab reaches, in the
-// order they were made, finds the control that stands there now.
+// order the part's layouts place them, finds the control that stands there
+// now.
 
 // Where the focus stood in a part, and how it came there: the control in
 // its place takes it the same way, without a ring where a click had put
@@ -28,8 +29,13 @@ struct FocusPlace {
 std::optional<FocusPlace> focusedPlace(const QWidget &part);
 // Puts the focus on the control at `place` in `part`, or on its last where
 // it has fewer now: a control shown, or about to show with insides the
-// part has just drawn anew.
-void focusAtPlace(QWidget &part, const FocusPlace &place);
+// part has just drawn anew. Whether the part held a control to take it.
+bool focusAtPlace(QWidget &part, const FocusPlace &place);
+// The place `standing` (inside `part`, and in it whether Tab reaches it or
+// not) holds among the part's controls, counting it and the parts around it
+// as shown though they were hidden a moment ago: the place a control that
+// goes leaves behind. None where it is not inside `part`.
+std::optional<int> standingPlace(const QWidget &part, const QWidget &standing);
 // Runs `redraw`, which draws `part`'s insides anew, and puts the focus on
 // the control standing where the focused one stood, the way it had come
 // there; none where the focus was elsewhere.

@@ -186,6 +186,9 @@ TEST_F(FocusPlaceTest, AReplacedPartGivesTheFocusAtItsPlaceToTheOneThatReplacesI
             fill();
             return each.makesNew ? fresh : nullptr;
         });
+        // What the replacement itself gives, before the application's
+        // rescue places a focus it gave none of.
+        QWidget *given = QApplication::focusWidget();
         QApplication::processEvents();
         EXPECT_EQ(runs, 1);
         QWidget *now = QApplication::focusWidget();
@@ -194,7 +197,7 @@ TEST_F(FocusPlaceTest, AReplacedPartGivesTheFocusAtItsPlaceToTheOneThatReplacesI
         else if (each.hadOld && each.makesNew)
             EXPECT_EQ(now, button(2));
         else
-            EXPECT_FALSE(now && part->isAncestorOf(now));
+            EXPECT_FALSE(given && part->isAncestorOf(given));
     }
 }
 
