@@ -49,6 +49,10 @@ void LazyColumn::setRows(Rows rows)
     const std::optional<int> focused = focusedRow();
     const Qt::FocusReason focusReason =
         QApplication::focusWidget() ? keptFocusReason(*QApplication::focusWidget()) : Qt::OtherFocusReason;
+    // The control inside the row that held it: its counterpart in the new
+    // row takes the focus, never the row's own frame, which answers no key.
+    const std::optional<FocusPlace> inRow =
+        focused && m_made.contains(*focused) ? focusedPlace(*m_made.at(*focused).widget) : std::nullopt;
     for (auto &[row, made] : m_made)
         m_earlier.emplace(std::move(made.key), made.widget);
     m_made.clear();
@@ -69,8 +73,11 @@ void LazyColumn::setRows(Rows rows)
     arrange();
     if (focused && *focused < count() && m_made.contains(*focused)
         && !m_made.at(*focused).widget->isAncestorOf(QApplication::focusWidget())
-        && m_made.at(*focused).widget != QApplication::focusWidget())
-        m_made.at(*focused).widget->setFocus(focusReason);
+        && m_made.at(*focused).widget != QApplication::focusWidget()) {
+        QWidget &row = *m_made.at(*focused).widget;
+        if (!inRow || !focusAtPlace(row, *inRow))
+            row.setFocus(focusReason);
+    }
     for (auto &[key, widget] : m_earlier) {
         widget->hide();
         widget->deleteLater();

@@ -179,6 +179,31 @@ TEST_F(GitViewsTest, EditingTheMessageAndChoosingAgain)
     EXPECT_EQ(labelText(page, "selectedCount"), "4 files selected");
 }
 
+// Space on a group's box chooses the group and draws its header anew: the
+// keyboard stays on the new header's box, so a second Space chooses again
+// and Tab goes on from there, not from the page's start.
+TEST_F(GitViewsTest, SpaceOnAGroupsBoxKeepsTheKeyboardOnItsBox)
+{
+    ProjectGitView page("/home/ada/shop", services(), sample.operations());
+    page.resize(1180, 720);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(testing::waitForWindowActive(&page));
+    settle();
+    const auto box = [&page] {
+        return page.findChild<QWidget *>(QStringLiteral("group:Other changes"))
+            ->findChild<QCheckBox *>(QStringLiteral("groupBox"));
+    };
+    box()->setFocus(Qt::TabFocusReason);
+    for (const char *count : {"7 files selected", "4 files selected"}) {
+        SCOPED_TRACE(count);
+        testing::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        settle();
+        EXPECT_EQ(labelText(page, "selectedCount"), count);
+        EXPECT_EQ(QApplication::focusWidget(), box());
+    }
+}
+
 // Git takes a right-to-left override into a branch's name: the page's bar
 // read "feature/live" on the branch "feature/\u202eevil".
 TEST_F(GitViewsTest, TheBranchNameShowsItsControlCharactersAsAPathsDo)
