@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -78,8 +79,12 @@ void KeyboardHold::take(QWidget &area)
     QWidget *focused = area.window()->focusWidget();
     // Moving from one thing shown to the next, the focus is the part's own:
     // where it was before the part took it stays the place to go back to.
-    if (focused != &m_part && !m_part.isAncestorOf(focused))
+    if (focused != &m_part && !m_part.isAncestorOf(focused)) {
         m_before = focused;
+        // The page behind may be drawn anew while the part shows: the
+        // control made in the opener's place then takes the focus back.
+        m_beforePlace = focused ? StandingPlace(*focused) : StandingPlace();
+    }
     m_area = &area;
     m_taken = ++holdsTaken;
     if (!area.isAncestorOf(focused) && !focusFirst(area))
@@ -104,6 +109,7 @@ void KeyboardHold::awaitControl()
     if (!m_awaiting)
         qApp->installEventFilter(this);
     m_awaiting = true;
+    m_movedByPerson = false;
 }
 
 void KeyboardHold::stopAwaiting()
@@ -122,9 +128,10 @@ void KeyboardHold::controlShown(QWidget &shown)
     }
     if (!area->isAncestorOf(&shown))
         return;
-    // Where the person put the focus meanwhile, it stays.
+    // Where the person put the focus meanwhile, it stays; where the page
+    // behind handed it on as it was drawn anew, the part takes it.
     QWidget *focused = area->window()->focusWidget();
-    if ((focused && focused != m_before && !m_part.isAncestorOf(focused)) || focusFirst(*area))
+    if ((m_movedByPerson && focused && !m_part.isAncestorOf(focused)) || focusFirst(*area))
         stopAwaiting();
 }
 
@@ -146,15 +153,19 @@ void KeyboardHold::giveBack()
     m_area = nullptr;
     stopAwaiting();
     const QPointer<QWidget> before = std::exchange(m_before, nullptr);
-    if (!before || !before->isVisible() || !before->isEnabled())
-        return;
+    const StandingPlace place = std::exchange(m_beforePlace, StandingPlace());
     // Where the person put the focus meanwhile, outside the part (the
     // project manager's card beside a peek), it stays.
-    QWidget *focused = before->window()->focusWidget();
+    QWidget *focused = m_part.window()->focusWidget();
     if (focused && focused != &m_part && !m_part.isAncestorOf(focused))
         return;
-    // As when a menu closes: ringed unless the mouse had put it there.
-    before->setFocus(Qt::PopupFocusReason);
+    // As when a menu closes: ringed unless the mouse had put it there. An
+    // opener that went with its page drawn anew is stood in for by the
+    // control made in its place.
+    if (before && before->isVisible() && before->isEnabled())
+        before->setFocus(Qt::PopupFocusReason);
+    else if (!before || !before->isVisible())
+        place.focus(Qt::PopupFocusReason);
 }
 
 bool KeyboardHold::moveFocus(bool next)
@@ -206,6 +217,18 @@ bool KeyboardHold::eventFilter(QObject *watched, QEvent *event)
         giveBack();
     else if (m_awaiting && event->type() == QEvent::Show && watched->isWidgetType())
         controlShown(*static_cast<QWidget *>(watched));
+    else if (m_awaiting && event->type() == QEvent::FocusIn && watched->isWidgetType()
+             && !m_part.isAncestorOf(static_cast<QWidget *>(watched)))
+        switch (static_cast<QFocusEvent *>(event)->reason()) {
+        case Qt::MouseFocusReason:
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+            m_movedByPerson = true;
+            break;
+        default:
+            break;
+        }
     return QObject::eventFilter(watched, event);
 }
 

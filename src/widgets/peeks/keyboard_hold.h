@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/style/focus_place.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -51,13 +53,16 @@ private:
     QWidget &m_part;
     QPointer<QWidget> m_area;
     QPointer<QWidget> m_before;
+    StandingPlace m_beforePlace;
     // Where Qt handed the focus on along the page behind when the control
     // that had it went.
     QPointer<QWidget> m_handedBehind;
     // When it last took the keyboard, counted over every hold.
     quint64 m_taken = 0;
-    // Taken while the area had no control yet: its first to show takes it.
+    // Taken while the area had no control yet: its first to show takes it,
+    // unless the person moved the focus elsewhere meanwhile.
     bool m_awaiting = false;
+    bool m_movedByPerson = false;
 };
 
 } // namespace quorl

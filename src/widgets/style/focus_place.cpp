@@ -142,6 +142,24 @@ std::optional<int> standingPlace(const QWidget &part, const QWidget &standing)
     return int(found - controls.begin());
 }
 
+StandingPlace::StandingPlace(const QWidget &control) : m_window(control.window())
+{
+    for (QWidget *at = control.parentWidget(); at; at = at->isWindow() ? nullptr : at->parentWidget())
+        if (const std::optional<int> place = standingPlace(*at, control))
+            m_places.push_back({at, *place});
+}
+
+bool StandingPlace::focus(Qt::FocusReason reason) const
+{
+    if (!m_window || !m_window->isVisible())
+        return false;
+    for (const InPart &in : m_places)
+        if (in.part && in.part->window() == m_window && in.part->isVisible()
+            && focusAtPlace(*in.part, {in.control, reason}))
+            return true;
+    return false;
+}
+
 bool focusFirstControl(QWidget &part)
 {
     QWidget *window = part.window();

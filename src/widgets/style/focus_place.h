@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <Qt>
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QWidget;
 
@@ -36,6 +38,28 @@ bool focusAtPlace(QWidget &part, const FocusPlace &place);
 // as shown though they were hidden a moment ago: the place a control that
 // goes leaves behind. None where it is not inside `part`.
 std::optional<int> standingPlace(const QWidget &part, const QWidget &standing);
+// Where a control stands in each part around it, nearest first, taken while
+// they are whole: once the control has gone, the one made in its place is
+// found there. Empty where none was taken.
+class StandingPlace {
+public:
+    StandingPlace() = default;
+    explicit StandingPlace(const QWidget &control);
+
+    // Puts the focus, the way `reason` says, on the control standing at the
+    // place in the nearest part still shown in the control's window, or on
+    // the last of a part that holds fewer now; whether a control took it.
+    bool focus(Qt::FocusReason reason) const;
+
+private:
+    struct InPart {
+        QPointer<QWidget> part;
+        int control = 0;
+    };
+
+    QPointer<QWidget> m_window;
+    std::vector<InPart> m_places;
+};
 // Runs `redraw`, which draws `part`'s insides anew, and puts the focus on
 // the control standing where the focused one stood, the way it had come
 // there; none where the focus was elsewhere.

@@ -64,13 +64,10 @@ void FocusRescue::focusChanged(QWidget *old, QWidget *now)
 
 void FocusRescue::takePlaces()
 {
-    m_places.clear();
     if (!m_focused || !m_window)
         return;
     m_reason = keptFocusReason(*m_focused);
-    for (QWidget *at = m_focused->parentWidget(); at; at = at->isWindow() ? nullptr : at->parentWidget())
-        if (const std::optional<int> place = standingPlace(*at, *m_focused))
-            m_places.push_back({at, *place});
+    m_place = StandingPlace(*m_focused);
 }
 
 void FocusRescue::letGo()
@@ -144,11 +141,8 @@ void FocusRescue::rescue()
     if (!m_window || !m_window->isVisible() || m_rescuing)
         return;
     m_rescuing = true;
-    const std::vector<Standing> places = m_places;
-    for (const Standing &standing : places)
-        if (standing.part && standing.part->window() == m_window && standing.part->isVisible()
-            && focusAtPlace(*standing.part, {standing.control, m_reason}))
-            break;
+    const StandingPlace place = m_place;
+    place.focus(m_reason);
     m_rescuing = false;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "widgets/style/focus_place.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-
-#include <vector>
 
 class QWidget;
 
@@ -38,12 +38,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The focused control's place in one part around it, nearest first.
-    struct Standing {
-        QPointer<QWidget> part;
-        int control = 0;
-    };
-
     void focusChanged(QWidget *old, QWidget *now);
     void takePlaces();
     void letGo();
@@ -53,7 +47,7 @@ private:
     QPointer<QWidget> m_focused;
     QPointer<QWidget> m_window;
     QMetaObject::Connection m_destroyed;
-    std::vector<Standing> m_places;
+    StandingPlace m_place;
     Qt::FocusReason m_reason = Qt::OtherFocusReason;
     bool m_rescuing = false;
     bool m_due = false;

@@ -3,7 +3,9 @@
 #include "widgets/peeks/keyboard_hold.h"
 #include "widgets/peeks/peek.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -175,6 +177,55 @@ TEST_F(PeekKeyboardTest, AFocusedPageControlThatGoesUnderAPopoutHandsTheFocusInt
     second->hide();
     ASSERT_TRUE(testing::waitFor([] { return focusedName() == "loaded"; })) << focusedName();
     EXPECT_EQ(pressed(Qt::Key_Tab, Qt::NoModifier, 2), (Names{"loaded", "loaded"})) << "Tab stays inside";
+}
+
+// A pop-out opened while its record loads, over a page drawn anew before the
+// record arrives: the row made in the opener's place takes the focus for a
+// moment, which is no choice of the person's, and the pop-out takes it once
+// it has something to hold it.
+TEST_F(PeekKeyboardTest, TheFocusAPageDrawnAnewHandsOnIsNoChoiceOfThePersons)
+{
+    page.findChild<QWidget *>(QStringLiteral("second row"))->setFocus(Qt::TabFocusReason);
+    open(QStringLiteral("loading"));
+    auto &rows = static_cast<QBoxLayout &>(*page.layout());
+    QWidget *second = page.findChild<QWidget *>(QStringLiteral("second row"));
+    rows.removeWidget(second);
+    delete second;
+    rows.insertWidget(1, peekButton(QStringLiteral("second row"), &page));
+    ASSERT_TRUE(testing::waitFor([] { return focusedName() == "second row"; })) << focusedName();
+    QWidget *card = peek->popout();
+    card->layout()->addWidget(peekButton(QStringLiteral("loaded"), card));
+    ASSERT_TRUE(testing::waitFor([] { return focusedName() == "loaded"; })) << focusedName();
+}
+
+// The page behind an open pop-out is drawn anew as its record changes, its
+// rows with it: closing gives the focus to the row made in the place of the
+// one that opened the pop-out, by Escape or by its Close, not to nothing.
+TEST_F(PeekKeyboardTest, ClosingGivesTheFocusToTheRowMadeInTheOpenersPlace)
+{
+    for (const char *closing : {"Escape", "Close"}) {
+        SCOPED_TRACE(closing);
+        page.findChild<QWidget *>(QStringLiteral("second row"))->setFocus(Qt::TabFocusReason);
+        open(QStringLiteral("order"));
+        ASSERT_EQ(focusedName(), "Open in its own window");
+        auto &rows = static_cast<QBoxLayout &>(*page.layout());
+        for (QWidget *row : page.findChildren<QPushButton *>(QString(), Qt::FindDirectChildrenOnly)) {
+            rows.removeWidget(row);
+            delete row;
+        }
+        rows.insertWidget(0, peekButton(QStringLiteral("first row"), &page));
+        rows.insertWidget(1, peekButton(QStringLiteral("second row"), &page));
+        QApplication::processEvents();
+        if (std::string(closing) == "Escape")
+            keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            for (QAbstractButton *button : peek->popout()->findChildren<QAbstractButton *>())
+                if (button->objectName() == QLatin1String("Close") || button->accessibleName() == QLatin1String("Close"))
+                    button->click();
+        ASSERT_TRUE(testing::waitFor([&] { return !peek->id().has_value(); }));
+        ASSERT_TRUE(testing::waitFor([] { return QApplication::focusWidget() != nullptr; }));
+        EXPECT_EQ(focusedName(), "second row");
+    }
 }
 
 } // namespace
