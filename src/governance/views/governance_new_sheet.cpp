@@ -6,17 +6,16 @@
 #include "governance/governance_updates.h"
 #include "record/vocabulary/text_trimming.h"
 #include "widgets/buttons/button_looks.h"
+#include "widgets/buttons/ctrl_return_presses.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/themed_label.h"
 
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace quorl {
@@ -165,11 +164,7 @@ GovernanceNewSheet::GovernanceNewSheet(GovernanceStore store, GovernanceUpdates 
     buttons->addWidget(m_create);
     column->addLayout(buttons);
 
-    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
-        auto *shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, &GovernanceNewSheet::create);
-    }
+    pressWithCtrlReturn(*this, *m_create);
     connect(m_name, &QLineEdit::returnPressed, this, [this] { m_brief->setFocus(Qt::OtherFocusReason); });
     connect(m_name, &QLineEdit::textChanged, this, &GovernanceNewSheet::refreshCreate);
     connect(m_brief, &QPlainTextEdit::textChanged, this, &GovernanceNewSheet::refreshCreate);

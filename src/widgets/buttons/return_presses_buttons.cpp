@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDialog>
 #include <QKeyEvent>
 
 namespace quorl {
@@ -28,7 +27,7 @@ bool ReturnPressesButtons::eventFilter(QObject *watched, QEvent *event)
     // A choice (a segment, a switch, a box) is chosen with Space; Return on
     // it stays the form's, as a sheet's own Return adds what it holds.
     auto *button = qobject_cast<QAbstractButton *>(watched);
-    if (!button || button->isCheckable() || qobject_cast<QDialog *>(button->window()))
+    if (!button || button->isCheckable())
         return false;
     // A held key presses the button once, as Space does.
     if (!key->isAutoRepeat())

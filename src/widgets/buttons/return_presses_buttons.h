@@ -5,10 +5,11 @@
 namespace quorl {
 
 // On the desktop Return and the keypad's Enter press the focused button, as
-// Space does. Qt's buttons take them only inside a dialog, whose own rule
-// (the focused button, else the default one) stays; a choice that is
-// checked keeps Return for its form. One for the whole application, made
-// once at the start.
+// Space does, in a window or a dialog. Qt's buttons take them only inside a
+// dialog, and there only a button Return presses of itself: on any other it
+// pressed the dialog's default button, or nothing. A field's Return stays
+// the dialog's; a choice that is checked keeps Return for its form. One for
+// the whole application, made once at the start.
 class ReturnPressesButtons final : public QObject {
 public:
     explicit ReturnPressesButtons(QObject *parent = nullptr);

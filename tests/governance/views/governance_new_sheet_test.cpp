@@ -3,6 +3,7 @@
 #include "governance/governance_notifications.h"
 #include "governance/governance_updates.h"
 #include "governance/views/governance_new_sheet.h"
+#include "widgets/buttons/return_presses_buttons.h"
 #include "support/user_input.h"
 #include "support/wait_until.h"
 
@@ -132,6 +133,29 @@ TEST_F(GovernanceNewSheetTest, CreatingWritesOnlyTheNameAndHandsOverTheBriefAsTy
         EXPECT_EQ(saves, 1);
         EXPECT_FALSE(shown->isVisible());
         EXPECT_EQ(shown->result(), QDialog::Accepted);
+    }
+}
+
+// Return on a focused Create creates and on a focused Cancel cancels, as
+// Space does: the sheet's buttons take no Return of their own, which
+// belongs to its fields.
+TEST_F(GovernanceNewSheetTest, ReturnOnAFocusedButtonPressesIt)
+{
+    const ReturnPressesButtons returnPresses;
+    for (const char *button : {"create", "cancel"}) {
+        SCOPED_TRACE(button);
+        created.clear();
+        auto shown = sheet(GovernanceKind::patterns);
+        fill(*shown, QStringLiteral("Money in cents %1").arg(QString::fromLatin1(button)),
+             QStringLiteral("Keep money in integer cents."));
+        QWidget *focused = shown->findChild<QWidget *>(QString::fromLatin1(button));
+        ASSERT_NE(focused, nullptr);
+        focused->setFocus(Qt::TabFocusReason);
+        testing::keyClick(focused, Qt::Key_Return);
+        settle(*shown);
+        EXPECT_FALSE(shown->isVisible());
+        EXPECT_EQ(created.size(), std::string(button) == "create" ? 1u : 0u);
+        EXPECT_EQ(shown->result(), std::string(button) == "create" ? QDialog::Accepted : QDialog::Rejected);
     }
 }
 

@@ -313,6 +313,25 @@ TEST_F(TestsPageTest, ApprovingPassesTheTickedScopesInTheChoicesOrderAndASecondP
     EXPECT_EQ(ids, (std::set<QUuid>{admin.id, checkout.id})) << "unticked Web is dropped, the unknown id too";
 }
 
+// Return in the Proves field is a new line; Ctrl+Return approves from it,
+// as from anywhere in the popover.
+TEST_F(TestsPageTest, CtrlReturnInTheProvesFieldApproves)
+{
+    const ProjectTest found = addTest("pays by card", TestStatus::discovered);
+    auto page = shownPage();
+    page->setApproving(found.id);
+    ApproveTestForm *form = page->approveForm();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return form->loaded(); }));
+    form->provesField().setFocus(Qt::TabFocusReason);
+    testing::keyClicks(&form->provesField(), QStringLiteral("paying by card works"));
+    testing::keyClick(&form->provesField(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return !page->approving().has_value(); }));
+    const std::optional<ProjectTest> approved = runTask(record().fetch<ProjectTest>(found.id));
+    EXPECT_EQ(approved->status, TestStatus::approved);
+    EXPECT_EQ(approved->proves, std::optional<std::string>("paying by card works"));
+}
+
 // Return in the approve popover's growing Proves field adds a line: the
 // popover grows with its field, so the field never draws under Cancel and
 // Approve, also at its most lines.

@@ -17,8 +17,10 @@ namespace {
 
 // The focused button is pressed with Return and the keypad's Enter as with
 // Space, as on the desktop, in an ordinary window, whether it has a look of
-// the kit or none (the terminal's "Open Shared View" took only Space); a
-// dialog keeps its own rule, where Return presses the focused button once.
+// the kit or none (the terminal's "Open Shared View" took only Space); in a
+// dialog too, where Qt pressed the dialog's default button, or nothing, for
+// a focused button that is not pressed by Return of itself (a sheet's Create
+// and Cancel, whose Return belongs to its fields).
 TEST(ReturnPressesButtons, ReturnPressesTheFocusedButton)
 {
     const ReturnPressesButtons returnPresses;
@@ -28,6 +30,7 @@ TEST(ReturnPressesButtons, ReturnPressesTheFocusedButton)
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
         int clicks;
+        bool otherIsTheDefault = false;
     };
     const Case cases[] = {
         {"Return in a window", false, Qt::Key_Return, Qt::NoModifier, 1},
@@ -35,6 +38,8 @@ TEST(ReturnPressesButtons, ReturnPressesTheFocusedButton)
         {"Space in a window", false, Qt::Key_Space, Qt::NoModifier, 1},
         {"Ctrl+Return in a window", false, Qt::Key_Return, Qt::ControlModifier, 0},
         {"Return in a dialog", true, Qt::Key_Return, Qt::NoModifier, 1},
+        {"Return in a dialog on a button not its default", true, Qt::Key_Return, Qt::NoModifier, 1, true},
+        {"Enter in a dialog on a button not its default", true, Qt::Key_Enter, Qt::KeypadModifier, 1, true},
     };
     for (const bool kitLook : {true, false}) {
         for (const Case &press : cases) {
@@ -50,6 +55,11 @@ TEST(ReturnPressesButtons, ReturnPressesTheFocusedButton)
             }
             column->addWidget(start);
             column->addWidget(other);
+            if (press.otherIsTheDefault) {
+                start->setAutoDefault(false);
+                other->setAutoDefault(false);
+                other->setDefault(true);
+            }
             int clicks = 0;
             int others = 0;
             QObject::connect(start, &QPushButton::clicked, [&clicks] { ++clicks; });

@@ -10,6 +10,7 @@
 #include "record/setup/project_test.h"
 #include "record/setup/scope.h"
 #include "widgets/buttons/button_looks.h"
+#include "widgets/buttons/ctrl_return_presses.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/themed_label.h"
@@ -166,6 +167,8 @@ ApproveTestForm::ApproveTestForm(std::shared_ptr<ProjectStore> store, QUuid test
             m_done();
     });
     connect(m_approve, &QPushButton::clicked, this, &ApproveTestForm::approve);
+    // Return is a new line of what the test proves.
+    pressWithCtrlReturn(*this, *m_approve);
     rebuildScopes();
     follow();
     if (m_store)
