@@ -25,8 +25,10 @@
 #include "platform/views/focused_values.h"
 #include "record/project_store.h"
 #include "widgets/buttons/button_looks.h"
+#include "widgets/style/focus_ring.h"
 #include "widgets/text/symbol_view.h"
 
+#include <QAbstractItemView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -477,10 +479,14 @@ void ConversationView::showEvent(QShowEvent *event)
         return;
     m_shownOnce = true;
     // A question already in the message box's place when the conversation
-    // opens takes the keyboard the box would have taken.
+    // opens takes the keyboard the box would have taken. A conversation
+    // opened by moving through a list with the keyboard leaves it in the
+    // list, where the person goes on moving; one clicked in it takes it.
+    const auto *list = qobject_cast<const QAbstractItemView *>(window()->focusWidget());
+    const bool browsing = list && !isAncestorOf(list) && !FocusRing::placedByMouse(*list);
     if (m_options.preview)
         m_region->composer().setComposing(false);
-    else
+    else if (!browsing)
         m_region->takeKeyboard();
     startTask();
 }

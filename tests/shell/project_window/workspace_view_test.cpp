@@ -4,6 +4,7 @@
 #include "app/workspace_catalog.h"
 #include "conversations/conversation_git.h"
 #include "conversations/views/conversation_view.h"
+#include "conversations/windows/conversation_sidebar.h"
 #include "conversations/windows/conversations_section.h"
 #include "core/files/project_file.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
@@ -55,6 +56,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QListView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -574,6 +576,45 @@ TEST_F(WorkspaceViewTest, EachSelectionGetsAFreshConversationViewAndNoneAnInvita
     ASSERT_NE(section->conversationView(), nullptr);
     EXPECT_EQ(section->conversationView()->runtime(), second);
     EXPECT_FALSE(section->conversationView()->options().preview);
+}
+
+// Moving through the conversation list with the arrow keys opens each
+// conversation in turn while the list keeps the keyboard: the opened one's
+// message box does not take it, or every step back to the list would take a
+// dozen Shift+Tabs.
+TEST_F(WorkspaceViewTest, TheConversationListKeepsTheKeyboardWhileThePersonMovesThroughIt)
+{
+    for (const char *title : {"First", "Second", "Third"})
+        listConversation(*root, title, project.string());
+    session->setSection(S::conversations);
+    auto shown = view(*session);
+    QApplication::setActiveWindow(shown.get());
+    ASSERT_TRUE(testing::waitForWindowActive(shown.get()));
+    ConversationsSection *section = shown->conversations();
+    ASSERT_NE(section, nullptr);
+    auto *sidebar = section->sidebar()->findChild<ConversationSidebar *>();
+    ASSERT_NE(sidebar, nullptr);
+    // The list's first conversation opened, as a click on it opens it.
+    for (int row = 0; row < sidebar->rows().rowCount(); ++row)
+        if (const auto &runtime = sidebar->rows().row(row).runtime) {
+            session->setSelection(runtime->id());
+            break;
+        }
+    settle();
+    QWidget *list = sidebar->list();
+    list->setFocus(Qt::TabFocusReason);
+    const auto openedID = [section] {
+        return section->conversationView() ? section->conversationView()->runtime()->id() : QUuid();
+    };
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        const QUuid before = openedID();
+        testing::keyClick(list, Qt::Key_Down);
+        ASSERT_TRUE(waitUntil([&] { return !openedID().isNull() && openedID() != before; }))
+            << "the press opened the next conversation";
+        settle();
+        EXPECT_EQ(QApplication::focusWidget(), list);
+    }
 }
 
 TEST_F(WorkspaceViewTest, WithoutAProjectPagesAskForOneAndMissingPagesSayWhy)
