@@ -15,10 +15,6 @@ bool repeatableCodePoint(std::uint32_t codePoint, int length)
         || (length == 3 && codePoint >= 0x2500 && codePoint <= 0x259f);
 }
 
-// The longest start of a device control string that names a setting
-// libvterm answers for: DCS $ q and the name.
-constexpr qsizetype knownRequestLength = 4;
-
 // The string asks for a setting, and not for one libvterm answers for.
 bool requestsAnUnknownSetting(const QByteArray &start, bool longer)
 {
@@ -32,22 +28,24 @@ bool requestsAnUnknownSetting(const QByteArray &start, bool longer)
 
 } // namespace
 
-void ControlSequenceGuard::endString(char end, QByteArray &passed)
+void ControlSequenceGuard::endString(const char *end, QByteArray &passed)
 {
     m_state = State::text;
-    if (m_control && requestsAnUnknownSetting(m_stringStart, m_stringLonger))
-        passed += invalidSettingRequest;
-    else
-        passed += end;
-    passed += std::exchange(m_interjection, {});
+    passed += m_control && requestsAnUnknownSetting(m_string, m_stringLonger) ? invalidSettingRequest : end;
 }
 
 QByteArray ControlSequenceGuard::interject(const QByteArray &bytes)
 {
     if (m_state != State::string && m_state != State::stringEscape)
         return bytes;
-    m_interjection += bytes;
-    return {};
+    // libvterm carries out the controls inside a string as they come, on
+    // the screen it has by then, so the screen's own sequences cannot wait
+    // for the string's end; nor can they go into it. The string is cancelled
+    // for them and opened again after them with what libvterm had kept of
+    // it, which the rest of the string then goes on.
+    QByteArray write = cancel + bytes + (m_control ? "\x1bP" : "\x1b]") + m_string;
+    write += '\0';
+    return write;
 }
 
 void ControlSequenceGuard::print(uchar code, QByteArray &passed)
@@ -95,34 +93,87 @@ void ControlSequenceGuard::abandonHeld(QByteArray &passed)
     passed += "\xef\xbf\xbd";
 }
 
-QByteArray ControlSequenceGuard::pass(const QByteArray &bytes)
+void ControlSequenceGuard::act(char control, QByteArray &passed)
 {
+    if (m_sequenceAt < 0) {
+        passed += control;
+        return;
+    }
+    passed.insert(m_sequenceAt, control);
+    ++m_sequenceAt;
+}
+
+void ControlSequenceGuard::beginEscape(QByteArray &passed)
+{
+    m_state = State::escape;
+    m_sequenceAt = passed.size();
+    passed += '\x1b';
+    m_qualified = false;
+    m_marks = 0;
+}
+
+void ControlSequenceGuard::dropSequence(QByteArray &passed)
+{
+    if (m_sequenceAt >= 0)
+        passed.truncate(m_sequenceAt);
+    m_sequenceAt = -1;
+}
+
+void ControlSequenceGuard::endWrite(QByteArray &passed, QByteArrayList &writes) const
+{
+    if (passed.isEmpty())
+        return;
+    // libvterm keeps what it has read of a string when a NUL or a control
+    // comes, and forgets the bytes a write ends with.
+    if (m_state == State::string || m_state == State::stringEscape)
+        passed += '\0';
+    writes += std::exchange(passed, {});
+}
+
+QByteArrayList ControlSequenceGuard::pass(const QByteArray &bytes)
+{
+    QByteArrayList writes;
     QByteArray passed = std::exchange(m_heldSequence, {});
     m_sequenceAt = passed.isEmpty() ? -1 : 0;
-    passed.reserve(passed.size() + bytes.size());
     for (const char byte : bytes) {
+        if (passed.size() >= writeLength && m_sequenceAt < 0)
+            endWrite(passed, writes);
         const auto code = uchar(byte);
-        // libvterm reads these alike in every state: NUL and DEL are passed
-        // over, CAN and SUB cancel, ESC starts an escape (or may end a
-        // string), and the other C0 controls act and leave the state as it
-        // was; a BEL ends a string.
-        if (code < 0x20 || code == 0x7f) {
+        // libvterm reads the controls alike in every state: it passes over
+        // NUL and DEL, CAN and SUB cancel, ESC starts an escape (or may end a
+        // string), a BEL ends a string, and the other C0 controls act and
+        // leave the state as it was.
+        if (code == 0x00 || code == 0x7f)
+            continue;
+        if (code == 0x18 || code == 0x1a) {
             abandonHeld(passed);
-            if (code == 0x07 && m_state == State::string) {
-                endString(byte, passed);
+            const bool inString = m_state == State::string || m_state == State::stringEscape;
+            dropSequence(passed);
+            m_state = State::text;
+            if (inString)
+                passed += byte;
+            continue;
+        }
+        if (code == 0x1b) {
+            abandonHeld(passed);
+            if (m_state == State::string) {
+                m_state = State::stringEscape;
                 continue;
             }
-            const bool inString = m_state == State::string;
-            if (code == 0x18 || code == 0x1a) {
-                m_state = State::text;
-            } else if (code == 0x1b) {
-                m_state = inString ? State::stringEscape : State::escape;
-                m_sequenceAt = inString ? -1 : passed.size();
-                m_qualified = false;
-            }
-            passed += byte;
-            if (m_state == State::text)
-                passed += std::exchange(m_interjection, {});
+            // A second escape leaves the string unended, as a cancel does.
+            if (m_state == State::stringEscape)
+                passed += cancel;
+            dropSequence(passed);
+            beginEscape(passed);
+            continue;
+        }
+        if (code == 0x07 && m_state == State::string) {
+            endString("\x07", passed);
+            continue;
+        }
+        if (code < 0x20) {
+            abandonHeld(passed);
+            act(byte, passed);
             continue;
         }
         switch (m_state) {
@@ -130,41 +181,43 @@ QByteArray ControlSequenceGuard::pass(const QByteArray &bytes)
             print(code, passed);
             continue;
         case State::string:
-            if (m_stringStart.size() < knownRequestLength)
-                m_stringStart += byte;
+            if (m_string.size() < keptStringLength)
+                m_string += byte;
             else
                 m_stringLonger = true;
             break;
         case State::stringEscape:
-            // ESC \ ends the string; any other escape leaves it unended.
             if (code == '\\') {
-                endString(byte, passed);
+                endString("\x1b\\", passed);
                 continue;
             }
-            // The string is left for the escape: what waited for its end
-            // goes in before the escape, which begins again after it.
-            if (!m_interjection.isEmpty()) {
-                passed += cancel + std::exchange(m_interjection, {}) + '\x1b';
-                m_sequenceAt = passed.size() - 1;
-            }
-            m_state = State::escape;
+            // Any other escape leaves the string unended and begins after it.
+            passed += cancel;
+            beginEscape(passed);
             [[fallthrough]];
         case State::escape:
             if (code == '[') {
                 m_state = State::leader;
                 m_qualified = false;
+                m_marks = 0;
                 m_separators = 0;
                 m_digits = 0;
+                m_zeroLed = false;
                 m_dropping = false;
             } else if (code == ']' || code == 'P') {
                 m_state = State::string;
+                m_sequenceAt = -1;
                 m_control = code == 'P';
-                m_stringStart.clear();
+                m_string.clear();
                 m_stringLonger = false;
             } else if (code >= 0x20 && code <= 0x2f) {
+                if (m_marks == keptMarks)
+                    continue;
+                ++m_marks;
                 m_qualified = true;
             } else if (code >= 0x30 && code <= 0x7e) {
                 m_state = State::text;
+                m_sequenceAt = -1;
                 if (!m_qualified && code == '8') {
                     passed += restoreCursor;
                     continue;
@@ -172,11 +225,16 @@ QByteArray ControlSequenceGuard::pass(const QByteArray &bytes)
                 // A full reset leaves nothing to repeat.
                 if (!m_qualified && code == 'c')
                     m_repeatable = false;
+            } else {
+                // libvterm passes over any other byte, still in the escape.
+                continue;
             }
-            // libvterm passes over any other byte, still in the escape.
             break;
         case State::leader:
             if (code >= 0x3c && code <= 0x3f) {
+                if (m_marks == keptMarks)
+                    continue;
+                ++m_marks;
                 m_qualified = true;
                 break;
             }
@@ -186,45 +244,61 @@ QByteArray ControlSequenceGuard::pass(const QByteArray &bytes)
             if (code == ';' || code == ':') {
                 m_dropping = m_dropping || ++m_separators >= keptParameters;
                 m_digits = 0;
+                m_zeroLed = false;
+                // The separators of a dropped parameter go with it.
+                if (m_dropping)
+                    continue;
+                break;
             }
-            if ((code >= '0' && code <= '9') || code == ';' || code == ':') {
-                // Digits and separators of a dropped parameter go with it.
+            if (code >= '0' && code <= '9') {
                 if (m_dropping)
                     continue;
                 // A parameter's digits past its first significant ones go:
-                // any count left is past every screen's edge.
-                if ((code >= '1' && code <= '9') || (code == '0' && m_digits > 0)) {
-                    if (m_digits == keptDigits)
+                // any count left is past every screen's edge. Of its leading
+                // zeros one is enough.
+                if (code == '0' && m_digits == 0) {
+                    if (m_zeroLed)
                         continue;
+                    m_zeroLed = true;
+                } else if (m_digits == keptDigits) {
+                    continue;
+                } else {
                     ++m_digits;
                 }
                 break;
             }
             m_state = State::intermediates;
+            m_marks = 0;
             [[fallthrough]];
         case State::intermediates:
             if (code >= 0x20 && code <= 0x2f) {
+                if (m_marks == keptMarks)
+                    continue;
+                ++m_marks;
                 m_qualified = true;
                 break;
             }
             // The final byte ends the sequence; libvterm drops one with any
             // other byte there.
-            m_state = State::text;
             if (code == 'b' && !m_qualified && !m_repeatable) {
-                passed += cancel;
+                dropSequence(passed);
+                m_state = State::text;
                 continue;
             }
+            m_state = State::text;
+            m_sequenceAt = -1;
             break;
         }
         passed += byte;
     }
     const bool inSequence = m_state == State::escape || m_state == State::leader || m_state == State::parameters
                             || m_state == State::intermediates;
-    if (inSequence && m_sequenceAt >= 0 && passed.size() - m_sequenceAt <= heldSequenceLimit) {
+    if (inSequence) {
         m_heldSequence = passed.mid(m_sequenceAt);
         passed.truncate(m_sequenceAt);
     }
-    return passed;
+    endWrite(passed, writes);
+    return writes;
 }
 
 } // namespace quorl

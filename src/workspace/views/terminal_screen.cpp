@@ -19,23 +19,6 @@ constexpr uint32_t continuation = uint32_t(-1);
 // the first, which a screen one column wide does not have.
 constexpr int minimumColumns = 2;
 
-// As much as one read from the pseudo-terminal brings.
-constexpr qsizetype feedPiece = 8192;
-
-// The length of `bytes` without a UTF-8 character at the end that has not
-// all of its bytes yet.
-qsizetype completeCharacters(const char *bytes, qsizetype size)
-{
-    for (qsizetype back = 1; back <= std::min<qsizetype>(3, size); ++back) {
-        const auto byte = uchar(bytes[size - back]);
-        if ((byte & 0xc0) == 0x80)
-            continue;
-        const qsizetype length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
-        return length > back ? size - back : size;
-    }
-    return size;
-}
-
 VTermColor rgb(const QColor &colour)
 {
     VTermColor result;
@@ -285,18 +268,7 @@ struct TerminalScreen::State {
         return result;
     }
 
-    void write(const char *bytes, qsizetype size) const
-    {
-        // A read from the terminal may end inside a character. libvterm
-        // carries such a start over to the next write only when it comes in
-        // a write of its own; after other text in the same write it draws
-        // it as replacement marks.
-        const qsizetype whole = completeCharacters(bytes, size);
-        if (whole > 0)
-            vterm_input_write(terminal, bytes, size_t(whole));
-        if (whole < size)
-            vterm_input_write(terminal, bytes + whole, size_t(size - whole));
-    }
+    void write(const QByteArray &bytes) const { vterm_input_write(terminal, bytes.constData(), size_t(bytes.size())); }
 
     void send(const QByteArray &bytes) const
     {
@@ -329,13 +301,8 @@ TerminalScreen::~TerminalScreen() = default;
 
 void TerminalScreen::feed(const QByteArray &bytes)
 {
-    // libvterm decodes a run of text onto its stack, four bytes for each
-    // byte, so a run of megabytes (a view joining a session is replayed
-    // megabytes at once) overflowed it: it is given pieces no longer than
-    // one read from the terminal.
-    const QByteArray passed = m_state->guard.pass(bytes);
-    for (qsizetype at = 0; at < passed.size(); at += feedPiece)
-        m_state->write(passed.constData() + at, std::min(feedPiece, passed.size() - at));
+    for (const QByteArray &write : m_state->guard.pass(bytes))
+        m_state->write(write);
 }
 
 void TerminalScreen::resize(int rows, int columns)
@@ -362,9 +329,8 @@ void TerminalScreen::resize(int rows, int columns)
     vterm_state_get_cursorpos(vterm_obtain_state(m_state->terminal), &cursor);
     // Resetting the region takes the cursor home; row and column are then
     // set apart, as the one move that ignores origin mode is a column one.
-    const QByteArray now = m_state->guard.interject("\x1b[r\x1b[" + QByteArray::number(std::max(cursor.row, 0) + 1)
-                                                    + "d\x1b[" + QByteArray::number(cursor.col + 1) + 'G');
-    m_state->write(now.constData(), now.size());
+    m_state->write(m_state->guard.interject("\x1b[r\x1b[" + QByteArray::number(std::max(cursor.row, 0) + 1) + "d\x1b["
+                                            + QByteArray::number(cursor.col + 1) + 'G'));
 }
 
 int TerminalScreen::rows() const

@@ -1,5 +1,6 @@
 #include "workspace/views/terminal_emulator_view.h"
 #include "workspace/views/terminal_screen.h"
+#include "workspace/views/terminal_soundness.h"
 #include "support/user_input.h"
 
 #include <QApplication>
@@ -341,6 +342,10 @@ TEST(TerminalScreenTest, AnswersARequestForASettingItDoesNotKnowAsInvalid)
         {"cancelled", {"\x1bP$qx\x18"}, ""},
         {"with a parameter first, no request", {"\x1bP1$qx\x1b\\"}, ""},
         {"in a title, no request", {"\x1b]2;$qx\x07"}, ""},
+        {"after a byte of its own, split over reads, no request", {"\x1bP+", "$qq\x07"}, ""},
+        {"a known name, split between the end's escape and its backslash", {"\x1bP$qm\x1b", "\\"},
+         "\x1bP1$rm\x1b\\"},
+        {"a control between the end's escape and its backslash", {"\x1bP$q\x1b\r\\"}, invalid},
     };
     for (const Case &request : cases) {
         SCOPED_TRACE(request.name);
@@ -445,6 +450,67 @@ TEST(TerminalScreenTest, ASequenceCutByAResizeEndsAsItWouldHaveWhole)
         // scrolls whole again, not in the region it had.
         grid->feed("\r\n1\r\n2\r\n3\r\n4");
         EXPECT_EQ(grid->lineText(grid->screenTop()).toStdString(), "1");
+    }
+}
+
+// A resize may come while the output has a string or a sequence open, and
+// libvterm acts on the controls inside a string as they come, on the screen
+// it has by then. Whatever was open, after each read and each resize the
+// cursor and the scrolling region are on the grid, and libvterm writes
+// nothing outside it.
+TEST(TerminalScreenTest, KeepsTheCursorAndTheRegionOnTheGridThroughAResizeInsideAString)
+{
+    // A scrolling region below the rows the screen keeps, the cursor in it;
+    // or a full screen with the cursor near the top, so that the resize
+    // pushes it up past the top row.
+    const QByteArray region = "\x1b[10;20r\x1b[20;1H";
+    const QByteArray full = lines(23) + "line 24\x1b[2;1H";
+    struct Case {
+        const char *name;
+        QByteArray before;
+        // The screen's rows after the resize, of 24 before it.
+        int rows;
+        QByteArrayList after;
+        // The cursor's line at the end.
+        QString line;
+    };
+    const std::vector<Case> cases{
+        {"a title open, then line feeds", region + "\x1b]0;title", 4, {"\n\n\n\n", "\x07ok"}, QStringLiteral("ok")},
+        {"a control string open, then line feeds", region + "\x1bP", 4, {"\n\n\n\n", "\x1b\\ok"},
+         QStringLiteral("ok")},
+        {"a title open on a full screen", full + "\x1b]0;title", 4, {"\x07ok"}, QStringLiteral("okne 21")},
+        {"a title left for a second escape", full + "\x1b]0;t", 4, {"\x1b\x1bxok"}, QStringLiteral("okne 21")},
+        {"an escape begun in a title, then a character over two reads", region + "\x1b]0;t\x1b ", 4,
+         {"\xe4", "Aok"}, QStringLiteral("ok")},
+        {"a sequence with more controls in it than a read holds", region + "\x1b[1" + QByteArray(1100, '\r'), 4,
+         {"2Cok"}, QStringLiteral("            ok")},
+    };
+    for (const Case &cut : cases) {
+        SCOPED_TRACE(cut.name);
+        expectInTime([&cut] {
+            // Each step is looked at on a screen of its own that played the
+            // steps up to it, as looking cancels what the output left open.
+            const qsizetype steps = 2 + cut.after.size();
+            for (qsizetype step = 1; step <= steps; ++step) {
+                Reported reported;
+                const auto grid = screen(reported, 24, 80);
+                grid->feed(cut.before);
+                if (step > 1)
+                    grid->resize(cut.rows, 80);
+                for (qsizetype read = 0; read < step - 2; ++read)
+                    grid->feed(cut.after[read]);
+                const QString line = grid->lineText(grid->screenTop() + grid->cursor().y());
+                if (const std::string unsound = unsoundScreen(*grid, reported.output); !unsound.empty()) {
+                    std::fprintf(stderr, "after step %lld: %s\n", static_cast<long long>(step), unsound.c_str());
+                    return false;
+                }
+                if (step == steps && line != cut.line) {
+                    std::fprintf(stderr, "the cursor's line \"%s\"\n", line.toUtf8().constData());
+                    return false;
+                }
+            }
+            return true;
+        });
     }
 }
 
