@@ -173,7 +173,11 @@ QByteArrayList ControlSequenceGuard::pass(const QByteArray &bytes)
         }
         if (code < 0x20) {
             abandonHeld(passed);
-            act(byte, passed);
+            // After a string's escape libvterm rings a bell and keeps the
+            // escape for a byte of the string; passed ahead of the escape
+            // the bell would end the string. It is not rung.
+            if (code != 0x07 || m_state != State::stringEscape)
+                act(byte, passed);
             continue;
         }
         switch (m_state) {

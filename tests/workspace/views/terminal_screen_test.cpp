@@ -346,6 +346,7 @@ TEST(TerminalScreenTest, AnswersARequestForASettingItDoesNotKnowAsInvalid)
         {"a known name, split between the end's escape and its backslash", {"\x1bP$qm\x1b", "\\"},
          "\x1bP1$rm\x1b\\"},
         {"a control between the end's escape and its backslash", {"\x1bP$q\x1b\r\\"}, invalid},
+        {"a bell between the end's escape and its backslash", {"\x1bP$qx\x1b\x07\\"}, invalid},
     };
     for (const Case &request : cases) {
         SCOPED_TRACE(request.name);
