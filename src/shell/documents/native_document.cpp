@@ -205,6 +205,14 @@ QCoro::Task<void> NativeDocument::save()
 
 QCoro::Task<void> NativeDocument::saving(QPointer<NativeDocument> self)
 {
+    // One save of the window at a time: two at once both compared the disk
+    // with the bytes the window had read and could land in either order. A
+    // later one waits for the one before, then compares the disk with what
+    // that one wrote and writes the text as it is by then.
+    auto taking = self->m_saves.take();
+    const TurnLine::Turn turn = co_await std::move(taking);
+    if (!self)
+        co_return;
     const QByteArray bytes = self->bytesToWrite();
     auto writing =
         offTheWindow([file = self->m_file, known = self->m_diskData, bytes] { saveOver(file, known, bytes); });
@@ -222,6 +230,10 @@ QCoro::Task<void> NativeDocument::saveAs(fs::path destination)
 
 QCoro::Task<void> NativeDocument::savingAs(QPointer<NativeDocument> self, fs::path destination)
 {
+    auto taking = self->m_saves.take();
+    const TurnLine::Turn turn = co_await std::move(taking);
+    if (!self)
+        co_return;
     const QByteArray bytes = self->bytesToWrite();
     auto writing = offTheWindow([destination, bytes] { writeBytes(destination, bytes); });
     co_await std::move(writing);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/processes/turn_line.h"
 #include "core/time/clock.h"
 #include "window_kit/text/plain_text_view.h"
 
@@ -119,6 +120,8 @@ private:
     // The text view holds line feeds only; a file written with CR LF is
     // written back so.
     bool m_crlf = false;
+    // The saves and Save As of the window, which write one at a time.
+    TurnLine m_saves;
     bool m_readingDisk = false;
     bool m_checkAgain = false;
     PlainTextView *m_text;

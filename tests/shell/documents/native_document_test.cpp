@@ -11,6 +11,7 @@
 #include "widgets/text/long_lines.h"
 
 #include <QPointer>
+#include <QThreadPool>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -516,6 +517,36 @@ QCoro::Task<void> startedDetached()
 // failed save's sentence or a save on closing still waits: each ends
 // without reaching it, as the sanitizers would tell, tells nobody, and
 // leaves the file as the wait left it.
+// A save asked while another of the same window writes waits for it, then
+// compares the disk with what that one wrote and writes the newest text.
+// Here the shared pool runs one job at a time, so that the second save's
+// look at the disk surely comes after the first one's write.
+TEST_F(NativeDocumentTest, ASaveAskedWhileAnotherWritesWaitsForItAndWritesTheNewestText)
+{
+    NativeDocument *document = editedDraft("twice.md");
+    ASSERT_TRUE(document);
+    QThreadPool &pool = *QThreadPool::globalInstance();
+    struct PoolOfOne {
+        QThreadPool &pool;
+        int threads = pool.maxThreadCount();
+        ~PoolOfOne() { pool.setMaxThreadCount(threads); }
+    } one{pool};
+    pool.setMaxThreadCount(1);
+    QCoro::Task<void> first = document->save();
+    typeAtTheEnd(*document, u" more"_s);
+    QCoro::Task<void> second = document->save();
+    std::string failure;
+    try {
+        runTask(std::move(first));
+        runTask(std::move(second));
+    } catch (const QuorlError &error) {
+        failure = error.message();
+    }
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(contents(document->file()), "draft mine more");
+    EXPECT_FALSE(document->isEdited());
+}
+
 TEST_F(NativeDocumentTest, AWindowGoneWhileItWaitsIsLeftAloneWhenTheWaitEnds)
 {
     using Document = NativeDocument;
@@ -532,6 +563,12 @@ TEST_F(NativeDocumentTest, AWindowGoneWhileItWaitsIsLeftAloneWhenTheWaitEnds)
         {"Save As", false,
          [](Document &document, const fs::path &path) { return document.saveAs(path.string() + ".copy"); }, ".copy",
          "draft mine"},
+        {"a save waiting for another", false,
+         [](Document &document, const fs::path &) {
+             document.saveShowingFailure();
+             return document.save();
+         },
+         "", "draft mine"},
         {"revert", true, [](Document &document, const fs::path &) { return document.revert(); }, "", "theirs"},
         {"a look at the disk", true,
          [](Document &document, const fs::path &) {
