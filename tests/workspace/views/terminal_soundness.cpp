@@ -20,7 +20,8 @@ std::string unsoundScreen(TerminalScreen &screen, QByteArray &answers)
         return cursor;
     answers.clear();
     screen.feed("\x18\x1bP$qr\x1b\\");
-    static const QRegularExpression region(QStringLiteral("\x1bP1\\$r(\\d+);(\\d+)r\x1b\\\\"));
+    // In the seven-bit form, or the eight-bit one a program may ask for.
+    static const QRegularExpression region(QStringLiteral("(?:\x1bP|\x90)1\\$r(\\d+);(\\d+)r(?:\x1b\\\\|\x9c)"));
     const QRegularExpressionMatch match = region.match(QString::fromLatin1(answers));
     if (!match.hasMatch())
         return "no scrolling region reported: \"" + answers.toPercentEncoding().toStdString() + '"';
