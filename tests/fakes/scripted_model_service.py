@@ -37,7 +37,10 @@ a model service that fails does: "close" closes the connection before any
 answer; "status" answers with the step's `status`, its `headers` (an
 object), and its `body` as `content_type` (HTML when it names none);
 "stall" begins the answer's first text and then sends nothing more, holding
-the connection open; "stream" sends the step's `stream` (a text) as the
+the connection open; "trickle" begins it too and then sends one more word
+each `every` seconds (0.2 when it names none) for as long as the reader
+takes them, logging {"trickled": count} for each and {"trickle_ended": count}
+once the reader is gone; "stream" sends the step's `stream` (a text) as the
 event stream and closes the connection.
 
 A request belongs to the first role whose `match` (a text, or a list of texts
@@ -474,8 +477,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(step["status"], step.get("content_type", "text/html"), step.get("body", "").encode(),
                         step.get("headers", {}))
             return
-        if kind == "stall":
-            # The answer's first text begun, and never a word more.
+        if kind in ("stall", "trickle"):
+            # The answer's first text begun, and never an end to it.
             events = messages_stream(request, texts or ["…"], None)
             stream = "".join(f"event: {name}\ndata: {json.dumps(data)}\n\n" for name, data in events[:3])
         else:
@@ -488,6 +491,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.close_connection = True
         if kind == "stall":
             threading.Event().wait()
+        if kind == "trickle":
+            self.trickle(float(step.get("every", 0.2)))
+
+    def trickle(self, every):
+        delta = {"type": "content_block_delta", "index": 0, "delta": {"type": "text_delta", "text": " more"}}
+        count = 0
+        try:
+            while True:
+                threading.Event().wait(every)
+                self.wfile.write(f"event: content_block_delta\ndata: {json.dumps(delta)}\n\n".encode())
+                self.wfile.flush()
+                count += 1
+                log({"trickled": count})
+        except OSError:
+            log({"trickle_ended": count})
 
     def refuse(self, sentence):
         log({"failure": sentence})

@@ -7,7 +7,9 @@
 #include "real_peers/scripted_model_service.h"
 #include "support/wait_until.h"
 
+#include <csignal>
 #include <fstream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -285,6 +287,83 @@ TEST_F(ScriptedModelServiceTest, ATurnWhoseAnswerStallsEndsWhenStopped)
     ASSERT_TRUE(waitUntil([&] { return turnResult(messages, conversation) || !exits.empty(); }, 60s));
     EXPECT_TRUE(exits.empty());
     EXPECT_NE(turnResult(messages, conversation)->encode().find("Going on."), std::string::npos);
+}
+
+// The processes that run with `parent` as their parent.
+std::vector<pid_t> runningChildrenOf(pid_t parent)
+{
+    std::vector<pid_t> found;
+    for (const auto &entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto closing = line.rfind(')');
+        if (closing == std::string::npos)
+            continue;
+        std::istringstream fields(line.substr(closing + 1));
+        std::string state;
+        pid_t parentID = 0;
+        if (fields >> state >> parentID && parentID == parent && state != "Z")
+            found.push_back(static_cast<pid_t>(std::stoi(name)));
+    }
+    return found;
+}
+
+// Those of the processes that still run: neither gone nor ended and
+// waiting to be reaped.
+std::vector<pid_t> stillRunning(const std::vector<pid_t> &pids)
+{
+    std::vector<pid_t> running;
+    for (pid_t pid : pids) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        const auto closing = line.rfind(')');
+        if (closing != std::string::npos && line.compare(closing + 1, 3, " Z ") != 0)
+            running.push_back(pid);
+    }
+    return running;
+}
+
+// A bridge killed in the middle of a turn takes the agent program it
+// started with it, and before its end is told, from where the connection
+// is started again: left running, the agent would stream on for the
+// conversation and later write its answer into the same session file as
+// the agent started in its place.
+TEST_F(ScriptedModelServiceTest, AKilledBridgeEndsItsAgentProgramBeforeItsExitIsTold)
+{
+    ScriptedModelService service(home() / "service",
+                                 misbehavingScenario(JSONValue::makeObject({{"misbehave", "trickle"}})));
+    ASSERT_FALSE(service.address().empty());
+    startBridge(service);
+    send(developerConversation(home() / "project"), "quorl-message-1", "Read the parser.");
+    awaitMessage("the streaming answer's first words",
+                 [&](const JSONValue &message) {
+                     return message["params"]["event"]["event"]["delta"]["text"].string() == "Reading the parser now.";
+                 },
+                 60s);
+    const pid_t bridge = static_cast<pid_t>(*connection->processID());
+    const std::vector<pid_t> agents = runningChildrenOf(bridge);
+    ASSERT_FALSE(agents.empty()) << "the bridge runs no agent program";
+    std::optional<std::vector<pid_t>> runningAtTheExit;
+    connection->setOnExit([&](const std::string &reason) {
+        exits.push_back(reason);
+        runningAtTheExit = stillRunning(agents);
+    });
+    ASSERT_EQ(::kill(bridge, SIGKILL), 0);
+    ASSERT_TRUE(waitUntil([&] { return !exits.empty(); }, 30s));
+    EXPECT_EQ(runningAtTheExit, std::vector<pid_t>());
+    const auto readerGone = [&] {
+        for (const JSONValue &entry : service.requests())
+            if (entry["trickle_ended"].integer())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(readerGone, 30s)) << "the answer still streams to an agent";
 }
 
 // A request that no role of the scenario plays is refused with the

@@ -41,9 +41,10 @@ constexpr auto killedExitWait = std::chrono::seconds(1);
 
 } // namespace
 
-RPCChild::RPCChild(const std::string &executable, const std::vector<std::string> &arguments,
-                   const std::map<std::string, std::string> &environment, QObject *parent)
-    : QObject(parent)
+RPCChild::RPCChild(Clock &clock, Duration grace, const std::string &executable,
+                   const std::vector<std::string> &arguments, const std::map<std::string, std::string> &environment,
+                   QObject *parent)
+    : QObject(parent), m_clock(clock), m_grace(grace)
 {
     const ChildPipe input = makeChildPipe(pipePurpose);
     const ChildPipe output = makeChildPipe(pipePurpose);
@@ -91,6 +92,7 @@ RPCChild::~RPCChild()
     stopReading();
     if (m_exitNotifier)
         m_exitNotifier->setEnabled(false);
+    stopWatchingMembers();
     if (m_reaped || m_pidfd < 0) {
         closeFd(m_pidfd);
         return;
@@ -184,16 +186,60 @@ void RPCChild::stopReading()
 
 void RPCChild::leaderEnded()
 {
-    // Helpers of the group that ignore the termination would outlive the
-    // forced kill if the leader were reaped now: its pid would be free, and
-    // the group no longer safe to signal. Left unreaped until the kill, it
-    // keeps naming the group.
-    if (m_kill.isActive() && !livingGroupMembers(m_pid).empty()) {
-        m_leaderEnded = true;
-        m_exitNotifier->setEnabled(false);
+    // What the child started would run on without it, still working for a
+    // conversation whose connection is started again in its place, or
+    // writing into the same files as the child started then. So the group
+    // ends before the end is told, whether Quorl ended the child or it
+    // ended by itself; left unreaped meanwhile, the leader keeps naming the
+    // group, whose pid could otherwise go to another process.
+    if (livingGroupMembers(m_pid).empty()) {
+        noticeExit();
         return;
     }
-    noticeExit();
+    m_leaderEnded = true;
+    m_exitNotifier->setEnabled(false);
+    terminate();
+    watchMembers();
+}
+
+void RPCChild::watchMembers()
+{
+    for (pid_t member : livingGroupMembers(m_pid)) {
+        if (m_members.contains(member))
+            continue;
+        const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, member, 0));
+        // One that went since the look needs no watch.
+        if (pidfd < 0)
+            continue;
+        auto *notifier = new QSocketNotifier(pidfd, QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this, member] { memberEnded(member); });
+        m_members.emplace(member, WatchedMember{pidfd, notifier});
+    }
+    if (m_members.empty())
+        noticeExit();
+}
+
+void RPCChild::memberEnded(pid_t member)
+{
+    const auto found = m_members.find(member);
+    if (found == m_members.end())
+        return;
+    found->second.notifier->setEnabled(false);
+    found->second.notifier->deleteLater();
+    closeQuietly(found->second.pidfd);
+    m_members.erase(found);
+    // A member may have started another before it ended.
+    if (m_members.empty())
+        watchMembers();
+}
+
+void RPCChild::stopWatchingMembers()
+{
+    for (auto &[member, watched] : std::exchange(m_members, {})) {
+        watched.notifier->setEnabled(false);
+        watched.notifier->deleteLater();
+        closeQuietly(watched.pidfd);
+    }
 }
 
 void RPCChild::noticeExit()
@@ -207,6 +253,7 @@ void RPCChild::noticeExit()
         return;
     m_reaped = true;
     m_kill.cancel();
+    stopWatchingMembers();
     m_exitNotifier->setEnabled(false);
     m_exitNotifier->deleteLater();
     m_exitNotifier = nullptr;
@@ -216,13 +263,13 @@ void RPCChild::noticeExit()
         handler(reaped < 0 ? -1 : childExitStatus(status));
 }
 
-void RPCChild::terminate(Clock &clock, Duration grace)
+void RPCChild::terminate()
 {
-    if (m_reaped)
+    if (m_reaped || m_kill.isActive())
         return;
     signalGroup(SIGTERM);
-    m_killDeadline = std::chrono::steady_clock::now() + grace;
-    m_kill = clock.schedule(grace, [this] {
+    m_killDeadline = std::chrono::steady_clock::now() + m_grace;
+    m_kill = m_clock.schedule(m_grace, [this] {
         // No kill is due any more: the leader's end that this kill brings
         // is then reaped at once rather than kept for a kill to come.
         m_kill.cancel();

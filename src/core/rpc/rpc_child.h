@@ -22,7 +22,9 @@ namespace quorl {
 // standard streams. Output is read on the main thread as the event loop
 // reports it readable, and handed on chunk by chunk; standard error is
 // read and thrown away; the exit is noticed through a process descriptor,
-// so nothing blocks and the child is reaped exactly once.
+// so nothing blocks and the child is reaped exactly once. Its group ends
+// with it, however it ended: the exit is told only once nothing of the
+// group runs any more.
 class RPCChild : public QObject {
     Q_OBJECT
 
@@ -33,7 +35,9 @@ public:
 
     // Launches the executable at exactly this path with exactly this
     // environment. Throws std::system_error when it cannot be launched.
-    RPCChild(const std::string &executable, const std::vector<std::string> &arguments,
+    // `grace` is how long its group is given between the termination and
+    // the forced kill, on `clock`.
+    RPCChild(Clock &clock, Duration grace, const std::string &executable, const std::vector<std::string> &arguments,
              const std::map<std::string, std::string> &environment, QObject *parent);
     // A child that still runs is left running and reaped in the background
     // once it ends; a pending forced kill still happens on time.
@@ -52,9 +56,10 @@ public:
     void readRemainingOutput();
     // Stops reading output; later output is never handed on.
     void stopReading();
-    // SIGTERM to the child's group now, SIGKILL to it after `grace` unless
-    // the whole group has ended by then.
-    void terminate(Clock &clock, Duration grace);
+    // SIGTERM to the child's group now, SIGKILL to it after the grace
+    // unless the whole group has ended by then. A termination already under
+    // way keeps its kill's time.
+    void terminate();
     // Waits until `deadline` at most for the child to end, then SIGKILLs
     // its group and reaps it, all without the event loop: the program's end
     // cannot count on a timer or a thread that dies with it. The exit
@@ -65,6 +70,9 @@ private:
     void readOutput();
     void drainErrors();
     void leaderEnded();
+    void watchMembers();
+    void memberEnded(pid_t member);
+    void stopWatchingMembers();
     void noticeExit();
     void signalGroup(int signal) const;
     void closeFd(int &fd) const;
@@ -75,9 +83,16 @@ private:
     int m_errors = -1;
     int m_pidfd = -1;
     bool m_reaped = false;
-    // The leader has ended but is kept unreaped for the forced kill of
-    // what is left of its group.
+    // The leader has ended but is kept unreaped while what is left of its
+    // group ends: its pid keeps naming the group only until it is reaped.
     bool m_leaderEnded = false;
+    // The process descriptors of the group's members that still ran when
+    // the leader ended, each watched for its end.
+    struct WatchedMember {
+        int pidfd = -1;
+        QSocketNotifier *notifier = nullptr;
+    };
+    std::map<pid_t, WatchedMember> m_members;
     QSocketNotifier *m_outputNotifier = nullptr;
     QSocketNotifier *m_errorNotifier = nullptr;
     QSocketNotifier *m_exitNotifier = nullptr;
@@ -85,6 +100,8 @@ private:
     std::vector<char> m_buffer;
     OutputHandler m_onOutput;
     ExitHandler m_onExit;
+    Clock &m_clock;
+    const Duration m_grace;
     TimerHandle m_kill;
     std::chrono::steady_clock::time_point m_killDeadline;
 };

@@ -50,7 +50,7 @@ void RPCProcess::start(const std::string &executable, const std::vector<std::str
         return;
     const QUuid generation = QUuid::createUuid();
     m_generation = generation;
-    auto *child = new RPCChild(executable, arguments, environment, this);
+    auto *child = new RPCChild(m_clock, terminationGrace, executable, arguments, environment, this);
     if (m_process)
         retire(m_process);
     m_process = child;
@@ -176,12 +176,13 @@ void RPCProcess::endClosed(std::chrono::steady_clock::time_point deadline)
 void RPCProcess::retire(RPCChild *child)
 {
     child->stopReading();
+    // A child reaped already took its whole group with it.
     if (!child->isRunning()) {
         child->deleteLater();
         return;
     }
     child->setOnExit([child](int) { child->deleteLater(); });
-    child->terminate(m_clock, terminationGrace);
+    child->terminate();
 }
 
 void RPCProcess::consume(const QUuid &generation, std::string_view chunk)

@@ -297,5 +297,48 @@ TEST_F(RPCProcessTest, DestroyingTheConnectionFailsWaitingRequests)
     connection = std::make_unique<RPCProcess>(clock);
 }
 
+// A child that ends by itself, as one killed from outside does, takes what
+// it started in its group with it before its end is told: the connection
+// started again from the exit handler never runs beside what is left of
+// the old one. A helper that ignores the termination is killed once the
+// grace runs out, and the end is told only then.
+TEST_F(RPCProcessTest, AChildThatEndsByItselfEndsItsGroupBeforeItsExitIsTold)
+{
+    struct Case {
+        const char *name;
+        bool helperIgnoresTermination;
+    };
+    for (const Case &test : {Case{"a helper that ends on termination", false},
+                             Case{"a helper that ignores termination", true}}) {
+        SCOPED_TRACE(test.name);
+        exits.clear();
+        startAgent();
+        const pid_t pid = static_cast<pid_t>(*call("pid").integer());
+        const pid_t helper = static_cast<pid_t>(
+            *call("helper", JSONValue::makeObject({{"ignore_term", test.helperIgnoresTermination}})).integer());
+        std::optional<bool> helperGoneAtTheExit;
+        connection->setOnExit([&](const std::string &reason) {
+            exits.push_back(reason);
+            helperGoneAtTheExit = processGone(helper);
+        });
+        auto exiting = send("exit", JSONValue::makeObject({{"status", 3}}));
+        if (test.helperIgnoresTermination) {
+            ASSERT_TRUE(waitUntil([&] { return processGone(pid); }));
+            runPostedEvents();
+            EXPECT_TRUE(exits.empty());
+            EXPECT_FALSE(processGone(helper));
+            clock.advance(RPCProcess::terminationGrace);
+        }
+        ASSERT_TRUE(waitUntil([&] { return !exits.empty(); }));
+        EXPECT_EQ(exits, std::vector<std::string>{"Provider process exited (3). Reconnect to resume saved work."});
+        if (!test.helperIgnoresTermination)
+            EXPECT_EQ(helperGoneAtTheExit, true);
+        EXPECT_TRUE(waitUntil([&] { return processGone(helper); }));
+        EXPECT_EQ(clock.pendingCount(), 0u);
+        await(exiting);
+        ::kill(helper, SIGKILL);
+    }
+}
+
 } // namespace
 } // namespace quorl::testing

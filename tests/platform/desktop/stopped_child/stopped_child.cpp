@@ -64,7 +64,7 @@ int stopTerminal(const std::string &folder, bool asJob)
 
 int stopConnection()
 {
-    auto child = std::make_unique<quorl::RPCChild>("/bin/sh",
+    auto child = std::make_unique<quorl::RPCChild>(quorl::SystemClock::shared(), std::chrono::seconds(2), "/bin/sh",
         std::vector<std::string>{"-c", ignoresTheStop + "echo ready; exec sleep 300"},
         std::map<std::string, std::string>{{"PATH", "/usr/bin:/bin"}}, nullptr);
     std::string output;
@@ -72,7 +72,7 @@ int stopConnection()
     if (!runUntil([&] { return output.find("ready") != std::string::npos; }))
         return 1;
     print("group", child->pid());
-    child->terminate(quorl::SystemClock::shared(), std::chrono::seconds(2));
+    child->terminate();
     return 0;
 }
 
