@@ -177,6 +177,24 @@ test('an interrupted turn withdraws its approvals and ends with a result', async
   client.close();
 });
 
+test('closing a session ends its query, and a later turn opens a new one that resumes it', async () => {
+  const sdk = scriptedSdk(async function* (message) { yield* answered(message); });
+  const client = connect(sdk);
+  await client.request('turn/start', turn());
+  await client.notification('session/usage');
+  const reply = await client.request('session/close', { conversationId: CONVERSATION });
+  assert.deepEqual(reply.result, { closed: true });
+  assert.equal(sdk.queries[0].closed, true);
+  await client.notification('session/ended', (p) => p.conversationId === CONVERSATION && p.unfinished === false);
+  const again = await client.request('session/close', { conversationId: CONVERSATION });
+  assert.deepEqual(again.result, { closed: false });
+  await client.request('turn/start', turn({ messageId: 'M2', sessionId: 'S1' }));
+  await client.waitFor((m) => m.method === 'session/event' && m.params.event.uuid === 'M2');
+  assert.equal(sdk.queries.length, 2);
+  assert.equal(sdk.queries[1].options.resume, 'S1');
+  client.close();
+});
+
 test('a session that fails reports session/error and session/ended with unfinished work', async () => {
   const sdk = scriptedSdk(async function* () {
     yield { type: 'system', subtype: 'init', session_id: 'S1' };

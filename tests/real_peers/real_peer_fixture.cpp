@@ -221,7 +221,24 @@ void RealPeerTest::writeMadeUpCodexSignIn() const
 
 std::vector<RealPeerTest::Child> RealPeerTest::children() const
 {
-    const std::string parent = std::to_string(::getpid());
+    return childrenOf(::getpid());
+}
+
+std::vector<pid_t> RealPeerTest::stillRunning(const std::vector<pid_t> &pids)
+{
+    std::vector<pid_t> running;
+    for (pid_t pid : pids) {
+        const std::string line = processFile(QString::number(pid), "stat");
+        const auto closing = line.rfind(')');
+        if (closing != std::string::npos && line.compare(closing + 1, 3, " Z ") != 0)
+            running.push_back(pid);
+    }
+    return running;
+}
+
+std::vector<RealPeerTest::Child> RealPeerTest::childrenOf(pid_t parentPid)
+{
+    const std::string parent = std::to_string(parentPid);
     std::vector<Child> found;
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool numeric = false;

@@ -64,6 +64,11 @@ protected:
         std::string command;
     };
     std::vector<Child> children() const;
+    // The processes that run with `parent` as their parent.
+    static std::vector<Child> childrenOf(pid_t parent);
+    // Those of the processes that still run: neither gone nor ended and
+    // waiting to be reaped.
+    static std::vector<pid_t> stillRunning(const std::vector<pid_t> &pids);
     // The process id of this test's own child whose command line holds the
     // argument, when one runs.
     std::optional<pid_t> childProcess(const std::string &argument) const;

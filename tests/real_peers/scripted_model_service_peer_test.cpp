@@ -9,7 +9,6 @@
 
 #include <csignal>
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -289,46 +288,6 @@ TEST_F(ScriptedModelServiceTest, ATurnWhoseAnswerStallsEndsWhenStopped)
     EXPECT_NE(turnResult(messages, conversation)->encode().find("Going on."), std::string::npos);
 }
 
-// The processes that run with `parent` as their parent.
-std::vector<pid_t> runningChildrenOf(pid_t parent)
-{
-    std::vector<pid_t> found;
-    for (const auto &entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        const auto closing = line.rfind(')');
-        if (closing == std::string::npos)
-            continue;
-        std::istringstream fields(line.substr(closing + 1));
-        std::string state;
-        pid_t parentID = 0;
-        if (fields >> state >> parentID && parentID == parent && state != "Z")
-            found.push_back(static_cast<pid_t>(std::stoi(name)));
-    }
-    return found;
-}
-
-// Those of the processes that still run: neither gone nor ended and
-// waiting to be reaped.
-std::vector<pid_t> stillRunning(const std::vector<pid_t> &pids)
-{
-    std::vector<pid_t> running;
-    for (pid_t pid : pids) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            continue;
-        const auto closing = line.rfind(')');
-        if (closing != std::string::npos && line.compare(closing + 1, 3, " Z ") != 0)
-            running.push_back(pid);
-    }
-    return running;
-}
-
 // A bridge killed in the middle of a turn takes the agent program it
 // started with it, and before its end is told, from where the connection
 // is started again: left running, the agent would stream on for the
@@ -347,7 +306,9 @@ TEST_F(ScriptedModelServiceTest, AKilledBridgeEndsItsAgentProgramBeforeItsExitIs
                  },
                  60s);
     const pid_t bridge = static_cast<pid_t>(*connection->processID());
-    const std::vector<pid_t> agents = runningChildrenOf(bridge);
+    std::vector<pid_t> agents;
+    for (const Child &child : childrenOf(bridge))
+        agents.push_back(child.pid);
     ASSERT_FALSE(agents.empty()) << "the bridge runs no agent program";
     std::optional<std::vector<pid_t>> runningAtTheExit;
     connection->setOnExit([&](const std::string &reason) {

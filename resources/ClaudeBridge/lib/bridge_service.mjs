@@ -51,6 +51,18 @@ export function startBridge({ input, output, loadSdk, spawn }) {
     }
     return conversation.interrupt();
   });
+  // A conversation whose project closed: its query ends, and with it the
+  // agent program and the memory it held. A later turn opens a new one
+  // that resumes the saved session.
+  rpc.handle('session/close', async (params) => {
+    const id = requireText(params, 'conversationId', 'a conversation id');
+    const conversation = conversations.get(id);
+    approvals.withdrawAll(id);
+    if (!conversation) return { closed: false };
+    conversations.delete(id);
+    await conversation.close();
+    return { closed: true };
+  });
   rpc.handle('approval/respond', async (params) => approvals.respond(params));
   rpc.handle('session/read', async (params) => readSession(await loadSdk(), params));
   rpc.handle('session/context', async (params) =>

@@ -73,6 +73,11 @@ AgentRequest ClaudeBridgeRequests::turnInterrupt(const QUuid &conversation)
     return {"turn/interrupt", JSONValue::makeObject({{"conversationId", uppercaseUUID(conversation)}})};
 }
 
+AgentRequest ClaudeBridgeRequests::sessionClose(const QUuid &conversation)
+{
+    return {"session/close", JSONValue::makeObject({{"conversationId", uppercaseUUID(conversation)}})};
+}
+
 AgentRequest ClaudeBridgeRequests::approvalRespond(const Approval &approval, bool allow,
                                                    const std::map<std::string, std::string> &answers,
                                                    const std::optional<PermissionGrant> &grant)

@@ -50,6 +50,9 @@ struct ClaudeBridgeRequests {
     // subject.
     static AgentRequest turnStart(const Conversation &record, const Turn &turn);
     static AgentRequest turnInterrupt(const QUuid &conversation);
+    // Ends the conversation's query in the bridge, and the agent program
+    // that ran it.
+    static AgentRequest sessionClose(const QUuid &conversation);
     // "updatedPermissions" goes only with an allowed answer that picks a
     // grant, built for the approval's tool and suggestions.
     static AgentRequest approvalRespond(const Approval &approval, bool allow,

@@ -130,6 +130,11 @@ AgentRequest CodexRequests::turnInterrupt(const std::string &threadID, const std
     return {"turn/interrupt", JSONValue::makeObject({{"threadId", threadID}, {"turnId", turnID}})};
 }
 
+AgentRequest CodexRequests::threadUnsubscribe(const std::string &threadID)
+{
+    return {"thread/unsubscribe", JSONValue::makeObject({{"threadId", threadID}})};
+}
+
 AgentRequest CodexRequests::threadRead(const std::string &threadID, bool includeTurns)
 {
     return {"thread/read", JSONValue::makeObject({{"threadId", threadID}, {"includeTurns", includeTurns}})};

@@ -41,6 +41,9 @@ struct CodexRequests {
     static AgentRequest turnSteer(const std::string &threadID, const std::string &expectedTurnID,
                                   const std::string &messageID, const JSONValue &input);
     static AgentRequest turnInterrupt(const std::string &threadID, const std::string &turnID);
+    // Lets go of the thread: Codex unloads a thread nobody follows, with
+    // what it held for it.
+    static AgentRequest threadUnsubscribe(const std::string &threadID);
 
     static AgentRequest threadRead(const std::string &threadID, bool includeTurns);
     // One page of full turns, oldest first; the first page has no cursor.

@@ -1,4 +1,5 @@
 #include "app/agents/agent_client.h"
+#include "app/agents/agent_sessions_closing.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/detached_task.h"
 #include "app/lifecycle_hooks.h"
@@ -187,6 +188,9 @@ void AppModel::closeSession(AppModel &closing)
             keep = candidate;
     Q_EMIT closing.sessionClosing();
     closing.stopEngineAndQueue();
+    // An agent session stays open between turns, with its agent program
+    // and memory; none of the project's is needed once it is closed.
+    closeAgentSessions(*m_claude, *m_codex, closing.projectConversations(), m_log);
     closing.projectSetupTask.cancel();
     closing.m_recordOpening.reset();
     closing.setRecord(nullptr);
