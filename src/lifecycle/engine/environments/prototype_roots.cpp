@@ -1,6 +1,7 @@
 #include "lifecycle/engine/environments/prototype_roots.h"
 
 #include "core/quorl_error.h"
+#include "lifecycle/engine/tools/tool_paths.h"
 #include "workspace/workspace_worktrees.h"
 
 #include <iterator>
@@ -73,11 +74,11 @@ void requireScratchFolder(const fs::path &path, const fs::path &project, const s
         throw QuorlError("Scratch prototypes live in the prototypes folder of Quorl\u2019s state directory, and this "
                          "project is open without one.");
     const PrototypeRoots roots = PrototypeRoots::load(project, stateDirectory);
-    if (roots.holds(resolvedPath(path, roots.project)))
-        return;
-    throw QuorlError("Scratch prototypes live in " + roots.stateFolder->string() + ", and "
-                     + standardizedPath(path, project).string()
-                     + " lies outside it: build the prototype in a folder there and record that path.");
+    const std::string outside = "Scratch prototypes live in " + roots.stateFolder->string() + ", and "
+                                + standardizedPath(path, project).string()
+                                + " lies outside it: build the prototype in a folder there and record that path.";
+    requireToolPathWithin(roots.project, path.string(), {*roots.stateFolder}, AreaHolds::inside,
+                          [&outside](const fs::path &) { return outside; });
 }
 
 bool PrototypeRoots::holdsProject(const fs::path &resolved) const

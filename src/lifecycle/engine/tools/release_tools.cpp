@@ -5,6 +5,7 @@
 #include "core/quorl_error.h"
 #include "lifecycle/engine/gates/gate_plan.h"
 #include "lifecycle/engine/record/record_lookups.h"
+#include "lifecycle/engine/tools/tool_paths.h"
 #include "lifecycle/engine/tools/tool_result.h"
 #include "record/project_store.h"
 #include "record/releases/deployment.h"
@@ -12,6 +13,7 @@
 #include "record/releases/release_queries.h"
 #include "record/setup/project_test.h"
 #include "record/sql_value.h"
+#include "record/vocabulary/quoted_name.h"
 #include "record/vocabulary/text_trimming.h"
 
 #include <algorithm>
@@ -106,6 +108,17 @@ QCoro::Task<JSONValue> LifecycleEngine::setDeploymentTool(LifecycleCaller caller
     const std::optional<std::int64_t> position = arguments.optionalCount("position");
     if (!deploy && !smoke && !cwd && !position)
         throw QuorlError("set_deployment needs what to set: deploy, smoke, cwd or position; or remove.");
+    // The deployment's commands run there: by name it is inside the project,
+    // and so it must be where its links lead.
+    if (cwd && !cwd->empty()) {
+        requireFolderInsideProject(*cwd);
+        auto judging = toolPathWithin(m_project, *cwd, {m_project}, AreaHolds::itselfOrInside,
+                                      [given = *cwd](const std::filesystem::path &target) {
+                                          return "A deployment's working folder must be a folder inside the project; "
+                                                 + quotedName(given) + " is not: it leads to " + target.string() + ".";
+                                      });
+        co_await std::move(judging);
+    }
     auto setting = store->perform([name, deploy, smoke, cwd, position](StoreSession &session) {
         return setDeployment(session, name, deploy, smoke, cwd, position);
     });

@@ -9,6 +9,7 @@
 #include "lifecycle/engine/record/record_identification.h"
 #include "lifecycle/engine/record/record_labels.h"
 #include "lifecycle/engine/record/record_lookups.h"
+#include "lifecycle/engine/tools/tool_paths.h"
 #include "lifecycle/engine/tools/tool_result.h"
 #include "record/project_store.h"
 #include "record/queries/work_queries.h"
@@ -193,6 +194,17 @@ QCoro::Task<JSONValue> LifecycleEngine::registerService(LifecycleCaller caller, 
     std::error_code error;
     if (!fs::is_directory(cwd, error))
         throw QuorlError("register_service: cwd " + cwd + " is not a directory.");
+    // Quorl runs the service's stop command there later, so the folder is
+    // judged where its links lead.
+    auto working = projectWorkFolders(m_store, m_project);
+    std::vector<fs::path> workFolders = co_await std::move(working);
+    auto judging = toolPathWithin(base, cwdText, std::move(workFolders), AreaHolds::itselfOrInside,
+                                  [cwd](const fs::path &target) {
+                                      return "register_service: cwd " + cwd + " leads to " + target.string()
+                                             + ", outside the project and its worktrees; a service runs in one of "
+                                               "them or a folder inside it.";
+                                  });
+    co_await std::move(judging);
     std::optional<std::string> ports = portsText(arguments);
     std::optional<std::string> url = present(trimmed(arguments.optionalText("url")));
     if (url) {
@@ -439,6 +451,19 @@ QCoro::Task<JSONValue> LifecycleEngine::serviceStarted(LifecycleCaller caller, T
         throw QuorlError("service_started: pid must be above zero.");
     std::optional<std::string> logPath = arguments.optionalText("log_path");
     const EngineRecord store = m_store;
+    // The Services page opens the log only from these folders; an agent
+    // hears at once that one elsewhere would not be shown.
+    if (logPath) {
+        auto working = projectWorkFolders(store, m_project);
+        std::vector<fs::path> logFolders = co_await std::move(working);
+        logFolders.push_back(store->url().parent_path() / "logs");
+        auto judging = toolPathWithin(m_project, *logPath, std::move(logFolders), AreaHolds::inside,
+                                      [given = *logPath](const fs::path &target) {
+                                          return "service_started: log_path " + given + " leads to " + target.string()
+                                                 + ", outside the project, its worktrees and its logs folder.";
+                                      });
+        co_await std::move(judging);
+    }
     auto fetching = store->fetch<Service>(id);
     const std::optional<Service> known = co_await std::move(fetching);
     if (known && known->isRunning() && *pid <= INT32_MAX && ServiceLiveness::alive(static_cast<pid_t>(*pid))) {

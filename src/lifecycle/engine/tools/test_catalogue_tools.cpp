@@ -1,8 +1,10 @@
 #include "lifecycle/engine/lifecycle_engine.h"
 
+#include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/plans/scope_links.h"
 #include "lifecycle/engine/record/record_lookups.h"
+#include "lifecycle/engine/tools/tool_paths.h"
 #include "lifecycle/engine/tools/tool_result.h"
 #include "record/operations/test_scope_operations.h"
 #include "record/project_store.h"
@@ -11,6 +13,8 @@
 #include "record/vocabulary/text_trimming.h"
 
 #include <QString>
+
+#include <memory>
 
 namespace quorl {
 
@@ -56,33 +60,48 @@ ToolResult::Member statusOf(const ProjectTest &test)
 
 } // namespace
 
-std::optional<std::string> LifecycleEngine::testDirectory(const std::optional<std::string> &cwd,
-                                                          const LifecycleCaller &caller) const
+namespace {
+
+// The test's folder as stored, relative to the caller's checkout `base`;
+// none for the checkout itself. Judged by name and then where its links
+// lead: every gate runs the test in its own checkout, so one that leaves
+// it, by ".." or through a link, would prove another tree. Touches the
+// disk.
+std::optional<std::string> testFolderIn(const std::optional<std::string> &cwd, const std::string &base)
 {
     if (!cwd)
         return std::nullopt;
     const std::string trimmed = trimmedOfWhitespaceAndLineBreaks(*cwd);
     if (trimmed.empty() || trimmed == ".")
         return std::nullopt;
-    const std::string base = standardised(caller.cwd ? caller.cwd->string() : m_project.string());
     const bool absolute = trimmed.starts_with("/");
     std::string folder = trimmed;
     if (!absolute && folder.starts_with("./"))
         folder.erase(0, 2);
-    // A relative folder is measured from the checkout too: every gate runs the
-    // test in its own checkout, so one that climbs out would prove another
-    // tree.
     const std::string path = standardised(absolute ? trimmed : base + "/" + folder);
     const std::string inside = base == "/" ? base : base + "/";
+    const std::string outside = "propose_test: cwd " + trimmed + " is outside your checkout (" + base
+                                + "). Give it relative to the project root, such as apps/ios: every gate runs the "
+                                  "test in its own checkout.";
     if (path != base && !path.starts_with(inside))
-        throw QuorlError("propose_test: cwd " + trimmed + " is outside your checkout (" + base
-                         + "). Give it relative to the project root, such as apps/ios: every gate runs the test in "
-                           "its own checkout.");
-    if (!absolute)
-        return folder;
+        throw QuorlError(outside);
+    requireToolPathWithin(base, absolute ? trimmed : folder, {base}, AreaHolds::itselfOrInside,
+                          [&outside](const std::filesystem::path &target) {
+                              return outside + " It leads to " + target.string() + ".";
+                          });
+    // Kept folded, so that no ".." after a link is ever taken from where
+    // the link leads.
     if (path == base)
-        return std::nullopt;
+        return absolute ? std::nullopt : std::optional<std::string>(std::string());
     return path.substr(inside.size());
+}
+
+} // namespace
+
+std::optional<std::string> LifecycleEngine::testDirectory(const std::optional<std::string> &cwd,
+                                                          const LifecycleCaller &caller) const
+{
+    return testFolderIn(cwd, standardised(caller.cwd ? caller.cwd->string() : m_project.string()));
 }
 
 QCoro::Task<JSONValue> LifecycleEngine::proposeTest(LifecycleCaller caller, ToolArguments arguments)
@@ -100,7 +119,13 @@ QCoro::Task<JSONValue> LifecycleEngine::proposeTest(LifecycleCaller caller, Tool
     const std::optional<std::int64_t> atOnce = arguments.optionalWhole("at_once");
     if (atOnce && *atOnce < 1)
         throw QuorlError("propose_test: at_once is how many runs may go at the same time, one or more.");
-    const std::optional<std::string> folder = testDirectory(arguments.optionalText("cwd"), caller);
+    auto folderAt = std::make_shared<std::optional<std::string>>();
+    auto placing = runInBackground([folderAt, cwd = arguments.optionalText("cwd"),
+                                    base = standardised(caller.cwd ? caller.cwd->string() : m_project.string())] {
+        *folderAt = testFolderIn(cwd, base);
+    });
+    co_await std::move(placing);
+    const std::optional<std::string> folder = *folderAt;
     ProjectTest test(name, kind, command, proves, TestStatus::discovered, std::nullopt, folder, std::nullopt,
                      title(caller.role, false), atOnce);
     auto proposing = store->perform([test = std::move(test), scopes](StoreSession &session) {
