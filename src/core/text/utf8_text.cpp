@@ -97,4 +97,13 @@ std::size_t cutCharacterLength(std::string_view bytes)
     return 0;
 }
 
+std::size_t codePointCount(std::string_view utf8)
+{
+    std::size_t count = 0;
+    for (const char byte : utf8)
+        if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
 } // namespace quorl

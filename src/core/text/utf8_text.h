@@ -18,4 +18,8 @@ std::string replacingInvalidUTF8(std::string_view bytes);
 // bytes, as where a read stopped at a limit; 0 when the last one is whole.
 std::size_t cutCharacterLength(std::string_view bytes);
 
+// How many characters (code points) the UTF-8 text holds, as a JSON
+// schema's length bounds count them.
+std::size_t codePointCount(std::string_view utf8);
+
 } // namespace quorl

@@ -3,6 +3,7 @@
 #include "core/quorl_error.h"
 #include "core/text/blank_trimming.h"
 #include "core/text/text_lines.h"
+#include "core/text/utf8_text.h"
 #include "lifecycle/engine/tools/tool_schemas.h"
 #include "record/uuid_text.h"
 
@@ -239,13 +240,21 @@ std::string ToolArguments::text(std::string_view key) const
 
 std::optional<std::string> ToolArguments::optionalText(std::string_view key) const
 {
-    declared(key, Reading::text);
+    const JSONValue *property = declared(key, Reading::text);
     const JSONValue *found = member(key);
     if (!found)
         return std::nullopt;
     auto text = found->string();
     if (!text)
         refuse(name(key), "must be text");
+    // What the catalogue bounds, such as every title and name an agent
+    // writes, is refused past its bound: a title of a megabyte would become
+    // a conversation's title, measured at every repaint of every list
+    // showing it.
+    if (property)
+        if (const std::optional<double> limit = (*property)["maxLength"].number();
+            limit && double(codePointCount(*text)) > *limit)
+            refuse(name(key), "is longer than " + std::to_string(std::int64_t(*limit)) + " characters");
     return text;
 }
 

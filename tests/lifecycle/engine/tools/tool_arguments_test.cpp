@@ -1,5 +1,6 @@
 #include "lifecycle/engine/tools/tool_arguments.h"
 #include "lifecycle/engine/tools/tool_result.h"
+#include "lifecycle/engine/tools/tool_schemas.h"
 #include "record/vocabulary/vocabulary_conversations.h"
 #include "record/vocabulary/vocabulary_proof.h"
 #include "record/vocabulary/vocabulary_requests.h"
@@ -159,6 +160,58 @@ TEST(ToolArguments, ACallIsReadByItsToolsSchemaAndRefusesKeysItDoesNotOffer)
     EXPECT_EQ(failureOf([&] { call("note", "{}").text("text"); }), "note: text is missing.");
     // Without a schema (a name outside the catalogue) nothing is checked.
     EXPECT_EQ(call("probe", R"({"anything": true})").flag("anything"), true);
+}
+
+// A title or name an agent writes becomes what lists and headers show, so
+// the catalogue bounds every one of them alike and the reader refuses a
+// longer one with the bound; the bound counts characters, not bytes.
+TEST(ToolArguments, ATitleOrNameLongerThanTheCatalogueAllowsIsRefusedNamingTheLimit)
+{
+    const std::function<void(const std::string &, const JSONValue &)> walk = [&](const std::string &prefix,
+                                                                               const JSONValue &properties) {
+        for (const auto &[key, schema] : *properties.objectMembers()) {
+            if ((key == "title" || key == "name") && schema["type"].string() == "string")
+                EXPECT_EQ(schema["maxLength"].number(), 200.0) << prefix + key;
+            if (schema["properties"].objectMembers())
+                walk(prefix + key + ".", schema["properties"]);
+            if (schema["items"]["properties"].objectMembers())
+                walk(prefix + key + "[].", schema["items"]["properties"]);
+        }
+    };
+    for (const JSONValue &tool : toolCatalogue()["tools"].array())
+        walk(tool["name"].string().value_or("") + ".", tool["input"]["properties"]);
+
+    const auto titled = [](std::size_t count, const std::string &character) {
+        std::string text;
+        for (std::size_t n = 0; n < count; ++n)
+            text += character;
+        return text;
+    };
+    struct Case {
+        const char *tool;
+        std::function<std::string(const ToolArguments &)> read;
+        std::string key;
+    };
+    const std::vector<Case> cases{
+        {"start_planning", [](const ToolArguments &call) { return call.text("title"); }, "title"},
+        {"register_service", [](const ToolArguments &call) { return call.text("name"); }, "name"},
+        {"write_item", [](const ToolArguments &call) { return *call.object("fields").optionalText("title"); },
+         "fields.title"},
+    };
+    for (const Case &example : cases) {
+        SCOPED_TRACE(example.tool);
+        const auto arguments = [&](const std::string &text) {
+            const std::size_t dot = example.key.find('.');
+            JSONValue value = JSONValue::makeObject({{example.key.substr(dot == std::string::npos ? 0 : dot + 1), text}});
+            if (dot != std::string::npos)
+                value = JSONValue::makeObject({{example.key.substr(0, dot), std::move(value)}});
+            return ToolArguments(example.tool, std::move(value));
+        };
+        EXPECT_EQ(example.read(arguments(titled(200, "\u00e9"))), titled(200, "\u00e9"));
+        const std::string refusal = std::string(example.tool) + ": " + example.key + " is longer than 200 characters.";
+        EXPECT_EQ(failureOf([&] { example.read(arguments(titled(201, "a"))); }), refusal);
+        EXPECT_EQ(failureOf([&] { example.read(arguments(std::string(1'000'000, 'a'))); }), refusal);
+    }
 }
 
 TEST(ToolResult, LeavesOutAbsentMembersAndWritesIdsInLowerCase)
