@@ -9,6 +9,7 @@
 #include "widgets/style/assistive_roles.h"
 #include "widgets/style/focus_place.h"
 #include "widgets/style/focus_ring.h"
+#include "widgets/text/measured_part.h"
 #include "widgets/text/plain_tool_tip.h"
 
 #include <QEvent>
@@ -34,7 +35,7 @@ class TrailPiece final : public QWidget {
 public:
     TrailPiece(
         QString text, ThemeColour colour, QFont font, std::function<void()> action, bool shrinks, QWidget *parent)
-        : QWidget(parent), m_text(std::move(text)), m_colour(colour), m_action(std::move(action)), m_shrinks(shrinks)
+        : QWidget(parent), m_text(measuredPart(text)), m_colour(colour), m_action(std::move(action)), m_shrinks(shrinks)
     {
         setFont(font);
         setAttribute(Qt::WA_Hover);

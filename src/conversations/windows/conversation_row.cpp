@@ -6,6 +6,7 @@
 #include "platform/theme/contrast.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
+#include "widgets/text/measured_part.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -51,7 +52,8 @@ RowText textOf(const ConversationRuntime &runtime, bool showProject)
 {
     const Conversation &record = runtime.record();
     RowText text;
-    text.title = QString::fromStdString(record.title);
+    // Two lines show of it at most.
+    text.title = measuredPart(QString::fromStdString(record.title), 2);
     if (const auto place = ConversationPlace::of(record)) {
         text.placeSymbol = QString::fromStdString(place->symbol);
         text.detail = QString::fromStdString(place->label);

@@ -1,34 +1,19 @@
 #include "widgets/text/elided_label.h"
 
+#include "widgets/text/measured_part.h"
+
 #include <QPainter>
 
 #include <algorithm>
 
 namespace quorl {
 
-namespace {
-
-// More characters than one line of any screen shows, even at the least
-// scale: measuring and cutting the whole of a title of a megabyte held the
-// window for a second at every paint.
-constexpr qsizetype measuredLength = 10'000;
-
-} // namespace
-
-QString oneLineMeasuredPart(const QString &text)
-{
-    if (text.size() <= measuredLength)
-        return text;
-    const qsizetype end = text[measuredLength - 1].isHighSurrogate() ? measuredLength - 1 : measuredLength;
-    return text.left(end) + QChar(0x2026);
-}
-
 ElidedLabel::ElidedLabel(QString text, ThemeColour colour, const QFont &font, QWidget *parent)
     : QWidget(parent), m_text(std::move(text)), m_colour(colour)
 {
     // A line break would start a second line.
     m_text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    m_measured = oneLineMeasuredPart(m_text);
+    m_measured = measuredPart(m_text);
     setFont(font);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
@@ -39,7 +24,7 @@ void ElidedLabel::setText(QString text)
     if (text == m_text)
         return;
     m_text = std::move(text);
-    m_measured = oneLineMeasuredPart(m_text);
+    m_measured = measuredPart(m_text);
     updateGeometry();
     update();
 }

@@ -8,11 +8,6 @@
 
 namespace quorl {
 
-// The part of a text that one line measures and cuts: past the first
-// 10,000 characters, more than any screen's line shows, its start and an
-// ellipsis, so that a text of a megabyte is drawn cut however wide its line.
-QString oneLineMeasuredPart(const QString &text);
-
 // One line of text in a palette colour that gives up width before its
 // neighbours: narrower than its text, it cuts the tail with an ellipsis,
 // after shrinking its font down to its least scale.

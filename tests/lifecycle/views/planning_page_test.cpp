@@ -706,6 +706,21 @@ TEST(PlanningTable, AReloadMakesAnewOnlyTheRowsWhoseShownFieldsChanged)
     }
 }
 
+// A title of a megabyte, written before titles were bounded, is shown in
+// its row cut to what two lines measure, never laid out whole at every
+// layout of the table.
+TEST_F(PlanningPageTest, AMegabyteTitleShowsCutInItsRow)
+{
+    item("Print " + std::string(1'000'000, 'x'), ItemPriority::high, 0);
+    auto page = shownPage();
+    ASSERT_TRUE(rowsAre(*page, 1));
+    const auto *title = page->table()->row(0)->findChild<QLabel *>(QStringLiteral("itemTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text().size(), 20'001);
+    EXPECT_TRUE(title->text().startsWith(QStringLiteral("Print xxx")));
+    EXPECT_TRUE(title->text().endsWith(QChar(0x2026)));
+}
+
 // Through the page and its record: a renamed item's row shows its new title
 // and every other row is the one shown before; a new grouping and a search
 // that keeps them all show them again too.

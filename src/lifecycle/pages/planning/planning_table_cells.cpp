@@ -12,6 +12,7 @@
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/tables/table_cells.h"
 #include "widgets/text/elided_label.h"
+#include "widgets/text/measured_part.h"
 #include "widgets/text/themed_label.h"
 
 #include <QHBoxLayout>
@@ -109,7 +110,7 @@ private:
 
 QWidget *planningItemCell(const PlanningRow &row)
 {
-    auto *cell = new PlanningTitleRow(QString::fromStdString(row.title));
+    auto *cell = new PlanningTitleRow(measuredPart(QString::fromStdString(row.title), 2));
     if (row.mark) {
         auto *mark = new LifecycleMark(*row.mark, 8);
         mark->setToolTip(planningText(row.markHelp));

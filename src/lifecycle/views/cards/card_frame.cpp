@@ -4,7 +4,7 @@
 #include "lifecycle/views/cards/input_chip.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
-#include "widgets/text/elided_label.h"
+#include "widgets/text/measured_part.h"
 #include "widgets/text/themed_label.h"
 
 #include <QHBoxLayout>
@@ -174,7 +174,7 @@ CardLines::CardLines(const std::vector<CardLine> &lines, QWidget *parent) : QWid
         read << (stage.isEmpty() ? name : name + QStringLiteral(": ") + stage);
         // Measured and cut at its start only: a name of a megabyte was
         // measured whole at each paint of the card.
-        m_lines.push_back(Line{oneLineMeasuredPart(name), stage,
+        m_lines.push_back(Line{measuredPart(name), stage,
                                line.finished ? LifecycleStyle::mutedForeground : LifecycleStyle::foreground,
                                stageColour(line), line.yours});
     }
