@@ -1,6 +1,6 @@
 #include "lifecycle/engine/tools/tool_arguments.h"
 #include "lifecycle/engine/tools/tool_result.h"
-#include "lifecycle/engine/tools/tool_schemas.h"
+#include "tools/catalogue_properties.h"
 #include "record/vocabulary/vocabulary_conversations.h"
 #include "record/vocabulary/vocabulary_proof.h"
 #include "record/vocabulary/vocabulary_requests.h"
@@ -167,19 +167,10 @@ TEST(ToolArguments, ACallIsReadByItsToolsSchemaAndRefusesKeysItDoesNotOffer)
 // longer one with the bound; the bound counts characters, not bytes.
 TEST(ToolArguments, ATitleOrNameLongerThanTheCatalogueAllowsIsRefusedNamingTheLimit)
 {
-    const std::function<void(const std::string &, const JSONValue &)> walk = [&](const std::string &prefix,
-                                                                               const JSONValue &properties) {
-        for (const auto &[key, schema] : *properties.objectMembers()) {
-            if ((key == "title" || key == "name") && schema["type"].string() == "string")
-                EXPECT_EQ(schema["maxLength"].number(), 200.0) << prefix + key;
-            if (schema["properties"].objectMembers())
-                walk(prefix + key + ".", schema["properties"]);
-            if (schema["items"]["properties"].objectMembers())
-                walk(prefix + key + "[].", schema["items"]["properties"]);
-        }
-    };
-    for (const JSONValue &tool : toolCatalogue()["tools"].array())
-        walk(tool["name"].string().value_or("") + ".", tool["input"]["properties"]);
+    testing::forEachCatalogueArgument([](const std::string &path, const std::string &key, const JSONValue &schema) {
+        if ((key == "title" || key == "name") && schema["type"].string() == "string")
+            EXPECT_EQ(schema["maxLength"].number(), 200.0) << path;
+    });
 
     const auto titled = [](std::size_t count, const std::string &character) {
         std::string text;

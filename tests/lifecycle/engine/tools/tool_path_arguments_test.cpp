@@ -1,7 +1,7 @@
 #include "engine_fixture.h"
 #include "record_builders.h"
+#include "tools/catalogue_properties.h"
 
-#include "lifecycle/engine/tools/tool_schemas.h"
 #include "record/uuid_text.h"
 
 #include <QDir>
@@ -29,20 +29,10 @@ std::set<std::string> pathArgumentsOfTheCatalogue()
 {
     const std::regex names(R"(\b(folders?|files?|paths?|director(y|ies))\b)", std::regex::icase);
     std::set<std::string> found;
-    const std::function<void(const std::string &, const JSONValue &)> walk = [&](const std::string &prefix,
-                                                                               const JSONValue &properties) {
-        for (const auto &[key, schema] : *properties.objectMembers()) {
-            const std::string name = prefix + key;
-            if (std::regex_search(schema["description"].string().value_or(""), names))
-                found.insert(name);
-            if (schema["properties"].objectMembers())
-                walk(name + ".", schema["properties"]);
-            if (schema["items"]["properties"].objectMembers())
-                walk(name + "[].", schema["items"]["properties"]);
-        }
-    };
-    for (const JSONValue &tool : toolCatalogue()["tools"].array())
-        walk(tool["name"].string().value_or("") + ".", tool["input"]["properties"]);
+    forEachCatalogueArgument([&](const std::string &path, const std::string &, const JSONValue &schema) {
+        if (std::regex_search(schema["description"].string().value_or(""), names))
+            found.insert(path);
+    });
     return found;
 }
 
