@@ -195,6 +195,20 @@ test('closing a session ends its query, and a later turn opens a new one that re
   client.close();
 });
 
+test('a session closed in the middle of a turn ends it as stopped, not unfinished', async () => {
+  const sdk = scriptedSdk(async function* (message, state) {
+    yield { type: 'system', subtype: 'init', session_id: 'S1', uuid: 'i1' };
+    await new Promise((resolve) => { state.wake = resolve; });
+  });
+  const client = connect(sdk);
+  await client.request('turn/start', turn());
+  await client.notification('session/state', (p) => p.loopState === 'running');
+  const closing = client.request('session/close', { conversationId: CONVERSATION });
+  await client.notification('session/ended', (p) => p.conversationId === CONVERSATION && p.unfinished === false);
+  assert.deepEqual((await closing).result, { closed: true });
+  client.close();
+});
+
 test('a session that fails reports session/error and session/ended with unfinished work', async () => {
   const sdk = scriptedSdk(async function* () {
     yield { type: 'system', subtype: 'init', session_id: 'S1' };

@@ -32,8 +32,10 @@ export function scriptedSdk(script) {
           state.interrupted = true;
           state.wake?.();
         },
+        // As the SDK's own, closing ends what the turn waits for.
         close: () => {
           state.closed = true;
+          state.wake?.();
         },
         setModel: async (model) => state.models.push(model),
         setPermissionMode: async (mode) => (state.mode = mode),

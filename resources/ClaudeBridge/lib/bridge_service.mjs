@@ -60,7 +60,7 @@ export function startBridge({ input, output, loadSdk, spawn }) {
     approvals.withdrawAll(id);
     if (!conversation) return { closed: false };
     conversations.delete(id);
-    await conversation.close();
+    await conversation.dismiss();
     return { closed: true };
   });
   rpc.handle('approval/respond', async (params) => approvals.respond(params));

@@ -20,6 +20,9 @@ export class Conversation {
   #tasks = new Map();
   #working = false;
   #starting = Promise.resolve();
+  // Quorl closed the session for good, as its project closed: the work it
+  // still had was stopped by the person, so its end is no failure.
+  #dismissed = false;
   // The agent program's last line on its error output: when it stops, this
   // is its own reason, which the person needs more than an exit status.
   #lastErrorLine = null;
@@ -72,6 +75,11 @@ export class Conversation {
     this.#approvals.withdrawAll(this.id);
     if (this.#session) await this.#session.query.interrupt();
     return { interrupted: this.#session !== null };
+  }
+
+  async dismiss() {
+    this.#dismissed = true;
+    await this.close();
   }
 
   async close() {
@@ -243,7 +251,7 @@ export class Conversation {
 
   #ended(session) {
     const current = this.#session === session;
-    const unfinished = this.#working;
+    const unfinished = this.#working && !this.#dismissed;
     if (current) this.#session = null;
     this.#approvals.withdrawAll(this.id);
     this.#queued = [];
