@@ -27,7 +27,7 @@ ProjectPanelState ProjectPanelState::derive(const std::vector<AppModel *> &model
                                   [](const auto &runtime) { return atWork(*runtime); });
         // A gate or a surface command runs without any conversation at work.
         if (!row.working)
-            if (const EngineHooks *engine = model->engine())
+            if (const std::shared_ptr<EngineHooks> engine = model->engine())
                 row.working = engine->runningGateTasks() > 0 || engine->runningSurfaceTasks() > 0;
         const auto counted = inputs.find(row.path);
         if (counted != inputs.end() && counted->second > 0) {

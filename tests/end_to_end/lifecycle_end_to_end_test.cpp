@@ -33,7 +33,7 @@ TEST_F(LifecycleEndToEndTest, AnIdeaIsPlannedBuiltGatedMergedAndReleasedThroughT
     std::optional<Epic> epic;
     std::vector<Item> stories;
     ASSERT_NO_FATAL_FAILURE(planAndStartBuild(epic, stories));
-    auto *engine = dynamic_cast<LifecycleEngine *>(session->engine());
+    auto *engine = dynamic_cast<LifecycleEngine *>(session->engine().get());
 
     // The queue picks the first story up by itself: an environment of its
     // own, a git worktree, where its developer builds and commits.

@@ -239,7 +239,7 @@ void LifecycleEndToEndTest::planAndStartBuild(std::optional<Epic> &epic, std::ve
 
     // The person proves the environments keep apart, from the
     // Environments window, and approves the plan and starts the build.
-    auto *engine = dynamic_cast<LifecycleEngine *>(session->engine());
+    auto *engine = dynamic_cast<LifecycleEngine *>(session->engine().get());
     ASSERT_TRUE(engine);
     const IsolationProof proof = runTask(engine->proveIsolation());
     EXPECT_EQ(proof.failed, std::vector<std::string>());

@@ -27,7 +27,7 @@ QCoro::Task<JSONValue> answerBridgeRequest(AppModel &model, RPCIncomingRequest r
         throw QuorlError("Quorl tools answer only saved conversations of an open project.");
     const Conversation &record = caller->record();
     AppModel *owner = model.session(std::filesystem::path(record.workflowProject.value_or(record.project)));
-    AgentToolHandler *handler = owner ? owner->agentTools() : nullptr;
+    const std::shared_ptr<AgentToolHandler> handler = owner ? owner->agentTools() : nullptr;
     if (!handler)
         throw QuorlError("Quorl tools are not connected.");
     call.role = record.role == ConversationRole::adhoc ? std::nullopt

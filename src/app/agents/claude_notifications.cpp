@@ -61,7 +61,7 @@ void usageReported(AppModel &model, const ConversationRuntime &runtime, const JS
         return;
     const Conversation &record = runtime.record();
     AppModel *owner = model.session(std::filesystem::path(record.workflowProject.value_or(record.project)));
-    if (EngineHooks *engine = owner ? owner->engine() : nullptr)
+    if (const std::shared_ptr<EngineHooks> engine = owner ? owner->engine() : nullptr)
         engine->recordTokens(*tokens, runtime.id(), model.services().clock.now());
 }
 

@@ -86,7 +86,7 @@ QCoro::Task<void> openAsHistory(AppModel &model, std::shared_ptr<ConversationRun
     QPointer<AppModel> self(&model);
     const std::string folder = runtime->record().project;
     std::optional<std::string> closed;
-    if (EngineHooks *engine = model.engine()) {
+    if (const std::shared_ptr<EngineHooks> engine = model.engine()) {
         try {
             closed = co_await engine->closedEnvironment(folder);
         } catch (...) {

@@ -331,9 +331,9 @@ void AppModel::setTerminal(std::shared_ptr<TerminalSession> value)
     assign(m_terminal, std::move(value));
 }
 
-AgentToolHandler *AppModel::agentTools() const
+std::shared_ptr<AgentToolHandler> AppModel::agentTools() const
 {
-    return m_engine.get();
+    return m_engine;
 }
 
 void AppModel::stopEngineAndQueue()

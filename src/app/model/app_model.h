@@ -186,8 +186,10 @@ public:
     RPCConnection &codex() const { return *m_codex; }
     RPCConnection &claude() const { return *m_claude; }
     RPCConnection &connection(Provider provider) const { return provider == Provider::claude ? *m_claude : *m_codex; }
-    AgentToolHandler *agentTools() const;
-    EngineHooks *engine() const { return m_engine.get(); }
+    // The engine as a share: whoever waits on it holds it meanwhile. Views
+    // reach it only through the engine's handle.
+    std::shared_ptr<AgentToolHandler> agentTools() const;
+    std::shared_ptr<EngineHooks> engine() const { return m_engine; }
     bool stateDirectoryIsDefault() const { return m_stateDirectoryIsDefault; }
 
     std::optional<std::array<double, 4>> windowFrame;

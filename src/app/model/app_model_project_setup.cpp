@@ -20,7 +20,7 @@ QCoro::Task<void> refreshing(QPointer<AppModel> model, std::set<SetupPart> reque
     if (!model || !model->project())
         co_return;
     const fs::path project = *model->project();
-    EngineHooks *engine = model->engine();
+    const std::shared_ptr<EngineHooks> engine = model->engine();
     if (!engine) {
         model->setProjectSetup(ProjectSetupState{});
     } else {

@@ -18,4 +18,10 @@ QCoro::Task<std::string> LifecycleEngine::git(std::filesystem::path checkout, st
     co_return QString::fromStdString(*output).trimmed().toStdString();
 }
 
+QCoro::Task<std::vector<WorkspaceWorktrees::Worktree>> LifecycleEngine::projectWorktrees() const
+{
+    auto listing = m_worktrees.listWorktrees(m_project);
+    co_return co_await std::move(listing);
+}
+
 } // namespace quorl

@@ -77,6 +77,7 @@ struct Show;
 struct Surface;
 struct SurfaceStopFailure;
 enum class ItemShape;
+enum class ReleaseKind;
 struct PhaseSpec;
 struct StorySpec;
 struct SubtaskSpec;
@@ -142,6 +143,8 @@ public:
     // is gone with `withoutApp`.
     AppModel &app(std::string_view withoutApp) const;
     WorkspaceWorktrees &worktrees() const { return m_worktrees; }
+    // The project's worktrees as git lists them, its own checkout included.
+    QCoro::Task<std::vector<WorkspaceWorktrees::Worktree>> projectWorktrees() const;
     std::optional<std::int64_t> freeDiskKB() const { return m_freeDiskKB ? m_freeDiskKB() : std::nullopt; }
 
     // Limits of the lifecycle's child commands, in seconds.
@@ -685,6 +688,11 @@ public:
     QCoro::Task<void> warnOnce(EventSubjectKind kind, QUuid id, std::string text, std::optional<std::string> commit);
     QCoro::Task<void> startRelease(QUuid release);
     QCoro::Task<void> stopRelease(QUuid release);
+    // The release views' writes (release_composition_writes.cpp): a new
+    // release of the kind holding the epics, whose id comes back, and one
+    // change of the releases' composition; the stretches reload after each.
+    QCoro::Task<QUuid> newRelease(ReleaseKind kind, std::vector<QUuid> epics);
+    QCoro::Task<void> changeReleases(std::function<void(StoreSession &)> change);
     // Starts the release's beginning in a task of its own; never throws.
     void beginRelease(QUuid release);
     bool isBeginningRelease(const QUuid &release) const { return m_releaseBeginnings.contains(release); }

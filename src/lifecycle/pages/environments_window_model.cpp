@@ -5,8 +5,8 @@
 #include "core/processes/background_work.h"
 #include "core/processes/cancellation_token.h"
 #include "core/quorl_error.h"
+#include "lifecycle/engine/engine_handle.h"
 #include "lifecycle/engine/environments/isolation_proof.h"
-#include "lifecycle/engine/lifecycle_engine.h"
 #include "record/project_store.h"
 #include "record/queries/work_queries.h"
 #include "record/setup/environment.h"
@@ -130,9 +130,9 @@ QCoro::Task<void> EnvironmentsWindowModel::reloading(QPointer<EnvironmentsWindow
 
     std::optional<std::vector<std::string>> worktrees;
     std::optional<std::string> branch;
-    if (auto *engine = dynamic_cast<LifecycleEngine *>(self->m_model.engine())) {
+    if (const EngineHandle engine(self->m_model); engine.isOpen()) {
         try {
-            auto listing = engine->worktrees().listWorktrees(project);
+            auto listing = engine.run(&LifecycleEngine::projectWorktrees);
             const std::vector<WorkspaceWorktrees::Worktree> listed = co_await std::move(listing);
             worktrees.emplace();
             for (const auto &worktree : listed)
@@ -207,14 +207,14 @@ QCoro::Task<void> EnvironmentsWindowModel::measuring(QPointer<EnvironmentsWindow
 
 QCoro::Task<void> EnvironmentsWindowModel::proving(QPointer<EnvironmentsWindowModel> self)
 {
-    auto *engine = dynamic_cast<LifecycleEngine *>(self->m_model.engine());
-    if (!engine || !self->m_model.record() || self->m_proving)
+    const EngineHandle engine(self->m_model);
+    if (!engine.isOpen() || !self->m_model.record() || self->m_proving)
         co_return;
     self->assign(self->m_proving, true);
     std::optional<IsolationProof> proof;
     std::optional<std::string> failure;
     try {
-        auto isolating = engine->proveIsolation();
+        auto isolating = engine.run(&LifecycleEngine::proveIsolation);
         proof.emplace(co_await std::move(isolating));
     } catch (...) {
         failure = "Isolation could not be proven: " + errorDescription(std::current_exception());

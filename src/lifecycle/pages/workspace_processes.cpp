@@ -131,7 +131,7 @@ WorkspaceProcesses::WorkspaceProcesses(AppModel &model, DocumentOpener &document
     auto *split = new QSplitter(Qt::Vertical, this);
     split->setChildrenCollapsible(false);
     ServicesSection::Actions actions;
-    actions.stop = [this](const ServiceRow &row) { m_board->stop(row, m_model); };
+    actions.stop = [this](const ServiceRow &row) { startDetached(m_board->stop(row, m_model)); };
     actions.openLog = [this](const ServiceRow &row) { openLog(row); };
     actions.logOffered = [this](const ServiceRow &row) {
         return m_model.record() && row.logPath && !serviceLogRefusal(*row.logPath, logFolders());

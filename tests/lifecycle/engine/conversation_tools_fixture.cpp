@@ -29,7 +29,7 @@ ConversationToolsTest::~ConversationToolsTest()
     waitUntil([&] { return !session->projectSetupTask.isActive(); });
     // The stretch keeper's store work that a finished gate queued must end
     // too: a piece the event loop never resumes again is leaked.
-    if (auto *engine = dynamic_cast<LifecycleEngine *>(session->engine()))
+    if (auto *engine = dynamic_cast<LifecycleEngine *>(session->engine().get()))
         if (auto *keeper = dynamic_cast<LifecycleStretches *>(&engine->stretches()))
             waitUntil([&] { return keeper->backlog() == 0; });
 }

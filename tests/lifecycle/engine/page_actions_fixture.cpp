@@ -25,7 +25,7 @@ void PageActionsTest::openEngine()
 
 LifecycleEngine &PageActionsTest::engine() const
 {
-    auto *engine = dynamic_cast<LifecycleEngine *>(session->engine());
+    auto *engine = dynamic_cast<LifecycleEngine *>(session->engine().get());
     EXPECT_TRUE(engine);
     return *engine;
 }

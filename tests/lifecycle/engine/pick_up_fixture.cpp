@@ -47,7 +47,7 @@ void PickUpTest::openEngine()
 
 LifecycleEngine &PickUpTest::engine() const
 {
-    auto *engine = dynamic_cast<LifecycleEngine *>(session->engine());
+    auto *engine = dynamic_cast<LifecycleEngine *>(session->engine().get());
     EXPECT_TRUE(engine);
     return *engine;
 }

@@ -22,6 +22,17 @@ protected:
         writeFileAtomically(project / ".quorl" / "project.json", json);
     }
     std::string settingsFile() const { return readWholeFile(project / ".quorl" / "project.json"); }
+    // The project in git with one commit, its environments set up by a
+    // command that succeeds.
+    void settingUp() const
+    {
+        for (const std::vector<std::string> &arguments :
+             std::vector<std::vector<std::string>>{{"init", "-q", "-b", "main"},
+                                                   {"-c", "user.name=Ada", "-c", "user.email=ada@example.com",
+                                                    "commit", "-q", "--allow-empty", "-m", "First"}})
+            WorkspaceGit::run(project, arguments, false, std::chrono::seconds(60));
+        settings(R"({"quorl": {"setupCommand": "true", "portBase": 3000, "portStride": 10}})");
+    }
     std::unique_ptr<EnvironmentsWindowModel> window()
     {
         open();
@@ -205,18 +216,13 @@ namespace {
 
 TEST_F(EnvironmentsWindowModelTest, ACleanProofAsksTheProjectManagerOnceAndAFailedOneListsWhy)
 {
-    for (const std::vector<std::string> &arguments :
-         std::vector<std::vector<std::string>>{{"init", "-q", "-b", "main"},
-                                               {"-c", "user.name=Ada", "-c", "user.email=ada@example.com", "commit",
-                                                "-q", "--allow-empty", "-m", "First"}})
-        WorkspaceGit::run(project, arguments, false, std::chrono::seconds(60));
-    settings(R"({"quorl": {"setupCommand": "true", "portBase": 3000, "portStride": 10}})");
+    settingUp();
     auto model = window();
     // No listener in an empty socket table, whatever this machine runs.
     const fs::path proc = fs::path(temporary.path().toStdString()) / "proc";
     fs::create_directories(proc / "net");
     writeFileAtomically(proc / "net" / "tcp", "  sl  local_address rem_address   st\n");
-    auto *engine = dynamic_cast<LifecycleEngine *>(session->engine());
+    auto *engine = dynamic_cast<LifecycleEngine *>(session->engine().get());
     ASSERT_TRUE(engine);
     engine->setProcRoot(proc);
 
@@ -231,6 +237,29 @@ TEST_F(EnvironmentsWindowModelTest, ACleanProofAsksTheProjectManagerOnceAndAFail
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_EQ(model->error(), "Isolation not proven: no setup command: nothing makes an environment its own (set it "
                               "in the Environments window)");
+}
+
+// The project closes, or its engine is replaced, while the proof waits:
+// the proof ends in an engine that is still there, with the closed
+// record's sentence or its own result, and reads no freed memory.
+TEST_F(EnvironmentsWindowModelTest, AProofWhoseRecordClosesWhileItWaitsEndsWithTheClosedSentence)
+{
+    settingUp();
+    auto model = window();
+    for (const bool replaced : {true, false}) {
+        SCOPED_TRACE(replaced ? "the engine replaced" : "the record closed");
+        QCoro::Task<void> proving = model->prove();
+        const std::shared_ptr<ProjectStore> kept = session->record();
+        session->setRecord(replaced ? kept : nullptr);
+        runTask(std::move(proving));
+        EXPECT_FALSE(model->proving());
+        const std::string error = model->error().value_or("");
+        EXPECT_TRUE(error.empty() || error.starts_with("Isolation not proven: ")
+                    || error == "Isolation could not be proven: Quorl closed this project's record before the call "
+                                "was answered.")
+            << error;
+        session->setRecord(kept);
+    }
 }
 
 } // namespace

@@ -226,14 +226,14 @@ TEST_F(ReleasesPageTest, TheSettingsPaneShowsTheReleaseAndRefusesChangesOnceItSt
     EXPECT_EQ(pane.findChild<WorkPaneHeader *>()->note()->text(), QStringLiteral("settled when it starts"));
 
     // Started elsewhere while the pane still shows it planned.
-    runTask(dynamic_cast<LifecycleEngine *>(session->agentTools())->startRelease(made.id));
+    runTask(dynamic_cast<LifecycleEngine *>(session->agentTools().get())->startRelease(made.id));
     pane.chooseKind(ReleaseKind::major);
     ASSERT_TRUE(waitUntil([&] { return pane.error().has_value(); }));
     EXPECT_EQ(*pane.error(),
               QStringLiteral("A release's settings are settled when it starts; stop it to change them."));
     EXPECT_EQ(fetched(made.id)->kind, ReleaseKind::minor);
 
-    runTask(dynamic_cast<LifecycleEngine *>(session->agentTools())->stopRelease(made.id));
+    runTask(dynamic_cast<LifecycleEngine *>(session->agentTools().get())->stopRelease(made.id));
     pane.chooseKind(ReleaseKind::major);
     ASSERT_TRUE(waitUntil([&] { return !pane.error().has_value(); })) << "a change that succeeds clears the line";
     EXPECT_EQ(fetched(made.id)->kind, ReleaseKind::major);

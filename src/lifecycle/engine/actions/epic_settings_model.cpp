@@ -78,18 +78,19 @@ QCoro::Task<void> EpicSettingsModel::saved(QPointer<EpicSettingsModel> pane, QPo
 {
     std::optional<std::string> failure;
     try {
-        auto *engine = model ? dynamic_cast<LifecycleEngine *>(model->agentTools()) : nullptr;
         // With the engine an equal value is no change: nothing is written
-        // and the stretch keeper is not asked to reload.
-        const std::weak_ptr<EngineHooks> held = engine ? engine->weak_from_this() : std::weak_ptr<EngineHooks>();
+        // and the stretch keeper is not asked to reload. The engine is held
+        // while the write waits.
+        const std::shared_ptr<LifecycleEngine> engine =
+            model ? std::dynamic_pointer_cast<LifecycleEngine>(model->engine()) : nullptr;
         const std::shared_ptr<ProjectStore> on = engine ? engine->store() : store;
         const bool compared = engine != nullptr;
         auto writing = on->perform([epicID, set, compared](StoreSession &session) {
             return setEpicField(session, epicID, set, compared);
         });
         const bool written = co_await std::move(writing);
-        if (const std::shared_ptr<EngineHooks> alive = held.lock(); alive && written)
-            static_cast<LifecycleEngine &>(*alive).stretches().reloadSoon();
+        if (engine && engine->isOpen() && written)
+            engine->stretches().reloadSoon();
     } catch (...) {
         failure = errorDescription(std::current_exception());
     }

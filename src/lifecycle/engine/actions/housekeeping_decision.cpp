@@ -4,7 +4,7 @@
 #include "app/model/app_model.h"
 #include "app/project_manager.h"
 #include "core/quorl_error.h"
-#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/engine_handle.h"
 
 namespace quorl {
 
@@ -68,10 +68,10 @@ QCoro::Task<void> HousekeepingDecision::review(QPointer<AppModel> model, Project
 {
     if (!model)
         co_return;
-    if (auto *engine = dynamic_cast<LifecycleEngine *>(model->agentTools())) {
+    if (const EngineHandle engine(*model); engine.isOpen()) {
         std::exception_ptr failure;
         try {
-            auto pass = engine->housekeeping();
+            auto pass = engine.run(&LifecycleEngine::housekeeping);
             co_await std::move(pass);
         } catch (...) {
             failure = std::current_exception();

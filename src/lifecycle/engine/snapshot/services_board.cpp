@@ -1,12 +1,11 @@
 #include "lifecycle/engine/snapshot/services_board.h"
 
 #include "app/conversations/conversation_runtime.h"
-#include "app/detached_task.h"
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "core/quorl_error.h"
 #include "core/text/blank_trimming.h"
-#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/engine_handle.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "record/project_store.h"
 #include "record/queries/work_queries.h"
@@ -27,11 +26,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char *const recordNotOpen = "This project's record is not open.";
-
-LifecycleEngine *engineOf(AppModel &model)
-{
-    return dynamic_cast<LifecycleEngine *>(model.engine());
-}
 
 struct Who {
     std::string who;
@@ -203,20 +197,28 @@ QCoro::Task<void> stopOwn(QPointer<ServicesBoard> board, QPointer<AppModel> mode
     co_await std::move(refreshing);
 }
 
+// Run through the engine's handle, which holds the engine while it waits.
+QCoro::Task<std::optional<std::string>> stopRecorded(LifecycleEngine &engine, QUuid id)
+{
+    auto requiring = engine.lookups().require<Service>(id);
+    Service service = co_await std::move(requiring);
+    auto stopping = engine.stopService(std::move(service));
+    co_return co_await std::move(stopping);
+}
+
+QCoro::Task<std::optional<Environment>> environmentHolding(LifecycleEngine &engine, fs::path folder)
+{
+    return engine.environment(std::move(folder));
+}
+
 QCoro::Task<void> stopThroughEngine(QPointer<ServicesBoard> board, QPointer<AppModel> model, QUuid id,
                                     std::function<void(std::optional<std::string>)> report)
 {
     std::optional<std::string> message;
     try {
-        LifecycleEngine *engine = model ? engineOf(*model) : nullptr;
-        if (!engine)
+        if (!model || !EngineHandle(*model).isOpen())
             throw QuorlError(recordNotOpen);
-        auto requiring = engine->lookups().require<Service>(id);
-        Service service = co_await std::move(requiring);
-        engine = model ? engineOf(*model) : nullptr;
-        if (!engine)
-            throw QuorlError(recordNotOpen);
-        auto stopping = engine->stopService(std::move(service));
+        auto stopping = EngineHandle(*model).run(&stopRecorded, id);
         message = co_await std::move(stopping);
     } catch (...) {
         if (board)
@@ -234,24 +236,18 @@ QCoro::Task<void> stopThroughEngine(QPointer<ServicesBoard> board, QPointer<AppM
 
 } // namespace
 
-void ServicesBoard::stop(const ServiceRow &row, AppModel &model)
+QCoro::Task<void> ServicesBoard::stop(const ServiceRow &row, AppModel &model)
 {
     auto &own = model.serviceTerminals();
     if (const auto terminal = own.find(row.id); terminal != own.end()) {
         terminal->second->stop();
-        startDetached(stopOwn(QPointer<ServicesBoard>(this), QPointer<AppModel>(&model), row.id));
-        return;
-    }
-    if (!engineOf(model)) {
-        setError(std::string(recordNotOpen));
-        return;
+        return stopOwn(QPointer<ServicesBoard>(this), QPointer<AppModel>(&model), row.id);
     }
     QPointer<ServicesBoard> self(this);
-    startDetached(stopThroughEngine(self, QPointer<AppModel>(&model), row.id,
-                                    [self](std::optional<std::string> error) {
-                                        if (self)
-                                            self->setError(std::move(error));
-                                    }));
+    return stopThroughEngine(self, QPointer<AppModel>(&model), row.id, [self](std::optional<std::string> error) {
+        if (self)
+            self->setError(std::move(error));
+    });
 }
 
 QCoro::Task<bool> ServicesBoard::start(std::string name, std::string command, std::string cwd, std::string ports,
@@ -276,8 +272,8 @@ QCoro::Task<bool> ServicesBoard::starting(QPointer<ServicesBoard> self, QPointer
     std::optional<std::string> failure;
     try {
         std::optional<Environment> environment;
-        if (LifecycleEngine *engine = engineOf(*session)) {
-            auto finding = engine->environment(fs::path(cwd));
+        if (const EngineHandle engine(*session); engine.isOpen()) {
+            auto finding = engine.run(&environmentHolding, fs::path(cwd));
             environment = co_await std::move(finding);
         }
         Service service(std::nullopt, environment ? std::optional<QUuid>(environment->id) : std::nullopt, name,

@@ -71,8 +71,10 @@ public:
     const std::vector<std::string> &environmentFolders() const { return m_environmentFolders; }
 
     QCoro::Task<void> refresh(AppModel &model);
-    // Returns at once; the stop finishes on the main thread.
-    void stop(const ServiceRow &row, AppModel &model);
+    // Stops the service: the person's own by its terminal, any other
+    // through the engine; the task ends once the stop and the refresh after
+    // it have. Without an open record the error says so at once.
+    QCoro::Task<void> stop(const ServiceRow &row, AppModel &model);
     // Registers the person's service and runs its command in a terminal of
     // its own; false, with `error` set, when it could not.
     QCoro::Task<bool> start(std::string name, std::string command, std::string cwd, std::string ports,

@@ -1,12 +1,9 @@
 #include "lifecycle/pages/releases/new_release_dialog.h"
 
 #include "app/model/app_model.h"
-#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/engine_handle.h"
 #include "lifecycle/engine/releases/release_view_rules.h"
-#include "lifecycle/engine/stretches/stretch_keeping.h"
 #include "lifecycle/pages/releases/release_action.h"
-#include "record/project_store.h"
-#include "record/releases/release_composition_operations.h"
 #include "record/vocabulary/vocabulary_work.h"
 #include "widgets/buttons/button_looks.h"
 #include "widgets/style/assistive_roles.h"
@@ -116,13 +113,11 @@ private:
     bool m_chosen = false;
 };
 
-QCoro::Task<void> newReleaseCreate(std::shared_ptr<LifecycleEngine> engine, ReleaseKind kind,
-                                   std::vector<QUuid> epics, std::shared_ptr<QUuid> made)
+QCoro::Task<void> newReleaseCreate(EngineHandle engine, ReleaseKind kind, std::vector<QUuid> epics,
+                                   std::shared_ptr<QUuid> made)
 {
-    auto creating = engine->store()->perform(
-        [kind, epics](StoreSession &session) { return createRelease(session, kind, epics).id; });
+    auto creating = engine.run(&LifecycleEngine::newRelease, kind, std::move(epics));
     *made = co_await std::move(creating);
-    engine->stretches().reloadSoon();
 }
 
 } // namespace
@@ -240,8 +235,8 @@ void NewReleaseDialog::create()
     auto made = std::make_shared<QUuid>();
     const bool started = runReleaseAction(
         *m_model, *this,
-        [kind, epics, made](std::shared_ptr<LifecycleEngine> engine) {
-            return newReleaseCreate(std::move(engine), kind, epics, made);
+        [kind, epics, made](EngineHandle engine) {
+            return newReleaseCreate(engine, kind, epics, made);
         },
         [this, made](std::optional<QString> failure) {
             if (failure) {

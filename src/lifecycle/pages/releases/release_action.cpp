@@ -3,7 +3,7 @@
 #include "app/detached_task.h"
 #include "app/model/app_model.h"
 #include "core/quorl_error.h"
-#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/engine_handle.h"
 #include "record/project_store.h"
 
 #include <QPointer>
@@ -12,7 +12,7 @@ namespace quorl {
 
 namespace {
 
-QCoro::Task<void> releaseActionRun(std::shared_ptr<LifecycleEngine> engine, QPointer<QObject> context,
+QCoro::Task<void> releaseActionRun(EngineHandle engine, QPointer<QObject> context,
                                    ReleaseOperation operation, std::function<void(std::optional<QString>)> finished)
 {
     std::optional<QString> failure;
@@ -47,24 +47,21 @@ QString recordNotOpenSentence()
     return QStringLiteral("The project's record is not open.");
 }
 
-std::shared_ptr<LifecycleEngine> releaseEngine(const AppModel &model)
+bool releaseEngineOpen(const AppModel &model)
 {
-    auto *engine = dynamic_cast<LifecycleEngine *>(model.agentTools());
-    if (!engine)
-        return nullptr;
-    return std::static_pointer_cast<LifecycleEngine>(engine->shared_from_this());
+    return EngineHandle(model).isOpen();
 }
 
 bool runReleaseAction(const AppModel &model, QObject &context, ReleaseOperation operation,
                       std::function<void(std::optional<QString>)> finished)
 {
-    std::shared_ptr<LifecycleEngine> engine = releaseEngine(model);
-    if (!engine) {
+    const EngineHandle engine(model);
+    if (!engine.isOpen()) {
         if (finished)
             finished(recordNotOpenSentence());
         return false;
     }
-    startDetached(releaseActionRun(std::move(engine), QPointer<QObject>(&context), std::move(operation),
+    startDetached(releaseActionRun(engine, QPointer<QObject>(&context), std::move(operation),
                                    std::move(finished)));
     return true;
 }

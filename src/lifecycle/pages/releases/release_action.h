@@ -11,22 +11,22 @@
 namespace quorl {
 
 class AppModel;
-class LifecycleEngine;
+class EngineHandle;
 class ProjectStore;
 class StoreSession;
 
 // What the release views say when they have no engine to act through.
 QString recordNotOpenSentence();
 
-// The project's engine while its record is open, kept alive for as long as
-// the caller holds it.
-std::shared_ptr<LifecycleEngine> releaseEngine(const AppModel &model);
+// Whether the project's engine is there to act through, its record open.
+bool releaseEngineOpen(const AppModel &model);
 
 // Runs one action of a release view as a main-thread task: `operation` with
-// the project's engine, then `finished` with none, or with the failure's
-// sentence. Without an engine `finished` gets the not-open sentence at once
-// and false comes back. `finished` is skipped once `context` is gone.
-using ReleaseOperation = std::function<QCoro::Task<void>(std::shared_ptr<LifecycleEngine>)>;
+// the handle of the project's engine, then `finished` with none, or with
+// the failure's sentence. Without an open engine `finished` gets the
+// not-open sentence at once and false comes back. `finished` is skipped
+// once `context` is gone.
+using ReleaseOperation = std::function<QCoro::Task<void>(EngineHandle)>;
 bool runReleaseAction(const AppModel &model, QObject &context, ReleaseOperation operation,
                       std::function<void(std::optional<QString>)> finished);
 

@@ -1,8 +1,7 @@
 #include "lifecycle/pages/releases/release_window.h"
 
 #include "app/model/app_model.h"
-#include "lifecycle/engine/lifecycle_engine.h"
-#include "lifecycle/engine/stretches/stretch_keeping.h"
+#include "lifecycle/engine/engine_handle.h"
 #include "lifecycle/pages/releases/release_action.h"
 #include "lifecycle/pages/releases/release_panes.h"
 #include "lifecycle/pages/releases/release_settings_pane.h"
@@ -23,14 +22,11 @@ namespace quorl {
 
 namespace {
 
-// One store change of the release's composition, then the stretch keeper's
-// reload, as every write from the window does.
-QCoro::Task<void> releaseWindowWrite(std::shared_ptr<LifecycleEngine> engine,
-                                     std::function<void(StoreSession &)> change)
+// One store change of the release's composition, written as every write
+// from the window is.
+QCoro::Task<void> releaseWindowWrite(const EngineHandle &engine, std::function<void(StoreSession &)> change)
 {
-    auto writing = engine->store()->perform([change](StoreSession &session) { change(session); });
-    co_await std::move(writing);
-    engine->stretches().reloadSoon();
+    return engine.run(&LifecycleEngine::changeReleases, std::move(change));
 }
 
 // The window's own ground, under the head, the sidebar and the pane.
@@ -200,7 +196,7 @@ void ReleaseWindow::act(Operation operation, std::function<void()> succeeded)
 {
     if (!m_model)
         return;
-    if (!releaseEngine(*m_model)) {
+    if (!releaseEngineOpen(*m_model)) {
         // Nothing runs: the error says so and `working` stays as it was.
         m_error = recordNotOpenSentence();
         if (const ReleasesSnapshot::Entry *shown = entry())
@@ -226,8 +222,8 @@ void ReleaseWindow::act(Operation operation, std::function<void()> succeeded)
 void ReleaseWindow::mergeEarlier(const QUuid &epic, std::int64_t position)
 {
     const QUuid release = m_releaseID;
-    act([epic, release, position](std::shared_ptr<LifecycleEngine> engine) {
-        return releaseWindowWrite(std::move(engine), [epic, release, position](StoreSession &session) {
+    act([epic, release, position](EngineHandle engine) {
+        return releaseWindowWrite(engine, [epic, release, position](StoreSession &session) {
             moveEpic(session, epic, release, position);
         });
     });
@@ -236,8 +232,8 @@ void ReleaseWindow::mergeEarlier(const QUuid &epic, std::int64_t position)
 void ReleaseWindow::takeOut(const QUuid &epic)
 {
     const QUuid release = m_releaseID;
-    act([epic, release](std::shared_ptr<LifecycleEngine> engine) {
-        return releaseWindowWrite(std::move(engine),
+    act([epic, release](EngineHandle engine) {
+        return releaseWindowWrite(engine,
                                   [epic, release](StoreSession &session) { removeEpic(session, epic, release); });
     });
 }
@@ -245,8 +241,8 @@ void ReleaseWindow::takeOut(const QUuid &epic)
 void ReleaseWindow::add(const QUuid &epic)
 {
     const QUuid release = m_releaseID;
-    act([epic, release](std::shared_ptr<LifecycleEngine> engine) {
-        return releaseWindowWrite(std::move(engine),
+    act([epic, release](EngineHandle engine) {
+        return releaseWindowWrite(engine,
                                   [epic, release](StoreSession &session) { addEpic(session, epic, release); });
     });
 }
@@ -254,15 +250,15 @@ void ReleaseWindow::add(const QUuid &epic)
 void ReleaseWindow::start()
 {
     const QUuid release = m_releaseID;
-    act([release](std::shared_ptr<LifecycleEngine> engine) { return engine->startRelease(release); });
+    act([release](EngineHandle engine) { return engine.run(&LifecycleEngine::startRelease, release); });
 }
 
 void ReleaseWindow::remove()
 {
     const QUuid release = m_releaseID;
     act(
-        [release](std::shared_ptr<LifecycleEngine> engine) {
-            return releaseWindowWrite(std::move(engine),
+        [release](EngineHandle engine) {
+            return releaseWindowWrite(engine,
                                       [release](StoreSession &session) { deleteRelease(session, release); });
         },
         [close = m_hooks.close] {
@@ -274,7 +270,7 @@ void ReleaseWindow::remove()
 void ReleaseWindow::stop()
 {
     const QUuid release = m_releaseID;
-    act([release](std::shared_ptr<LifecycleEngine> engine) { return engine->stopRelease(release); });
+    act([release](EngineHandle engine) { return engine.run(&LifecycleEngine::stopRelease, release); });
 }
 
 } // namespace quorl

@@ -18,7 +18,7 @@ class QVBoxLayout;
 namespace quorl {
 
 class AppModel;
-class LifecycleEngine;
+class EngineHandle;
 class ProjectStore;
 class ReleaseAgentPane;
 class ReleaseSettingsPane;
@@ -69,7 +69,7 @@ public:
     void stop();
 
 private:
-    using Operation = std::function<QCoro::Task<void>(std::shared_ptr<LifecycleEngine>)>;
+    using Operation = std::function<QCoro::Task<void>(EngineHandle)>;
     void act(Operation operation, std::function<void()> succeeded = {});
     void rebuild();
     void rebuildSidebar(const ReleasesSnapshot::Entry &entry);

@@ -8,7 +8,7 @@
 #include "conversations/views/embedded_conversation.h"
 #include "conversations/views/transcript/after_change.h"
 #include "core/quorl_error.h"
-#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/engine_handle.h"
 #include "lifecycle/engine/snapshot/retro_rows.h"
 #include "lifecycle/pages/retro_tick.h"
 #include "lifecycle/views/project_manager_command.h"
@@ -208,7 +208,7 @@ void EpicRetroPane::startAgain()
     if (!m_model || m_starting)
         return;
     // Without the engine the click must still say why nothing started.
-    if (!dynamic_cast<LifecycleEngine *>(m_model->agentTools())) {
+    if (!EngineHandle(*m_model).isOpen()) {
         m_model->setIssue(std::string("The retro could not start: No project record is open."));
         return;
     }
@@ -221,10 +221,10 @@ QCoro::Task<void> EpicRetroPane::runRestart(QPointer<EpicRetroPane> pane, QPoint
 {
     std::optional<std::string> failure;
     try {
-        auto *engine = model ? dynamic_cast<LifecycleEngine *>(model->agentTools()) : nullptr;
-        if (!engine)
+        if (!model)
             throw QuorlError("No project record is open.");
-        auto restarting = engine->restartRetro(epic);
+        const EngineHandle engine(*model);
+        auto restarting = engine.run(&LifecycleEngine::restartRetro, epic);
         co_await std::move(restarting);
     } catch (...) {
         failure = errorDescription(std::current_exception());

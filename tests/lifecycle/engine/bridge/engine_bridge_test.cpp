@@ -52,7 +52,7 @@ protected:
         session = root->openSession(project);
         ASSERT_TRUE(session);
         testing::runTask(session->recordSettled());
-        engine = dynamic_cast<LifecycleEngine *>(session->agentTools());
+        engine = dynamic_cast<LifecycleEngine *>(session->agentTools().get());
         ASSERT_TRUE(engine);
     }
 

@@ -43,7 +43,7 @@ void SurfaceCommandsTest::openEngine()
 
 LifecycleEngine &SurfaceCommandsTest::engine() const
 {
-    auto *engine = dynamic_cast<LifecycleEngine *>(session->engine());
+    auto *engine = dynamic_cast<LifecycleEngine *>(session->engine().get());
     EXPECT_TRUE(engine);
     return *engine;
 }

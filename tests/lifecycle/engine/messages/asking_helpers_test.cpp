@@ -11,7 +11,7 @@ namespace {
 
 class AskingHelpersTest : public ConversationToolsTest {
 protected:
-    LifecycleEngine &engine() const { return *dynamic_cast<LifecycleEngine *>(session->agentTools()); }
+    LifecycleEngine &engine() const { return *dynamic_cast<LifecycleEngine *>(session->agentTools().get()); }
     static LifecycleCaller caller(ConversationRole role, std::optional<ConversationAbout> about)
     {
         return LifecycleCaller{QUuid::createUuid(), role, about, std::nullopt};

@@ -2,9 +2,14 @@
 #include "lifecycle/engine/record_builders.h"
 
 #include "support/failure_of.h"
+#include "support/git_setup.h"
 
 #include "core/quorl_error.h"
+#include "lifecycle/engine/engine_handle.h"
+#include "lifecycle/engine/environments/isolation_proof.h"
 #include "lifecycle/engine/environments/picked_up.h"
+#include "lifecycle/engine/snapshot/services_board.h"
+#include "record/vocabulary/vocabulary_work.h"
 #include "record/setup/environment.h"
 #include "record/setup/scope.h"
 #include "record/types/epic.h"
@@ -55,6 +60,8 @@ protected:
                 waited.insert("start_planning");
             close();
         };
+        // The Services board's Start runs its command in a terminal.
+        environment["SHELL"] = "/bin/sh";
         openProject(false);
         add(scopeRecord("App"), "5c0a");
         add(surfaceRecord("Web"), "5f");
@@ -256,6 +263,97 @@ TEST_F(EngineClosedMidCall, TheQueuesOwnWorkEndsWithTheClosedSentenceOrItsOwnRes
         ++step;
     }
     EXPECT_TRUE(runTask(store().list<Environment>()).empty());
+}
+
+// The work windows and pages start, through the engine's handle as they
+// do: the isolation proof and the worktree list of the Environments window,
+// the retro's Start again, the release views' new release, composition
+// change, start and stop, and the Services board's Stop and Start. Each is
+// closed while it waits and ends as the tools do.
+TEST_F(EngineClosedMidCall, TheWorkWindowsAndPagesStartEndsWithTheClosedSentenceOrItsOwnResult)
+{
+    // A project in git whose environments set up, so the proof gets as far
+    // as making them.
+    setUpGit(project, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+    setUpGit(project, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("--allow-empty"),
+                       QStringLiteral("-m"), QStringLiteral("First")});
+    writeTestFile(project / ".quorl" / "project.json",
+                  R"({"quorl": {"setupCommand": "true", "portBase": 3000, "portStride": 10}})");
+    using Work = std::function<QCoro::Task<void>(const EngineHandle &)>;
+    ServicesBoard board;
+    runTask(board.refresh(*session));
+    const auto web = std::find_if(board.rows().begin(), board.rows().end(),
+                                  [](const ServiceRow &row) { return row.name == "web"; });
+    ASSERT_NE(web, board.rows().end());
+    const ServiceRow row = *web;
+    // The board's own work words its failure into the board's error.
+    const auto boardOutcome = [&board]() {
+        if (board.error())
+            throw QuorlError(*board.error());
+    };
+    struct WorkRow {
+        const char *name;
+        Work work;
+        // The work's own refusal, when what it read before the record
+        // closed makes it refuse.
+        std::string refusal = {};
+    };
+    const std::vector<WorkRow> works{
+        {"Prove isolation",
+         [](const EngineHandle &engine) -> QCoro::Task<void> {
+             co_await engine.run(&LifecycleEngine::proveIsolation);
+         }},
+        {"the Environments window's worktrees",
+         [](const EngineHandle &engine) -> QCoro::Task<void> {
+             co_await engine.run(&LifecycleEngine::projectWorktrees);
+         }},
+        {"Start again of the retro",
+         [](const EngineHandle &engine) -> QCoro::Task<void> {
+             co_await engine.run(&LifecycleEngine::restartRetro, fixedID("e91c"));
+         }},
+        {"a new release",
+         [](const EngineHandle &engine) -> QCoro::Task<void> {
+             co_await engine.run(&LifecycleEngine::newRelease, ReleaseKind::minor, std::vector<QUuid>{});
+         }},
+        {"a change of the releases",
+         [](const EngineHandle &engine) -> QCoro::Task<void> {
+             co_await engine.run(&LifecycleEngine::changeReleases, std::function<void(StoreSession &)>([](StoreSession &) {}));
+         }},
+        {"a release's start",
+         [](const EngineHandle &engine) -> QCoro::Task<void> {
+             co_await engine.run(&LifecycleEngine::startRelease, fixedID("4e1"));
+         },
+         "A release needs an epic before it starts."},
+        {"a release's stop",
+         [](const EngineHandle &engine) -> QCoro::Task<void> {
+             co_await engine.run(&LifecycleEngine::stopRelease, fixedID("4e1"));
+         }},
+        {"the Services board's Stop",
+         [&](const EngineHandle &) -> QCoro::Task<void> {
+             co_await board.stop(row, *session);
+             boardOutcome();
+         }},
+        {"the Services board's Start",
+         [&](const EngineHandle &) -> QCoro::Task<void> {
+             co_await board.start("api", "true", project.string(), "", "", *session);
+             boardOutcome();
+         }},
+    };
+    for (const auto &[name, work, refusal] : works) {
+        for (const Closing each : {Closing::engineReplaced, Closing::recordClosed}) {
+            closing = each;
+            bool waited = false;
+            const std::string ended = outcome([&]() -> QCoro::Task<void> {
+                QCoro::Task<void> running = work(EngineHandle(*session));
+                waited = !running.isReady();
+                close();
+                co_await std::move(running);
+            });
+            EXPECT_TRUE(waited) << name << ", " << closingName(each) << ": never waited";
+            EXPECT_TRUE(ended.empty() || ended == closedSentence || (!refusal.empty() && ended == refusal))
+                << name << ", " << closingName(each) << ": " << ended;
+        }
+    }
 }
 
 } // namespace

@@ -95,7 +95,7 @@ protected:
         }
     }
 
-    LifecycleEngine &engine() const { return *dynamic_cast<LifecycleEngine *>(session->engine()); }
+    LifecycleEngine &engine() const { return *dynamic_cast<LifecycleEngine *>(session->engine().get()); }
 
     Service service(const QUuid &id) { return *runTask(store().fetch<Service>(id)); }
     std::vector<Service> services() { return runTask(store().list<Service>()); }

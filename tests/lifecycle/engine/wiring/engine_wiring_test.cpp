@@ -80,7 +80,7 @@ TEST_F(EngineWiringTest, ReassigningTheRecordCancelsTheOldWorkAndSettlesOnlyAfte
     EXPECT_EQ(wiring.engines.size(), 2u);
     // The allocator may give the new engine the old one's address, so the
     // new one is known by the wiring's order of building.
-    EXPECT_EQ(session->agentTools(), wiring.engines.back());
+    EXPECT_EQ(session->agentTools().get(), wiring.engines.back());
     EXPECT_TRUE(gate->isCancelled());
     EXPECT_EQ(*wiring.log, (std::vector<std::string>{"queue stop", "keeper stop", "keeper start"}));
     ASSERT_TRUE(waitUntil([&] { return settlements.size() == 2; }));
@@ -136,7 +136,7 @@ TEST_F(EngineWiringTest, TheRealWiringGivesASessionAnEngineAndItsStartedQueue)
     AppModel *opened = root->openSession(project);
     ASSERT_TRUE(opened);
     ASSERT_TRUE(settledRecord(*opened));
-    auto *engine = dynamic_cast<LifecycleEngine *>(opened->agentTools());
+    auto *engine = dynamic_cast<LifecycleEngine *>(opened->agentTools().get());
     ASSERT_NE(engine, nullptr);
     auto *queue = dynamic_cast<LifecycleQueue *>(opened->queue());
     ASSERT_NE(queue, nullptr);

@@ -154,6 +154,34 @@ TEST_F(EpicWindowEngineTest, TheRetroStartsAndStartsAgainThroughTheEngineAndAFai
     EXPECT_TRUE(awaitViewReads(pane));
 }
 
+// The project closes, or its engine is replaced, while Start again waits:
+// the start ends in an engine that is still there, saying the closed
+// record's sentence or nothing, and reads no freed memory.
+TEST_F(EpicWindowEngineTest, AStartAgainWhoseRecordClosesWhileItWaitsEndsWithTheClosedSentence)
+{
+    openEngine();
+    addCheckout();
+    readyAndReleased();
+    EpicRetroPane pane(*session, record(), entry(), &host.services);
+    for (const bool replaced : {true, false}) {
+        SCOPED_TRACE(replaced ? "the engine replaced" : "the record closed");
+        session->setIssue(std::nullopt);
+        ASSERT_TRUE(waitUntil([&] { return pane.startControl() && pane.startControl()->isEnabled(); }));
+        pane.startControl()->click();
+        ASSERT_TRUE(pane.starting());
+        const std::shared_ptr<ProjectStore> kept = session->record();
+        session->setRecord(replaced ? kept : nullptr);
+        ASSERT_TRUE(waitUntil([&] { return !pane.starting(); }));
+        const std::string issue = session->issue().value_or("");
+        EXPECT_TRUE(issue.empty()
+                    || issue == "The retro could not start: Quorl closed this project's record before the call was "
+                                "answered.")
+            << issue;
+        session->setRecord(kept);
+    }
+    EXPECT_TRUE(awaitViewReads(pane));
+}
+
 TEST_F(EpicWindowEngineTest, APopOutControlOpensTheWorkWindowOfItsConversationsSubjectOnce)
 {
     const Conversation coordinator =
