@@ -38,7 +38,7 @@ import pathlib
 import re
 import sys
 
-from cxx_source_text import clean
+from cxx_source_text import clean, finish, sources
 
 # Words after which a brace opens a block, not an object.
 BLOCK_WORDS = {"else", "do", "try", "mutable", "noexcept", "const", "override", "final", "constexpr",
@@ -390,15 +390,9 @@ def main(argv):
     root = pathlib.Path(argv[0])
     types = Aggregates([root] + seen)
     faults = []
-    for path in sorted(root.rglob("*")):
-        if path.suffix in (".cpp", ".h"):
-            faults.extend(faults_in(path, root, types))
-    if faults:
-        print("\n".join(faults), file=sys.stderr)
-        return 1
-    if stamp:
-        pathlib.Path(stamp).touch()
-    return 0
+    for path in sources(root):
+        faults.extend(faults_in(path, root, types))
+    return finish(faults, stamp)
 
 
 if __name__ == "__main__":

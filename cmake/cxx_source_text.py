@@ -1,8 +1,11 @@
 """C++ source text with its comments, character and string literals (raw
 strings first) and preprocessor directives blanked, so that the build's
 source checks count no brace, bracket or word inside them. Line breaks
-stay, so offsets and line numbers are those of the file."""
+stay, so offsets and line numbers are those of the file. Also what the
+checks share around it: the sources they read and how they end."""
+import pathlib
 import re
+import sys
 
 LEXEMES = re.compile(
     r'R"(?P<delim>[^(\s]{0,16})\(.*?\)(?P=delim)"'
@@ -19,3 +22,19 @@ def blank(match):
 
 def clean(text):
     return PREPROCESSOR.sub(blank, LEXEMES.sub(blank, text))
+
+
+def sources(root):
+    """The C++ sources and headers under `root`, in path order."""
+    return [path for path in sorted(root.rglob("*")) if path.suffix in (".cpp", ".h") and path.is_file()]
+
+
+def finish(faults, stamp, heading=None):
+    """Prints the faults, under the heading, and answers 1; answers 0 and
+    touches the stamp, when one is given, without any."""
+    if faults:
+        print("\n".join(([heading] if heading else []) + faults), file=sys.stderr)
+        return 1
+    if stamp:
+        pathlib.Path(stamp).touch()
+    return 0

@@ -17,7 +17,9 @@ namespace quorl {
 // keeping one keeps no stopped engine; `run` takes the engine strongly for
 // the work's whole length, so an engine the session stops or replaces
 // while the work waits is still there when the work resumes, and its
-// closed record ends the work with the closed-record sentence.
+// closed record ends the work with the closed-record sentence. The build
+// refuses any other naming of the engine in views, pages, windows and the
+// shell (cmake/check_engine_reach.py).
 class EngineHandle {
 public:
     // The session's engine as it is now; none while no record is open.

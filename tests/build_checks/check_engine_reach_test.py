@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""The build's check that views, pages, windows and the shell reach the
+engine only through its handle, run over small source trees: each form of
+a raw engine reach is named with its file and line, and nothing else is."""
+import pathlib
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = pathlib.Path(__file__).resolve().parents[2] / "cmake" / "check_engine_reach.py"
+
+# (file, its lines, the numbers of the lines the check must name)
+TREE = [
+    ("lifecycle/pages/environments.cpp", [
+        "auto *engine = dynamic_cast<LifecycleEngine *>(model.engine().get());",
+        "LifecycleEngine &engine = held;",
+        "std::shared_ptr<LifecycleEngine> kept = std::dynamic_pointer_cast<LifecycleEngine>(hooks);",
+        "const EngineHandle engine(model);",
+        "auto proving = engine.run(&LifecycleEngine::proveIsolation);",
+        "// a LifecycleEngine * in a comment, model.engine() too",
+        "const char *text = \"LifecycleEngine & agentTools()\";",
+        "LifecycleEngine::RetroStanding standing;",
+    ], {1, 2, 3}),
+    ("lifecycle/windows/epic/retro.h", [
+        "class LifecycleEngine;",
+        "void act(LifecycleEngine&);",
+    ], {1, 2}),
+    ("shell/menus/commands.cpp", [
+        "if (model->agentTools ())",
+        "std::shared_ptr<EngineHooks> hooks;",
+        "auto engine = session . engine ( );",
+    ], {1, 2, 3}),
+    ("conversations/views/inspector/view.cpp", [
+        "EngineHooks *hooks = nullptr;",
+        "int engines = engine(3);",
+    ], {1}),
+    ("window_kit/content.cpp", ["auto *handler = session.agentTools();"], {1}),
+    ("workspace_kit/page.cpp", ["LifecycleEngine *engine = nullptr;"], {1}),
+    ("main.cpp", ["LifecycleEngine *engine = nullptr;"], {1}),
+    # The engine's own layer and the application model below the views may
+    # hold the engine as they like.
+    ("lifecycle/engine/snapshot/board.cpp", [
+        "LifecycleEngine *engine = dynamic_cast<LifecycleEngine *>(model.engine().get());",
+        "std::shared_ptr<AgentToolHandler> tools = model.agentTools();",
+    ], set()),
+    ("app/model/model.cpp", ["std::shared_ptr<EngineHooks> AppModel::engine() const;"], set()),
+]
+
+
+def run_check(root, *extra):
+    return subprocess.run([sys.executable, str(CHECK), str(root), *extra], capture_output=True, text=True)
+
+
+class CheckEngineReachTest(unittest.TestCase):
+    def write(self, root, tree):
+        for name, lines, _ in tree:
+            path = root / name
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_text("\n".join(lines) + "\n", encoding="utf-8")
+
+    def test_each_form_is_named_with_its_file_and_line(self):
+        with tempfile.TemporaryDirectory() as folder:
+            root = pathlib.Path(folder) / "src"
+            self.write(root, TREE)
+            stamp = pathlib.Path(folder) / "checked"
+            ran = run_check(root, "--stamp", str(stamp))
+            self.assertEqual(ran.returncode, 1, ran.stderr)
+            named = set()
+            for line in ran.stderr.splitlines()[1:]:
+                place = line.strip().split(": ")[0]
+                self.assertTrue(place.startswith("src/"), line)
+                file, number = place[len("src/"):].rsplit(":", 1)
+                named.add((file, int(number)))
+            expected = {(name, number) for name, _, numbers in TREE for number in numbers}
+            self.assertEqual(named, expected, ran.stderr)
+            self.assertFalse(stamp.exists(), "a failed check leaves no stamp")
+
+    def test_a_tree_that_reaches_the_engine_only_through_its_handle_passes(self):
+        with tempfile.TemporaryDirectory() as folder:
+            root = pathlib.Path(folder) / "src"
+            self.write(root, [(name, [line for number, line in enumerate(lines, 1) if number not in numbers], set())
+                              for name, lines, numbers in TREE])
+            stamp = pathlib.Path(folder) / "checked"
+            ran = run_check(root, "--stamp", str(stamp))
+            self.assertEqual(ran.returncode, 0, ran.stderr)
+            self.assertTrue(stamp.exists())
+
+
+if __name__ == "__main__":
+    unittest.main()
