@@ -37,6 +37,7 @@ void TestBatchRuns::run(const std::vector<QUuid> &tests, const std::string &proj
                         std::shared_ptr<LifecycleActing> actions, Report report)
 {
     const bool idle = !m_batches.contains(project);
+    m_acting[project] = Acting{std::move(actions), std::move(report)};
     Batch &batch = m_batches[project];
     for (const QUuid &test : tests) {
         const bool waiting = std::find(batch.queue.begin(), batch.queue.end(), test) != batch.queue.end();
@@ -49,10 +50,7 @@ void TestBatchRuns::run(const std::vector<QUuid> &tests, const std::string &proj
     // The loop begins from the event loop after this call returns, so the
     // caller sees its tests queued first.
     QMetaObject::invokeMethod(
-        this,
-        [this, project, actions = std::move(actions), report = std::move(report)] {
-            startDetached(loop(QPointer<TestBatchRuns>(this), project, actions, report));
-        },
+        this, [this, project] { startDetached(loop(QPointer<TestBatchRuns>(this), project)); },
         Qt::QueuedConnection);
 }
 
@@ -76,6 +74,7 @@ std::optional<QUuid> TestBatchRuns::takeNext(const std::string &project)
         return std::nullopt;
     if (entry->second.queue.empty()) {
         m_batches.erase(entry);
+        m_acting.erase(project);
         Q_EMIT batchesChanged();
         return std::nullopt;
     }
@@ -96,13 +95,16 @@ void TestBatchRuns::finishCurrent(const std::string &project)
     Q_EMIT batchesChanged();
 }
 
-QCoro::Task<void> TestBatchRuns::loop(QPointer<TestBatchRuns> runs, std::string project,
-                                      std::shared_ptr<LifecycleActing> actions, Report report)
+QCoro::Task<void> TestBatchRuns::loop(QPointer<TestBatchRuns> runs, std::string project)
 {
     while (runs) {
         const std::optional<QUuid> test = runs->takeNext(project);
         if (!test)
             co_return;
+        // Copied before the wait: a later call may replace them meanwhile.
+        const Acting acting = runs->m_acting.at(project);
+        const std::shared_ptr<LifecycleActing> actions = acting.actions;
+        const Report report = acting.report;
         try {
             auto running = actions->runTest(*test);
             co_await std::move(running);

@@ -43,8 +43,10 @@ public:
     bool isBusy(const QUuid &test, const std::string &project) const;
 
     // Queues the tests not already waiting or running. An idle project's
-    // loop starts from the event loop with these actions and report; while
-    // it lives, later calls only add to its queue.
+    // loop starts from the event loop; each test it takes runs through the
+    // actions and report of the latest call, so tests queued after the
+    // project's record was opened again run through its new engine, not
+    // the stopped one.
     void run(const std::vector<QUuid> &tests, const std::string &project, std::shared_ptr<LifecycleActing> actions,
              Report report);
     // Drops the waiting ones of the tests and asks the gate of the running
@@ -57,14 +59,19 @@ Q_SIGNALS:
     void batchesChanged();
 
 private:
-    static QCoro::Task<void> loop(QPointer<TestBatchRuns> runs, std::string project,
-                                  std::shared_ptr<LifecycleActing> actions, Report report);
+    static QCoro::Task<void> loop(QPointer<TestBatchRuns> runs, std::string project);
     static QCoro::Task<void> cancel(std::shared_ptr<LifecycleActing> actions, QUuid test, Report report);
     // Makes the first waiting test current, or ends the project's entry.
     std::optional<QUuid> takeNext(const std::string &project);
     void finishCurrent(const std::string &project);
 
     std::map<std::string, Batch> m_batches;
+    // The latest actions and report each project's loop was given.
+    struct Acting {
+        std::shared_ptr<LifecycleActing> actions;
+        Report report;
+    };
+    std::map<std::string, Acting> m_acting;
 };
 
 } // namespace quorl

@@ -100,6 +100,29 @@ TEST_F(TestBatchRunsTest, TestsRunOneAfterAnotherThroughOneLoop)
     EXPECT_EQ(changes.back(), std::nullopt);
 }
 
+// The project's record opens again while a test runs: the page's actions
+// are then the new engine's, and what runs after goes through them, not
+// through the stopped engine's, which would refuse every run.
+TEST_F(TestBatchRunsTest, TestsAfterTheRecordOpenedAgainRunThroughItsNewActions)
+{
+    run({a, b});
+    settle();
+    ASSERT_EQ(acting->runs, (std::vector<QUuid>{a}));
+    const auto reopened = std::make_shared<RecordingActions>();
+    reopened->holdingRuns = true;
+    std::vector<std::string> reportedAfter;
+    batches.run({c}, project, reopened, [&](const std::string &sentence) { reportedAfter.push_back(sentence); });
+    finish();
+    EXPECT_EQ(acting->runs, (std::vector<QUuid>{a})) << "nothing more goes to the stopped engine";
+    EXPECT_EQ(reopened->runs, (std::vector<QUuid>{b}));
+    reopened->holdingRuns = false;
+    reopened->finishRun();
+    settle();
+    EXPECT_EQ(reopened->runs, (std::vector<QUuid>{b, c}));
+    EXPECT_EQ(entry(), std::nullopt);
+    EXPECT_TRUE(reports.empty() && reportedAfter.empty());
+}
+
 TEST_F(TestBatchRunsTest, AnEmptyRunOnAnIdleProjectEndsAtOnce)
 {
     run({});
