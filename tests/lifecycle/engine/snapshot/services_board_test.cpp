@@ -1,4 +1,5 @@
 #include "conversation_tools_fixture.h"
+#include "service_child.h"
 #include "core/processes/process_group.h"
 #include "lifecycle/engine/environments/start_service_form.h"
 #include "lifecycle/engine/snapshot/services_board.h"
@@ -7,7 +8,11 @@
 #include "support/wait_until.h"
 #include "workspace/terminal_session.h"
 
+#include <QCoreApplication>
 #include <QFile>
+
+#include <atomic>
+#include <future>
 
 #include <unistd.h>
 
@@ -15,6 +20,34 @@ namespace quorl::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A job that holds the record's executor until let go, so that the reads
+// queued behind it wait, and a case can close the record at a wait of its
+// choosing.
+class ExecutorHold {
+public:
+    explicit ExecutorHold(ProjectStore &store)
+        : m_held(store.perform([release = m_release.get_future().share(), started = m_started](StoreSession &) {
+              *started = true;
+              release.wait();
+          }))
+    {
+    }
+    ~ExecutorHold() { letGo(); }
+    bool started() const { return *m_started; }
+    void letGo()
+    {
+        if (!m_let)
+            m_release.set_value();
+        m_let = true;
+    }
+
+private:
+    std::promise<void> m_release;
+    std::shared_ptr<std::atomic_bool> m_started = std::make_shared<std::atomic_bool>(false);
+    bool m_let = false;
+    QCoro::Task<void> m_held;
+};
 
 class ServicesBoardTest : public ConversationToolsTest {
 protected:
@@ -177,6 +210,48 @@ TEST_F(ServicesBoardTest, StopEndsAServiceThatIgnoresTheTerminationAndTheHangUp)
     board.stop(*rowNamed(board, "web"), *session);
     ASSERT_TRUE(waitUntil([&] { return board.ownTerminals().empty(); }));
     EXPECT_TRUE(waitUntil([&] { return livingGroupMembers(server).empty() && livingGroupMembers(shell).empty(); }));
+}
+
+// The project closes, or its engine is replaced, while Stop waits between
+// its read of the service and the signal, on the read of the service's
+// environment: the signal and what follows it run in an engine that is
+// still there, and the stop ends with the closed record's sentence.
+TEST_F(ServicesBoardTest, AStopWhoseRecordClosesBeforeItsSignalEndsWithTheClosedSentence)
+{
+    open();
+    const fs::path folder = project / "w" / "env-1";
+    fs::create_directories(folder);
+    const Environment environment = runTask(store().insert(environmentRecord(1, folder.string())));
+    for (const bool replaced : {true, false}) {
+        SCOPED_TRACE(replaced ? "the engine replaced" : "the record closed");
+        const std::string name = replaced ? "api" : "docs";
+        ServiceChild server(folder);
+        Service record = serviceRecord(name);
+        record.cwd = folder.string();
+        record.environmentID = environment.id;
+        record.pid = server.pid();
+        runTask(store().insert(std::move(record)));
+        ServicesBoard board;
+        runTask(board.refresh(*session));
+        ASSERT_NE(rowNamed(board, name), nullptr);
+
+        const std::shared_ptr<ProjectStore> kept = session->record();
+        ExecutorHold first(*kept);
+        QCoro::Task<void> stopping = board.stop(*rowNamed(board, name), *session);
+        ExecutorHold second(*kept);
+        // The service's read runs; the stop goes on to read its
+        // environment, which waits behind the second hold.
+        first.letGo();
+        ASSERT_TRUE(waitUntil([&] { return second.started(); }));
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        session->setRecord(replaced ? kept : nullptr);
+        second.letGo();
+        runTask(std::move(stopping));
+        EXPECT_EQ(board.error(), "Quorl closed this project's record before the call was answered.");
+        EXPECT_FALSE(server.alive()) << "the signal was sent";
+        session->setRecord(kept);
+    }
 }
 
 TEST_F(ServicesBoardTest, AShellThatEndsStopsItsServiceAndTerminalsSortByTitle)
