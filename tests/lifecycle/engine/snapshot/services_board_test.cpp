@@ -203,7 +203,9 @@ TEST_F(ServicesBoardTest, StopEndsAServiceThatIgnoresTheTerminationAndTheHangUp)
     ServicesBoard board;
     ASSERT_TRUE(start(board, "web", "trap '' TERM HUP; sh -c 'echo $$ > server; exec sleep 300'; exit 3"));
     QFile file(QString::fromStdString((project / "server").string()));
-    ASSERT_TRUE(waitUntil([&] { return file.open(QIODevice::ReadOnly) && file.size() > 0; }));
+    // The shell makes the file before it writes the pid: one opened empty
+    // stays open, and its size is asked again.
+    ASSERT_TRUE(waitUntil([&] { return (file.isOpen() || file.open(QIODevice::ReadOnly)) && file.size() > 0; }));
     const pid_t server = ::getpgid(file.readAll().trimmed().toInt());
     const auto shell = static_cast<pid_t>(board.ownTerminals().front()->processID());
 
