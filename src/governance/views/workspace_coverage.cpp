@@ -20,6 +20,7 @@
 #include <QHideEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -79,6 +80,12 @@ WorkspaceCoverage::WorkspaceCoverage(AppModel &model, std::vector<GovernanceItem
       m_now(model.services().clock.now()), m_redraw(*this, [this] { redraw(); })
 {
     setObjectName(QStringLiteral("workspaceCoverage"));
+    // Escape closes the file panel from anywhere on the page, as its Close
+    // does; with no panel open it is the window's.
+    m_closePanel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_closePanel->setContext(Qt::WidgetWithChildrenShortcut);
+    m_closePanel->setEnabled(false);
+    connect(m_closePanel, &QShortcut::activated, this, [this] { setSelected(std::nullopt); });
     auto *surface = new QVBoxLayout(this);
     surface->setContentsMargins(0, 0, 0, 0);
     auto *page = new CoverageSurface(false, this);
@@ -397,6 +404,7 @@ void WorkspaceCoverage::rebuildPanel(const std::shared_ptr<const CoverageScan> &
     m_panelScan = scan;
     m_panelItems = m_catalog;
     m_divider->setVisible(file != nullptr);
+    m_closePanel->setEnabled(file != nullptr);
     if (!file)
         return;
     m_panel = new CoverageFilePanel(

@@ -18,6 +18,8 @@ class QBoxLayout;
 class QLabel;
 class QStackedLayout;
 
+class QShortcut;
+
 namespace quorl {
 
 class AppModel;
@@ -114,6 +116,7 @@ private:
     CoverageTreemapView *m_treemap;
     QWidget *m_divider;
     QBoxLayout *m_mapRow;
+    QShortcut *m_closePanel = nullptr;
     CoverageFilePanel *m_panel = nullptr;
     std::shared_ptr<const CoverageScan> m_panelScan;
     std::string m_panelItems;

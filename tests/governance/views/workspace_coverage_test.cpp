@@ -459,6 +459,36 @@ TEST_F(WorkspaceCoverageTest, ClosingTheFilePanelGivesTheFocusBackToItsFilesCell
     }
 }
 
+// Escape closes the file panel, from the cell that opened it or from inside
+// the panel, and the keyboard is back on the file's cell.
+TEST_F(WorkspaceCoverageTest, EscapeClosesTheFilePanel)
+{
+    const std::unique_ptr<WorkspaceCoverage> shown = shownMap();
+    ASSERT_TRUE(shown);
+    WorkspaceCoverage &page = *shown;
+    CoverageTreemapView &map = page.treemap();
+    QWidget &standIn = map.cellTargets().standIn();
+    for (const bool fromPanel : {false, true}) {
+        SCOPED_TRACE(fromPanel ? "from the panel's Close" : "from the cell");
+        standIn.setFocus(Qt::TabFocusReason);
+        while (map.cells()[*map.cellTargets().current()].path != "README.md")
+            testing::keyClick(&standIn, Qt::Key_Tab);
+        testing::keyClick(&standIn, Qt::Key_Return);
+        settle();
+        ASSERT_NE(page.panel(), nullptr);
+        QWidget *pressed = &standIn;
+        if (fromPanel) {
+            pressed = page.panel()->findChild<QAbstractButton *>(QStringLiteral("closeButton"));
+            pressed->setFocus(Qt::TabFocusReason);
+        }
+        testing::keyClick(pressed, Qt::Key_Escape);
+        settle();
+        EXPECT_EQ(page.panel(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), &standIn);
+        EXPECT_EQ(map.cells()[*map.cellTargets().current()].path, "README.md");
+    }
+}
+
 TEST_F(WorkspaceCoverageTest, NamesWithControlCharactersShowTheirPicturesAndCopyAsThemselves)
 {
     // Drawn as they are, a line feed breaks the name into two and a tab and
