@@ -15,6 +15,7 @@
 #include <QProcess>
 
 #include <csignal>
+#include <cstring>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -70,6 +71,24 @@ TEST_F(QuorlBinaryTest, OpensTheGivenProjectAndShutsDownOnTermination)
     ASSERT_EQ(workspace->projects.size(), 1u);
     EXPECT_EQ(workspace->projects.front().project, project.string());
     EXPECT_NE(log().find("shutting down"), std::string::npos);
+}
+
+// A kill, Ctrl-C in the terminal it was started from, and that terminal
+// closed or the login session ended: each runs the same orderly quit, which
+// keeps the open projects and says that it shuts down.
+TEST_F(QuorlBinaryTest, EverySignalThatAsksItToEndRunsTheOrderlyQuit)
+{
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        QProcess &quorl = start({QStringLiteral("--project"), QString::fromStdString(project.string())});
+        ASSERT_TRUE(waitForOutput(quorl, QByteArray("opened project ") + QByteArray::fromStdString(project.string())));
+        terminate(quorl, signalNumber);
+        EXPECT_TRUE(logHas("signal " + std::to_string(signalNumber) + " received; shutting down"));
+        const auto workspace = ConversationLocalStore(state).readWorkspace();
+        ASSERT_TRUE(workspace);
+        ASSERT_EQ(workspace->projects.size(), 1u);
+        EXPECT_EQ(workspace->projects.front().project, project.string());
+    }
 }
 
 TEST_F(QuorlBinaryTest, ALaterStartHandsItsLinkToTheRunningOneAndExits)

@@ -77,9 +77,9 @@ Conversation QuorlProcessFixture::saveConversation() const
     return record;
 }
 
-void QuorlProcessFixture::terminate(QProcess &process)
+void QuorlProcessFixture::terminate(QProcess &process, int signalNumber)
 {
-    process.terminate();
+    ASSERT_EQ(::kill(pid_t(process.processId()), signalNumber), 0);
     ASSERT_TRUE(waitUntil([&] { return process.state() == QProcess::NotRunning; }));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -33,7 +34,8 @@ protected:
     // A Claude conversation of the project in the state folder's list, for
     // a link to open.
     Conversation saveConversation() const;
-    static void terminate(QProcess &process);
+    // Sends the signal and waits for the process to end on it as it quits.
+    static void terminate(QProcess &process, int signalNumber = SIGTERM);
 
     QTemporaryDir temporary;
     std::filesystem::path root;

@@ -19,6 +19,22 @@ namespace {
 // write end of the pipe to the main thread and nothing else.
 int signalWriteEnd = -1;
 
+// Every signal that asks the program to end: a kill or a logout's SIGTERM,
+// Ctrl-C's SIGINT and the SIGHUP of a terminal closed or a login session
+// ended. Caught and let go as one list, so none is left to its default,
+// which ends the program without its quit.
+constexpr int endingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+void handleEndingSignals(void (*handler)(int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signalNumber : endingSignals)
+        ::sigaction(signalNumber, &action, nullptr);
+}
+
 void forward(int signalNumber)
 {
     const int saved = errno;
@@ -36,23 +52,14 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
         throw QuorlError(std::string("The termination signals could not be watched: ") + std::strerror(errno) + ".");
     m_readEnd = ends[0];
     signalWriteEnd = ends[1];
-    struct sigaction action {};
-    action.sa_handler = forward;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    handleEndingSignals(forward);
     m_notifier = new QSocketNotifier(m_readEnd, QSocketNotifier::Read, this);
     QObject::connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::drain);
 }
 
 TerminationSignals::~TerminationSignals()
 {
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    handleEndingSignals(SIG_DFL);
     ::close(signalWriteEnd);
     signalWriteEnd = -1;
     ::close(m_readEnd);

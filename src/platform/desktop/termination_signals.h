@@ -6,8 +6,9 @@ class QSocketNotifier;
 
 namespace quorl {
 
-// SIGTERM and SIGINT delivered as a Qt signal on the main thread, so the
-// application can run its orderly shutdown instead of dying mid-write.
+// SIGTERM, SIGINT and SIGHUP delivered as a Qt signal on the main thread,
+// so the application can run its orderly shutdown instead of dying
+// mid-write.
 // Only one may exist in a process.
 class TerminationSignals : public QObject {
     Q_OBJECT
