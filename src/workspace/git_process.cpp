@@ -60,12 +60,23 @@ GitProcess::~GitProcess()
 GitProcess::Ended GitProcess::finish(std::chrono::duration<double> timeout, std::chrono::milliseconds grace,
                                      std::size_t limit)
 {
+    std::string output;
+    const int status = stream(timeout, grace, [&output, limit](std::string_view piece) {
+        output.append(piece);
+        if (output.size() > limit)
+            throw QuorlError(WorkspaceGit::outputTooLarge);
+    });
+    return Ended{std::move(output), status};
+}
+
+int GitProcess::stream(std::chrono::duration<double> timeout, std::chrono::milliseconds grace,
+                       const OutputSink &sink)
+{
     const auto terminateAt = m_launched + std::chrono::duration_cast<std::chrono::steady_clock::duration>(timeout);
     const auto killAt = terminateAt + grace;
     enum class Stage { running, terminated, killed } stage = Stage::running;
     bool reading = true;
     bool exited = false;
-    std::string output;
     std::string chunk(chunkSize, '\0');
     // Git is not reaped before the end, so while any helper of its group
     // lives the group id cannot pass to another process.
@@ -108,15 +119,10 @@ GitProcess::Ended GitProcess::finish(std::chrono::duration<double> timeout, std:
                 reading = false;
                 continue;
             }
-            output.append(chunk.data(), static_cast<std::size_t>(received));
-            if (output.size() > limit) {
-                signalChildGroup(m_pid, SIGKILL);
-                reap();
-                throw QuorlError(WorkspaceGit::outputTooLarge);
-            }
+            sink(std::string_view(chunk.data(), static_cast<std::size_t>(received)));
         }
     }
-    return Ended{std::move(output), reap()};
+    return reap();
 }
 
 int GitProcess::reap()

@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -30,12 +32,19 @@ public:
     GitProcess(const GitProcess &) = delete;
     GitProcess &operator=(const GitProcess &) = delete;
 
+    // What takes git's standard output a piece at a time, as git writes it.
+    using OutputSink = std::function<void(std::string_view)>;
+
     // Reads standard output until it closes and git has ended. `timeout`
     // after the launch the group gets SIGTERM and `grace` later SIGKILL;
     // after the kill, a pipe still held open by something outside the
     // group is no longer waited for. Throws QuorlError, with git and its
     // group killed, once the output passes `limit` bytes.
     Ended finish(std::chrono::duration<double> timeout, std::chrono::milliseconds grace, std::size_t limit);
+    // As finish, with each piece of the output handed to `sink` and kept
+    // nowhere, so no cap applies; git's status. What the sink throws ends
+    // the read, and git with its group is killed as this process goes.
+    int stream(std::chrono::duration<double> timeout, std::chrono::milliseconds grace, const OutputSink &sink);
 
 private:
     int reap();

@@ -59,10 +59,11 @@ std::string refusalOnOutput(const std::string &output)
 
 enum class RepositoryHooks { run, skipped };
 
-// Git, with standard input from `input` where there is one.
+// Git, with standard input from `input` where there is one, and its output
+// handed to `sink` as it comes where there is one, else kept under the cap.
 WorkspaceGit::Result runGitCommand(const fs::path &directory, const std::vector<std::string> &arguments,
     const std::string *input, bool allowFailure, std::chrono::duration<double> timeout, std::chrono::milliseconds grace,
-    RepositoryHooks hooks = RepositoryHooks::run)
+    RepositoryHooks hooks = RepositoryHooks::run, const GitProcess::OutputSink *sink = nullptr)
 {
     std::vector<std::string> line = WorkspaceGit::commandLine(directory, arguments);
     // A folder that holds no hook of any name.
@@ -83,7 +84,8 @@ WorkspaceGit::Result runGitCommand(const fs::path &directory, const std::vector<
             cause[0] = char(std::tolower(static_cast<unsigned char>(cause[0])));
         throw QuorlError("Git could not be started: " + cause + ".");
     }
-    GitProcess::Ended ended = git->finish(timeout, grace, WorkspaceGit::outputLimit);
+    GitProcess::Ended ended = sink ? GitProcess::Ended{{}, git->stream(timeout, grace, *sink)}
+                                   : git->finish(timeout, grace, WorkspaceGit::outputLimit);
     if (ended.status == 0 || allowFailure)
         return WorkspaceGit::Result{std::move(ended.output), ended.status};
     std::string detail = trimmedOfWhitespaceAndLineBreaks(replacingInvalidUTF8(errors.head(WorkspaceGit::errorLimit)));
@@ -150,6 +152,12 @@ WorkspaceGit::Result WorkspaceGit::runKeepingBytes(const fs::path &directory, co
                                                    std::chrono::milliseconds grace)
 {
     return runGitCommand(directory, arguments, nullptr, allowFailure, timeout, grace);
+}
+
+int WorkspaceGit::stream(const fs::path &directory, const std::vector<std::string> &arguments,
+                         const GitProcess::OutputSink &sink, std::chrono::duration<double> timeout)
+{
+    return runGitCommand(directory, arguments, nullptr, false, timeout, killGrace, RepositoryHooks::run, &sink).status;
 }
 
 WorkspaceGit::Result WorkspaceGit::runWithoutHooks(const fs::path &directory, const std::vector<std::string> &arguments,

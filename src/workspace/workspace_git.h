@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorl {
@@ -123,14 +125,15 @@ public:
     };
 
     // A prepared commit, sealed by a fingerprint of everything it would
-    // commit; committed only while a fresh review seals the same.
+    // commit; committed only while a fresh review seals the same. The
+    // patches are in the fingerprint alone: they may be larger than any
+    // view shows, and the confirmation shows the paths.
     struct Review {
         std::string id;
         std::filesystem::path root;
         std::vector<std::string> paths;
         std::string message;
         std::string fingerprint;
-        std::string diff;
         // Every change of the work tree is chosen, so the commit names no
         // paths: git matches each path against every one it is given, which
         // for a hundred thousand outlasted its time.
@@ -143,6 +146,8 @@ public:
         friend bool operator==(const Review &, const Review &) = default;
     };
 
+    // The cap of a result read to be shown or parsed; a result read only
+    // to be sealed streams past it (stream).
     static constexpr std::size_t outputLimit = 8'388'608;
     static constexpr const char *outputTooLarge = "This Git result is too large to display (8 MB). Narrow the selection.";
     static constexpr std::size_t errorLimit = 8'192;
@@ -167,6 +172,12 @@ public:
     static Result runKeepingBytes(const std::filesystem::path &directory, const std::vector<std::string> &arguments,
                                   bool allowFailure, std::chrono::duration<double> timeout,
                                   std::chrono::milliseconds grace = killGrace);
+    // As runKeepingBytes, with the output handed to `sink` a piece at a time
+    // as git writes it and kept nowhere, so no cap applies: for a result
+    // that is read through once and never shown, such as the patches a
+    // commit review seals. Returns git's status, which is zero.
+    static int stream(const std::filesystem::path &directory, const std::vector<std::string> &arguments,
+                      const std::function<void(std::string_view)> &sink, std::chrono::duration<double> timeout);
     // As run, for a command that takes its paths from standard input: it is
     // given them there, with the options that ask for them so, however many
     // there are (the command line holds only so many bytes).

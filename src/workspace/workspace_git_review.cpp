@@ -28,13 +28,15 @@ std::string gitOutput(const fs::path &root, std::vector<std::string> arguments)
 // Git's diff takes its paths on the command line alone, which holds only
 // so many bytes (two megabytes on Linux, the environment's included): the
 // paths go in runs of at most this many bytes, and their patches follow
-// one another as one patch of them all would list them.
+// one another as one patch of them all would list them. The patches are
+// sealed as git writes them and never held: a change of any size is
+// committed as it was reviewed, since nothing of it is shown.
 constexpr std::size_t diffPathBytes = 256 * 1024;
 
-std::string diffOfPaths(const fs::path &root, const std::vector<std::string> &arguments,
-                        const std::vector<std::string> &paths)
+void sealDiffOfPaths(const fs::path &root, const std::vector<std::string> &arguments,
+                     const std::vector<std::string> &paths, TrimmedSha256 &seal)
 {
-    std::string patches;
+    const auto sink = [&seal](std::string_view piece) { seal.append(piece); };
     std::size_t next = 0;
     while (next < paths.size()) {
         std::vector<std::string> line = arguments;
@@ -44,11 +46,8 @@ std::string diffOfPaths(const fs::path &root, const std::vector<std::string> &ar
             bytes += paths[next].size() + 1;
             line.push_back(paths[next++]);
         } while (next < paths.size() && bytes + paths[next].size() < diffPathBytes);
-        patches += gitOutput(root, std::move(line));
-        if (patches.size() > WorkspaceGit::outputLimit)
-            throw QuorlError(WorkspaceGit::outputTooLarge);
+        WorkspaceGit::stream(root, line, sink, commandTimeout);
     }
-    return patches;
 }
 
 // The paths the index holds that are gone from the work tree, in one run.
@@ -198,23 +197,19 @@ WorkspaceGit::Review prepare(const fs::path &project, const std::set<std::string
     if (std::all_of(chosen.begin(), chosen.end(),
                     [](const WorkspaceGit::Change &change) { return change.code == "AD"; }))
         throw QuorlError("Nothing to commit: the selected files were added and then deleted again.");
-    const std::string workTree =
-        diffOfPaths(root, {"diff", "--binary", "--no-ext-diff", "--no-textconv", "--no-color"}, review.paths);
-    const std::string staged =
-        diffOfPaths(root, {"diff", "--cached", "--binary", "--no-ext-diff", "--no-textconv", "--no-color"},
-                    review.paths);
-    const std::string untracked = untrackedContents(root, chosen);
-
-    std::string sealed = snapshot.head.value_or("unborn") + snapshot.branch;
+    TrimmedSha256 seal;
+    seal.append(snapshot.head.value_or("unborn") + snapshot.branch);
     for (std::size_t index = 0; index < chosen.size(); ++index)
-        sealed += (index ? std::string(1, '\0') : std::string()) + chosen[index].code + chosen[index].path;
-    sealed += workTree + staged + untracked;
+        seal.append((index ? std::string(1, '\0') : std::string()) + chosen[index].code + chosen[index].path);
+    sealDiffOfPaths(root, {"diff", "--binary", "--no-ext-diff", "--no-textconv", "--no-color"}, review.paths, seal);
+    sealDiffOfPaths(root, {"diff", "--cached", "--binary", "--no-ext-diff", "--no-textconv", "--no-color"},
+                    review.paths, seal);
+    seal.append(untrackedContents(root, chosen));
 
     review.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
     review.root = root;
     review.message = trimmedMessage;
-    review.fingerprint = trimmedSha256Hex(sealed);
-    review.diff = workTree + staged;
+    review.fingerprint = seal.hex();
     review.everyChange = chosen.size() == snapshot.changes.size();
     return review;
 }

@@ -54,7 +54,7 @@ WorkspaceGitModel::Operations GitSample::operations(std::function<QCoro::Task<st
     operations.prepare = [](std::filesystem::path, std::set<std::string> selected,
                             std::string message) -> QCoro::Task<WorkspaceGit::Review> {
         co_return WorkspaceGit::Review{"sample-review", "/home/ada/shop", {selected.begin(), selected.end()}, message,
-                                       std::string(64, 'a'), ""};
+                                       std::string(64, 'a')};
     };
     operations.commit = [commit](WorkspaceGit::Review, std::filesystem::path,
                                  std::set<std::string>) -> QCoro::Task<std::string> {

@@ -54,7 +54,7 @@ struct FakeGit {
         };
         operations.prepare = [](fs::path, std::set<std::string> selected,
                                 std::string message) -> QCoro::Task<WorkspaceGit::Review> {
-            co_return WorkspaceGit::Review{"review", "/repo", {selected.begin(), selected.end()}, message, "seal", ""};
+            co_return WorkspaceGit::Review{"review", "/repo", {selected.begin(), selected.end()}, message, "seal"};
         };
         operations.commit = [this](WorkspaceGit::Review, fs::path,
                                    std::set<std::string> selected) -> QCoro::Task<std::string> {

@@ -73,8 +73,6 @@ TEST_F(WorkspaceGitReview, ReviewListsPathsAndSealsBothPatches)
     EXPECT_EQ(review.message, "Change it");
     EXPECT_EQ(review.root, repository);
     EXPECT_EQ(review.fingerprint.size(), 64u);
-    EXPECT_NE(review.diff.find("+two"), std::string::npos);
-    EXPECT_NE(review.diff.find("rename to moved.txt"), std::string::npos);
     EXPECT_EQ(prepare({"moved.txt", "tracked.txt"}).fingerprint, review.fingerprint);
     EXPECT_NE(prepare({"moved.txt", "tracked.txt"}).id, review.id);
 }
@@ -94,6 +92,16 @@ TEST_F(WorkspaceGitReview, FingerprintFollowsEveryChangeThatWouldBeCommitted)
              fs::create_symlink("other.txt", repository / "link");
          }},
         {"branch switch", [&] { git({"checkout", "-q", "-b", "elsewhere"}); }},
+        {"staged edit", [&] {
+             write("tracked.txt", "staged once\n");
+             git({"add", "tracked.txt"});
+         }},
+        // Only the staged patch differs: both times the work tree holds
+        // what is staged.
+        {"staged re-edit", [&] {
+             write("tracked.txt", "staged twice\n");
+             git({"add", "tracked.txt"});
+         }},
     };
     std::string previous = first;
     for (const auto &[name, change] : changes) {
@@ -199,6 +207,43 @@ TEST_F(WorkspaceGitReview, UntrackedFilesAreReviewedUpToEightMegabytes)
               "large.bin exceeds the 8 MB review limit. Commit it using your Git client.");
 }
 
+// A patch larger than the 8 MB a view of git's output holds was refused
+// with the sentence about a display, though nothing is displayed. It is
+// sealed whole as git writes it, its end too, and committed as reviewed,
+// whether it stands in the work tree or is staged.
+TEST_F(WorkspaceGitReview, APatchLargerThanAnyViewHoldsIsSealedWholeAndCommitted)
+{
+    std::string large;
+    constexpr int lines = 300'000;
+    large.reserve(std::size_t(lines) * 32);
+    for (int line = 0; line < lines; ++line)
+        large += "line " + std::to_string(line) + " of a change too large to show\n";
+    ASSERT_GT(large.size(), WorkspaceGit::outputLimit);
+    struct Case {
+        const char *name;
+        std::function<void(const std::string &)> change;
+    };
+    const std::vector<Case> cases{
+        {"in the work tree", [&](const std::string &text) { write("tracked.txt", text); }},
+        {"staged", [&](const std::string &text) {
+             write("tracked.txt", text);
+             git({"add", "tracked.txt"});
+         }},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        each.change(large);
+        const WorkspaceGit::Review review = prepare({"tracked.txt"});
+        each.change(large + "one line more\n");
+        EXPECT_EQ(failureSentence([&] { commit(review, {"tracked.txt"}); }),
+                  "The branch or selected files changed after review. Review them again; nothing was committed.");
+        each.change(large);
+        EXPECT_EQ(commit(review, {"tracked.txt"}), head());
+        EXPECT_EQ(output({"cat-file", "-s", "HEAD:tracked.txt"}), std::to_string(large.size()) + "\n");
+        large += "and another\n";
+    }
+}
+
 // A name in Latin-1 is listed, reviewed and committed by its bytes; as text
 // it named no file and was refused as too large.
 TEST_F(WorkspaceGitReview, AFileWhoseNameIsNoUTF8IsReviewedAndCommittedByItsBytes)
@@ -262,8 +307,11 @@ TEST_F(WorkspaceGitReview, ACommitOfMorePathsThanTheCommandLineHoldsCommitsThemA
     const WorkspaceGit::Review review = prepare(chosen);
     EXPECT_FALSE(review.everyChange);
     EXPECT_EQ(review.paths.size(), count + 2);
-    EXPECT_NE(review.diff.find("+two"), std::string::npos);
-    EXPECT_NE(review.diff.find("deleted file mode"), std::string::npos);
+    // The edited file's patch comes after the thousands of paths' runs, and
+    // is sealed all the same.
+    write("tracked.txt", "three\n");
+    EXPECT_NE(prepare(chosen).fingerprint, review.fingerprint);
+    write("tracked.txt", "two\n");
     EXPECT_EQ(commit(review, chosen), head());
     EXPECT_EQ(output({"status", "--porcelain"}), "?? left-out.txt\n");
     EXPECT_EQ(output({"rev-list", "--count", "HEAD"}), "2\n");

@@ -34,7 +34,12 @@ std::size_t sequenceLength(unsigned char lead)
     return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
 }
 
-std::string_view digestTrimmedView(std::string_view text)
+bool continuing(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+std::string_view leadingTrimmed(std::string_view text)
 {
     while (!text.empty()) {
         const std::size_t length = std::min(sequenceLength(static_cast<unsigned char>(text.front())), text.size());
@@ -42,15 +47,52 @@ std::string_view digestTrimmedView(std::string_view text)
             break;
         text.remove_prefix(length);
     }
-    while (!text.empty()) {
-        std::size_t start = text.size() - 1;
-        while (start > 0 && text.size() - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
-            --start;
-        if (!trimmedAway(codePointOf(text.substr(start))))
-            break;
-        text.remove_suffix(text.size() - start);
-    }
     return text;
+}
+
+// Where the last character of the text before `end` begins, looking back
+// over at most three continuing bytes; never before `floor`.
+std::size_t lastCharacterStart(std::string_view text, std::size_t end, std::size_t floor)
+{
+    std::size_t start = end - 1;
+    while (start > floor && end - start < 4 && continuing(text[start]))
+        --start;
+    return start;
+}
+
+// The end of the text once the trimmed characters at its end are gone,
+// looking no further back than `floor`.
+std::size_t trailingTrimmedEnd(std::string_view text, std::size_t end, std::size_t floor = 0)
+{
+    while (end > floor) {
+        const std::size_t start = lastCharacterStart(text, end, floor);
+        if (!trimmedAway(codePointOf(text.substr(start, end - start))))
+            break;
+        end = start;
+    }
+    return end;
+}
+
+std::string_view digestTrimmedView(std::string_view text)
+{
+    text = leadingTrimmed(text);
+    return text.substr(0, trailingTrimmedEnd(text, text.size()));
+}
+
+// The bytes at the text's end that begin a character the text does not yet
+// hold whole.
+std::size_t unfinishedTail(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    const std::size_t start = lastCharacterStart(text, text.size(), 0);
+    const auto lead = static_cast<unsigned char>(text[start]);
+    return lead >= 0xC0 && sequenceLength(lead) > text.size() - start ? text.size() - start : 0;
+}
+
+QByteArrayView bytesOf(std::string_view text)
+{
+    return QByteArrayView(text.data(), qsizetype(text.size()));
 }
 
 } // namespace
@@ -74,6 +116,43 @@ std::string_view trimmedForDigest(std::string_view text)
 std::string trimmedSha256Hex(std::string_view text)
 {
     return sha256Hex(digestTrimmedView(text));
+}
+
+TrimmedSha256::TrimmedSha256() : m_hash(QCryptographicHash::Sha256) {}
+
+void TrimmedSha256::append(std::string_view piece)
+{
+    m_held.append(piece);
+    if (!m_begun) {
+        const std::string_view rest = leadingTrimmed(m_held);
+        // Only white space so far, or a first character not yet whole.
+        if (rest.empty() || sequenceLength(static_cast<unsigned char>(rest.front())) > rest.size()) {
+            m_held.erase(0, m_held.size() - rest.size());
+            return;
+        }
+        m_held.erase(0, m_held.size() - rest.size());
+        m_begun = true;
+        m_blank = 0;
+    }
+    // Before m_blank the held text is white space a character at a time,
+    // beginning at a character's first byte, so the look back stops there.
+    const std::size_t whole = m_held.size() - unfinishedTail(m_held);
+    const std::size_t kept = trailingTrimmedEnd(m_held, whole, m_blank);
+    // All that came since is white space too.
+    if (kept == m_blank) {
+        m_blank = whole;
+        return;
+    }
+    m_hash.addData(bytesOf(std::string_view(m_held).substr(0, kept)));
+    m_held.erase(0, kept);
+    m_blank = whole - kept;
+}
+
+std::string TrimmedSha256::hex()
+{
+    const std::string_view held(m_held);
+    m_hash.addData(bytesOf(m_begun ? held.substr(0, trailingTrimmedEnd(held, held.size())) : digestTrimmedView(held)));
+    return m_hash.result().toHex().toStdString();
 }
 
 } // namespace quorl

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCryptographicHash>
+
 #include <string>
 #include <string_view>
 
@@ -19,5 +21,28 @@ std::string trimmedSha256Hex(std::string_view text);
 // The text without the characters trimmedSha256Hex trims at both ends, so a
 // caller can keep exactly the part that is digested.
 std::string_view trimmedForDigest(std::string_view text);
+
+// trimmedSha256Hex of a text that comes a piece at a time, as a child's
+// output streams in: what is surely inside the trimmed text is digested at
+// once, and only the white space at the end so far (with a character not
+// yet whole) waits, so a text of any length is sealed without being held.
+class TrimmedSha256 {
+public:
+    TrimmedSha256();
+
+    void append(std::string_view piece);
+    // The digest of all that was appended, as trimmedSha256Hex gives it.
+    std::string hex();
+
+private:
+    QCryptographicHash m_hash;
+    // The text at the end not yet digested: before the first character
+    // that is not trimmed, all of it; after, white space and a last
+    // character not yet whole.
+    std::string m_held;
+    // How much of m_held is known to be white space already.
+    std::size_t m_blank = 0;
+    bool m_begun = false;
+};
 
 } // namespace quorl

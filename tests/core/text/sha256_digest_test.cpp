@@ -48,5 +48,40 @@ TEST(Sha256Digest, TrimmedDigestIgnoresWhiteSpaceAtTheEndsOnly)
     EXPECT_EQ(trimmedSha256Hex("abc\xE2\x80"), sha256Hex("abc\xE2\x80"));
 }
 
+// The streamed digest, whichever way the text is cut into pieces (a cut
+// may fall inside a character of the trimmed set), is the digest of the
+// whole text.
+TEST(Sha256Digest, AStreamedTextSealsAsTheWholeTextDoes)
+{
+    const std::vector<std::string> texts = {
+        "",
+        " \t\n ",
+        "abc",
+        "  head branch diff --git a/x b/x\n+line\n \n",
+        "\xE2\x80\xA8" "abc \xE2\x80\xA8\xC2\xA0\xE3\x80\x80\xEF\xBB\xBF",
+        "\xEF\xBB\xBF\xE2\x80\x8A" "a \xF0\x9F\x98\x80 b\n\n \xE1\x9A\x80",
+        "abc\xE2\x80",
+        "\x80\x80\x80\x80 abc\xFF \xC2",
+        "a\xE2\x80\x8B \xC2\x85 ",
+    };
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(text);
+        const std::string whole = trimmedSha256Hex(text);
+        for (std::size_t first = 0; first <= text.size(); ++first) {
+            for (std::size_t second = first; second <= text.size(); ++second) {
+                TrimmedSha256 streamed;
+                streamed.append(std::string_view(text).substr(0, first));
+                streamed.append(std::string_view(text).substr(first, second - first));
+                streamed.append(std::string_view(text).substr(second));
+                ASSERT_EQ(streamed.hex(), whole) << "cut at " << first << " and " << second;
+            }
+        }
+        TrimmedSha256 byteByByte;
+        for (const char byte : text)
+            byteByByte.append(std::string_view(&byte, 1));
+        EXPECT_EQ(byteByByte.hex(), whole);
+    }
+}
+
 } // namespace
 } // namespace quorl
