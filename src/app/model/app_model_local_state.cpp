@@ -141,9 +141,13 @@ std::optional<LocalStateWrites::Queued> AppModel::queueLocalState(ConversationRu
 
 bool AppModel::saveConversationDrafts()
 {
+    // A draft unchanged since it was read or last written is on disk as it
+    // stands, and one that could not be read was left as it was: only a
+    // change that cannot be written may be lost.
     bool saved = true;
     for (const auto &runtime : conversations())
-        saved = flushLocalState(*runtime) && saved;
+        if (runtime->localStateDirty)
+            saved = flushLocalState(*runtime) && saved;
     return saved;
 }
 

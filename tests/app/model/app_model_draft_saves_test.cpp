@@ -9,6 +9,8 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace quorl {
 namespace {
 
@@ -203,6 +205,38 @@ TEST_F(AppModelDraftSaves, SavingTheDraftsAtQuitLeavesEveryDraftOnDisk)
     ASSERT_TRUE(waitUntil([&] { return SerialExecutor::jobsInFlight() == 0; }));
     testing::runPostedEvents(5);
     EXPECT_TRUE(one->localStateError());
+}
+
+// A draft file that is no file (a pipe, a folder) is left untouched and
+// cannot be written over: quitting with nothing typed in its conversation
+// loses nothing and does not warn, while text typed there, which cannot be
+// kept, does.
+TEST_F(AppModelDraftSaves, QuittingWarnsOnlyOfADraftThatChangedAndCouldNotBeSaved)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const fs::path &)> make;
+    };
+    const std::vector<Case> cases{
+        {"a pipe", [](const fs::path &file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"a folder", [](const fs::path &file) { fs::create_directories(file / "inside"); }},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        const Conversation conversation = saveConversation("/work/a", each.name);
+        const fs::path file = ConversationLocalStore(state).draftFile(conversation.id);
+        fs::create_directories(file.parent_path());
+        each.make(file);
+        auto root = makeRoot();
+        const auto runtime = root->runtime(conversation.id);
+        ASSERT_TRUE(runtime);
+        ASSERT_TRUE(runtime->localStateUnreadable);
+        EXPECT_TRUE(root->saveConversationDrafts());
+
+        runtime->setDraft("typed where it cannot be kept");
+        EXPECT_FALSE(root->saveConversationDrafts());
+        fs::remove_all(file);
+    }
 }
 
 } // namespace
