@@ -12,6 +12,7 @@
 #include "conversations/windows/conversation_scene.h"
 #include "conversations/windows/conversation_window_view.h"
 #include "core/files/resource_folders.h"
+#include "core/files/user_defaults.h"
 #include "core/processes/background_work.h"
 #include "core/processes/serial_executor.h"
 #include "governance/governance_matcher.h"
@@ -91,7 +92,6 @@
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSessionManager>
-#include <QSettings>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
@@ -311,7 +311,8 @@ int main(int argc, char *argv[])
 
     const std::filesystem::path configFolder =
         quorl::userBaseFolder(environment, "XDG_CONFIG_HOME", services.home / ".config");
-    QSettings defaults(QString::fromStdString((configFolder / "Quorl" / "Quorl.conf").string()), QSettings::IniFormat);
+    const std::filesystem::path defaultsFile = configFolder / "Quorl" / "Quorl.conf";
+    quorl::UserDefaults defaults(defaultsFile, root.userDefaultsTeller(defaultsFile));
     quorl::PortalColourScheme systemScheme;
     quorl::Appearance appearance(defaults, systemScheme);
     quorl::SystemBrowserDesktop browserDesktop;

@@ -166,6 +166,10 @@ public:
     void reportStartUpProblem(std::string sentence);
     // Takes the sentence back once what it said no longer holds.
     void withdrawStartUpProblem(const std::string &sentence);
+    // What the user defaults file at `file` is told of its write-backs:
+    // while it cannot be written, every window says so beside the state
+    // files' problems.
+    std::function<void(bool written)> userDefaultsTeller(std::filesystem::path file);
     // The name windows give the project: the name its settings file gives,
     // else its folder's name; "Quorl" without a project.
     std::string projectName() const;

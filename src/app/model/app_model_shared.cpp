@@ -5,6 +5,7 @@
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
+#include "core/files/user_defaults.h"
 #include "core/json/state_json.h"
 #include "core/quorl_error.h"
 #include "core/rpc/rpc_connection.h"
@@ -12,6 +13,18 @@
 #include <QCoro/QCoroSignal>
 
 namespace quorl {
+
+std::function<void(bool)> AppModel::userDefaultsTeller(std::filesystem::path file)
+{
+    return [self = QPointer<AppModel>(&root()), sentence = UserDefaults::notWritten(file)](bool written) {
+        if (!self)
+            return;
+        if (written)
+            self->withdrawStartUpProblem(sentence);
+        else
+            self->reportStartUpProblem(sentence);
+    };
+}
 
 std::string AppModel::failedFile(const std::filesystem::path &file)
 {

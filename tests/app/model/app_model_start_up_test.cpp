@@ -7,6 +7,7 @@
 #include "conversations/conversation_local_store.h"
 #include "conversations/transcript/transcript_entry.h"
 #include "conversations/usage/context_limits.h"
+#include "core/files/user_defaults.h"
 #include "core/json/state_json.h"
 #include "record/database/project_identity.h"
 #include "record/project_store.h"
@@ -14,6 +15,9 @@
 #include "support/wait_until.h"
 
 #include <algorithm>
+#include <fstream>
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +187,48 @@ TEST_F(AppModelStartUp, AnUnusableLimitsFileIsReportedAndSetAsideBeforeTheNextSa
     auto again = makeRoot();
     EXPECT_EQ(again->contextLimits().idleFloorTokens, 8);
     EXPECT_EQ(again->shared().settingsIssue(), std::nullopt);
+}
+
+// QSettings drops what it cannot write without a word, and the interface
+// choices were lost at the quit. A file that cannot be written (made
+// impossible here by what stands in its way, as the tests may run as root)
+// is said in every window as the state files' problems are; once it can be
+// written again, the next change saves the ones it missed too, and the
+// sentence goes.
+TEST_F(AppModelStartUp, InterfaceChoicesThatCannotBeWrittenAreSaidUntilTheyCanBe)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const fs::path &)> block;
+    };
+    const std::vector<Case> cases{
+        {"its folder is a file", [](const fs::path &file) { std::ofstream(file.parent_path()) << "in the way"; }},
+        {"it is a folder", [](const fs::path &file) { fs::create_directories(file / "inside"); }},
+    };
+    auto root = makeRoot();
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        const fs::path file = home / ".config" / each.name / "Quorl.conf";
+        fs::create_directories(file.parent_path().parent_path());
+        each.block(file);
+        const std::string sentence = UserDefaults::notWritten(file);
+        UserDefaults defaults(file, root->userDefaultsTeller(file));
+        defaults.setValue(QStringLiteral("nativeAppearance"), QStringLiteral("dark"));
+        QCoreApplication::sendPostedEvents(&defaults);
+        const auto said = [&] {
+            const std::vector<std::string> &problems = root->shared().startUpProblems();
+            return std::find(problems.begin(), problems.end(), sentence) != problems.end();
+        };
+        EXPECT_TRUE(said());
+
+        fs::remove_all(file.parent_path());
+        defaults.setValue(QStringLiteral("conversationSplit"), 240);
+        QCoreApplication::sendPostedEvents(&defaults);
+        EXPECT_FALSE(said());
+        const QSettings stored(QString::fromStdString(file.string()), QSettings::IniFormat);
+        EXPECT_EQ(stored.value(QStringLiteral("nativeAppearance")).toString(), QStringLiteral("dark"));
+        EXPECT_EQ(stored.value(QStringLiteral("conversationSplit")).toInt(), 240);
+    }
 }
 
 TEST_F(AppModelStartUp, LogsEachNewIssueOnce)
