@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <string>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -20,8 +21,9 @@ constexpr std::uint32_t folderMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_
 
 class InotifySource final : public FileEventSource {
 public:
-    InotifySource(int descriptor, FileWatching::Handler handler)
-        : m_descriptor(descriptor), m_handler(std::move(handler)),
+    // With an entry's name, only the events that name it count.
+    InotifySource(int descriptor, FileWatching::Handler handler, std::string entry = {})
+        : m_descriptor(descriptor), m_handler(std::move(handler)), m_entry(std::move(entry)),
           m_notifier(descriptor, QSocketNotifier::Read)
     {
         QObject::connect(&m_notifier, &QSocketNotifier::activated, &m_notifier, [this] { drain(); });
@@ -48,6 +50,8 @@ private:
                 offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
                 if (event->mask & IN_IGNORED)
                     continue;
+                if (!m_entry.empty() && (event->len == 0 || m_entry != event->name))
+                    continue;
                 any = true;
                 events.written |= (event->mask & (IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO)) != 0;
                 events.attributes |= (event->mask & IN_ATTRIB) != 0;
@@ -70,6 +74,7 @@ private:
 
     int m_descriptor;
     FileWatching::Handler m_handler;
+    std::string m_entry;
     QSocketNotifier m_notifier;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
@@ -82,12 +87,15 @@ std::unique_ptr<FileEventSource> InotifyFileWatching::watch(const std::filesyste
     const int descriptor = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (descriptor < 0)
         return nullptr;
+    const bool entry = target == Target::entry;
+    const std::filesystem::path watched = entry ? path.parent_path() : path;
     const std::uint32_t mask = target == Target::file ? fileMask : folderMask;
-    if (inotify_add_watch(descriptor, path.c_str(), mask) < 0) {
+    if (watched.empty() || (entry && path.filename().empty())
+        || inotify_add_watch(descriptor, watched.c_str(), mask) < 0) {
         ::close(descriptor);
         return nullptr;
     }
-    return std::make_unique<InotifySource>(descriptor, std::move(handler));
+    return std::make_unique<InotifySource>(descriptor, std::move(handler), entry ? path.filename().string() : std::string());
 }
 
 } // namespace quorl

@@ -20,6 +20,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/system_colours.h"
 #include "platform/views/project_manager_action.h"
+#include "platform/watching/file_watching.h"
 #include "registry/registry_library.h"
 #include "shell/project_window/page_first_stop.h"
 #include "shell/project_window/workspace_header.h"
@@ -337,9 +338,24 @@ QCoro::Task<void> WorkspaceView::catalogLoad()
 {
     ++m_catalogLoads;
     m_loadedKey = catalogKey();
+    watchFolder();
     // The catalog keeps only its newest load's result, so a load that an
     // older key started cannot overwrite a newer one.
     return m_catalog->load(m_model ? m_model->project() : std::optional<std::filesystem::path>());
+}
+
+void WorkspaceView::watchFolder()
+{
+    const std::optional<std::filesystem::path> project = m_model ? m_model->project() : std::nullopt;
+    if (project == m_watchedFolder)
+        return;
+    m_watchedFolder = project;
+    // The folder read only when the catalogue is read would be said gone
+    // (or back) only at the next page switch; its entry in its parent tells
+    // at once, and the catalogue read then says which.
+    m_folderWatch = project ? m_model->services().fileWatching.watch(*project, FileWatching::Target::entry,
+                                                                     [this](const FileEvents &) { reloadCatalog(); })
+                            : nullptr;
 }
 
 QCoro::Task<void> WorkspaceView::overviewLoad()

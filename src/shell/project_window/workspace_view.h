@@ -11,7 +11,9 @@
 #include <QTimeZone>
 #include <QWidget>
 
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +27,7 @@ namespace quorl {
 class AppModel;
 class ConversationGitReads;
 class ConversationsSection;
+class FileEventSource;
 class LifecycleOverviewModel;
 class LifecyclePeekDim;
 class LifecyclePeekDimming;
@@ -44,8 +47,9 @@ struct ConversationViewServices;
 // not be read, the page of the selected section, the terminal and the
 // status bar. It owns the project's catalog and keeps it fresh: on coming
 // on screen, when the folder or the workspace revision changes, when the
-// application becomes active and when the person leaves for any section
-// but the conversations. It owns the project's overview too, re-derived
+// application becomes active, when the person leaves for any section but
+// the conversations, and as soon as the project folder goes from its path
+// or something stands there again, whatever page shows. It owns the project's overview too, re-derived
 // every 5 s while the window is shown and after each change of its record,
 // and the peek dim its peeks register with.
 class WorkspaceView final : public QWidget {
@@ -122,6 +126,9 @@ private:
     QWidget *openProjectPrompt();
     void reloadCatalog();
     QCoro::Task<void> catalogLoad();
+    // Watches the project folder's entry in its parent, for the folder
+    // the catalogue is read from.
+    void watchFolder();
     QCoro::Task<void> overviewLoad();
     // The catalog, then the overview.
     void reloadBoth();
@@ -172,6 +179,8 @@ private:
     // afresh when the workspace is read again.
     int m_pageRevision = 0;
     std::string m_loadedKey;
+    std::optional<std::filesystem::path> m_watchedFolder;
+    std::unique_ptr<FileEventSource> m_folderWatch;
     int m_catalogLoads = 0;
     int m_overviewLoads = 0;
 };

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,43 @@ TEST_F(InotifyTest, ReportsWritesAndTheReplacementOfTheFile)
     ASSERT_TRUE(testing::waitUntil([&] {
         return std::any_of(received.begin(), received.end(), [](const FileEvents &e) { return e.deleted || e.renamed; });
     }));
+}
+
+// A project folder's window learns at once that the folder went, however
+// it went, and that it came back; what happens inside it or beside it is
+// not the entry's.
+TEST_F(InotifyTest, AnEntryIsToldAsItGoesAndComesBackAndNothingElse)
+{
+    const fs::path project = root / "project";
+    fs::create_directories(project / "src");
+    EXPECT_EQ(watching.watch(root / "absent" / "project", FileWatching::Target::entry, record()), nullptr);
+    auto source = watching.watch(project, FileWatching::Target::entry, record());
+    ASSERT_NE(source, nullptr);
+
+    std::ofstream(project / "src" / "main.cpp") << "int main() {}";
+    fs::create_directories(project / "build");
+    fs::create_directories(root / "project-copy");
+    std::ofstream(root / "projects.txt") << "beside it";
+    // A source made after them is told of its own entry after them.
+    bool marked = false;
+    auto marker = watching.watch(root / "marker", FileWatching::Target::entry, [&](const FileEvents &) { marked = true; });
+    std::ofstream(root / "marker") << "";
+    ASSERT_TRUE(testing::waitUntil([&] { return marked; }));
+    testing::runPostedEvents(5);
+    EXPECT_TRUE(received.empty());
+
+    const std::vector<std::pair<const char *, std::function<void()>>> steps{
+        {"deleted", [&] { fs::remove_all(project); }},
+        {"made again", [&] { fs::create_directories(project); }},
+        {"moved away", [&] { fs::rename(project, root / "moved"); }},
+        {"moved back", [&] { fs::rename(root / "moved", project); }},
+    };
+    for (const auto &[name, step] : steps) {
+        SCOPED_TRACE(name);
+        received.clear();
+        step();
+        EXPECT_TRUE(testing::waitUntil([&] { return !received.empty(); }));
+    }
 }
 
 TEST_F(InotifyTest, ADestroyedSourceReportsNothing)

@@ -251,6 +251,46 @@ TEST_F(WorkspaceViewTest, AProjectFolderThatWentIsSaidInItsWindowOnTheNextStartF
     EXPECT_EQ(named<QLabel>(*shown, "issueText")->text().toStdString(), projectFolderGone(project));
 }
 
+// The folder was said gone only at the next page switch, as only then was
+// it read again; the window now learns of it as it happens, on whatever
+// page, and of its return.
+TEST_F(WorkspaceViewTest, AProjectFolderThatGoesWhileAPageShowsIsSaidAtOnceAndUnsaidOnItsReturn)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> go;
+        std::function<void()> comeBack;
+    };
+    const fs::path aside = project.parent_path() / "moved aside";
+    const fs::path kept = project.parent_path() / "kept";
+    const std::vector<Case> cases{
+        {"moved away", [&] { fs::rename(project, aside); }, [&] { fs::rename(aside, project); }},
+        {"deleted",
+         [&] {
+             fs::copy(project, kept, fs::copy_options::recursive);
+             fs::remove_all(project);
+         },
+         [&] { fs::rename(kept, project); }},
+    };
+    auto shown = view(*session);
+    settle();
+    const auto said = [&] {
+        settle();
+        return named(*shown, "issueLine")->isVisible()
+               && named<QLabel>(*shown, "issueText")->text().toStdString() == projectFolderGone(project);
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        const WorkspaceSection page = session->section();
+        ASSERT_FALSE(said());
+        each.go();
+        EXPECT_TRUE(testing::waitUntil(said));
+        each.comeBack();
+        EXPECT_TRUE(testing::waitUntil([&] { return !said(); }));
+        EXPECT_EQ(session->section(), page) << "no page switch";
+    }
+}
+
 TEST_F(WorkspaceViewTest, StartUpProblemsShowInEveryProjectWindowUntilOneDismissesThem)
 {
     const fs::path damaged = home / "damaged-state";
