@@ -1,5 +1,7 @@
 #include "platform/views/scene_registry.h"
 
+#include "platform/views/window_fit.h"
+
 #include <QWidget>
 #include <QtDebug>
 
@@ -104,7 +106,7 @@ QWidget *SceneRegistry::make(const Scene &scene, const std::optional<WindowValue
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(scene.title);
     if (!scene.minimumSize.isEmpty())
-        window->setMinimumSize(scene.minimumSize);
+        setLeastWindowSize(*window, scene.minimumSize);
     if (!scene.defaultSize.isEmpty())
         window->resize(scene.defaultSize);
     std::optional<QString> identity;

@@ -98,7 +98,7 @@ void WindowFitting::decorated(QWidget &window, bool hidden)
     if (frame == shown->counted)
         return;
     m_awaitingFrame.erase(shown);
-    fitWindowToScreen(window, window.size(), frame);
+    fitWindowToScreen(window, window.size(), frame, true);
 }
 
 } // namespace quorl

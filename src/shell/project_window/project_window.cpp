@@ -6,6 +6,7 @@
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "platform/views/focused_values.h"
+#include "platform/views/window_fit.h"
 #include "registry/windows/install_review_host.h"
 #include "shell/project_window/project_sheet_host.h"
 #include "shell/project_window/workspace_view.h"
@@ -14,6 +15,7 @@
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace quorl {
@@ -33,13 +35,12 @@ QVBoxLayout *bareLayout(QWidget *host)
 ProjectWindowContent::ProjectWindowContent(AppModel &session, const HostedViewContext &context, QWidget *parent)
     : QWidget(parent), m_session(&session)
 {
-    m_view = makeWorkspaceView(session, context, this);
-    bareLayout(this)->addWidget(m_view);
+    m_view = makeWorkspaceView(session, context, nullptr);
+    bareLayout(this)->addWidget(scrolledWhereItDoesNotFit(m_view, this));
     if (auto *workspace = qobject_cast<WorkspaceView *>(m_view))
         new ProjectSheetHost(session, workspace->lifecycle(), *workspace);
     if (context.registryReview)
         new InstallReviewHost(session, context, *this);
-    setMinimumSize(minimumWindowSize);
     FocusedValues values;
     values.projectSession = &session;
     publishFocusedValues(this, values);
@@ -113,9 +114,12 @@ void ProjectWindow::evaluate()
             m_content = nullptr;
         });
         layout()->addWidget(m_content);
-        // The content's least size, and room for a menu bar above it.
+        // The content's least size, and room for a menu bar above it, as
+        // far as the screen holds them; the content scrolls in a smaller
+        // window.
         const QWidget *bar = layout()->menuBar();
-        setMinimumSize(ProjectWindowContent::minimumWindowSize + QSize(0, bar ? bar->sizeHint().height() : 0));
+        setLeastWindowSize(*this,
+                           ProjectWindowContent::minimumWindowSize + QSize(0, bar ? bar->sizeHint().height() : 0));
         if (isVisible())
             appeared();
     } else {

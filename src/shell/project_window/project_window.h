@@ -21,6 +21,8 @@ class ProjectWindowContent final : public QWidget {
     Q_OBJECT
 
 public:
+    // The window's least size below its menu bar where the screen holds
+    // it; the content scrolls in a window kept smaller.
     static constexpr QSize minimumWindowSize{1100, 650};
 
     ProjectWindowContent(AppModel &session, const HostedViewContext &context, QWidget *parent = nullptr);

@@ -141,6 +141,26 @@ TEST_F(WindowFittingTest, AFrameTheDesktopReportsAfterShowingIsFittedOnceItIsKno
     EXPECT_EQ(window.size(), larger);
 }
 
+// A window that fits the area is left where the desktop puts it; once a
+// title bar it reports only after placing the window makes the frame run
+// past the area's edge (a settings window below a scaled screen's bottom),
+// it is brought inside at its size.
+TEST_F(WindowFittingTest, AWindowPlacedSoThatItsReportedFrameRunsPastTheEdgeIsMovedInside)
+{
+    QWidget window;
+    window.resize(freeArea().size() - QSize(200, 30));
+    window.show();
+    const QSize size = window.size();
+    ASSERT_EQ(size, freeArea().size() - QSize(200, 30)) << "it fits, its title bar too";
+    window.move(freeArea().left() + 50, freeArea().bottom() + 1 - window.frameGeometry().height());
+
+    reported = true;
+    QMoveEvent placed(window.pos(), window.pos());
+    QCoreApplication::sendEvent(&window, &placed);
+    EXPECT_TRUE(freeArea().contains(QRect(window.frameGeometry().topLeft(), framed(window))));
+    EXPECT_EQ(window.frameGeometry().left(), freeArea().left() + 50) << "moved by the least that brings it inside";
+}
+
 TEST_F(WindowFittingTest, AWindowHiddenOrMaximisedBeforeItsFrameIsReportedKeepsItsSize)
 {
     QWidget hidden;

@@ -22,6 +22,7 @@
 #include "shell/help/about_box.h"
 #include "shell/launcher/launcher_window.h"
 #include "shell/project_window/project_window.h"
+#include "shell/project_window/workspace_view.h"
 #include "shell/start/quorl_native_app.h"
 #include "shell/start/single_instance.h"
 #include "shell/tray/project_panel_controller.h"
@@ -45,6 +46,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QThreadPool>
 #include <QTimeZone>
@@ -616,7 +619,9 @@ TEST_F(ApplicationShellTest, TheQuitGuardRefusesWhileSomethingIsHalfWrittenAndAs
         root->shared().dirtyGovernanceEditors.clear();
         if (test.unsavedEdit)
             root->shared().dirtyGovernanceEditors.insert(QUuid::createUuid());
+        // A changed draft that cannot be written: only such a one warns.
         runtime->localStateUnreadable = test.draftsFail;
+        runtime->localStateDirty = test.draftsFail;
         runtime->setTurnID(test.running ? std::optional<std::string>("turn-1") : std::nullopt);
         EXPECT_EQ(delegate.shouldTerminate(), test.quits);
         EXPECT_EQ(shown, test.alerts);
@@ -760,6 +765,51 @@ TEST_F(ApplicationShellTest, AProjectScopedWindowFollowsItsSession)
     settle();
     EXPECT_TRUE(root->session(project));
     EXPECT_EQ(qobject_cast<QLabel *>(opening.content())->text(), QStringLiteral("content"));
+}
+
+// The test screen is smaller than a project window's least size, as a
+// 1024 × 600 one is: the window's least size fits it, also once the window
+// shows a project again, and the workspace scrolls inside it, so that its
+// last tabs and its status bar can still be reached.
+TEST_F(ApplicationShellTest, AProjectWindowFitsASmallerScreenAndItsWorkspaceScrollsInsideIt)
+{
+    const fs::path project = makeProject("small");
+    ASSERT_TRUE(root->openSession(project));
+    shell->start();
+    settle();
+    ASSERT_EQ(windowsOf<ProjectWindow>().size(), 1u);
+    ProjectWindow *window = windowsOf<ProjectWindow>().front();
+    const QRect area = window->screen()->availableGeometry();
+    const auto fits = [&] {
+        const QSize decorations = window->frameGeometry().size() - window->size();
+        return window->minimumWidth() + decorations.width() <= area.width()
+               && window->minimumHeight() + decorations.height() <= area.height()
+               && area.contains(window->frameGeometry());
+    };
+    const auto reachable = [&](const char *name) {
+        auto *view = window->findChild<WorkspaceView *>();
+        auto *scroll = window->findChild<QScrollArea *>(QStringLiteral("windowScroll"));
+        auto *part = view ? view->findChild<QWidget *>(QString::fromUtf8(name)) : nullptr;
+        if (!view || !scroll || !part || scroll->widget() != view)
+            return false;
+        EXPECT_GE(view->width(), WorkspaceView::minimumViewSize.width());
+        EXPECT_GE(view->height(), WorkspaceView::minimumViewSize.height());
+        // Scrolled to its end, the part's far corner is in sight.
+        scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        return scroll->viewport()->rect().contains(
+            part->mapTo(scroll->viewport(), QPoint(part->width() - 1, part->height() - 1)));
+    };
+    EXPECT_TRUE(fits());
+    EXPECT_TRUE(reachable("workspaceStatusBar"));
+
+    root->closeSession(*root->session(project));
+    settle();
+    ASSERT_TRUE(root->openSession(project));
+    settle();
+    ASSERT_TRUE(window->content());
+    EXPECT_TRUE(fits()) << "once it shows the project again";
+    EXPECT_TRUE(reachable("workspaceStatusBar"));
 }
 
 TEST_F(ApplicationShellTest, AMissingFolderHandedOverIsSaidInTheFrontWindowNamingIt)
