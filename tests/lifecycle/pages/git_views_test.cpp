@@ -20,6 +20,7 @@
 #include "support/user_input.h"
 #include "widgets/layout/lazy_column.h"
 #include "widgets/style/focus_ring.h"
+#include "widgets/text/selectable_text.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -430,7 +431,7 @@ TEST_F(GitViewsTest, ConfirmationStaysWhileTheCommitRuns)
 TEST_F(GitViewsTest, ConfirmationListsEveryPathInOneViewThatTabReaches)
 {
     const auto reviewOf = [](std::size_t paths) {
-        WorkspaceGit::Review review{"many", "/home/ada/shop", {}, "Add generated files", std::string(64, 'a'), ""};
+        WorkspaceGit::Review review{"many", "/home/ada/shop", {}, "Add generated files", std::string(64, 'a')};
         for (std::size_t index = 0; index < paths; ++index)
             review.paths.push_back("src/generated/file" + std::to_string(index) + ".ts");
         return review;
@@ -824,10 +825,10 @@ TEST_F(GitViewsTest, ALongNameAndALongErrorStayWhole)
     detail.show();
     settle();
     ASSERT_TRUE(detail.error());
-    const auto *error = detail.findChild<QLabel *>(QStringLiteral("detailError"));
+    const auto *error = detail.findChild<SelectableText *>(QStringLiteral("detailError"));
     ASSERT_NE(error, nullptr);
     ASSERT_TRUE(error->isVisible());
-    EXPECT_EQ(error->text().toStdString(), *detail.error());
+    EXPECT_EQ(error->toPlainText().toStdString(), *detail.error());
     EXPECT_GE(error->height(), error->heightForWidth(error->width())) << "every line in sight";
     EXPECT_GT(error->height(), 2 * error->fontMetrics().lineSpacing());
 
@@ -839,6 +840,46 @@ TEST_F(GitViewsTest, ALongNameAndALongErrorStayWhole)
     EXPECT_LE(open->mapTo(&detail, QPoint(open->width(), 0)).x(), detail.width());
     EXPECT_TRUE(path->shown(path->width()).contains(QChar(0x2026))) << "shortened to fit";
     EXPECT_EQ(path->toolTip().toStdString(), name) << "the whole name";
+}
+
+// A name longer than the error's box, inside the error, was cut on both
+// sides of the centred box; it breaks inside itself as the other lines break
+// at spaces, every line in sight, and what is copied is the error as it is.
+class LongNameDiffs final : public ConversationGitReads {
+public:
+    explicit LongNameDiffs(std::string name) : m_name(std::move(name)) {}
+    QCoro::Task<ConversationGitSnapshot> snapshot(std::string) const override { co_return ConversationGitSnapshot{}; }
+    QCoro::Task<std::string> diff(std::string, std::string, bool) const override
+    {
+        throw QuorlError("Git diff: fatal: unable to read " + m_name + ": the file could not be opened.");
+        co_return std::string();
+    }
+
+private:
+    std::string m_name;
+};
+
+TEST_F(GitViewsTest, AWordLongerThanTheErrorsBoxBreaksInsideItself)
+{
+    const std::string name = std::string(240, 'n') + ".txt";
+    ProjectGitDetail detail("/repo", {"a.txt", " M", false}, 0,
+                            {clock, hub, std::make_shared<LongNameDiffs>(name), documents, nullptr});
+    detail.resize(900, 600);
+    detail.show();
+    settle();
+    ASSERT_TRUE(detail.error());
+    auto *error = detail.findChild<SelectableText *>(QStringLiteral("detailError"));
+    ASSERT_NE(error, nullptr);
+    ASSERT_TRUE(error->isVisible());
+    const QFontMetrics metrics = error->fontMetrics();
+    const int inner = error->viewport()->width();
+    ASSERT_GT(metrics.horizontalAdvance(QString::fromStdString(name)), 2 * inner) << "the name is longer than the box";
+    EXPECT_LE(error->document()->size().width(), inner) << "no line runs past the box";
+    const int lines = metrics.horizontalAdvance(QString::fromStdString(name)) / inner + 1;
+    EXPECT_GE(error->viewport()->height(), lines * metrics.lineSpacing()) << "every line in sight";
+    error->selectAll();
+    error->copy();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), *detail.error());
 }
 
 TEST(GitPathTextTest, TakesTwoLinesThenShortensTheMiddle)

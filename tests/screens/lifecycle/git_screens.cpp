@@ -1,6 +1,7 @@
 #include "app/model/app_model.h"
 #include "app/model/app_services.h"
 #include "conversations/conversation_git.h"
+#include "core/quorl_error.h"
 #include "lifecycle/pages/git/git_change_sheet.h"
 #include "lifecycle/pages/git/git_commit_confirmation.h"
 #include "lifecycle/pages/git/git_commit_row.h"
@@ -30,10 +31,23 @@ public:
     }
 };
 
-GitViewServices gitServices(ViewFixture &fixture)
+// A diff refused with a sentence that names a file of a very long name.
+class RefusedDiffs final : public ConversationGitReads {
+public:
+    QCoro::Task<ConversationGitSnapshot> snapshot(std::string) const override { co_return ConversationGitSnapshot{}; }
+    QCoro::Task<std::string> diff(std::string, std::string, bool) const override
+    {
+        throw QuorlError("Git diff: fatal: unable to read " + std::string(240, 'n')
+                         + ".txt: the file could not be opened. Check that it can be read and refresh.");
+        co_return std::string();
+    }
+};
+
+GitViewServices gitServices(ViewFixture &fixture, std::shared_ptr<const ConversationGitReads> diffs = {})
 {
     static NoDocuments documents;
-    return {fixture.clock, fixture.root().services().hub, std::make_shared<SampleDiffs>(), documents, nullptr};
+    return {fixture.clock, fixture.root().services().hub, diffs ? diffs : std::make_shared<SampleDiffs>(), documents,
+            nullptr};
 }
 
 QWidget *gitPage(ViewFixture &fixture, bool repository)
@@ -93,6 +107,13 @@ QWidget *changeSheet(ViewFixture &fixture)
     return new GitChangeSheet(*sample.snapshot.root, sample.snapshot.changes[0], gitServices(fixture), [] {});
 }
 
+QWidget *refusedChangeSheet(ViewFixture &fixture)
+{
+    GitSample sample;
+    return new GitChangeSheet(*sample.snapshot.root, sample.snapshot.changes[0],
+                              gitServices(fixture, std::make_shared<RefusedDiffs>()), [] {});
+}
+
 // The confirmation while its commit runs: the commit waits for the scene's
 // gate, which opens first when the scene goes, so the commit ends while the
 // sheet still stands.
@@ -107,7 +128,7 @@ public:
         WorkspaceGit::Review review{"sample-review", "/home/ada/shop",
                                     {".quorl/patterns/checkout-totals.md", ".quorl/patterns/money-rounding.md",
                                      "CLAUDE.md", "docs/prices-are-integers.md"},
-                                    "Update Quorl patterns, principles and CLAUDE.md", std::string(64, 'a'), ""};
+                                    "Update Quorl patterns, principles and CLAUDE.md", std::string(64, 'a')};
         model->setReview(review);
         auto *sheet = new GitCommitConfirmation(model, review, GitCommitConfirmation::pageNote, this);
         sheet->setWindowFlags(Qt::Widget);
@@ -144,6 +165,7 @@ void addGitScreens(ScreenCatalog &catalog)
     catalog.add({area, QStringLiteral("page-commit-refused"), {1180, 720}, refusedCommitPage});
     catalog.add({area, QStringLiteral("commit-rows"), {620, 460}, expandedRow});
     catalog.add({area, QStringLiteral("change-sheet"), {850, 600}, changeSheet});
+    catalog.add({area, QStringLiteral("change-sheet-refused"), {850, 600}, refusedChangeSheet});
     catalog.add({area, QStringLiteral("confirmation-busy"), {600, 380},
                  [](ViewFixture &fixture) { return new BusyConfirmation(fixture); }});
 }

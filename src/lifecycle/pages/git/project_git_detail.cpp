@@ -13,6 +13,7 @@
 #include "platform/desktop/local_file_url.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
+#include "widgets/text/selectable_text.h"
 #include "widgets/text/themed_label.h"
 
 #include <QApplication>
@@ -84,12 +85,12 @@ ProjectGitDetail::ProjectGitDetail(std::filesystem::path repository, ProjectGitC
     m_area = new QStackedLayout;
     column->addLayout(m_area, 1);
     m_area->insertWidget(loadingArea, GitViewParts::centred(GitViewParts::progress()));
-    m_errorText = GitViewParts::text(QString(), QuorlTheme::ink, QuorlTheme::font(13));
+    // A word longer than the box (a name of hundreds of characters) breaks
+    // inside itself as the other lines break at spaces.
+    m_errorText = new SelectableText(QuorlTheme::ink, QuorlTheme::font(13), Qt::AlignHCenter);
     m_errorText->setObjectName(QStringLiteral("detailError"));
-    m_errorText->setAlignment(Qt::AlignCenter);
-    m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_errorText->setContentsMargins(16, 16, 16, 16);
-    // Centred, a wrapped label is offered the width and height of its own
+    // Centred, a wrapped text is offered the width and height of its own
     // first guess, one line here: a fixed width, and the height of its lines
     // at that width, show it whole.
     m_errorText->setFixedWidth(GitViewParts::centredTextWidth + 32);
@@ -176,7 +177,7 @@ void ProjectGitDetail::redraw()
         return;
     }
     if (m_error) {
-        m_errorText->setText(QString::fromStdString(*m_error));
+        m_errorText->setPlainText(QString::fromStdString(*m_error));
         m_errorText->setFixedHeight(m_errorText->heightForWidth(m_errorText->width()));
         m_area->setCurrentIndex(errorArea);
         return;

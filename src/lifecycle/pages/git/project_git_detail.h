@@ -13,6 +13,8 @@ class QStackedLayout;
 
 namespace quorl {
 
+class SelectableText;
+
 class TranscriptView;
 class TranscriptViewport;
 
@@ -56,7 +58,7 @@ private:
     QLabel *m_side = nullptr;
     QPushButton *m_open = nullptr;
     QStackedLayout *m_area = nullptr;
-    QLabel *m_errorText = nullptr;
+    SelectableText *m_errorText = nullptr;
     TranscriptView *m_pane = nullptr;
 };
 
