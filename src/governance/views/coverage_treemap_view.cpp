@@ -175,6 +175,9 @@ void CoverageTreemapView::mousePressEvent(QMouseEvent *event)
     if (!m_hovered)
         return;
     const TreemapCell cell = *m_hovered;
+    // The keyboard goes where the pointer did, ring and all, and Tab goes
+    // on from there.
+    m_targets->focusFile(cell.path);
     m_pendingClick = m_clock.schedule(m_doubleClickInterval, [this, cell] {
         m_pendingClick = TimerHandle();
         act(cell);

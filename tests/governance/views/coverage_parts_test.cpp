@@ -259,6 +259,35 @@ TEST(CoveragePartsTest, TheFocusedCellOfABigMapShowsTheRingAndOnlyWhileItHasTheF
     EXPECT_EQ(counted.paints, 0);
 }
 
+// A click on a cell took the keyboard there in the person's eyes, yet the
+// focus ring stayed on the cell the keyboard last stood on (the first, on
+// coming in): the clicked cell takes the focus, file or folder, ring and all.
+TEST(CoveragePartsTest, AClickedCellTakesTheFocusAndItsRing)
+{
+    FocusRing focusRing;
+    MapWindow shown;
+    QWidget &window = shown.window;
+    CoverageTreemapView *map = shown.map;
+    window.resize(700, 540);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    map->setScan(partsScanOf(40, 7));
+    ASSERT_TRUE(testing::waitUntil([&] { return map->cells().size() > 3; }));
+    QWidget &standIn = map->cellTargets().standIn();
+    shown.before->setFocus(Qt::TabFocusReason);
+    testing::keyClick(shown.before, Qt::Key_Tab);
+    ASSERT_EQ(map->cellTargets().current(), std::optional<std::size_t>(0));
+    for (const std::size_t clicked : {map->cells().size() - 1, std::size_t(2)}) {
+        SCOPED_TRACE(map->cells()[clicked].path);
+        const QPoint at = map->cells()[clicked].rect.center().toPoint();
+        testing::mouseClick(map, Qt::LeftButton, {}, at);
+        EXPECT_EQ(QApplication::focusWidget(), &standIn);
+        EXPECT_EQ(map->cellTargets().current(), std::optional<std::size_t>(clicked));
+        EXPECT_EQ(standIn.geometry(), map->cells()[clicked].rect.toAlignedRect());
+        EXPECT_EQ(focusRing.ringed(), &standIn);
+    }
+}
+
 // A map of as many cells as files, all in the project's top folder.
 std::shared_ptr<const CoverageScan> flatScanOf(int count)
 {
