@@ -1,5 +1,6 @@
 #include "conversations/conversation_recency.h"
 #include "core/json/state_json.h"
+#include "core/time/interface_locale.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -56,7 +57,7 @@ public:
                 return {labels[index], *m_starts[index]};
         const QDate day = dateTime(recency, m_zone).date();
         if (day.year() == m_today.year())
-            return {QLocale().standaloneMonthName(day.month(), QLocale::LongFormat).toStdString(),
+            return {interfaceLocale().standaloneMonthName(day.month(), QLocale::LongFormat).toStdString(),
                     floor(QDate(day.year(), day.month(), 1), milliseconds)};
         return {std::to_string(day.year()), floor(QDate(day.year(), 1, 1), milliseconds)};
     }

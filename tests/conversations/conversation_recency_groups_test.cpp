@@ -1,5 +1,7 @@
 #include "conversations/conversation_recency.h"
+#include "conversations/conversation_time.h"
 #include "core/json/state_json.h"
+#include "core/time/interface_locale.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -47,6 +49,37 @@ protected:
     ConversationRecencyLabels() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
     ~ConversationRecencyLabels() override { QLocale::setDefault(QLocale::c()); }
 };
+
+// The interface is English: its dates, month names and times of day are
+// written in the person's own style where that is English too, and in
+// British English beside a German, Arabic or C locale, where they read
+// "03.01.27" or in another script among English words.
+TEST_F(ConversationRecencyLabels, DatesAreWrittenInTheInterfacesLanguageWhateverTheLocale)
+{
+    struct Case {
+        QLocale locale;
+        const char *month;
+        const char *dateTime;
+    };
+    const std::vector<Case> cases{
+        {QLocale(QLocale::German, QLocale::Germany), "January", "3 Jan 2027, 07:05"},
+        {QLocale(QLocale::Arabic, QLocale::Egypt), "January", "3 Jan 2027, 07:05"},
+        {QLocale::c(), "January", "3 Jan 2027, 07:05"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "January", "3 Jan 2027, 07:05"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "January", "Jan 3, 2027, 7:05\u202fAM"},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.locale.name().toStdString());
+        QLocale::setDefault(each.locale);
+        EXPECT_EQ(interfaceLocale().language(), QLocale::English);
+        // A conversation of January, seen in March, is in its month's
+        // section.
+        EXPECT_EQ(ConversationRecency::label(at(2027, 1, 10, 12), at(2027, 3, 20, 12), london), each.month);
+        const std::string written = abbreviatedDateTime(at(2027, 1, 3, 7, 5), interfaceLocale(), london);
+        EXPECT_TRUE(written == each.dateTime || written == QString::fromUtf8(each.dateTime).replace(QChar(0x202f), u' ').toStdString())
+            << written;
+    }
+}
 
 TEST_F(ConversationRecencyLabels, CountCalendarDaysInTheZoneFromTheStartOfToday)
 {

@@ -16,6 +16,7 @@
 #include "conversations/usage/prompt_cache_note.h"
 #include "conversations/usage/token_usage.h"
 #include "core/quorl_error.h"
+#include "core/time/interface_locale.h"
 #include "core/time/internet_date.h"
 #include "core/time/unix_seconds.h"
 
@@ -138,7 +139,7 @@ void usageLimitReached(AppModel &model, ConversationRuntime &runtime, const JSON
 {
     const std::optional<Date> resetsAt = resetDate(info["resetsAt"]);
     const std::string reset =
-        resetsAt ? " Resets " + abbreviatedDateTime(*resetsAt, QLocale(), QTimeZone::systemTimeZone()) + "." : "";
+        resetsAt ? " Resets " + abbreviatedDateTime(*resetsAt, interfaceLocale(), QTimeZone::systemTimeZone()) + "." : "";
     runtime.setError("Claude’s subscription usage limit was reached." + reset + " No API fallback has been requested.");
     const Date now = model.services().clock.now();
     std::optional<std::string> message;

@@ -1,5 +1,6 @@
 #include "conversations/views/conversation_view_parts.h"
 
+#include "core/time/interface_locale.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
 
@@ -11,7 +12,7 @@ namespace quorl::ConversationViewParts {
 
 QString abbreviatedDateTime(const QDateTime &moment)
 {
-    const QLocale locale;
+    const QLocale locale = interfaceLocale();
     QString time = locale.timeFormat(QLocale::ShortFormat);
     time.remove(QStringLiteral(":ss")).remove(QStringLiteral(".ss"));
     return locale.toString(moment.date(), QStringLiteral("d MMM yyyy")) + u' ' + locale.toString(moment.time(), time);

@@ -7,6 +7,7 @@
 #include "conversations/views/transcript/cut_short_callout.h"
 #include "conversations/windows/conversation_sidebar.h"
 #include "conversations/windows/conversations_toolbar.h"
+#include "core/time/interface_locale.h"
 #include "platform/theme/quorl_theme.h"
 #include "widgets/style/lifecycle_style.h"
 #include "window_kit/unavailable_content.h"
@@ -51,7 +52,7 @@ ConversationsSection::ConversationsSection(AppModel &model, const ConversationVi
     auto *list = new QVBoxLayout(m_sidebar);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(0);
-    list->addWidget(new CutShortCallout(model, QLocale(), zone, m_sidebar));
+    list->addWidget(new CutShortCallout(model, interfaceLocale(), zone, m_sidebar));
     list->addWidget(new ConversationSidebar(model, model.conversationNavigation, scenes, services.clock, zone,
                                             m_sidebar),
                     1);

@@ -8,6 +8,7 @@
 #include "conversations/views/transcript/after_change.h"
 #include "conversations/views/transcript/fitted_lines.h"
 #include "core/json/state_json.h"
+#include "core/time/interface_locale.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 #include "widgets/buttons/button_tint.h"
@@ -213,7 +214,8 @@ void ConversationScheduleButton::buildPopup()
     drawOnFieldFace(*m_picker);
     m_picker->setObjectName(QStringLiteral("sendAt"));
     m_picker->setFont(QuorlTheme::font(13));
-    m_picker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat) + QStringLiteral(" HH:mm"));
+    m_picker->setLocale(interfaceLocale());
+    m_picker->setDisplayFormat(interfaceLocale().dateFormat(QLocale::ShortFormat) + QStringLiteral(" HH:mm"));
     m_picker->setCalendarPopup(true);
     pickLabel->setBuddy(m_picker);
     pickRow->addWidget(pickLabel);

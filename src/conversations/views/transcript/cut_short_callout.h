@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/time/interface_locale.h"
+
 #include <QLocale>
 #include <QPointer>
 #include <QTimeZone>
@@ -21,7 +23,7 @@ class CutShortCallout final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit CutShortCallout(AppModel &model, QLocale locale = QLocale(),
+    explicit CutShortCallout(AppModel &model, QLocale locale = interfaceLocale(),
                              QTimeZone zone = QTimeZone::systemTimeZone(), QWidget *parent = nullptr);
 
 private:

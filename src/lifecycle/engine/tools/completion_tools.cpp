@@ -5,6 +5,7 @@
 #include "app/conversations/conversation_runtime.h"
 #include "conversations/conversation_time.h"
 #include "core/quorl_error.h"
+#include "core/time/interface_locale.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/stage_after_write.h"
 #include "lifecycle/engine/stretches/stretch_keeping.h"
@@ -46,7 +47,7 @@ std::string untilPart(AppModel *model, const ConversationRuntime &runtime)
     const auto found = marks.find(runtime.id());
     if (found == marks.end() || !found->second.resumeAt)
         return {};
-    return " until " + abbreviatedDateTime(*found->second.resumeAt, QLocale(), QTimeZone::systemTimeZone());
+    return " until " + abbreviatedDateTime(*found->second.resumeAt, interfaceLocale(), QTimeZone::systemTimeZone());
 }
 
 } // namespace

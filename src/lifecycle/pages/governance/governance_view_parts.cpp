@@ -1,5 +1,6 @@
 #include "lifecycle/pages/governance/governance_view_parts.h"
 
+#include "core/time/interface_locale.h"
 #include "governance/views/governance_paper_card.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/system_colours.h"
@@ -190,7 +191,7 @@ GovernanceSyncRow::GovernanceSyncRow(const GovernanceSyncSummary &summary, std::
             const QDateTime checked = QDateTime::fromMSecsSinceEpoch(
                 std::chrono::duration_cast<std::chrono::milliseconds>(lastChecked->time_since_epoch()).count());
             auto *note = new ThemedLabel(QStringLiteral("Registry checked ") +
-                                             QLocale().toString(checked.time(), QLocale::ShortFormat),
+                                             interfaceLocale().toString(checked.time(), QLocale::ShortFormat),
                                          QuorlTheme::muted, QuorlTheme::font(12), this);
             note->setObjectName(QStringLiteral("registryChecked"));
             row->addWidget(note);

@@ -1,3 +1,4 @@
+#include "core/time/interface_locale.h"
 #include "pick_up_fixture.h"
 
 #include "app/model/app_model.h"
@@ -166,7 +167,7 @@ TEST_F(RetroToolsTest, StartRetroAnswersEachStandingAndRestartsOnlyAQuietOrMissi
     session->shared().setCutShort({{newer.id, mark}});
     EXPECT_EQ(text(perform("start_retro", coordinator), "note"),
               "A usage limit holds the retro until "
-                  + abbreviatedDateTime(resumes, QLocale(), QTimeZone::systemTimeZone()) + rest);
+                  + abbreviatedDateTime(resumes, interfaceLocale(), QTimeZone::systemTimeZone()) + rest);
     EXPECT_EQ(openRetros().size(), 2u);
 
     // Quiet: the earlier retros end in the record and a new one begins.
