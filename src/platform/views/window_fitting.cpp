@@ -63,7 +63,7 @@ bool WindowFitting::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Hide:
         if (!m_awaitingFrame.empty())
             if (auto *window = qobject_cast<QWidget *>(watched); window && window->isWindow())
-                decorated(*window, event->type() == QEvent::Hide);
+                decorated(*window, event->type());
         break;
     default:
         break;
@@ -82,8 +82,9 @@ void WindowFitting::shown(QWidget &window)
         m_awaitingFrame.push_back({&window, frame});
 }
 
-void WindowFitting::decorated(QWidget &window, bool hidden)
+void WindowFitting::decorated(QWidget &window, QEvent::Type event)
 {
+    const bool hidden = event == QEvent::Hide;
     std::erase_if(m_awaitingFrame, [](const Shown &shown) { return shown.window.isNull(); });
     const auto shown = std::find_if(m_awaitingFrame.begin(), m_awaitingFrame.end(),
                                     [&window](const Shown &each) { return each.window == &window; });
@@ -95,7 +96,9 @@ void WindowFitting::decorated(QWidget &window, bool hidden)
         return;
     }
     const QMargins frame = m_decorations(window);
-    if (frame == shown->counted)
+    // Framed as counted, the window waits for its placing; once placed it
+    // is the person's.
+    if (frame == shown->counted && (event != QEvent::Move || frame.isNull()))
         return;
     m_awaitingFrame.erase(shown);
     fitWindowToScreen(window, window.size(), frame, true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
 
@@ -37,8 +38,10 @@ protected:
 private:
     void shown(QWidget &window);
     // Fits the window again if its decorations are reported now, or stops
-    // waiting for them once it is hidden.
-    void decorated(QWidget &window, bool hidden);
+    // waiting for them once it is hidden; the first move of a window whose
+    // decorations were known already is the desktop's placing of it, which
+    // may leave its frame past the area's edge.
+    void decorated(QWidget &window, QEvent::Type event);
 
     Decorations m_decorations;
     // A window fitted at its first showing and the decorations counted

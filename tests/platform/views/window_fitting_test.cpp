@@ -141,24 +141,37 @@ TEST_F(WindowFittingTest, AFrameTheDesktopReportsAfterShowingIsFittedOnceItIsKno
     EXPECT_EQ(window.size(), larger);
 }
 
-// A window that fits the area is left where the desktop puts it; once a
-// title bar it reports only after placing the window makes the frame run
-// past the area's edge (a settings window below a scaled screen's bottom),
-// it is brought inside at its size.
-TEST_F(WindowFittingTest, AWindowPlacedSoThatItsReportedFrameRunsPastTheEdgeIsMovedInside)
+// A window that fits the area is left where the desktop puts it, unless
+// the desktop puts it so that its frame runs past the area's edge (a
+// settings window below a scaled screen's bottom): its title bar reported
+// only once it stands there, or known from the start. It is then brought
+// inside by the least that does it, at its size.
+TEST_F(WindowFittingTest, AWindowPlacedSoThatItsFrameRunsPastTheEdgeIsMovedInside)
 {
-    QWidget window;
-    window.resize(freeArea().size() - QSize(200, 30));
-    window.show();
-    const QSize size = window.size();
-    ASSERT_EQ(size, freeArea().size() - QSize(200, 30)) << "it fits, its title bar too";
-    window.move(freeArea().left() + 50, freeArea().bottom() + 1 - window.frameGeometry().height());
+    for (const bool knownAtShowing : {false, true}) {
+        SCOPED_TRACE(knownAtShowing ? "title bar known at showing" : "title bar reported after placing");
+        reported = knownAtShowing;
+        QWidget window;
+        window.resize(freeArea().size() - QSize(200, 30));
+        window.show();
+        ASSERT_EQ(window.size(), freeArea().size() - QSize(200, 30)) << "it fits, its title bar too";
+        reported = true;
+        // The desktop's placing: its bottom edge on the area's, as the frame
+        // it knew was.
+        const int frameHeight = framed(window).height() - (knownAtShowing ? 0 : titleBar.top() + titleBar.bottom());
+        window.move(freeArea().left() + 50, freeArea().bottom() + 1 - frameHeight + (knownAtShowing ? 15 : 0));
+        QMoveEvent placed(window.pos(), window.pos());
+        QCoreApplication::sendEvent(&window, &placed);
+        EXPECT_TRUE(freeArea().contains(QRect(window.frameGeometry().topLeft(), framed(window))));
+        EXPECT_EQ(window.frameGeometry().left(), freeArea().left() + 50) << "moved by the least that brings it inside";
+        EXPECT_EQ(window.size(), freeArea().size() - QSize(200, 30));
 
-    reported = true;
-    QMoveEvent placed(window.pos(), window.pos());
-    QCoreApplication::sendEvent(&window, &placed);
-    EXPECT_TRUE(freeArea().contains(QRect(window.frameGeometry().topLeft(), framed(window))));
-    EXPECT_EQ(window.frameGeometry().left(), freeArea().left() + 50) << "moved by the least that brings it inside";
+        // Placed, it is the person's: a later move past the edge stands.
+        window.move(freeArea().left() + 50, freeArea().bottom() - 40);
+        QMoveEvent moved(window.pos(), window.pos());
+        QCoreApplication::sendEvent(&window, &moved);
+        EXPECT_EQ(window.frameGeometry().top(), freeArea().bottom() - 40);
+    }
 }
 
 TEST_F(WindowFittingTest, AWindowHiddenOrMaximisedBeforeItsFrameIsReportedKeepsItsSize)
