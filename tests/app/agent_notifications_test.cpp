@@ -278,7 +278,8 @@ TEST_F(AgentNotifications, AClaudeUsageLimitNamesOnlyAResetTimeADateHolds)
     for (const ResetCase &item : cases) {
         SCOPED_TRACE(item.name);
         const auto conversation = open(Provider::claude);
-        JSONValue info = JSONValue::makeObject({{"status", "rejected"}, {"resetsAt", item.resetsAt}});
+        JSONValue info =
+            JSONValue::makeObject({{"status", "rejected"}, {"rateLimitType", "five_hour"}, {"resetsAt", item.resetsAt}});
         claudeNotice(*conversation, "session/event",
                      JSONValue::makeObject({{"event", JSONValue::makeObject({{"type", "rate_limit_event"},
                                                                              {"rate_limit_info", info}})}}));

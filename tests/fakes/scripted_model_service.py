@@ -36,12 +36,16 @@ A step `misbehave` breaks the answer to every request that reaches it, as
 a model service that fails does: "close" closes the connection before any
 answer; "status" answers with the step's `status`, its `headers` (an
 object), and its `body` as `content_type` (HTML when it names none);
-"stall" begins the answer's first text and then sends nothing more, holding
-the connection open; "trickle" begins it too and then sends one more word
-each `every` seconds (0.2 when it names none) for as long as the reader
-takes them, logging {"trickled": count} for each and {"trickle_ended": count}
-once the reader is gone; "stream" sends the step's `stream` (a text) as the
-event stream and closes the connection.
+"stall" begins the answer, one message that grows by each text said so
+far in the turn, and then sends nothing more, holding the connection open;
+"trickle" begins it too and then sends one more word each `every` seconds
+(0.2 when it names none) for as long as the reader takes them, logging
+{"trickled": count} for each and {"trickle_ended": count} once the reader is
+gone; "cut" begins it too and then closes the connection in the middle of
+the message; "stream" sends the step's `stream` (a text) as the event
+stream and closes the connection. With `once` true it breaks only the first
+request that reaches it, and every later one (the agent program retrying)
+goes on past the step, as a service that failed for a moment does.
 
 A request belongs to the first role whose `match` (a text, or a list of texts
 that must all be there) is found in its system prompt (the instructions) or
@@ -111,6 +115,9 @@ class ScriptedMisbehaviour(Exception):
 
 # The conversation each `refuse` step refused, by role, turn and step.
 refused = {}
+# The `misbehave` steps with `once` that broke their answer already, by
+# role, turn and step.
+misbehaved_once = set()
 
 
 def text_of(content):
@@ -318,7 +325,13 @@ def next_answer(exchange):
             if refused.setdefault(step_key, exchange.conversation) == exchange.conversation:
                 raise ScriptedRefusal(step["refuse"], step.get("status", 400))
         elif "misbehave" in step:
-            raise ScriptedMisbehaviour(step, texts)
+            step_key = (role["role"], turn_index, index)
+            with log_lock:
+                passed = step_key in misbehaved_once
+                if step.get("once"):
+                    misbehaved_once.add(step_key)
+            if not passed:
+                raise ScriptedMisbehaviour(step, texts)
         elif "say" in step:
             texts.append(step["say"])
         elif "call" in step:
@@ -409,6 +422,19 @@ def responses_stream(request, texts, call):
     return events
 
 
+def begun_answer(path, request, texts):
+    """The events of an answer begun and never ended: one message whose text
+    grows by each of the texts in turn, and never a word more."""
+    if path == "/v1/messages":
+        start, block, delta = (event for event, _ in zip(messages_stream(request, ["…"], None), range(3)))
+        return [start, block] + [(delta[0], dict(delta[1], delta={"type": "text_delta", "text": text}))
+                                 for text in texts]
+    events = responses_stream(request, ["…"], None)
+    delta = next(index for index, (name, _) in enumerate(events) if name == "response.output_text.delta")
+    name, data = events[delta]
+    return events[:delta] + [(name, dict(data, delta=text)) for text in texts]
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -477,10 +503,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(step["status"], step.get("content_type", "text/html"), step.get("body", "").encode(),
                         step.get("headers", {}))
             return
-        if kind in ("stall", "trickle"):
-            # The answer's first text begun, and never an end to it.
-            events = messages_stream(request, texts or ["…"], None)
-            stream = "".join(f"event: {name}\ndata: {json.dumps(data)}\n\n" for name, data in events[:3])
+        if kind in ("stall", "trickle", "cut"):
+            # The answer begun, and never an end to it.
+            events = begun_answer(self.path.split("?")[0], request, texts or ["…"])
+            stream = "".join(f"event: {name}\ndata: {json.dumps(data)}\n\n" for name, data in events)
         else:
             stream = step["stream"]
         self.send_response(200)
@@ -493,6 +519,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             threading.Event().wait()
         if kind == "trickle":
             self.trickle(float(step.get("every", 0.2)))
+        if kind == "cut":
+            self.connection.shutdown(socket.SHUT_RDWR)
 
     def trickle(self, every):
         delta = {"type": "content_block_delta", "index": 0, "delta": {"type": "text_delta", "text": " more"}}

@@ -1,4 +1,3 @@
-#include "app/agents/agent_connections.h"
 #include "app/agents/agent_model_list.h"
 #include "app/agents/claude_account_state.h"
 #include "app/agents/claude_accounts_file.h"
@@ -8,18 +7,10 @@
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "conversations/transcript/transcript_entry.h"
-#include "core/conversations/conversation_repository.h"
-#include "core/notification_hub.h"
-#include "platform/desktop/system_activity.h"
-#include "platform/watching/inotify_file_watching.h"
-#include "real_peers/real_peer_fixture.h"
-#include "support/manual_clock.h"
+#include "real_peers/agent_client_peer_fixture.h"
 #include "support/run_task.h"
 #include "support/wait_until.h"
 
-#include <QCoreApplication>
-
-#include <csignal>
 #include <fstream>
 
 #include <unistd.h>
@@ -34,146 +25,6 @@ using State = OutgoingMessage::State;
 
 constexpr const char *signInToCodex =
     "Sign in to Codex with ChatGPT. Quorl Native only uses subscriptions and will not switch to API billing.";
-
-class NoActivity final : public SystemActivity {
-public:
-    std::unique_ptr<Hold> begin(const std::string &) override { return std::make_unique<Hold>(); }
-};
-
-// The application model with the real agent client over the real programs:
-// the client's own executable search finds the cached Codex command line
-// and node, and node runs the bridge script of the source tree with the SDK
-// that scripts/setup installed next to it.
-class AgentClientPeerTest : public RealPeerTest {
-protected:
-    AgentClientPeerTest() : state(home() / "state"), project(home() / "project") {}
-    // The connections close first, so that reads still waiting on them fail
-    // and end while their model is alive.
-    ~AgentClientPeerTest() override
-    {
-        codex.close();
-        claude.close();
-        QCoreApplication::processEvents();
-        root.reset();
-    }
-
-    Conversation save(Provider provider)
-    {
-        ConversationRepository repository(state / "quorl.sqlite");
-        Conversation conversation = Conversation::create(provider, project.string(), clock.now());
-        conversation.title = "New conversation";
-        repository.save(conversation);
-        return conversation;
-    }
-
-    void makeRoot()
-    {
-        RPCConnection::Environment processEnvironment = environment();
-        if (const RealPeers &peers = RealPeers::installed(); peers.codex)
-            processEnvironment["PATH"] = fs::path(*peers.codex).parent_path().string() + ":" + processEnvironment["PATH"];
-        AgentResources resources;
-        resources.development = fs::path(QUORL_CLAUDE_BRIDGE_DIR).parent_path();
-        client = std::make_unique<AgentConnections>(processEnvironment, resources);
-        auto services = std::make_shared<AppServices>(clock, *client, hub, activity, watching);
-        services->environment = processEnvironment;
-        services->arguments = {"quorl"};
-        services->home = home();
-        root = std::make_unique<AppModel>(codex, claude, services, state, false, false, true, std::nullopt);
-    }
-
-    std::shared_ptr<ConversationRuntime> runtime(const Conversation &conversation) const
-    {
-        return root->runtime(conversation.id);
-    }
-
-    void refresh(const Conversation &conversation)
-    {
-        runTask(root->services().agentClient.refresh(*root, *runtime(conversation), false));
-    }
-
-    void dispatch(const Conversation &conversation, const std::string &text, const std::string &id)
-    {
-        DispatchRequest request;
-        request.text = text;
-        request.permissionMode = "default";
-        request.id = id;
-        request.clearDraft = true;
-        runtime(conversation)->setDraft(text);
-        root->dispatchInput(*runtime(conversation), std::move(request));
-    }
-
-    static std::optional<State> stateOf(const ConversationRuntime &runtime, const std::string &id)
-    {
-        for (const OutgoingMessage &outgoing : runtime.outgoing())
-            if (outgoing.id == id)
-                return outgoing.state;
-        return std::nullopt;
-    }
-
-    static std::string roleOf(const ConversationRuntime &runtime, const std::string &id)
-    {
-        const TranscriptEntry *entry = runtime.pendingEntry(id);
-        return entry ? entry->role : "(no entry)";
-    }
-
-    std::optional<CutShortMark> cutShortMark(const Conversation &conversation) const
-    {
-        const auto &marks = root->shared().cutShort();
-        const auto found = marks.find(conversation.id);
-        return found == marks.end() ? std::nullopt : std::optional(found->second);
-    }
-
-    std::optional<std::string> savedSession(const Conversation &conversation) const
-    {
-        for (const Conversation &saved : ConversationRepository(state / "quorl.sqlite").all())
-            if (saved.id == conversation.id)
-                return saved.sessionID;
-        return std::nullopt;
-    }
-
-    // Ends the agent child that runs with `argument`, with the agent it
-    // started: the child leads its own process group.
-    void kill(const std::string &argument)
-    {
-        const std::optional<pid_t> child = childProcess(argument);
-        ASSERT_TRUE(child) << "no child runs with " << argument;
-        ASSERT_EQ(::kill(-*child, SIGKILL), 0);
-    }
-
-    // What a killed child leaves: its working conversation disconnected,
-    // interrupted and marked cut short with the exit as its error; its idle
-    // one disconnected without a mark; the other back-end's untouched.
-    void expectCutShortByTheExit(const Conversation &working, const Conversation &idle,
-                                 const Conversation &otherBackEnd)
-    {
-        const auto conversation = runtime(working);
-        ASSERT_TRUE(waitUntil([&] { return conversation->connection() == "Disconnected"; }, 10s));
-        ASSERT_TRUE(conversation->error());
-        EXPECT_THAT(*conversation->error(), ::testing::StartsWith("Provider process exited"));
-        EXPECT_TRUE(conversation->interrupted());
-        EXPECT_FALSE(conversation->busy());
-        const std::optional<CutShortMark> mark = cutShortMark(working);
-        ASSERT_TRUE(mark);
-        EXPECT_EQ(mark->reason, CutShortMark::Reason::error);
-        EXPECT_EQ(mark->message, conversation->error());
-
-        EXPECT_EQ(runtime(idle)->connection(), "Disconnected");
-        EXPECT_FALSE(cutShortMark(idle));
-        EXPECT_EQ(runtime(otherBackEnd)->connection(), "Not connected");
-        EXPECT_FALSE(root->shared().connections.contains(working.provider));
-    }
-
-    fs::path state;
-    fs::path project;
-    ManualClock clock;
-    NotificationHub hub;
-    InotifyFileWatching watching;
-    NoActivity activity;
-    RPCProcess codex{clock};
-    RPCProcess claude{clock};
-    std::unique_ptr<AgentConnections> client;
-    std::unique_ptr<AppModel> root;
-};
 
 class AgentClientCodexTest : public AgentClientPeerTest {
 protected:

@@ -135,6 +135,16 @@ std::optional<Date> resetDate(const JSONValue &resetsAt)
     return dateFromUnixSeconds(static_cast<double>(*seconds));
 }
 
+// The agent reports its rate limits whenever they change, also one that
+// only slows requests for a moment, which it calls "not your usage limit"
+// in the turn's error. The subscription's usage limit is the rejection that
+// names its window or the time it resets; only that holds the account.
+bool reportsUsageLimit(const JSONValue &info)
+{
+    return info["status"].string() == "rejected"
+           && (info["resetsAt"].integer().has_value() || info["rateLimitType"].string().has_value());
+}
+
 void usageLimitReached(AppModel &model, ConversationRuntime &runtime, const JSONValue &info)
 {
     const std::optional<Date> resetsAt = resetDate(info["resetsAt"]);
@@ -272,7 +282,7 @@ void sessionEvent(AppModel &model, ConversationRuntime &runtime, const JSONValue
         }
     if (type == "system" && event["subtype"].string() == "commands_changed")
         runtime.setCommands(event["commands"].array());
-    if (type == "rate_limit_event" && event["rate_limit_info"]["status"].string() == "rejected")
+    if (type == "rate_limit_event" && reportsUsageLimit(event["rate_limit_info"]))
         usageLimitReached(model, runtime, event["rate_limit_info"]);
 
     if (type != "assistant" && type != "user" && type != "system") {

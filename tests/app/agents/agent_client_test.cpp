@@ -433,7 +433,7 @@ TEST_F(AgentClientTest, SessionNoticesSettleTheTurn)
          std::nullopt, State::accepted, std::nullopt},
         {"usage limit", claudeEvent(JSONValue::makeObject(
                             {{"type", "rate_limit_event"},
-                             {"rate_limit_info", JSONValue::makeObject({{"status", "rejected"}})}})),
+                             {"rate_limit_info", JSONValue::makeObject({{"status", "rejected"}, {"rateLimitType", "five_hour"}})}})),
          "Claude’s subscription usage limit was reached. No API fallback has been requested.", State::accepted,
          CutShortMark::Reason::limit},
         {"failed result", claudeEvent(JSONValue::makeObject({{"type", "result"}, {"is_error", true}, {"result", "Boom."}})),

@@ -1,0 +1,153 @@
+#include "app/agents/claude_accounts_file.h"
+#include "app/conversations/conversation_runtime.h"
+#include "app/model/app_model.h"
+#include "app/model/app_shared.h"
+#include "conversations/transcript/transcript_entry.h"
+#include "core/conversations/conversation_repository.h"
+#include "real_peers/agent_client_peer_fixture.h"
+#include "real_peers/scripted_model_service.h"
+#include "support/wait_until.h"
+
+#include <QCoreApplication>
+
+#include <csignal>
+
+namespace quorl::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using State = OutgoingMessage::State;
+
+// The application model over the real agent programs, against a scripted
+// model service that misbehaves as the case says.
+class MisbehavingServiceTest : public AgentClientPeerTest {
+protected:
+    void SetUp() override
+    {
+        const RealPeers &peers = RealPeers::installed();
+        if (!peers.claudeMissing.empty())
+            GTEST_SKIP() << peers.claudeMissing;
+        if (!peers.codex)
+            GTEST_SKIP() << peers.codexMissing;
+    }
+
+    // Each case of a table has a service, a state folder and a model of
+    // its own.
+    void startService(const std::string &scenario)
+    {
+        ++m_case;
+        state = home() / ("state-" + std::to_string(m_case));
+        service = std::make_unique<ScriptedModelService>(home() / ("service-" + std::to_string(m_case)),
+                                                         JSONValue::decode(scenario));
+        ASSERT_FALSE(service->address().empty());
+        serve(*service);
+    }
+
+    void endCase()
+    {
+        codex.close();
+        claude.close();
+        QCoreApplication::processEvents();
+        root.reset();
+        service.reset();
+    }
+
+    // The texts of the agent's replies in the working transcript, streamed
+    // ones too.
+    static std::vector<std::string> replies(const ConversationRuntime &runtime)
+    {
+        std::vector<std::string> texts;
+        for (const TranscriptEntry &entry : runtime.pendingEntries())
+            if (entry.role == "Assistant")
+                texts.push_back(entry.text);
+        return texts;
+    }
+
+    static bool sentByQuorl(const ConversationRuntime &runtime)
+    {
+        return std::any_of(runtime.outgoing().begin(), runtime.outgoing().end(),
+                           [](const OutgoingMessage &message) { return message.fromProgram(); });
+    }
+
+    std::unique_ptr<ScriptedModelService> service;
+
+private:
+    int m_case = 0;
+};
+
+std::string statusStep(int status, const std::string &body, const std::string &headers)
+{
+    return R"({"misbehave": "status", "status": )" + std::to_string(status)
+           + R"(, "content_type": "application/json", "body": )" + JSONValue(body).encode()
+           + R"(, "headers": )" + headers + "}";
+}
+
+// A rate limit that passes is a failed turn with the agent's sentence; only
+// the limit the agent reports as the subscription's usage limit holds the
+// account, and only such a limit is resumed when another conversation of
+// the account gets through.
+TEST_F(MisbehavingServiceTest, OnlyTheUsageLimitTheAgentReportsHoldsTheAccount)
+{
+    const std::string limited = R"({"type":"error","error":{"type":"rate_limit_error","message":"Slow down."}})";
+    struct Case {
+        const char *name;
+        std::string refusal;
+        CutShortMark::Reason mark;
+        const char *words;
+        bool accountHeld;
+    };
+    // Past the test's own clock, so that the limit holds while it runs.
+    const std::string reset = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                                                 (clock.now() + 1h).time_since_epoch())
+                                                 .count());
+    const std::vector<Case> cases = {
+        {"a short rate limit", statusStep(429, limited, R"({"retry-after": "1",
+            "anthropic-ratelimit-requests-limit": "50", "anthropic-ratelimit-requests-remaining": "0",
+            "anthropic-ratelimit-requests-reset": "2027-01-03T07:30:00Z"})"),
+         CutShortMark::Reason::error, "not your usage limit", false},
+        {"the subscription's five-hour limit", statusStep(429, limited, R"({
+            "anthropic-ratelimit-unified-status": "rejected", "anthropic-ratelimit-unified-reset": ")" + reset + R"(",
+            "anthropic-ratelimit-unified-representative-claim": "five_hour",
+            "anthropic-ratelimit-unified-5h-status": "rejected", "anthropic-ratelimit-unified-5h-reset": ")" + reset
+                                                        + R"(", "anthropic-ratelimit-unified-5h-utilization": "1.0"})"),
+         CutShortMark::Reason::limit, "5-hour limit", true},
+    };
+    for (const Case &example : cases) {
+        SCOPED_TRACE(example.name);
+        startService(R"({"roles": [
+            {"role": "reader", "match": "Read the parser.", "turns": [
+                {"when": "Read the parser.", "steps": [{"say": "Reading."}, )" + example.refusal + R"(]},
+                {"when": "Continue.", "steps": [{"say": "Going on."}]}]},
+            {"role": "greeter", "match": "Say hello.", "turns": [{"steps": [{"say": "Hello."}]}]}]})");
+        // One retry shows that a retried request fails alike.
+        agentEnvironment["CLAUDE_CODE_MAX_RETRIES"] = "1";
+        const Conversation reading = save(Provider::claude);
+        const Conversation greeting = save(Provider::claude);
+        makeRoot();
+        const auto reader = runtime(reading);
+        dispatch(reading, "Read the parser.", "MESSAGE-1");
+        ASSERT_TRUE(waitUntil([&] { return stateOf(*reader, "MESSAGE-1") == State::cancelled && !reader->busy(); }, 60s))
+            << "the message is " << roleOf(*reader, "MESSAGE-1") << "; the error is " << reader->error().value_or("none");
+
+        ASSERT_TRUE(reader->error());
+        EXPECT_THAT(*reader->error(), ::testing::HasSubstr(example.words));
+        const std::optional<CutShortMark> mark = cutShortMark(reading);
+        ASSERT_TRUE(mark);
+        EXPECT_EQ(mark->reason, example.mark);
+        if (example.mark == CutShortMark::Reason::error)
+            EXPECT_EQ(mark->message, reader->error());
+        EXPECT_EQ(root->shared().claudeAccounts().slot(reading.id).limitedAt(clock.now()), example.accountHeld);
+
+        const auto greeter = runtime(greeting);
+        dispatch(greeting, "Say hello.", "MESSAGE-2");
+        ASSERT_TRUE(waitUntil([&] { return stateOf(*greeter, "MESSAGE-2") == State::completed && !greeter->busy(); }, 60s))
+            << "the message is " << roleOf(*greeter, "MESSAGE-2") << "; the error is " << greeter->error().value_or("none");
+        EXPECT_EQ(sentByQuorl(*reader), example.accountHeld);
+        EXPECT_EQ(service->failures(), std::vector<std::string>());
+
+        endCase();
+    }
+}
+
+} // namespace
+} // namespace quorl::testing
