@@ -149,5 +149,44 @@ TEST_F(MisbehavingServiceTest, OnlyTheUsageLimitTheAgentReportsHoldsTheAccount)
     }
 }
 
+// A Codex turn the service fails ends in its error, and the conversation
+// keeps it as work cut short once the person has looked elsewhere and come
+// back, which reads the conversation afresh.
+TEST_F(MisbehavingServiceTest, AFailedCodexTurnStaysCutShortAfterTheConversationIsReadAgain)
+{
+    struct Case {
+        const char *name;
+        std::string refusal;
+    };
+    const std::vector<Case> cases = {
+        {"too many requests",
+         statusStep(429, R"({"error":{"message":"Rate limit reached for requests.","type":"requests","code":"rate_limit_exceeded"}})",
+                    R"({"x-ratelimit-limit-requests": "50", "x-ratelimit-remaining-requests": "0",
+                        "x-ratelimit-reset-requests": "1s"})")},
+        {"an internal error", statusStep(500, R"({"error":{"message":"The server had an error.","type":"server_error"}})", "{}")},
+        {"overloaded", statusStep(529, R"({"error":{"message":"Overloaded.","type":"overloaded_error"}})", "{}")},
+    };
+    for (const Case &example : cases) {
+        SCOPED_TRACE(example.name);
+        startService(R"({"roles": [{"role": "reviewer", "match": "Review the parser.", "turns": [
+            {"steps": [{"say": "Looking."}, )" + example.refusal + R"(]}]}]})");
+        const Conversation saved = save(Provider::codex);
+        makeRoot();
+        const auto conversation = runtime(saved);
+        dispatch(saved, "Review the parser.", "MESSAGE-1");
+        ASSERT_TRUE(waitUntil([&] { return conversation->error() && !conversation->busy(); }, 90s))
+            << "the message is " << roleOf(*conversation, "MESSAGE-1");
+        const std::string error = *conversation->error();
+
+        refresh(saved);
+        const std::optional<CutShortMark> mark = cutShortMark(saved);
+        ASSERT_TRUE(mark) << error;
+        EXPECT_EQ(mark->reason, CutShortMark::Reason::error);
+        EXPECT_EQ(mark->message, error);
+
+        endCase();
+    }
+}
+
 } // namespace
 } // namespace quorl::testing

@@ -151,6 +151,15 @@ void itemChanged(AppModel &model, ConversationRuntime &runtime, const std::strin
         model.noteActivity(runtime, model.services().clock.now(), false);
 }
 
+// The error line is the conversation's latest news and goes when the
+// conversation is read again; the failure stays on the list of work cut
+// short until the next message is sent.
+void turnFailed(AppModel &model, ConversationRuntime &runtime, const std::string &error)
+{
+    runtime.setError(error);
+    model.markCutShort(runtime.id(), CutShortMark::Reason::error, error, model.services().clock.now());
+}
+
 void turnCompleted(AppModel &model, ConversationRuntime &runtime, const JSONValue &params)
 {
     const auto reported = params["turn"]["id"].string();
@@ -173,11 +182,11 @@ void turnCompleted(AppModel &model, ConversationRuntime &runtime, const JSONValu
     else if (status == "interrupted")
         runtime.setNotice("Stopped. Send a message to continue this conversation.");
     else if (status == "failed")
-        runtime.setError(params["turn"]["error"]["message"].string().value_or("Turn failed."));
+        turnFailed(model, runtime, params["turn"]["error"]["message"].string().value_or("Turn failed."));
     reloadHistoryLater(model, runtime, false);
 }
 
-void errorReported(ConversationRuntime &runtime, const JSONValue &params)
+void errorReported(AppModel &model, ConversationRuntime &runtime, const JSONValue &params)
 {
     if (isStale(runtime, params))
         return;
@@ -188,7 +197,7 @@ void errorReported(ConversationRuntime &runtime, const JSONValue &params)
         return;
     }
     runtime.setCodexRetry(std::nullopt);
-    runtime.setError(message);
+    turnFailed(model, runtime, message);
 }
 
 void modelRerouted(ConversationRuntime &runtime, const JSONValue &params)
@@ -248,7 +257,7 @@ void notification(AppModel &model, ConversationRuntime &runtime, const std::stri
     } else if (method == "turn/completed") {
         turnCompleted(model, runtime, params);
     } else if (method == "error") {
-        errorReported(runtime, params);
+        errorReported(model, runtime, params);
     } else if (method == "warning") {
         if (const auto text = params["message"].string())
             runtime.put("codex-warning-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(),
