@@ -188,5 +188,36 @@ TEST_F(MisbehavingServiceTest, AFailedCodexTurnStaysCutShortAfterTheConversation
     }
 }
 
+// A stream the service cuts in the middle of a message is retried by the
+// agent program; the reply shown is the retry's alone, not the cut
+// attempt's words with the retry's after them.
+TEST_F(MisbehavingServiceTest, ARetriedStreamShowsOnlyTheRetrysText)
+{
+    for (const Provider provider : {Provider::claude, Provider::codex}) {
+        SCOPED_TRACE(provider == Provider::claude ? "Claude" : "Codex");
+        // The retry says more than the cut attempt, and then holds its
+        // answer open, so that the reply is still streaming when read.
+        startService(R"({"roles": [{"role": "reader", "match": "Read the parser.", "turns": [{"steps": [
+            {"say": "I begin to answer and"}, {"misbehave": "cut", "once": true},
+            {"say": " more"}, {"misbehave": "stall"}]}]}]})");
+        const Conversation saved = save(provider);
+        makeRoot();
+        const auto conversation = runtime(saved);
+        dispatch(saved, "Read the parser.", "MESSAGE-1");
+        const auto retried = [&] {
+            const std::vector<std::string> texts = replies(*conversation);
+            return std::any_of(texts.begin(), texts.end(), [](const std::string &text) { return text.ends_with(" more"); });
+        };
+        ASSERT_TRUE(waitUntil([&] { return retried() || conversation->error(); }, 90s))
+            << ::testing::PrintToString(replies(*conversation));
+        EXPECT_EQ(replies(*conversation), std::vector<std::string>{"I begin to answer and more"});
+
+        root->cancel(conversation);
+        ASSERT_TRUE(waitUntil([&] { return !conversation->busy(); }, 30s));
+        codex.close();
+        endCase();
+    }
+}
+
 } // namespace
 } // namespace quorl::testing

@@ -287,6 +287,10 @@ void sessionEvent(AppModel &model, ConversationRuntime &runtime, const JSONValue
 
     if (type != "assistant" && type != "user" && type != "system") {
         if (type == "stream_event" && topLevel) {
+            // Each request of the model streams its answer from the start:
+            // one the agent retried after a cut begins its words again.
+            if (event["event"]["type"].string() == "message_start")
+                runtime.drop({ConversationRuntime::streamingEntryID});
             if (const auto text = event["event"]["delta"]["text"].string())
                 runtime.appendStreamingText(*text);
             return;

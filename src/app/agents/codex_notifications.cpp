@@ -140,6 +140,10 @@ void itemChanged(AppModel &model, ConversationRuntime &runtime, const std::strin
         if (commands != runtime.activeCommands())
             runtime.setActiveCommands(std::move(commands));
     }
+    if (itemID && method == "item/completed")
+        runtime.streamingCodexItems.erase(*itemID);
+    else if (itemID && (item["type"].string() == "agentMessage" || item["type"].string() == "plan"))
+        runtime.streamingCodexItems.insert(*itemID);
     const auto entry = CodexTranscript::entry(item, model.attachmentsDirectory());
     if (!entry)
         return;
@@ -173,6 +177,7 @@ void turnCompleted(AppModel &model, ConversationRuntime &runtime, const JSONValu
     if (!completedBefore)
         model.noteActivity(runtime, model.services().clock.now(), true);
     const std::optional<std::string> none;
+    runtime.streamingCodexItems.clear();
     runtime.setTurnID(none);
     runtime.setActiveCommands({});
     runtime.setCodexRetry(none);
@@ -193,6 +198,10 @@ void errorReported(AppModel &model, ConversationRuntime &runtime, const JSONValu
     const std::string message = params["error"]["message"].string().value_or("Provider error.");
     const JSONValue &retry = params["willRetry"];
     if (retry.kind() == JSONValue::Kind::boolean && retry.boolean()) {
+        // The retried request streams its answer anew, under items of its
+        // own: what the failed one streamed is no part of the reply.
+        runtime.drop(runtime.streamingCodexItems);
+        runtime.streamingCodexItems.clear();
         runtime.setCodexRetry(message);
         return;
     }
@@ -253,6 +262,7 @@ void notification(AppModel &model, ConversationRuntime &runtime, const std::stri
             runtime.setCodexRetry(std::nullopt);
         const bool plan = method == "item/plan/delta";
         const std::string id = params["itemId"].string().value_or(plan ? "plan-stream" : "stream");
+        runtime.streamingCodexItems.insert(id);
         runtime.put(id, plan ? "Plan" : "Assistant", params["delta"].string().value_or(""), true, std::nullopt);
     } else if (method == "turn/completed") {
         turnCompleted(model, runtime, params);

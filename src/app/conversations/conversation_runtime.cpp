@@ -126,19 +126,36 @@ void ConversationRuntime::appendStreamingText(const std::string &delta)
     put(streamingEntryID, "Assistant", delta, true, std::nullopt);
 }
 
+bool ConversationRuntime::erasePending(const std::set<std::string> &ids)
+{
+    const auto first = std::find_if(m_pendingEntries.begin(), m_pendingEntries.end(),
+                                    [&](const TranscriptEntry &entry) { return ids.contains(entry.id); });
+    if (first == m_pendingEntries.end())
+        return false;
+    m_pendingChangedFrom = std::min(m_pendingChangedFrom, std::size_t(first - m_pendingEntries.begin()));
+    m_pendingEntries.erase(std::remove_if(first, m_pendingEntries.end(),
+                                          [&](const TranscriptEntry &entry) { return ids.contains(entry.id); }),
+                           m_pendingEntries.end());
+    return true;
+}
+
+void ConversationRuntime::drop(const std::set<std::string> &ids)
+{
+    if (!erasePending(ids))
+        return;
+    ++contentRevision;
+    schedulePublication();
+}
+
 void ConversationRuntime::putBridgeEvent(const JSONValue &event, const TranscriptEntries &built)
 {
     const auto type = event["type"].string();
     if (type == "user")
         if (const auto uuid = event["uuid"].string(); uuid && tracks(*uuid))
             delivery(*uuid, OutgoingMessage::State::consumed);
+    // The entries put next count as the event's one change.
     if (type == "assistant" && isTopLevelClaudeEvent(event) && !built.empty())
-        if (const auto streaming = std::find_if(m_pendingEntries.begin(), m_pendingEntries.end(),
-                                                [](const TranscriptEntry &entry) { return entry.id == streamingEntryID; });
-            streaming != m_pendingEntries.end()) {
-            m_pendingChangedFrom = std::min(m_pendingChangedFrom, std::size_t(streaming - m_pendingEntries.begin()));
-            m_pendingEntries.erase(streaming);
-        }
+        erasePending({streamingEntryID});
     for (const TranscriptEntry &entry : built)
         if (entry.role != "You" || !tracks(entry.id))
             put(entry);

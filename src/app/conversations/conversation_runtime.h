@@ -69,6 +69,9 @@ public:
     bool isNewOrChanged(const TranscriptEntry &built) const;
     // A top-level text delta of a streaming Claude reply.
     void appendStreamingText(const std::string &delta);
+    // Removes the entries of these ids from the working transcript: what
+    // an agent streamed of an answer it then began again.
+    void drop(const std::set<std::string> &ids);
     // Puts the entries built from one Claude bridge event: a top-level
     // assistant reply replaces the streaming entry, the person's own
     // tracked messages are left to their delivery labels, and a user event
@@ -257,6 +260,9 @@ public:
     std::set<std::string> closedCodexRequestIDs;
     std::optional<std::string> accountRefusal;
     std::set<std::string> retiredCodexTurnIDs;
+    // The Codex items whose text streams in and has not completed: what a
+    // retried request of the model leaves unfinished.
+    std::set<std::string> streamingCodexItems;
     // Compaction, in memory only: after a restart nothing is pending and no
     // compaction time is known.
     std::optional<CompactionReason> compactionPending;
@@ -323,6 +329,8 @@ Q_SIGNALS:
 
 private:
     void report(bool immediate);
+    // Whether any entry of these ids was in the working transcript.
+    bool erasePending(const std::set<std::string> &ids);
     void schedulePublication();
     void publishEntries();
 
