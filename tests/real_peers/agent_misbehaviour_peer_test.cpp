@@ -219,5 +219,59 @@ TEST_F(MisbehavingServiceTest, ARetriedStreamShowsOnlyTheRetrysText)
     }
 }
 
+// The bridge stopped while a message goes out: the send times out as
+// unconfirmed and gives the draft back. Once the bridge goes on and the
+// agent answers that very message, it was delivered after all: the error
+// goes, the draft given back goes unless the person wrote on in it, and
+// the title follows the message.
+TEST_F(MisbehavingServiceTest, AnAnswerToAMessageReportedUnconfirmedSettlesIt)
+{
+    struct Case {
+        const char *name;
+        const char *writtenOn;
+        const char *draft;
+    };
+    const std::vector<Case> cases = {
+        {"the draft as it was given back", "", ""},
+        {"a draft the person wrote on in", " And goodbye.", "Say hello. And goodbye."},
+    };
+    for (const Case &example : cases) {
+        SCOPED_TRACE(example.name);
+        startService(R"({"roles": [{"role": "greeter", "match": "Say hello.", "turns": [
+            {"steps": [{"say": "Hello."}]}]}]})");
+        const Conversation saved = save(Provider::claude);
+        makeRoot();
+        refresh(saved);
+        const auto conversation = runtime(saved);
+        const std::optional<pid_t> bridge = childProcess("bridge.mjs");
+        ASSERT_TRUE(bridge);
+        ASSERT_EQ(::kill(*bridge, SIGSTOP), 0);
+        dispatch(saved, "Say hello.", "MESSAGE-1");
+        ASSERT_TRUE(waitUntil([&] { return stateOf(*conversation, "MESSAGE-1") == State::sending
+                                            && conversation->dispatching().contains("MESSAGE-1"); }, 10s));
+        // The request is written; its wait ends on the test's clock.
+        QCoreApplication::processEvents();
+        clock.advance(RPCConnection::defaultTimeout + 1s);
+        ASSERT_TRUE(waitUntil([&] { return conversation->error().has_value(); }, 10s));
+        EXPECT_THAT(*conversation->error(),
+                    ::testing::StartsWith("Timed out waiting for turn/start. Delivery is unconfirmed"));
+        EXPECT_EQ(conversation->draft(), "Say hello.");
+        EXPECT_EQ(stateOf(*conversation, "MESSAGE-1"), State::unknown);
+        EXPECT_EQ(conversation->record().title, "New conversation");
+        conversation->setDraft(conversation->draft() + example.writtenOn);
+
+        ASSERT_EQ(::kill(*bridge, SIGCONT), 0);
+        ASSERT_TRUE(waitUntil([&] { return stateOf(*conversation, "MESSAGE-1") == State::completed; }, 60s))
+            << "the message is " << roleOf(*conversation, "MESSAGE-1");
+        EXPECT_FALSE(conversation->error()) << *conversation->error();
+        EXPECT_EQ(conversation->draft(), example.draft);
+        EXPECT_EQ(conversation->record().title, "Say hello.");
+        for (const Conversation &kept : ConversationRepository(state / "quorl.sqlite").all())
+            if (kept.id == saved.id)
+                EXPECT_EQ(kept.title, "Say hello.");
+        endCase();
+    }
+}
+
 } // namespace
 } // namespace quorl::testing

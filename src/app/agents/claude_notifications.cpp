@@ -5,6 +5,7 @@
 #include "app/agents/claude_account_state.h"
 #include "app/agents/claude_refusal.h"
 #include "app/agents/claude_sign_in.h"
+#include "app/agents/message_dispatch.h"
 #include "app/app_log.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/lifecycle_hooks.h"
@@ -349,6 +350,7 @@ void handleClaudeMessage(AppModel &model, const JSONValue &message)
     } else if (method == "session/event") {
         sessionEvent(model, *runtime, params["event"]);
     }
+    settleLateDeliveries(model, *runtime);
     model.refreshActivityHold();
 }
 

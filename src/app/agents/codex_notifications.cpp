@@ -4,6 +4,7 @@
 #include "app/agents/agent_follow_ups.h"
 #include "app/agents/codex_questions.h"
 #include "app/agents/codex_requests.h"
+#include "app/agents/message_dispatch.h"
 #include "app/app_log.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
@@ -312,6 +313,7 @@ void handleCodexMessage(AppModel &model, const JSONValue &message)
     } else {
         notification(model, *runtime, method, params);
     }
+    settleLateDeliveries(model, *runtime);
     model.refreshActivityHold();
 }
 

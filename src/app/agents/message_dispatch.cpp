@@ -72,12 +72,14 @@ void checkBeforeSending(const ConversationRuntime &runtime, const std::string &p
                          "review its permissions before sending.");
 }
 
-void restoreDraft(ConversationRuntime &runtime, const DispatchRequest &request)
+// Whether the draft was given back: never over what the person wrote since.
+bool restoreDraft(ConversationRuntime &runtime, const DispatchRequest &request)
 {
     if (!request.restoreDraftOnFailure || !runtime.draft().empty() || !runtime.stagedAttachments().empty())
-        return;
+        return false;
     runtime.setDraft(request.text);
     runtime.setStagedAttachments(request.attachments);
+    return true;
 }
 
 const OutgoingMessage *outgoingMessage(const ConversationRuntime &runtime, const std::string &id)
@@ -179,6 +181,22 @@ QCoro::Task<void> sendCodexTurn(QPointer<AppModel> model, std::weak_ptr<Conversa
     }
 }
 
+// A new conversation takes its title from the first message it delivered.
+void titleAfterDelivery(AppModel &model, ConversationRuntime &runtime, const DispatchRequest &request)
+{
+    if (runtime.record().title != "New conversation")
+        return;
+    Conversation record = runtime.record();
+    if (!request.text.empty())
+        record.title = firstCharacters(QString::fromStdString(request.text), titleLength).toStdString();
+    else if (!request.attachments.empty())
+        record.title = request.attachments.front().name;
+    else
+        record.title = "Conversation";
+    runtime.setRecord(std::move(record));
+    model.persist(runtime);
+}
+
 // Whether a stop came while the message went out, so that the work it
 // started is interrupted.
 bool afterAcceptance(AppModel &model, ConversationRuntime &runtime, const DispatchRequest &request,
@@ -188,17 +206,7 @@ bool afterAcceptance(AppModel &model, ConversationRuntime &runtime, const Dispat
     if (const OutgoingMessage *message = outgoingMessage(runtime, request.id);
         message && message->state == State::sending)
         runtime.delivery(request.id, State::accepted);
-    if (runtime.record().title == "New conversation") {
-        Conversation record = runtime.record();
-        if (!request.text.empty())
-            record.title = firstCharacters(QString::fromStdString(request.text), titleLength).toStdString();
-        else if (!request.attachments.empty())
-            record.title = request.attachments.front().name;
-        else
-            record.title = "Conversation";
-        runtime.setRecord(std::move(record));
-        model.persist(runtime);
-    }
+    titleAfterDelivery(model, runtime, request);
     return runtime.stopRevision != captured.stopRevision;
 }
 
@@ -224,12 +232,16 @@ void settleFailure(ConversationRuntime &runtime, const DispatchRequest &request,
     runtime.delivery(request.id, !requested || answeredWithError ? State::rejected : State::unknown);
     std::string error = errorDescription(failure);
     const bool canRecover = recoverable(runtime, request.id);
-    if (requested && !answeredWithError && canRecover)
+    const bool unconfirmed = requested && !answeredWithError && canRecover;
+    if (unconfirmed)
         error += (error.empty() ? "" : " ")
                  + std::string("Delivery is unconfirmed; check the conversation before sending this message again.");
     runtime.setError(error);
-    if (canRecover)
-        restoreDraft(runtime, request);
+    const bool restored = canRecover && restoreDraft(runtime, request);
+    // The agent may still take the message it was sent (a stopped agent
+    // that goes on): its answer settles what this failure said.
+    if (unconfirmed && outgoingMessage(runtime, request.id)->state == State::unknown)
+        runtime.unconfirmedSends[request.id] = {request, error, restored};
     dropUnsentCompaction(runtime, request);
 }
 
@@ -356,6 +368,36 @@ std::shared_ptr<ConnectionStart> dispatchMessage(AppModel &model, ConversationRu
                            std::move(captured), done),
                   model.sharedLog());
     return done;
+}
+
+void settleLateDeliveries(AppModel &model, ConversationRuntime &runtime)
+{
+    for (auto pending = runtime.unconfirmedSends.begin(); pending != runtime.unconfirmedSends.end();) {
+        const OutgoingMessage *message = outgoingMessage(runtime, pending->first);
+        const std::optional<State> state = message ? std::optional(message->state) : std::nullopt;
+        if (state == State::unknown) {
+            ++pending;
+            continue;
+        }
+        const ConversationRuntime::UnconfirmedSend send = std::move(pending->second);
+        pending = runtime.unconfirmedSends.erase(pending);
+        if (state != State::consumed && state != State::completed)
+            continue;
+        if (runtime.error() == send.error)
+            runtime.setError(std::nullopt);
+        // The draft given back goes as it was given: what the person wrote
+        // into it since is theirs.
+        if (send.draftRestored && runtime.draft() == send.request.text
+            && runtime.stagedAttachments() == send.request.attachments) {
+            runtime.setDraft({});
+            runtime.setStagedAttachments({});
+        }
+        try {
+            titleAfterDelivery(model, runtime, send.request);
+        } catch (...) {
+            runtime.setError(errorDescription(std::current_exception()));
+        }
+    }
 }
 
 void sendDraft(AppModel &model, ConversationRuntime &runtime)

@@ -15,6 +15,12 @@ class ConversationRuntime;
 // end, already finished for a refused message.
 std::shared_ptr<ConnectionStart> dispatchMessage(AppModel &model, ConversationRuntime &runtime, DispatchRequest request);
 
+// Settles each message whose send was reported unconfirmed once its agent
+// has taken it after all: the error that said so goes, the draft given back
+// goes (unless the person has changed it) and the title follows the
+// message. A message the agent cancelled or refused is only forgotten.
+void settleLateDeliveries(AppModel &model, ConversationRuntime &runtime);
+
 // The composer's send: the trimmed draft and the staged attachments as a
 // new message. Does nothing while the draft cannot be sent, while the
 // record needs saving or while the agent waits for answers to questions.

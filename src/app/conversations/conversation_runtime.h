@@ -288,6 +288,16 @@ public:
     std::optional<DispatchRequest> unansweredOpening;
     // The kept turn went once more, from Start again.
     bool openingSentAgain = false;
+    // A message whose send ended without the agent's word that it arrived:
+    // what it was, the error that said so and whether its draft was given
+    // back, so that the agent's later answer to it can settle all three.
+    // In memory only: after a restart the saved history tells.
+    struct UnconfirmedSend {
+        DispatchRequest request;
+        std::string error;
+        bool draftRestored = false;
+    };
+    std::map<std::string, UnconfirmedSend> unconfirmedSends;
 
     // The agent client's send chain: the latest send, which the next one
     // awaits before it goes out.
