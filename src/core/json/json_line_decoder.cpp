@@ -23,6 +23,10 @@ const std::vector<std::string_view> &LineFramer::append(std::string_view chunk)
     if (m_consumed > 0) {
         m_buffer.erase(0, m_consumed);
         m_consumed = 0;
+        // An agent's connection lives as long as the agent: its buffer would
+        // hold the room of the longest message it ever read.
+        if (m_buffer.capacity() > keptRoom && m_buffer.size() + chunk.size() <= keptRoom)
+            m_buffer.shrink_to_fit();
     }
     m_buffer.append(chunk);
 

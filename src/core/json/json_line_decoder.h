@@ -16,6 +16,9 @@ class LineFramer {
 public:
     // No line and no unterminated tail may be longer than this.
     static constexpr std::size_t maxLineLength = 128u * 1024u * 1024u;
+    // The room the buffer keeps between lines; what a longer line took is
+    // given back once it was handed out.
+    static constexpr std::size_t keptRoom = 1024u * 1024u;
 
     // Appends `chunk` and returns the lines it completes, in order, without
     // their line feeds; empty lines are skipped. The views stay valid until
@@ -26,6 +29,8 @@ public:
     // Bytes searched for a line feed over all calls; linear time means this
     // never exceeds the bytes received.
     std::size_t searchedBytes() const { return m_searched; }
+    // The room the buffer holds, used or not.
+    std::size_t heldBytes() const { return m_buffer.capacity(); }
 
 private:
     std::string m_buffer;

@@ -203,5 +203,23 @@ TEST(LineFramer, SearchesEachByteOnce)
     }
 }
 
+// The room a 50 MB message took goes back once the next chunk comes: the
+// framer of an agent's connection lives as long as the agent, and would
+// hold the largest message it ever read.
+TEST(LineFramer, GivesBackTheRoomOfALongLineOnceHandedOut)
+{
+    LineFramer framer;
+    const std::string chunk(64 * 1024, 'z');
+    for (int i = 0; i < 800; ++i)
+        framer.append(chunk);
+    ASSERT_EQ(framer.append("\n").size(), 1u);
+    EXPECT_GE(framer.heldBytes(), 800u * 64 * 1024);
+    const auto &lines = framer.append("{}\nnext");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "{}");
+    EXPECT_LT(framer.heldBytes(), LineFramer::keptRoom);
+    EXPECT_EQ(framer.append("\n").front(), "next");
+}
+
 } // namespace
 } // namespace quorl
