@@ -12,7 +12,7 @@ std::optional<ConversationHistorySelection> ConversationHistorySelection::make(C
 {
     if (!entry.checkpoint)
         return std::nullopt;
-    const TranscriptEntries &entries = runtime.entries();
+    const SharedEntriesView entries = runtime.entries();
     if (std::find(entries.begin(), entries.end(), entry) == entries.end())
         return std::nullopt;
     const auto carries = [&entry](const TranscriptEntry &candidate) {

@@ -80,12 +80,10 @@ void ConversationRuntime::publishEntries()
 {
     // Only the entries from the first change on are copied: a long
     // conversation is not copied whole at every streamed word.
-    const std::size_t from = std::min({m_pendingChangedFrom, m_entries.size(), m_pendingEntries.size()});
+    const std::size_t from = std::min({m_pendingChangedFrom, m_sharedEntries.size(), m_pendingEntries.size()});
     Q_EMIT willChange();
-    m_entries.erase(m_entries.begin() + std::ptrdiff_t(from), m_entries.end());
-    m_entries.insert(m_entries.end(), m_pendingEntries.begin() + std::ptrdiff_t(from), m_pendingEntries.end());
-    m_sharedEntries.resize(std::min(from, m_sharedEntries.size()));
-    m_sharedEntries.reserve(m_entries.size());
+    m_sharedEntries.resize(from);
+    m_sharedEntries.reserve(m_pendingEntries.size());
     for (auto entry = m_pendingEntries.begin() + std::ptrdiff_t(from); entry != m_pendingEntries.end(); ++entry)
         m_sharedEntries.push_back(std::make_shared<const TranscriptEntry>(*entry));
     ++m_entriesRevision;
@@ -96,7 +94,7 @@ void ConversationRuntime::publishEntries()
 std::size_t ConversationRuntime::entriesChangedSince(std::uint64_t revision) const
 {
     if (revision == m_entriesRevision)
-        return m_entries.size();
+        return m_sharedEntries.size();
     return revision + 1 == m_entriesRevision ? m_entriesChangedFrom : 0;
 }
 
@@ -256,7 +254,8 @@ std::optional<std::vector<ConversationTask>> ConversationRuntime::checklist() co
 {
     if (m_record.provider != Provider::claude)
         return m_codexPlan;
-    for (auto entry = m_entries.rbegin(); entry != m_entries.rend(); ++entry)
+    const SharedEntriesView published = entries();
+    for (auto entry = published.rbegin(); entry != published.rend(); ++entry)
         if (entry->checklist)
             return entry->checklist;
     return std::nullopt;
@@ -266,7 +265,8 @@ std::optional<std::string> ConversationRuntime::lastRequest() const
 {
     if (!m_outgoing.empty())
         return m_outgoing.back().text;
-    for (auto entry = m_entries.rbegin(); entry != m_entries.rend(); ++entry)
+    const SharedEntriesView published = entries();
+    for (auto entry = published.rbegin(); entry != published.rend(); ++entry)
         if (entry->role == "user")
             return entry->text;
     return std::nullopt;
@@ -393,7 +393,7 @@ std::vector<ConversationAttachment> ConversationRuntime::attachments() const
 {
     std::vector<ConversationAttachment> result;
     std::set<std::string> seen;
-    for (const TranscriptEntry &entry : m_entries)
+    for (const TranscriptEntry &entry : entries())
         for (const ConversationAttachment &attachment : entry.attachments)
             if (seen.insert(attachment.id).second)
                 result.push_back(attachment);
@@ -409,7 +409,7 @@ std::vector<std::string> ConversationRuntime::touchedFiles() const
         if (!path.empty() && seen.insert(path).second)
             result.push_back(path);
     };
-    for (const TranscriptEntry &entry : m_entries) {
+    for (const TranscriptEntry &entry : entries()) {
         if (!entry.tool)
             continue;
         const TranscriptTool &tool = *entry.tool;
@@ -514,7 +514,7 @@ std::vector<TranscriptUsage> ConversationRuntime::reportedUsage() const
 {
     std::vector<TranscriptUsage> result;
     std::map<std::string, std::size_t> places;
-    for (const TranscriptEntry &entry : m_entries) {
+    for (const TranscriptEntry &entry : entries()) {
         if (!entry.usage)
             continue;
         const auto [place, added] = places.try_emplace(entry.usage->messageID, result.size());

@@ -10,6 +10,7 @@
 #include "conversations/composer/outgoing_message.h"
 #include "conversations/conversation_aura_state.h"
 #include "conversations/conversation_task.h"
+#include "conversations/transcript/shared_entries_view.h"
 #include "conversations/transcript/transcript_entries.h"
 #include "conversations/usage/claude_activity.h"
 #include "conversations/usage/codex_usage.h"
@@ -135,9 +136,10 @@ public:
     // Published fields.
     const Conversation &record() const { return m_record; }
     void setRecord(Conversation value);
-    const TranscriptEntries &entries() const { return m_entries; }
-    // The same entries shared, for a view that keeps them: each publication
-    // makes new ones only of the entries from its first change on.
+    // The entries as published, shared, for a view that keeps them: each
+    // publication makes new ones only of the entries from its first change
+    // on. They are held once, however many read them.
+    SharedEntriesView entries() const { return SharedEntriesView(m_sharedEntries); }
     const SharedTranscriptEntries &sharedEntries() const { return m_sharedEntries; }
     // Counted up at each publication of the entries.
     std::uint64_t entriesRevision() const { return m_entriesRevision; }
@@ -347,7 +349,6 @@ private:
     Clock &m_clock;
     QUuid m_id;
     Conversation m_record;
-    TranscriptEntries m_entries;
     SharedTranscriptEntries m_sharedEntries;
     TranscriptEntries m_pendingEntries;
     // From which entry the pending list differs from the published one.

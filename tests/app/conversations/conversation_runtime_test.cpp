@@ -92,6 +92,19 @@ TEST_F(RuntimeTest, ALongReplyStreamedInSmallDeltasIsKeptWhole)
     EXPECT_EQ(runtime->entries()[0].text.size(), delta.size() * deltas);
 }
 
+// A 50 MB reply is held once as published: the list everyone reads is the
+// one the views share, entry for entry, not a copy of it.
+TEST_F(RuntimeTest, ThePublishedEntriesAreTheOnesTheViewsShare)
+{
+    runtime->replace({entry("a"), entry("b")});
+    runtime->appendStreamingText(std::string(1024, 'w'));
+    clock.advance(ConversationRuntime::publicationDelay);
+    ASSERT_EQ(runtime->entries().size(), 3u);
+    ASSERT_EQ(runtime->sharedEntries().size(), 3u);
+    for (std::size_t index = 0; index < 3; ++index)
+        EXPECT_EQ(&runtime->entries()[index], runtime->sharedEntries()[index].get()) << index;
+}
+
 TEST_F(RuntimeTest, PublishesABurstOfPutsOnce60msAfterTheFirst)
 {
     for (int index = 0; index < 10; ++index) {
