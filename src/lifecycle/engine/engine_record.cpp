@@ -9,6 +9,12 @@ EngineRecord::EngineRecord(std::shared_ptr<ProjectStore> store, std::shared_ptr<
 {
 }
 
+EngineRecord EngineRecord::forBegunWork() const
+{
+    static const auto alwaysOpen = std::make_shared<const bool>(true);
+    return EngineRecord(m_store, alwaysOpen);
+}
+
 const std::shared_ptr<ProjectStore> &EngineRecord::open() const
 {
     if (!*m_open)

@@ -36,11 +36,12 @@ public:
         return record.m_store == store;
     }
     bool isOpen() const { return *m_open; }
-    // The record itself, open or not, for the work a later engine of the
-    // record waits for before it settles the record (gates, surface
-    // commands, an environment's closing, a release's beginning): that work
-    // finishes and records what it began.
-    const std::shared_ptr<ProjectStore> &forBegunWork() const { return m_store; }
+    // The record, open or not, for the work that must finish or undo what
+    // it began once it has begun (gates, surface commands, a release's
+    // beginning, an environment's creation and closing, the isolation
+    // proof): a handle that never refuses, so that the helpers such work
+    // calls are handed the record it took and cannot refuse it halfway.
+    EngineRecord forBegunWork() const;
     // Which record this is, to tell the senders of notices apart; never a
     // way to reach it.
     const ProjectStore *identity() const { return m_store.get(); }

@@ -11,10 +11,9 @@ namespace quorl {
 // same thing at once still leave one finding. Only what and where are
 // compared: a later look with another reason is the same finding, and one
 // the person dismissed stays dismissed.
-QCoro::Task<std::optional<Finding>> LifecycleEngine::recordFindingOnce(std::string what, std::string why,
-                                                                       std::string where)
+QCoro::Task<std::optional<Finding>> LifecycleEngine::recordFindingOnce(EngineRecord store, std::string what,
+                                                                       std::string why, std::string where)
 {
-    const EngineRecord store = m_store;
     auto recording = store->transaction([what, why, where](StoreSession &session) -> std::optional<Finding> {
         for (const FindingStatus status :
              {FindingStatus::open, FindingStatus::proposed, FindingStatus::done, FindingStatus::dismissed})

@@ -392,14 +392,17 @@ public:
     QCoro::Task<Service> service(ToolArguments arguments, LifecycleCaller caller);
     // Stops the process by its stop command, else its pid, and marks the
     // service stopped whatever happened; why it may still run, or none.
+    // The record given is the one the work that stops it holds.
     QCoro::Task<std::optional<std::string>> stopService(Service service);
+    QCoro::Task<std::optional<std::string>> stopService(EngineRecord record, Service service);
     struct ServicesStopped {
         std::vector<std::string> stopped;
         // One message per service that may still run.
         std::vector<std::string> left;
     };
-    // Every running service of the environment, before it closes.
-    QCoro::Task<ServicesStopped> stopServices(Environment before);
+    // Every running service of the environment, before it closes, through
+    // the record its closing took.
+    QCoro::Task<ServicesStopped> stopServices(EngineRecord record, Environment before);
     // The innermost live environment whose folder holds `containing`.
     QCoro::Task<std::optional<Environment>> environment(std::filesystem::path containing);
     std::filesystem::path serviceLog(const Service &service) const;
@@ -434,8 +437,10 @@ public:
 
     // A cleanup finding, unless one with the same what and where exists in
     // any status, dismissed included; the new finding, else none
-    // (finding_once.cpp).
-    QCoro::Task<std::optional<Finding>> recordFindingOnce(std::string what, std::string why, std::string where);
+    // (finding_once.cpp). Written through the record the caller's work
+    // holds: the engine's, or the one its begun work took.
+    QCoro::Task<std::optional<Finding>> recordFindingOnce(EngineRecord record, std::string what, std::string why,
+                                                          std::string where);
 
     // Closing environments (environment_closing.cpp,
     // environment_leftovers.cpp). Stops what the environment started, keeps a
@@ -754,12 +759,13 @@ private:
     static ToolValue setupList(const std::vector<Finding> &findings);
     void postServicesChanged() const;
     std::map<std::string, std::string> stopCommandEnvironment() const;
-    QCoro::Task<std::optional<std::string>> terminateRecorded(Service service);
+    QCoro::Task<std::optional<std::string>> terminateRecorded(EngineRecord record, Service service);
     // Why a service's pid is not one Quorl may signal, as the end of a
     // sentence that starts with the pid; none when it runs inside the
     // service's environment (its worktree, or the project checkout when it
     // has none) and is neither Quorl nor one of its agent programs.
-    QCoro::Task<std::optional<std::string>> foreignService(std::int64_t pid, std::optional<QUuid> environmentID);
+    QCoro::Task<std::optional<std::string>> foreignService(EngineRecord record, std::int64_t pid,
+                                                           std::optional<QUuid> environmentID);
     // The first runtime of the shared list with the id, live or not.
     std::shared_ptr<ConversationRuntime> firstRuntime(const QUuid &id) const;
     // The conversation's live row, made now when there is none.

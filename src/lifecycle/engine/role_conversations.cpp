@@ -9,6 +9,7 @@
 #include "lifecycle/engine/stretches/stretch_keeping.h"
 #include "project/project_readme.h"
 #include "project/setup_checks.h"
+#include "record/operations/conversation_operations.h"
 #include "record/operations/setup_finding_operations.h"
 #include "record/project_store.h"
 #include "record/sql_value.h"
@@ -22,21 +23,26 @@ QCoro::Task<std::shared_ptr<ConversationRuntime>> LifecycleEngine::open(Conversa
                                                                         fs::path cwd, ConversationOpening opening,
                                                                         std::string title)
 {
-    if (!m_model)
-        throw QuorlError("Quorl cannot open a conversation without its app.");
     const EngineRecord store = m_store;
+    // The engine lets go of its app when its record closes; the work that
+    // asked for the conversation then hears that the record closed.
+    const auto present = [this, &store] {
+        if (!store.isOpen())
+            throw QuorlError(std::string(recordClosedSentence));
+        if (!m_model)
+            throw QuorlError("Quorl cannot open a conversation without its app.");
+    };
+    present();
     const fs::path project = m_project;
     if (role == ConversationRole::coordinator) {
         co_await requireReadmeForPlanner();
-        if (!m_model)
-            throw QuorlError("Quorl cannot open a conversation without its app.");
+        present();
     }
     if (ConversationOpening::readsProject().contains(role) && !opening.project) {
         const auto readme = co_await ProjectReadme::readBeginning(project);
         opening.project = ProjectReadme::quote(readme);
     }
-    if (!m_model)
-        throw QuorlError("Quorl cannot open a conversation without its app.");
+    present();
 
     std::optional<AgentToolSubject> subject;
     if (about)
@@ -51,6 +57,14 @@ QCoro::Task<std::shared_ptr<ConversationRuntime>> LifecycleEngine::open(Conversa
     // The row comes before the opening: a conversation the record cannot
     // hold is never set working, so nothing retries into a second agent.
     co_await roleConversationRow(store, runtime->id(), role, about);
+    // Nor is one whose record closed while its row was written: nobody
+    // could answer its calls, so its row is closed again.
+    if (!store.isOpen()) {
+        const QUuid id = runtime->id();
+        auto closing = m_store.forBegunWork()->perform([id](StoreSession &session) { closeConversation(session, id); });
+        co_await std::move(closing);
+        throw QuorlError(std::string(recordClosedSentence));
+    }
     if (!model)
         throw QuorlError("Quorl cannot open a conversation without its app.");
     model->sendOpening(*runtime, opening.text());

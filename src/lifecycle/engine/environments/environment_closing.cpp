@@ -98,7 +98,7 @@ QCoro::Task<void> LifecycleEngine::runEnvironmentClosing(std::shared_ptr<Environ
 QCoro::Task<EnvironmentClosure> LifecycleEngine::closeEnvironmentNow(Environment environment, std::string why,
                                                                      bool quiet)
 {
-    const std::shared_ptr<ProjectStore> store = m_store.forBegunWork();
+    const EngineRecord store = m_store.forBegunWork();
     const fs::path project = m_project;
     WorkspaceWorktrees &worktrees = m_worktrees;
     const RecordLookups records(store);
@@ -137,7 +137,7 @@ QCoro::Task<EnvironmentClosure> LifecycleEngine::closeEnvironmentNow(Environment
         const std::vector<SurfaceStopFailure> surfaces = co_await std::move(surfacing);
         for (const SurfaceStopFailure &stop : surfaces)
             left.push_back(stop.surface.name + "\u2019s stop failed; log at " + stop.log.string());
-        auto servicing = stopServices(record);
+        auto servicing = stopServices(store, record);
         const ServicesStopped services = co_await std::move(servicing);
         if (!services.stopped.empty())
             removed.push_back("services stopped: " + joinedText(services.stopped, ", "));
@@ -153,7 +153,8 @@ QCoro::Task<EnvironmentClosure> LifecycleEngine::closeEnvironmentNow(Environment
             if (run.failed()) {
                 std::string what = "The stop command failed in environment " + index + "; its worktree is kept";
                 auto noting = recordFindingOnce(
-                    what, "A stack left running holds its port block; log at " + log.string() + ".", record.path);
+                    store, what, "A stack left running holds its port block; log at " + log.string() + ".",
+                    record.path);
                 std::optional<Finding> finding = co_await std::move(noting);
                 co_return kept(record.index, std::move(removed), std::move(what), left, std::move(finding));
             }
@@ -172,10 +173,11 @@ QCoro::Task<EnvironmentClosure> LifecycleEngine::closeEnvironmentNow(Environment
                 unreadable = true;
             }
             if (unreadable || !work->empty()) {
-                auto noting = recordFindingOnce("Environment " + index + " holds uncommitted work; its worktree is kept",
-                                                "Closing would delete it. Commit or discard the changes in "
-                                                    + record.path + ", then close it again.",
-                                                record.path);
+                auto noting
+                    = recordFindingOnce(store, "Environment " + index + " holds uncommitted work; its worktree is kept",
+                                        "Closing would delete it. Commit or discard the changes in " + record.path
+                                            + ", then close it again.",
+                                        record.path);
                 std::optional<Finding> finding = co_await std::move(noting);
                 co_return kept(record.index, std::move(removed), "uncommitted work in " + record.path, left,
                                std::move(finding));
@@ -228,7 +230,7 @@ QCoro::Task<EnvironmentClosure> LifecycleEngine::closeEnvironmentNow(Environment
     closure.diskReturnedKB = diskReturnedKB;
     closure.closed = true;
     if (!quiet) {
-        auto noting = recordFindingOnce("Closed environment " + index + ": " + took + disk, why, record.path);
+        auto noting = recordFindingOnce(store, "Closed environment " + index + ": " + took + disk, why, record.path);
         const std::optional<Finding> summary = co_await std::move(noting);
         if (summary) {
             const QUuid summaryID = summary->id;
@@ -238,14 +240,15 @@ QCoro::Task<EnvironmentClosure> LifecycleEngine::closeEnvironmentNow(Environment
         }
     }
     for (const std::string &entry : left) {
-        auto noting = recordFindingOnce("Environment " + index + " left " + entry,
-                                        "Closing the environment did not take it; it still costs disk or a port.",
-                                        record.path);
+        auto noting
+            = recordFindingOnce(store, "Environment " + index + " left " + entry,
+                                "Closing the environment did not take it; it still costs disk or a port.", record.path);
         std::optional<Finding> finding = co_await std::move(noting);
         if (finding)
             closure.findings.push_back(std::move(*finding));
     }
-    if (m_stretches)
+    // A closed record's keeper has stopped and reads nothing any more.
+    if (m_stretches && m_store.isOpen())
         m_stretches->reloadSoon();
     co_return closure;
 }

@@ -93,18 +93,32 @@ QCoro::Task<CreatedEnvironment> LifecycleEngine::createEnvironment(std::string s
     Environment environment = co_await std::move(inserting);
     const std::optional<std::string> block = environment.ports;
 
+    // From here the row holds its index and names its folder, so whatever
+    // ends the creation, the record closing included, finishes it or takes
+    // it back: no row stays creating and no worktree outlives its row. A
+    // closed record ends it at its next step, since nobody can be handed
+    // the environment then.
+    const EngineRecord begun = m_store.forBegunWork();
+    const auto goesOn = [&store] {
+        if (!store.isOpen())
+            throw QuorlError(std::string(recordClosedSentence));
+    };
     bool added = false;
+    std::optional<WorkspaceProcess::Run> run;
     std::exception_ptr failure;
     try {
+        goesOn();
         auto adding = branch ? worktrees.addWorktree(project, slug, *branch, base)
                              : worktrees.addDetachedWorktree(project, slug, base.value_or("HEAD"));
         const WorkspaceWorktrees::AddedWorktree worktree = co_await std::move(adding);
         added = true;
+        goesOn();
         std::vector<fs::path> copies;
         for (const std::string &name : worktree.copiedEnvironmentFiles)
             copies.push_back(folder / name);
         auto reading = ProjectReadme::readBeginning(project);
         const std::optional<std::string> readme = co_await std::move(reading);
+        goesOn();
         const std::optional<std::string> quote = ProjectReadme::quote(readme);
         // Named first: GCC 12 destroys a capturing lambda twice when it is a
         // temporary of the co_await expression.
@@ -121,6 +135,34 @@ QCoro::Task<CreatedEnvironment> LifecycleEngine::createEnvironment(std::string s
             excludeInWorktree(folder, ours);
         });
         co_await std::move(job);
+        goesOn();
+        if (commands.setupCommand) {
+            const fs::path log = begun->url().parent_path() / "logs"
+                / ("setup-" + std::to_string(environment.index) + "-" + slug + ".log");
+            std::error_code error;
+            const std::uintmax_t size = fs::file_size(log, error);
+            const std::uintmax_t offset = error ? 0 : size;
+            WorkspaceWorktrees::Environment identity{static_cast<int>(environment.index), folder, branch.value_or(""),
+                                                     project, block};
+            // A runner that never ran the command throws, and the environment
+            // goes like one whose worktree failed.
+            auto running = WorkspaceWorktrees::runEnvironmentCommand(*commands.setupCommand, identity, variables, log,
+                                                                     timeout, setupGrace, stall);
+            run = co_await std::move(running);
+            goesOn();
+            environment.setupLogPath = log.string();
+            if (run->status == 0 && !run->timedOut && !run->cancelled && !run->stalled)
+                environment.setupAt = begun->now();
+            auto reported = std::make_shared<EnvironmentReport>();
+            auto parsing = runInBackground(
+                [reported, log, offset] { *reported = EnvironmentReport::parse(appendedSince(log, offset)); });
+            co_await std::move(parsing);
+            goesOn();
+            if (reported->ports)
+                environment.ports = reported->ports;
+            environment.stack = reported->stack;
+            environment.simulator = reported->simulator;
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -130,49 +172,8 @@ QCoro::Task<CreatedEnvironment> LifecycleEngine::createEnvironment(std::string s
         std::rethrow_exception(failure);
     }
 
-    if (!commands.setupCommand) {
-        environment.status = EnvironmentStatus::up;
-        auto updating = store->update(environment);
-        Environment stored = co_await std::move(updating);
-        co_return CreatedEnvironment{std::move(stored), std::nullopt};
-    }
-
-    const fs::path log = store->url().parent_path() / "logs"
-                         / ("setup-" + std::to_string(environment.index) + "-" + slug + ".log");
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(log, error);
-    const std::uintmax_t offset = error ? 0 : size;
-    WorkspaceWorktrees::Environment identity{static_cast<int>(environment.index), folder, branch.value_or(""), project,
-                                             block};
-    std::optional<WorkspaceProcess::Run> run;
-    try {
-        auto running = WorkspaceWorktrees::runEnvironmentCommand(*commands.setupCommand, identity, variables, log,
-                                                                 timeout, setupGrace, stall);
-        run = co_await std::move(running);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        // A runner that never ran the command would otherwise keep the
-        // record creating, holding its index and worktree for good.
-        auto discarding = discardEnvironment(environment, true, failure);
-        co_await std::move(discarding);
-        std::rethrow_exception(failure);
-    }
-
-    environment.setupLogPath = log.string();
-    if (run->status == 0 && !run->timedOut && !run->cancelled && !run->stalled)
-        environment.setupAt = store->now();
-    auto reported = std::make_shared<EnvironmentReport>();
-    auto job = runInBackground([reported, log, offset] { *reported = EnvironmentReport::parse(appendedSince(log, offset)); });
-    co_await std::move(job);
-    const EnvironmentReport report = *reported;
-    if (report.ports)
-        environment.ports = report.ports;
-    environment.stack = report.stack;
-    environment.simulator = report.simulator;
     environment.status = EnvironmentStatus::up;
-    auto updating = store->update(environment);
+    auto updating = begun->update(environment);
     Environment stored = co_await std::move(updating);
     co_return CreatedEnvironment{std::move(stored), run};
 }
@@ -180,7 +181,8 @@ QCoro::Task<CreatedEnvironment> LifecycleEngine::createEnvironment(std::string s
 QCoro::Task<void> LifecycleEngine::discardEnvironment(Environment environment, bool removeWorktree,
                                                       std::exception_ptr failure)
 {
-    const EngineRecord store = m_store;
+    // Taking back what was begun cannot wait for an open record.
+    const EngineRecord store = m_store.forBegunWork();
     const fs::path project = m_project;
     WorkspaceWorktrees &worktrees = m_worktrees;
     if (removeWorktree) {

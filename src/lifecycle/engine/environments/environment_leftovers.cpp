@@ -89,7 +89,7 @@ QCoro::Task<std::optional<EnvironmentClosure>> LifecycleEngine::closeEnvironment
         return quorl::warn(session, warned.kind, warned.id, text, commit);
     });
     co_await std::move(warning);
-    auto noting = recordFindingOnce(what, description, environment.path);
+    auto noting = recordFindingOnce(store, what, description, environment.path);
     co_await std::move(noting);
     co_return std::nullopt;
 }

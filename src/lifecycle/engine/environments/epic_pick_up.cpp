@@ -82,12 +82,10 @@ QCoro::Task<PickedUp> LifecycleEngine::pickUpEpic(QUuid epicID)
     if (!failure)
         co_return std::move(*picked);
     // The epic's branch stays for the retry to reuse; an environment left
-    // up would make every retry fail on its worktree folder.
-    // A closed record is the next start's to tidy.
-    if (isOpen()) {
-        auto undoing = undoPickUp(made, opened, failure);
-        co_await std::move(undoing);
-    }
+    // up would make every retry fail on its worktree folder, also after the
+    // record closed and opened again.
+    auto undoing = undoPickUp(made, opened, failure);
+    co_await std::move(undoing);
     std::rethrow_exception(failure);
 }
 

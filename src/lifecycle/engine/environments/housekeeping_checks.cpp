@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 QCoro::Task<void> LifecycleEngine::noteOnce(std::string what, std::string why, std::string where,
                                             std::vector<Finding> &added)
 {
-    auto noting = recordFindingOnce(std::move(what), std::move(why), std::move(where));
+    auto noting = recordFindingOnce(m_store, std::move(what), std::move(why), std::move(where));
     const std::optional<Finding> noted = co_await std::move(noting);
     if (noted)
         added.push_back(*noted);
@@ -54,7 +54,7 @@ QCoro::Task<void> LifecycleEngine::burnPrototypes(std::vector<Item> items, std::
             const bool burnt = co_await std::move(burning);
             if (!burnt)
                 continue;
-            auto noting = recordFindingOnce("Burnt the prototype of \u2018" + item.title + "\u2019", *reason,
+            auto noting = recordFindingOnce(m_store, "Burnt the prototype of \u2018" + item.title + "\u2019", *reason,
                                             prototype.path);
             const std::optional<Finding> noted = co_await std::move(noting);
             if (!noted)

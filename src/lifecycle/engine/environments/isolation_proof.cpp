@@ -68,8 +68,13 @@ std::vector<std::string> envFiles(const std::string &folder)
 
 } // namespace
 
+// Begun work: once its first environment is being made, the proof finishes
+// through the record it took, or takes back what it made when the record
+// closed while one was being made, so no throwaway environment outlives it.
 QCoro::Task<IsolationProof> LifecycleEngine::proveIsolation()
 {
+    const std::shared_ptr<LifecycleEngine> self = held();
+    const EngineRecord store = m_store.forBegunWork();
     auto loading = loadCommands();
     const ProjectCommands commands = co_await std::move(loading);
     const std::string mark = QUuid::createUuid().toString(QUuid::WithoutBraces).left(6).toLower().toStdString();
@@ -166,7 +171,7 @@ QCoro::Task<IsolationProof> LifecycleEngine::proveIsolation()
     if (proven)
         proof.held.push_back("both closed with nothing left");
     const std::string why = joinedText(proven ? proof.held : proof.failed, "; ");
-    auto recording = m_store->transaction([proven, why](StoreSession &session) {
+    auto recording = store->transaction([proven, why](StoreSession &session) {
         Finding finding = quorl::recordFinding(session, proven ? FindingKind::optimisation : FindingKind::cleanup,
                                         proven ? "Isolation proven" : "Isolation not proven", why, "environments",
                                         std::nullopt);
@@ -176,7 +181,8 @@ QCoro::Task<IsolationProof> LifecycleEngine::proveIsolation()
     IsolationProof result{std::move(proof.held), std::move(proof.failed), std::move(finding)};
     if (AppModel *session = model(); session && session->record() == m_store)
         startDetached(session->refreshProjectSetup({}), session->sharedLog());
-    if (m_stretches)
+    // A closed record's keeper has stopped and reads nothing any more.
+    if (m_stretches && m_store.isOpen())
         m_stretches->reloadSoon();
     co_return result;
 }

@@ -274,7 +274,10 @@ QCoro::Task<void> LifecycleEngine::undoPickUp(std::optional<Environment> environ
                                               std::shared_ptr<ConversationRuntime> conversation,
                                               std::exception_ptr failure)
 {
-    const EngineRecord store = m_store;
+    // What the pick-up made is taken back even when the record closed
+    // meanwhile: a conversation left open or an environment left up would
+    // keep the story from being picked up again.
+    const EngineRecord store = m_store.forBegunWork();
     QPointer<AppModel> model = m_model;
     if (conversation) {
         if (model)

@@ -192,8 +192,8 @@ QCoro::Task<std::vector<std::string>> LifecycleEngine::finishRelease(Release rel
     std::vector<std::string> left;
     if (leftBehind) {
         left.push_back("this worktree");
-        auto noting = recordFindingOnce("Release " + version + "'s worktree or branch was left behind", *leftBehind,
-                                        release.branch().value_or(project.string()));
+        auto noting = recordFindingOnce(store, "Release " + version + "'s worktree or branch was left behind",
+                                        *leftBehind, release.branch().value_or(project.string()));
         co_await std::move(noting);
     }
 
@@ -223,8 +223,8 @@ QCoro::Task<std::vector<std::string>> LifecycleEngine::finishRelease(Release rel
         }
         if (failed) {
             left.push_back(*place->branch);
-            auto noting = recordFindingOnce(*place->branch + " was not deleted after release " + version, *failed,
-                                            *place->branch);
+            auto noting = recordFindingOnce(store, *place->branch + " was not deleted after release " + version,
+                                            *failed, *place->branch);
             co_await std::move(noting);
             continue;
         }

@@ -161,7 +161,7 @@ QCoro::Task<std::optional<Environment>> LifecycleEngine::environment(fs::path co
     co_return innermost;
 }
 
-QCoro::Task<std::optional<std::string>> LifecycleEngine::foreignService(std::int64_t pid,
+QCoro::Task<std::optional<std::string>> LifecycleEngine::foreignService(EngineRecord store, std::int64_t pid,
                                                                         std::optional<QUuid> environmentID)
 {
     fs::path folder = m_project;
@@ -171,7 +171,6 @@ QCoro::Task<std::optional<std::string>> LifecycleEngine::foreignService(std::int
             if (const std::optional<std::int64_t> agent = connection->processID())
                 agents.push_back(*agent);
     if (environmentID) {
-        const EngineRecord store = m_store;
         auto fetching = store->fetch<Environment>(*environmentID);
         const std::optional<Environment> environment = co_await std::move(fetching);
         if (environment)
@@ -221,7 +220,7 @@ QCoro::Task<JSONValue> LifecycleEngine::registerService(LifecycleCaller caller, 
     std::optional<Environment> environment = co_await this->environment(cwd);
     // A pid that names no live process now is judged when it is signalled.
     if (pid && *pid <= INT32_MAX && ServiceLiveness::alive(static_cast<pid_t>(*pid))) {
-        auto judging = foreignService(*pid, environment ? std::optional<QUuid>(environment->id) : std::nullopt);
+        auto judging = foreignService(store, *pid, environment ? std::optional<QUuid>(environment->id) : std::nullopt);
         const std::optional<std::string> foreign = co_await std::move(judging);
         if (foreign)
             throw QuorlError("register_service: pid " + std::to_string(*pid) + " " + *foreign
@@ -334,10 +333,14 @@ std::map<std::string, std::string> LifecycleEngine::stopCommandEnvironment() con
 
 QCoro::Task<std::optional<std::string>> LifecycleEngine::stopService(Service service)
 {
-    const EngineRecord store = m_store;
+    return stopService(m_store, std::move(service));
+}
+
+QCoro::Task<std::optional<std::string>> LifecycleEngine::stopService(EngineRecord store, Service service)
+{
     std::optional<std::string> message;
     if (service.stopCommand) {
-        const fs::path log = m_store->url().parent_path() / "logs" / "services" / ("stop-" + id8(service.id) + ".log");
+        const fs::path log = store->url().parent_path() / "logs" / "services" / ("stop-" + id8(service.id) + ".log");
         std::map<std::string, std::string> environment = stopCommandEnvironment();
         const std::string shell = WorkspaceWorktrees::shell(environment);
         std::vector<std::string> arguments{"-lc", *service.stopCommand};
@@ -347,7 +350,7 @@ QCoro::Task<std::optional<std::string>> LifecycleEngine::stopService(Service ser
         if (run.failed())
             message = "The stop command of " + inQuotes(service.name) + " failed; log at " + log.string() + ".";
     } else if (service.pid) {
-        message = co_await terminateRecorded(service);
+        message = co_await terminateRecorded(store, service);
     } else if (service.conversationID) {
         const std::optional<bool> answers = co_await ServiceLiveness::probe(service);
         if (answers.value_or(false))
@@ -360,7 +363,7 @@ QCoro::Task<std::optional<std::string>> LifecycleEngine::stopService(Service ser
 
 // Signals the recorded pid only when it still names the process the
 // record knew; why not, or that it would not stop, as a message.
-QCoro::Task<std::optional<std::string>> LifecycleEngine::terminateRecorded(Service service)
+QCoro::Task<std::optional<std::string>> LifecycleEngine::terminateRecorded(EngineRecord store, Service service)
 {
     const std::int64_t pid = *service.pid;
     const std::string named = inQuotes(service.name) + " (pid " + std::to_string(pid) + ")";
@@ -375,7 +378,7 @@ QCoro::Task<std::optional<std::string>> LifecycleEngine::terminateRecorded(Servi
     case ServiceLiveness::Signalling::allowed:
         break;
     }
-    auto judging = foreignService(pid, service.environmentID);
+    auto judging = foreignService(store, pid, service.environmentID);
     if (const std::optional<std::string> foreign = co_await std::move(judging))
         co_return named + " " + *foreign + ", so Quorl sent it no signal; the service is marked stopped.";
     if (!co_await ServiceLiveness::terminate(static_cast<pid_t>(pid), clock()))
@@ -383,14 +386,13 @@ QCoro::Task<std::optional<std::string>> LifecycleEngine::terminateRecorded(Servi
     co_return std::nullopt;
 }
 
-QCoro::Task<LifecycleEngine::ServicesStopped> LifecycleEngine::stopServices(Environment before)
+QCoro::Task<LifecycleEngine::ServicesStopped> LifecycleEngine::stopServices(EngineRecord store, Environment before)
 {
-    const EngineRecord store = m_store;
     ServicesStopped result;
     std::vector<Service> running = co_await store->runningServices(before.id, standardisedPath(before.path));
     for (Service &service : running) {
         const std::string name = service.name;
-        const std::optional<std::string> message = co_await stopService(std::move(service));
+        const std::optional<std::string> message = co_await stopService(store, std::move(service));
         if (message)
             result.left.push_back(*message);
         else
@@ -421,7 +423,7 @@ QCoro::Task<JSONValue> LifecycleEngine::unregisterService(LifecycleCaller caller
                                                 "Quorl sent it no signal.";
                 break;
             case ServiceLiveness::Signalling::allowed: {
-                auto judging = foreignService(pid, service.environmentID);
+                auto judging = foreignService(m_store, pid, service.environmentID);
                 const std::optional<std::string> foreign = co_await std::move(judging);
                 if (foreign)
                     *note += " Its pid " + number + " " + *foreign + ", so Quorl sent it no signal.";
@@ -467,7 +469,7 @@ QCoro::Task<JSONValue> LifecycleEngine::serviceStarted(LifecycleCaller caller, T
     auto fetching = store->fetch<Service>(id);
     const std::optional<Service> known = co_await std::move(fetching);
     if (known && known->isRunning() && *pid <= INT32_MAX && ServiceLiveness::alive(static_cast<pid_t>(*pid))) {
-        auto judging = foreignService(*pid, known->environmentID);
+        auto judging = foreignService(m_store, *pid, known->environmentID);
         if (const std::optional<std::string> foreign = co_await std::move(judging))
             throw QuorlError("service_started: pid " + std::to_string(*pid) + " " + *foreign
                              + "; Quorl stops only a process that runs inside the service's environment.");

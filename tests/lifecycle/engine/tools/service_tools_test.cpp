@@ -376,7 +376,7 @@ TEST_F(ServiceToolsTest, OnlyAProcessInsideTheServicesEnvironmentIsSignalled)
     own.environmentID = one.id;
     own.pid = inWorktree.pid();
     add(std::move(own), "a3");
-    const auto closing = runTask(engine().stopServices(one));
+    const auto closing = runTask(engine().stopServices(engine().store(), one));
     EXPECT_EQ(closing.stopped, std::vector<std::string>{"own"});
     ASSERT_EQ(closing.left.size(), 1u);
     EXPECT_EQ(closing.left[0], "\u2018beside\u2019 (pid " + std::to_string(inProject.pid()) + ") runs in "
@@ -427,13 +427,13 @@ TEST_F(ServiceToolsTest, AnEnvironmentsServicesStopBeforeItCloses)
     named.stopCommand = "exit 3";
     add(std::move(named), "a4");
 
-    const auto result = runTask(engine().stopServices(one));
+    const auto result = runTask(engine().stopServices(engine().store(), one));
 
     EXPECT_EQ(result.stopped, (std::vector<std::string>{"inside", "below"}));
     ASSERT_EQ(result.left.size(), 1u);
     EXPECT_TRUE(result.left[0].starts_with("The stop command of \u2018named\u2019 failed")) << result.left[0];
     EXPECT_TRUE(service(neighbour.id).isRunning());
-    EXPECT_EQ(runTask(engine().stopServices(one)).stopped, std::vector<std::string>{});
+    EXPECT_EQ(runTask(engine().stopServices(engine().store(), one)).stopped, std::vector<std::string>{});
 }
 
 TEST_F(ServiceToolsTest, TheWatcherMarksWhatHasDiedAndSaysSoOnlyThen)

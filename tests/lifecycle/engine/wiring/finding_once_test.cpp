@@ -33,8 +33,10 @@ TEST_F(FindingOnceTest, AFindingIsNotedOnceWhateverBecameOfItsTwin)
         if (test.status == FindingStatus::done)
             twin.doneAt = clock.now();
         runTask(store().insert(std::move(twin)));
-        EXPECT_EQ(runTask(engine().recordFindingOnce(test.what, "Another reason.", "scripts/")), std::nullopt);
-        const std::optional<Finding> elsewhere = runTask(engine().recordFindingOnce(test.what, "Why.", "docs/"));
+        const EngineRecord &record = engine().store();
+        EXPECT_EQ(runTask(engine().recordFindingOnce(record, test.what, "Another reason.", "scripts/")), std::nullopt);
+        const std::optional<Finding> elsewhere
+            = runTask(engine().recordFindingOnce(record, test.what, "Why.", "docs/"));
         ASSERT_TRUE(elsewhere);
         EXPECT_EQ(elsewhere->status, FindingStatus::open);
         EXPECT_EQ(elsewhere->kind, FindingKind::cleanup);

@@ -1,0 +1,226 @@
+#include "environment_closing_fixture.h"
+#include "lifecycle/engine/environments/isolation_proof.h"
+#include "record/setup/environment.h"
+#include "record/setup/service.h"
+#include "record/types/epic.h"
+#include "record/types/item.h"
+#include "support/failure_of.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <functional>
+#include <set>
+
+namespace quorl::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string closedSentence = "Quorl closed this project's record before the call was answered.";
+
+// Closes the record as the main thread is about to take a chosen
+// resumption, counted from when it is armed. Every step the engine awaits
+// (the record, git, a command, a thread of its own) resumes through one
+// call queued to the application, so arming it at 1, 2, 3 … closes the
+// record at each wait of the work in turn.
+class CloseAtResumption final : public QObject {
+public:
+    explicit CloseAtResumption(std::function<void()> close) : m_close(std::move(close))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    void arm(int at)
+    {
+        m_at = at;
+        m_seen = 0;
+        m_closed = false;
+    }
+    bool closed() const { return m_closed; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_at > 0 && watched == QCoreApplication::instance() && event->type() == QEvent::MetaCall
+            && ++m_seen == m_at) {
+            m_at = 0;
+            m_closed = true;
+            m_close();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_close;
+    int m_at = 0;
+    int m_seen = 0;
+    bool m_closed = false;
+};
+
+// Picking up, the isolation proof and closing an environment, the record
+// closing at each of their waits. What they began they finish or take
+// back: opened again, the project holds no environment still being made
+// or up with no work in it, no worktree without its row, and nothing for
+// housekeeping to find.
+class BegunEnvironmentWork : public EnvironmentClosingTest, public ::testing::WithParamInterface<int> {
+protected:
+    BegunEnvironmentWork()
+    {
+        settings(R"({"quorl": {"setupCommand": "echo QUORL_STACK=stack-$QUORL_ENV_INDEX", "stopCommand": ")"
+                 + traced("stack") + R"(", "portBase": 3000, "portStride": 10}})");
+        openEngine();
+    }
+
+    void closeRecord()
+    {
+        kept = session->record();
+        session->setRecord(nullptr);
+    }
+
+    // How the work ended when the record closed at its `at`-th wait: the
+    // sentence it failed with, empty when it succeeded; none when it had
+    // ended before that wait.
+    std::optional<std::string> closedAt(int at, const std::function<QCoro::Task<void>()> &work)
+    {
+        closer.arm(at);
+        const std::string ended = failureOf([&] { runTask(work()); });
+        const bool closed = closer.closed();
+        closer.arm(0);
+        if (kept)
+            session->setRecord(std::exchange(kept, nullptr));
+        if (!closed)
+            return std::nullopt;
+        return ended;
+    }
+
+    // Every environment is removed, with its folder gone, or up and held by
+    // its story or epic; git lists no worktree but theirs.
+    void expectNothingHalfDone()
+    {
+        const std::vector<Environment> all = environments();
+        std::set<std::string> live;
+        for (const Environment &environment : all) {
+            if (environment.status == EnvironmentStatus::removed)
+                continue;
+            EXPECT_EQ(environment.status, EnvironmentStatus::up) << environment.path;
+            EXPECT_TRUE(heldByItsWork(environment)) << environment.path << " is up with no work in it";
+            live.insert(fs::weakly_canonical(environment.path).string());
+        }
+        // A later pick-up of the same story makes its folder again.
+        for (const Environment &environment : all)
+            if (environment.status == EnvironmentStatus::removed
+                && !live.contains(fs::weakly_canonical(environment.path).string()))
+                EXPECT_FALSE(fs::exists(environment.path)) << environment.path;
+        const std::string listed = git(project, {"worktree", "list", "--porcelain"});
+        std::size_t at = 0;
+        while ((at = listed.find("worktree ", at)) != std::string::npos) {
+            const std::size_t end = listed.find('\n', at);
+            const fs::path folder = listed.substr(at + 9, end == std::string::npos ? end : end - at - 9);
+            at = end;
+            if (fs::weakly_canonical(folder) != fs::weakly_canonical(project))
+                EXPECT_TRUE(live.contains(fs::weakly_canonical(folder).string())) << folder << " has no live row";
+        }
+        EXPECT_EQ(runTask(engine().housekeeping()), std::vector<Finding>{});
+    }
+
+    bool heldByItsWork(const Environment &environment)
+    {
+        if (environment.inUseByKind == EnvironmentUserKind::item)
+            return runTask(store().fetch<Item>(*environment.inUseByID))->environmentID == environment.id;
+        if (environment.inUseByKind == EnvironmentUserKind::epic)
+            return runTask(store().fetch<Epic>(*environment.inUseByID))->environmentID == environment.id;
+        return false;
+    }
+
+    // A story environment with a service running in it and its story's
+    // record pointing at it, as a merge leaves it to be closed.
+    Environment servedEnvironment(const std::string &title)
+    {
+        const Environment made = storyEnvironment(title);
+        Service web = serviceRecord("web");
+        web.cwd = made.path;
+        web.environmentID = made.id;
+        web.stopCommand = traced("service " + title);
+        runTask(store().insert(std::move(web)));
+        return made;
+    }
+
+    std::vector<Service> runningServices() { return runTask(store().runningServices()); }
+
+    std::shared_ptr<ProjectStore> kept;
+    CloseAtResumption closer{[this] { closeRecord(); }};
+};
+
+struct BegunWork {
+    std::string name;
+    // What the work needs, made before the record may close; `turn` tells
+    // the turns apart.
+    std::function<void(int turn)> prepare;
+    std::function<QCoro::Task<void>(int turn)> work;
+    // What must hold once the record is open again, the work having ended
+    // with `ended` (empty when it succeeded).
+    std::function<void(int turn, const std::string &ended)> after;
+};
+
+TEST_P(BegunEnvironmentWork, WorkCutShortByTheRecordClosingIsFinishedOrTakenBack)
+{
+    std::map<int, QUuid> stories;
+    std::map<int, QUuid> epics;
+    std::map<int, Environment> closing;
+    const auto pickUpAgain = [&](const std::string &ended, const std::function<void()> &again) {
+        EXPECT_TRUE(ended.empty() || ended == closedSentence) << ended;
+        if (!ended.empty())
+            EXPECT_EQ(failureOf(again), "");
+    };
+    const std::vector<BegunWork> rows{
+        {"a story's pick-up",
+         [&](int turn) { stories.insert_or_assign(turn, story("Story " + std::to_string(turn)).id); },
+         [&](int turn) -> QCoro::Task<void> { co_await engine().pickUpStory(stories.at(turn)); },
+         [&](int turn, const std::string &ended) {
+             pickUpAgain(ended, [&] { runTask(engine().pickUpStory(stories.at(turn))); });
+         }},
+        {"an epic's pick-up",
+         [&](int turn) { epics.insert_or_assign(turn, startedEpic("Epic " + std::to_string(turn)).id); },
+         [&](int turn) -> QCoro::Task<void> { co_await engine().pickUpEpic(epics.at(turn)); },
+         [&](int turn, const std::string &ended) {
+             pickUpAgain(ended, [&] { runTask(engine().pickUpEpic(epics.at(turn))); });
+         }},
+        {"the isolation proof", [](int) {}, [&](int) -> QCoro::Task<void> { co_await engine().proveIsolation(); },
+         [&](int, const std::string &ended) { EXPECT_TRUE(ended.empty() || ended == closedSentence) << ended; }},
+        {"an environment's close",
+         [&](int turn) { closing.insert_or_assign(turn, servedEnvironment("Close " + std::to_string(turn))); },
+         [&](int turn) -> QCoro::Task<void> {
+             co_await engine().closeEnvironment(closing.at(turn), "Its story is merged.", false);
+         },
+         [&](int turn, const std::string &ended) {
+             EXPECT_EQ(ended, "") << "a close once begun finishes";
+             EXPECT_EQ(stored(closing.at(turn)).status, EnvironmentStatus::removed);
+             EXPECT_EQ(runningServices(), std::vector<Service>{});
+             const std::vector<std::string> traced = trace();
+             EXPECT_NE(std::find(traced.begin(), traced.end(), "service Close " + std::to_string(turn)), traced.end());
+         }},
+    };
+    const BegunWork &row = rows.at(std::size_t(GetParam()));
+    int turn = 1;
+    for (; turn < 400; ++turn) {
+        SCOPED_TRACE(row.name + ", the record closed at wait " + std::to_string(turn));
+        row.prepare(turn);
+        const std::optional<std::string> ended = closedAt(turn, [&] { return row.work(turn); });
+        if (!ended)
+            break;
+        row.after(turn, *ended);
+        expectNothingHalfDone();
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GT(turn, 3) << row.name << " never waited";
+    EXPECT_LT(turn, 400) << row.name << " never ended";
+}
+
+// A story's pick-up, an epic's, the isolation proof and an environment's
+// close, each in a project of its own.
+INSTANTIATE_TEST_SUITE_P(Each, BegunEnvironmentWork, ::testing::Range(0, 4));
+
+} // namespace
+} // namespace quorl::testing
