@@ -334,6 +334,7 @@ QCoro::Task<void> LifecycleEngine::settleAfterEarlierWork(std::vector<std::share
 void LifecycleEngine::stop()
 {
     *m_open = false;
+    m_stopping.cancel();
     m_model = nullptr;
     m_stretches->stop();
     if (const auto monitor = m_servicesMonitor.lock())

@@ -855,6 +855,9 @@ private:
 
     // True until stop(); shared with every handle of the record.
     std::shared_ptr<bool> m_open = std::make_shared<bool>(true);
+    // Cancelled by stop(): a setup command still running then ends, since
+    // the environment it prepares is taken back.
+    CancellationSource m_stopping;
     EngineRecord m_store;
     std::filesystem::path m_project;
     QPointer<AppModel> m_model;

@@ -76,6 +76,7 @@ QCoro::Task<CreatedEnvironment> LifecycleEngine::createEnvironment(std::string s
                                                                   : std::map<std::string, std::string>{};
     const double timeout = m_setupTimeout;
     const double stall = m_stallAfter;
+    const CancellationToken stopping = m_stopping.token();
 
     auto locating = worktrees.worktreePath(project, slug);
     const fs::path folder = co_await std::move(locating);
@@ -145,9 +146,10 @@ QCoro::Task<CreatedEnvironment> LifecycleEngine::createEnvironment(std::string s
             WorkspaceWorktrees::Environment identity{static_cast<int>(environment.index), folder, branch.value_or(""),
                                                      project, block};
             // A runner that never ran the command throws, and the environment
-            // goes like one whose worktree failed.
+            // goes like one whose worktree failed; the engine's stop ends the
+            // command.
             auto running = WorkspaceWorktrees::runEnvironmentCommand(*commands.setupCommand, identity, variables, log,
-                                                                     timeout, setupGrace, stall);
+                                                                     timeout, setupGrace, stall, stopping);
             run = co_await std::move(running);
             goesOn();
             environment.setupLogPath = log.string();

@@ -1,3 +1,4 @@
+#include "core/quorl_error.h"
 #include "environment_closing_fixture.h"
 #include "lifecycle/engine/environments/isolation_proof.h"
 #include "record/setup/environment.h"
@@ -5,6 +6,7 @@
 #include "record/types/epic.h"
 #include "record/types/item.h"
 #include "support/failure_of.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -63,9 +65,9 @@ private:
 // back: opened again, the project holds no environment still being made
 // or up with no work in it, no worktree without its row, and nothing for
 // housekeeping to find.
-class BegunEnvironmentWork : public EnvironmentClosingTest, public ::testing::WithParamInterface<int> {
+class BegunEnvironmentWorkTest : public EnvironmentClosingTest {
 protected:
-    BegunEnvironmentWork()
+    BegunEnvironmentWorkTest()
     {
         settings(R"({"quorl": {"setupCommand": "echo QUORL_STACK=stack-$QUORL_ENV_INDEX", "stopCommand": ")"
                  + traced("stack") + R"(", "portBase": 3000, "portStride": 10}})");
@@ -152,6 +154,8 @@ protected:
     CloseAtResumption closer{[this] { closeRecord(); }};
 };
 
+class BegunEnvironmentWork : public BegunEnvironmentWorkTest, public ::testing::WithParamInterface<int> { };
+
 struct BegunWork {
     std::string name;
     // What the work needs, made before the record may close; `turn` tells
@@ -221,6 +225,37 @@ TEST_P(BegunEnvironmentWork, WorkCutShortByTheRecordClosingIsFinishedOrTakenBack
 // A story's pick-up, an epic's, the isolation proof and an environment's
 // close, each in a project of its own.
 INSTANTIATE_TEST_SUITE_P(Each, BegunEnvironmentWork, ::testing::Range(0, 4));
+
+// A setup command still running when the record closes ends then: the
+// environment it prepared is taken back at once, not when the command would
+// have ended by itself.
+TEST_F(BegunEnvironmentWorkTest, ASetupStillRunningWhenTheRecordClosesEndsWithIt)
+{
+    const fs::path started = places / "started";
+    settings(R"({"quorl": {"setupCommand": "touch ')" + started.string() + R"('; exec sleep 30"}})");
+    const QUuid id = story("Slow setup").id;
+    std::optional<std::string> ended;
+    const auto picking = [&]() -> QCoro::Task<void> {
+        std::string sentence;
+        try {
+            co_await engine().pickUpStory(id);
+        } catch (const QuorlError &error) {
+            sentence = error.message();
+        }
+        ended = sentence;
+    };
+    QCoro::Task<void> running = picking();
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(started); }));
+    closeRecord();
+    EXPECT_TRUE(waitUntil([&] { return ended.has_value(); })) << "the setup ran on";
+    runTask(std::move(running));
+    EXPECT_EQ(ended, closedSentence);
+
+    session->setRecord(std::exchange(kept, nullptr));
+    settings(R"({"quorl": {}})");
+    expectNothingHalfDone();
+    EXPECT_EQ(failureOf([&] { runTask(engine().pickUpStory(id)); }), "");
+}
 
 } // namespace
 } // namespace quorl::testing
