@@ -248,6 +248,10 @@ QCoro::Task<PickedUp> LifecycleEngine::pickingUpStory(Item story, std::optional<
         return quorl::pickUpStory(session, storyID, environmentID, developer);
     });
     co_await std::move(job);
+    // From here the environment and the developer are the story's: a later
+    // failure, the record closing included, leaves them to it.
+    const std::shared_ptr<ConversationRuntime> developerRuntime = std::exchange(opened, nullptr);
+    made.reset();
 
     if (epic) {
         auto seeking = coordinatorRuntime(*epic);
@@ -267,7 +271,7 @@ QCoro::Task<PickedUp> LifecycleEngine::pickingUpStory(Item story, std::optional<
         }
     }
     m_stretches->reloadSoon();
-    co_return PickedUp{created.environment, opened, created.setup};
+    co_return PickedUp{created.environment, developerRuntime, created.setup};
 }
 
 QCoro::Task<void> LifecycleEngine::undoPickUp(std::optional<Environment> environment,

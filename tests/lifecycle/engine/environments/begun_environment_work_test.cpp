@@ -109,6 +109,13 @@ protected:
             EXPECT_TRUE(heldByItsWork(environment)) << environment.path << " is up with no work in it";
             live.insert(fs::weakly_canonical(environment.path).string());
         }
+        // Work the record says is picked up has its environment.
+        for (const Item &item : runTask(store().list<Item>()))
+            if (item.developerConversationID)
+                EXPECT_TRUE(item.environmentID && live.contains(pathOf(*item.environmentID))) << item.title;
+        for (const Epic &epic : runTask(store().list<Epic>()))
+            if (epic.pickedUpAt)
+                EXPECT_TRUE(epic.environmentID && live.contains(pathOf(*epic.environmentID))) << epic.title;
         // A later pick-up of the same story makes its folder again.
         for (const Environment &environment : all)
             if (environment.status == EnvironmentStatus::removed
@@ -124,6 +131,11 @@ protected:
                 EXPECT_TRUE(live.contains(fs::weakly_canonical(folder).string())) << folder << " has no live row";
         }
         EXPECT_EQ(runTask(engine().housekeeping()), std::vector<Finding>{});
+    }
+
+    std::string pathOf(const QUuid &environment)
+    {
+        return fs::weakly_canonical(runTask(store().fetch<Environment>(environment))->path).string();
     }
 
     bool heldByItsWork(const Environment &environment)
@@ -169,26 +181,37 @@ struct BegunWork {
 
 TEST_P(BegunEnvironmentWork, WorkCutShortByTheRecordClosingIsFinishedOrTakenBack)
 {
+    std::optional<QUuid> epicOfStories;
     std::map<int, QUuid> stories;
     std::map<int, QUuid> epics;
     std::map<int, Environment> closing;
-    const auto pickUpAgain = [&](const std::string &ended, const std::function<void()> &again) {
+    // A pick-up the record holds stays; one it does not hold can be made
+    // again.
+    const auto pickUpAgain = [&](const std::string &ended, bool held, const std::function<void()> &again) {
         EXPECT_TRUE(ended.empty() || ended == closedSentence) << ended;
-        if (!ended.empty())
+        if (!held)
             EXPECT_EQ(failureOf(again), "");
     };
     const std::vector<BegunWork> rows{
         {"a story's pick-up",
-         [&](int turn) { stories.insert_or_assign(turn, story("Story " + std::to_string(turn)).id); },
+         [&](int turn) {
+             // Of a picked-up epic, so that the pick-up also waits on the
+             // epic's plan, branch and coordinator.
+             if (turn == 1)
+                 epicOfStories = runTask(engine().pickUpEpic(startedEpic("Shop").id)).environment.inUseByID;
+             stories.insert_or_assign(turn, story("Story " + std::to_string(turn), epicOfStories).id);
+         },
          [&](int turn) -> QCoro::Task<void> { co_await engine().pickUpStory(stories.at(turn)); },
          [&](int turn, const std::string &ended) {
-             pickUpAgain(ended, [&] { runTask(engine().pickUpStory(stories.at(turn))); });
+             pickUpAgain(ended, runTask(store().fetch<Item>(stories.at(turn)))->developerConversationID.has_value(),
+                         [&] { runTask(engine().pickUpStory(stories.at(turn))); });
          }},
         {"an epic's pick-up",
          [&](int turn) { epics.insert_or_assign(turn, startedEpic("Epic " + std::to_string(turn)).id); },
          [&](int turn) -> QCoro::Task<void> { co_await engine().pickUpEpic(epics.at(turn)); },
          [&](int turn, const std::string &ended) {
-             pickUpAgain(ended, [&] { runTask(engine().pickUpEpic(epics.at(turn))); });
+             pickUpAgain(ended, runTask(store().fetch<Epic>(epics.at(turn)))->pickedUpAt.has_value(),
+                         [&] { runTask(engine().pickUpEpic(epics.at(turn))); });
          }},
         {"the isolation proof", [](int) {}, [&](int) -> QCoro::Task<void> { co_await engine().proveIsolation(); },
          [&](int, const std::string &ended) { EXPECT_TRUE(ended.empty() || ended == closedSentence) << ended; }},
