@@ -12,6 +12,7 @@
 #include <QEvent>
 
 #include <functional>
+#include <map>
 #include <set>
 
 namespace quorl::testing {
@@ -166,8 +167,6 @@ protected:
     CloseAtResumption closer{[this] { closeRecord(); }};
 };
 
-class BegunEnvironmentWork : public BegunEnvironmentWorkTest, public ::testing::WithParamInterface<int> { };
-
 struct BegunWork {
     std::string name;
     // What the work needs, made before the record may close; `turn` tells
@@ -179,75 +178,115 @@ struct BegunWork {
     std::function<void(int turn, const std::string &ended)> after;
 };
 
-TEST_P(BegunEnvironmentWork, WorkCutShortByTheRecordClosingIsFinishedOrTakenBack)
-{
+// The table's driver: the record closes at the first wait of the work, then
+// at the second in a new turn, and so on until the work ends before the
+// record closes.
+class BegunEnvironmentWork : public BegunEnvironmentWorkTest {
+protected:
+    // A pick-up the record holds stays; one it does not hold can be made
+    // again.
+    void pickUpAgain(const std::string &ended, bool held, const std::function<void()> &again)
+    {
+        EXPECT_TRUE(ended.empty() || ended == closedSentence) << ended;
+        if (!held)
+            EXPECT_EQ(failureOf(again), "");
+    }
+
+    const BegunWork &row(std::size_t which)
+    {
+        rows = {
+            {"a story's pick-up",
+             [this](int turn) {
+                 // Of a picked-up epic, so that the pick-up also waits on the
+                 // epic's plan, branch and coordinator.
+                 if (turn == 1)
+                     epicOfStories = runTask(engine().pickUpEpic(startedEpic("Shop").id)).environment.inUseByID;
+                 stories.insert_or_assign(turn, story("Story " + std::to_string(turn), epicOfStories).id);
+             },
+             [this](int turn) -> QCoro::Task<void> { co_await engine().pickUpStory(stories.at(turn)); },
+             [this](int turn, const std::string &ended) {
+                 pickUpAgain(ended, runTask(store().fetch<Item>(stories.at(turn)))->developerConversationID.has_value(),
+                             [&] { runTask(engine().pickUpStory(stories.at(turn))); });
+             }},
+            {"an epic's pick-up",
+             [this](int turn) { epics.insert_or_assign(turn, startedEpic("Epic " + std::to_string(turn)).id); },
+             [this](int turn) -> QCoro::Task<void> { co_await engine().pickUpEpic(epics.at(turn)); },
+             [this](int turn, const std::string &ended) {
+                 pickUpAgain(ended, runTask(store().fetch<Epic>(epics.at(turn)))->pickedUpAt.has_value(),
+                             [&] { runTask(engine().pickUpEpic(epics.at(turn))); });
+             }},
+            {"the isolation proof", [](int) {},
+             [this](int) -> QCoro::Task<void> { co_await engine().proveIsolation(); },
+             [](int, const std::string &ended) { EXPECT_TRUE(ended.empty() || ended == closedSentence) << ended; }},
+            {"an environment's close",
+             [this](int turn) { closing.insert_or_assign(turn, servedEnvironment("Close " + std::to_string(turn))); },
+             [this](int turn) -> QCoro::Task<void> {
+                 co_await engine().closeEnvironment(closing.at(turn), "Its story is merged.", false);
+             },
+             [this](int turn, const std::string &ended) {
+                 EXPECT_EQ(ended, "") << "a close once begun finishes";
+                 EXPECT_EQ(stored(closing.at(turn)).status, EnvironmentStatus::removed);
+                 EXPECT_EQ(runningServices(), std::vector<Service>{});
+                 const std::vector<std::string> traced = trace();
+                 EXPECT_NE(std::find(traced.begin(), traced.end(), "service Close " + std::to_string(turn)),
+                           traced.end());
+             }},
+        };
+        return rows.at(which);
+    }
+
+    void closeAtEachWait(const BegunWork &work)
+    {
+        int turn = 1;
+        for (; turn < 400; ++turn) {
+            SCOPED_TRACE(work.name + ", the record closed at wait " + std::to_string(turn));
+            work.prepare(turn);
+            const std::optional<std::string> ended = closedAt(turn, [&] { return work.work(turn); });
+            if (!ended)
+                break;
+            work.after(turn, *ended);
+            expectNothingHalfDone();
+            if (HasFailure())
+                break;
+        }
+        EXPECT_GT(turn, 3) << work.name << " never waited";
+        EXPECT_LT(turn, 400) << work.name << " never ended";
+    }
+
+    std::vector<BegunWork> rows;
     std::optional<QUuid> epicOfStories;
     std::map<int, QUuid> stories;
     std::map<int, QUuid> epics;
     std::map<int, Environment> closing;
-    // A pick-up the record holds stays; one it does not hold can be made
-    // again.
-    const auto pickUpAgain = [&](const std::string &ended, bool held, const std::function<void()> &again) {
-        EXPECT_TRUE(ended.empty() || ended == closedSentence) << ended;
-        if (!held)
-            EXPECT_EQ(failureOf(again), "");
-    };
-    const std::vector<BegunWork> rows{
-        {"a story's pick-up",
-         [&](int turn) {
-             // Of a picked-up epic, so that the pick-up also waits on the
-             // epic's plan, branch and coordinator.
-             if (turn == 1)
-                 epicOfStories = runTask(engine().pickUpEpic(startedEpic("Shop").id)).environment.inUseByID;
-             stories.insert_or_assign(turn, story("Story " + std::to_string(turn), epicOfStories).id);
-         },
-         [&](int turn) -> QCoro::Task<void> { co_await engine().pickUpStory(stories.at(turn)); },
-         [&](int turn, const std::string &ended) {
-             pickUpAgain(ended, runTask(store().fetch<Item>(stories.at(turn)))->developerConversationID.has_value(),
-                         [&] { runTask(engine().pickUpStory(stories.at(turn))); });
-         }},
-        {"an epic's pick-up",
-         [&](int turn) { epics.insert_or_assign(turn, startedEpic("Epic " + std::to_string(turn)).id); },
-         [&](int turn) -> QCoro::Task<void> { co_await engine().pickUpEpic(epics.at(turn)); },
-         [&](int turn, const std::string &ended) {
-             pickUpAgain(ended, runTask(store().fetch<Epic>(epics.at(turn)))->pickedUpAt.has_value(),
-                         [&] { runTask(engine().pickUpEpic(epics.at(turn))); });
-         }},
-        {"the isolation proof", [](int) {}, [&](int) -> QCoro::Task<void> { co_await engine().proveIsolation(); },
-         [&](int, const std::string &ended) { EXPECT_TRUE(ended.empty() || ended == closedSentence) << ended; }},
-        {"an environment's close",
-         [&](int turn) { closing.insert_or_assign(turn, servedEnvironment("Close " + std::to_string(turn))); },
-         [&](int turn) -> QCoro::Task<void> {
-             co_await engine().closeEnvironment(closing.at(turn), "Its story is merged.", false);
-         },
-         [&](int turn, const std::string &ended) {
-             EXPECT_EQ(ended, "") << "a close once begun finishes";
-             EXPECT_EQ(stored(closing.at(turn)).status, EnvironmentStatus::removed);
-             EXPECT_EQ(runningServices(), std::vector<Service>{});
-             const std::vector<std::string> traced = trace();
-             EXPECT_NE(std::find(traced.begin(), traced.end(), "service Close " + std::to_string(turn)), traced.end());
-         }},
-    };
-    const BegunWork &row = rows.at(std::size_t(GetParam()));
-    int turn = 1;
-    for (; turn < 400; ++turn) {
-        SCOPED_TRACE(row.name + ", the record closed at wait " + std::to_string(turn));
-        row.prepare(turn);
-        const std::optional<std::string> ended = closedAt(turn, [&] { return row.work(turn); });
-        if (!ended)
-            break;
-        row.after(turn, *ended);
-        expectNothingHalfDone();
-        if (HasFailure())
-            break;
-    }
-    EXPECT_GT(turn, 3) << row.name << " never waited";
-    EXPECT_LT(turn, 400) << row.name << " never ended";
+};
+
+// Each row is a suite of its own, run in a process of its own: a row starts
+// its work once per wait, and the four together take longer than one test
+// may.
+class BegunStoryPickUp : public BegunEnvironmentWork { };
+class BegunEpicPickUp : public BegunEnvironmentWork { };
+class BegunIsolationProof : public BegunEnvironmentWork { };
+class BegunEnvironmentClose : public BegunEnvironmentWork { };
+
+TEST_F(BegunStoryPickUp, CutShortAtEachWaitIsTakenBackAndPicksUpAgain)
+{
+    closeAtEachWait(row(0));
 }
 
-// A story's pick-up, an epic's, the isolation proof and an environment's
-// close, each in a project of its own.
-INSTANTIATE_TEST_SUITE_P(Each, BegunEnvironmentWork, ::testing::Range(0, 4));
+TEST_F(BegunEpicPickUp, CutShortAtEachWaitIsTakenBackAndPicksUpAgain)
+{
+    closeAtEachWait(row(1));
+}
+
+TEST_F(BegunIsolationProof, CutShortAtEachWaitFinishesOrTakesBackItsEnvironments)
+{
+    closeAtEachWait(row(2));
+}
+
+TEST_F(BegunEnvironmentClose, CutShortAtEachWaitFinishesAndStopsWhatRan)
+{
+    closeAtEachWait(row(3));
+}
 
 // A setup command still running when the record closes ends then: the
 // environment it prepared is taken back at once, not when the command would
