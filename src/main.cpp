@@ -49,6 +49,7 @@
 #include "platform/theme/system_motion.h"
 #include "platform/views/browser_alert.h"
 #include "platform/views/desktop_failure_alert.h"
+#include "platform/views/plain_message_box.h"
 #include "platform/views/scene_registry.h"
 #include "platform/views/window_fitting.h"
 #include "platform/watching/inotify_file_watching.h"
@@ -293,8 +294,8 @@ int main(int argc, char *argv[])
         return std::filesystem::path(dialog.selectedFiles().front().toStdString());
     };
     services.confirmNewProjectFolder = [](const quorl::NewProjectFolder::Warning &warning) {
-        QMessageBox box(QMessageBox::Warning, QString::fromStdString(warning.title),
-                        QString::fromStdString(warning.title), QMessageBox::NoButton);
+        quorl::PlainMessageBox box(QMessageBox::Warning, QString::fromStdString(warning.title),
+                                   QString::fromStdString(warning.title), QMessageBox::NoButton);
         box.setInformativeText(QString::fromStdString(warning.detail));
         QPushButton *create = box.addButton(QStringLiteral("Create Here"), QMessageBox::AcceptRole);
         box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);

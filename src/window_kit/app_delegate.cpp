@@ -2,6 +2,7 @@
 
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
+#include "platform/views/plain_message_box.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -38,7 +39,7 @@ QuitAlertText quitAlertText(QuitAlert alert)
 
 QMessageBox *alertBox(const QString &message, const QString &informative, QWidget *parent)
 {
-    auto *box = new QMessageBox(parent);
+    auto *box = new PlainMessageBox(parent);
     // A dialog, also without a window to belong to: modal, titled, and
     // with no maximise button for the window manager to add.
     box->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

@@ -25,10 +25,11 @@
 #include "lifecycle/pages/governance/governance_git_history.h"
 #include "lifecycle/pages/governance/governance_matching_files.h"
 #include "platform/desktop/file_reveal.h"
-#include "platform/views/desktop_failure_alert.h"
 #include "platform/desktop/local_file_url.h"
 #include "platform/theme/quorl_theme.h"
+#include "platform/views/desktop_failure_alert.h"
 #include "platform/views/focused_values.h"
+#include "platform/views/plain_message_box.h"
 #include "platform/watching/project_file_events.h"
 #include "registry/registry_account.h"
 #include "registry/registry_client.h"
@@ -555,9 +556,9 @@ namespace quorl {
 void GovernanceDetail::useStandardPrompts(Services &services)
 {
     services.askToClose = [](QWidget *window, const std::string &why) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Unsaved edits"),
-                        QStringLiteral("Your edits to this document could not be saved."), QMessageBox::NoButton,
-                        window);
+        PlainMessageBox box(QMessageBox::Warning, QStringLiteral("Unsaved edits"),
+                            QStringLiteral("Your edits to this document could not be saved."), QMessageBox::NoButton,
+                            window);
         box.setInformativeText(why.empty() ? QStringLiteral("Save them again, discard them, or keep the window open.")
                                            : QString::fromStdString(why));
         QPushButton *again = box.addButton(QStringLiteral("Save Again"), QMessageBox::AcceptRole);
@@ -572,10 +573,11 @@ void GovernanceDetail::useStandardPrompts(Services &services)
         return CloseChoice::keepOpen;
     };
     services.confirmTrash = [](QWidget *window, const GovernanceItem &item) {
-        QMessageBox box(QMessageBox::Warning,
-                        QStringLiteral("Move \u201C") + QString::fromStdString(item.name) + QStringLiteral("\u201D to Trash?"),
-                        QStringLiteral("Move \u201C") + QString::fromStdString(item.name) + QStringLiteral("\u201D to Trash?"),
-                        QMessageBox::NoButton, window);
+        PlainMessageBox box(
+            QMessageBox::Warning,
+            QStringLiteral("Move \u201C") + QString::fromStdString(item.name) + QStringLiteral("\u201D to Trash?"),
+            QStringLiteral("Move \u201C") + QString::fromStdString(item.name) + QStringLiteral("\u201D to Trash?"),
+            QMessageBox::NoButton, window);
         box.setInformativeText(QStringLiteral("This removes the local file only. Any registry copy stays available. You "
                                               "can restore the file from the Trash."));
         QPushButton *move = box.addButton(QStringLiteral("Move to Trash"), QMessageBox::DestructiveRole);

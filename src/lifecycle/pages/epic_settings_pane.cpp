@@ -7,6 +7,7 @@
 #include "lifecycle/views/lifecycle_record_issue.h"
 #include "lifecycle/views/proposal/proposal_view_parts.h"
 #include "lifecycle/views/work/work_pane_header.h"
+#include "platform/views/plain_message_box.h"
 #include "record/types/epic.h"
 #include "widgets/buttons/button_looks.h"
 #include "widgets/layout/layout_parts.h"
@@ -222,7 +223,7 @@ QWidget *EpicSettingsPane::startsAfterControl()
 
 QMessageBox *EpicSettingsPane::confirmationDialog(const std::string &title, QWidget *parent)
 {
-    auto *box = new QMessageBox(parent);
+    auto *box = new PlainMessageBox(parent);
     box->setObjectName(QStringLiteral("deleteConfirmation"));
     box->setIcon(QMessageBox::Warning);
     const QString question = QStringLiteral("Delete \u2018") + QString::fromStdString(title) + QStringLiteral("\u2019?");

@@ -10,6 +10,7 @@
 #include "lifecycle/views/project_manager_command.h"
 #include "platform/desktop/document_opener.h"
 #include "platform/theme/quorl_theme.h"
+#include "platform/views/plain_message_box.h"
 #include "record/project_store.h"
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/style/lifecycle_style.h"
@@ -260,8 +261,8 @@ void WorkspaceProcesses::openLog(const ServiceRow &row)
     else
         refusal = serviceLogRefusal(*row.logPath, logFolders());
     if (refusal) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Quorl could not open the log"),
-                        QString::fromStdString(*refusal), QMessageBox::Ok, this);
+        PlainMessageBox box(QMessageBox::Warning, QStringLiteral("Quorl could not open the log"),
+                            QString::fromStdString(*refusal), QMessageBox::Ok, this);
         box.exec();
         return;
     }

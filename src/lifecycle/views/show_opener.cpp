@@ -2,6 +2,7 @@
 
 #include "platform/browsers/browser_opener.h"
 #include "platform/desktop/desktop_files.h"
+#include "platform/views/plain_message_box.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -70,8 +71,8 @@ std::optional<std::string> ShowOpener::refusal(const QUrl &file)
 
 void ShowOpener::modalAlert(const QString &reason)
 {
-    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(alertTitle), QString::fromUtf8(alertTitle),
-                    QMessageBox::Ok, QApplication::activeWindow());
+    PlainMessageBox box(QMessageBox::Warning, QString::fromUtf8(alertTitle), QString::fromUtf8(alertTitle),
+                        QMessageBox::Ok, QApplication::activeWindow());
     box.setInformativeText(reason);
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();

@@ -1,5 +1,7 @@
 #include "platform/views/browser_alert.h"
 
+#include "platform/views/plain_message_box.h"
+
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -17,7 +19,7 @@ const QString copyLinkName = QStringLiteral("copyLink");
 
 std::unique_ptr<QMessageBox> browserAlertBox(const BrowserOpenFailure &failure, QWidget *parent)
 {
-    auto box = std::make_unique<QMessageBox>(parent);
+    auto box = std::make_unique<PlainMessageBox>(parent);
     box->setIcon(QMessageBox::Warning);
     box->setWindowTitle(QStringLiteral("Quorl"));
     box->setTextFormat(Qt::PlainText);

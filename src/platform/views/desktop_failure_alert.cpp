@@ -2,6 +2,7 @@
 
 #include "platform/desktop/desktop_opening.h"
 #include "platform/desktop/local_file_url.h"
+#include "platform/views/plain_message_box.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -11,8 +12,8 @@ namespace quorl {
 
 void alertDesktopFailure(const std::string &sentence)
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quorl"), QString::fromStdString(sentence),
-                                QMessageBox::Ok, QApplication::activeWindow());
+    auto *box = new PlainMessageBox(QMessageBox::Warning, QStringLiteral("Quorl"), QString::fromStdString(sentence),
+                                    QMessageBox::Ok, QApplication::activeWindow());
     // Paths and links are the outside world's text: never markup.
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);

@@ -8,6 +8,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 #include "platform/theme/system_colours.h"
+#include "platform/views/plain_message_box.h"
 #include "registry/registry_account.h"
 #include "registry/registry_library.h"
 #include "registry/views/registry_account_line.h"
@@ -382,7 +383,7 @@ void RegistryReview::fail(const std::exception &error)
 
 bool RegistryReview::confirm(const QString &title, const QString &message, const QString &action)
 {
-    QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
+    PlainMessageBox box(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
     box.setInformativeText(message);
     QPushButton *yes = box.addButton(action, QMessageBox::DestructiveRole);
     // Return keeps what would be lost, as Escape does; left to itself the

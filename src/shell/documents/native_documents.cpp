@@ -3,6 +3,7 @@
 #include "app/detached_task.h"
 #include "core/processes/background_work.h"
 #include "core/quorl_error.h"
+#include "platform/views/plain_message_box.h"
 #include "platform/views/scene_registry.h"
 #include "shell/documents/document_file.h"
 #include "shell/documents/log_document.h"
@@ -70,11 +71,14 @@ NativeDocument::Services NativeDocuments::standardServices(FileWatching &watchin
     return {
         watching,
         clock,
-        [](QWidget *window, const QString &sentence) { QMessageBox::warning(window, QString(), sentence); },
+        [](QWidget *window, const QString &sentence) {
+            PlainMessageBox alert(QMessageBox::Warning, QString(), sentence, QMessageBox::Ok, window);
+            alert.exec();
+        },
         [](QWidget *window, const QString &name) {
-            QMessageBox question(QMessageBox::Warning, QString(),
-                                 QStringLiteral("Do you want to save the changes you made to “%1”?").arg(name),
-                                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, window);
+            PlainMessageBox question(QMessageBox::Warning, QString(),
+                                     QStringLiteral("Do you want to save the changes you made to “%1”?").arg(name),
+                                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, window);
             question.setInformativeText(QStringLiteral("Your changes will be lost if you don’t save them."));
             switch (question.exec()) {
             case QMessageBox::Save:
@@ -93,9 +97,9 @@ NativeDocument::Services NativeDocuments::standardServices(FileWatching &watchin
             return fs::path(chosen.toStdString());
         },
         [](QWidget *window, const QString &name) {
-            QMessageBox question(QMessageBox::Warning, QString(),
-                                 QStringLiteral("Do you want to revert “%1” to the saved version?").arg(name),
-                                 QMessageBox::Cancel, window);
+            PlainMessageBox question(QMessageBox::Warning, QString(),
+                                     QStringLiteral("Do you want to revert “%1” to the saved version?").arg(name),
+                                     QMessageBox::Cancel, window);
             question.setInformativeText(QStringLiteral("The changes you made since will be lost."));
             QPushButton *revert = question.addButton(QStringLiteral("Revert"), QMessageBox::DestructiveRole);
             question.setDefaultButton(QMessageBox::Cancel);

@@ -1,13 +1,15 @@
 #include "shell/start/waiting_start_notice.h"
 
+#include "platform/views/plain_message_box.h"
+
 #include <QPushButton>
 
 namespace quorl {
 
 std::unique_ptr<QMessageBox> showWaitingStartNotice(const std::string &sentence, std::function<void()> stop)
 {
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Quorl"),
-                                             QStringLiteral("Quorl is already running and does not answer"));
+    auto box = std::make_unique<PlainMessageBox>(QMessageBox::Warning, QStringLiteral("Quorl"),
+                                                 QStringLiteral("Quorl is already running and does not answer"));
     box->setObjectName(QStringLiteral("waitingStartNotice"));
     box->setInformativeText(QString::fromStdString(sentence));
     QPushButton *stopping = box->addButton(QStringLiteral("Stop Waiting"), QMessageBox::RejectRole);
@@ -22,8 +24,8 @@ std::unique_ptr<QMessageBox> showWaitingStartNotice(const std::string &sentence,
 
 std::unique_ptr<QMessageBox> startRefusal(const QString &sentence)
 {
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QStringLiteral("Quorl"),
-                                             QStringLiteral("Quorl cannot open what it was given"));
+    auto box = std::make_unique<PlainMessageBox>(QMessageBox::Critical, QStringLiteral("Quorl"),
+                                                 QStringLiteral("Quorl cannot open what it was given"));
     box->setObjectName(QStringLiteral("startRefusal"));
     // The line standard error gets, without the program's name and begun
     // as a sentence.

@@ -5,6 +5,7 @@
 #include "core/files/file_access.h"
 #include "core/text/utf8_text.h"
 #include "platform/theme/quorl_theme.h"
+#include "platform/views/plain_message_box.h"
 #include "widgets/style/assistive_roles.h"
 #include "widgets/text/long_lines.h"
 
@@ -236,7 +237,9 @@ void AttachmentPreview::saveCopy()
         writeFileAtomically(target.toStdString(),
                             std::string_view(m_attachment.data.constData(), std::size_t(m_attachment.data.size())));
     } catch (const std::exception &error) {
-        QMessageBox::critical(this, QStringLiteral("The copy could not be saved."), QString::fromUtf8(error.what()));
+        PlainMessageBox alert(QMessageBox::Critical, QStringLiteral("The copy could not be saved."),
+                              QString::fromUtf8(error.what()), QMessageBox::Ok, this);
+        alert.exec();
     }
 }
 

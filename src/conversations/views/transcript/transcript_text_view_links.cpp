@@ -4,6 +4,7 @@
 #include "conversations/views/transcript/transcript_text_view.h"
 #include "core/processes/serial_executor.h"
 #include "platform/desktop/file_reveal.h"
+#include "platform/views/plain_message_box.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -67,8 +68,8 @@ QCoro::Task<void> revealWhenPresent(QPointer<TranscriptTextView> view, std::shar
     }
     if (!view->isVisible())
         co_return;
-    auto *alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Archive unavailable"),
-                                  QStringLiteral("Archive unavailable"), QMessageBox::Ok, view->window());
+    auto *alert = new PlainMessageBox(QMessageBox::Warning, QStringLiteral("Archive unavailable"),
+                                      QStringLiteral("Archive unavailable"), QMessageBox::Ok, view->window());
     alert->setInformativeText(QStringLiteral("The saved archive could not be found at:\n")
                               + QString::fromStdString(path));
     alert->setWindowModality(Qt::WindowModal);

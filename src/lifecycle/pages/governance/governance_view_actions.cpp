@@ -13,6 +13,7 @@
 #include "lifecycle/pages/governance/governance_view_parts.h"
 #include "platform/desktop/file_reveal.h"
 #include "platform/desktop/local_file_url.h"
+#include "platform/views/plain_message_box.h"
 #include "platform/views/scene_registry.h"
 #include "platform/views/window_value.h"
 
@@ -92,8 +93,8 @@ void GovernanceView::remove(const GovernanceItem &item)
 
 QMessageBox *GovernanceView::confirmRemoval(const GovernanceItem &item)
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, GovernanceViewText::removalTitle(item),
-                                GovernanceViewText::removalTitle(item), QMessageBox::NoButton, this);
+    auto *box = new PlainMessageBox(QMessageBox::Warning, GovernanceViewText::removalTitle(item),
+                                    GovernanceViewText::removalTitle(item), QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("removalConfirmation"));
     box->setInformativeText(GovernanceViewText::removalMessage(item));
     QPushButton *trash = box->addButton(QStringLiteral("Move to Trash"), QMessageBox::DestructiveRole);

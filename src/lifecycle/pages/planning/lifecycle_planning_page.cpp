@@ -18,6 +18,7 @@
 #include "lifecycle/views/project_manager_command.h"
 #include "lifecycle/views/shown_reload.h"
 #include "platform/theme/quorl_theme.h"
+#include "platform/views/plain_message_box.h"
 #include "platform/views/scene_registry.h"
 #include "platform/views/window_value.h"
 #include "record/project_store.h"
@@ -433,7 +434,7 @@ QMessageBox *LifecyclePlanningPage::deleteConfirmation(const std::optional<Plann
 
 QMessageBox *LifecyclePlanningPage::deleteConfirmation(const std::optional<std::string> &title, QWidget *parent)
 {
-    auto *box = new QMessageBox(parent);
+    auto *box = new PlainMessageBox(parent);
     box->setObjectName(QStringLiteral("deleteConfirmation"));
     box->setIcon(QMessageBox::Warning);
     const QString question = planningDeleteTitle(title);

@@ -1,0 +1,35 @@
+#include "platform/views/plain_message_box.h"
+
+#include <QChildEvent>
+#include <QLabel>
+
+namespace quorl {
+
+PlainMessageBox::PlainMessageBox(QWidget *parent) : QMessageBox(parent)
+{
+    setTextFormat(Qt::PlainText);
+}
+
+PlainMessageBox::PlainMessageBox(Icon icon, const QString &title, const QString &text, StandardButtons buttons,
+                                 QWidget *parent)
+    : QMessageBox(parent)
+{
+    // Made plain before the text is given, which Qt's own constructor would
+    // take in its guessed format.
+    setTextFormat(Qt::PlainText);
+    setIcon(icon);
+    setWindowTitle(title);
+    setText(text);
+    setStandardButtons(buttons);
+}
+
+void PlainMessageBox::childEvent(QChildEvent *event)
+{
+    QMessageBox::childEvent(event);
+    if (event->type() != QEvent::ChildAdded)
+        return;
+    if (auto *label = qobject_cast<QLabel *>(event->child()))
+        label->setTextFormat(Qt::PlainText);
+}
+
+} // namespace quorl
