@@ -79,6 +79,7 @@
 #include "widgets/style/focus_ring.h"
 #include "widgets/style/reading_tab_order.h"
 #include "widgets/style/thin_scroll_bars.h"
+#include "widgets/text/plain_labels.h"
 #include "window_kit/project_window_registry.h"
 #include "workspace/views/terminal_window.h"
 #include "workspace/workspace_git_model.h"
@@ -194,6 +195,8 @@ int main(int argc, char *argv[])
     quorl::FocusRing focusRing;
     // A control drawn anew keeps the keyboard where the person had it.
     quorl::FocusRescue focusRescue;
+    // Every label and tooltip draws its text as written, never as markup.
+    quorl::PlainLabels plainLabels;
     // Return presses the focused button, as on the rest of the desktop.
     quorl::ReturnPressesButtons returnPressesButtons;
     // Tab goes through every window in reading order.

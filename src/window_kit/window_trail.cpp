@@ -10,7 +10,6 @@
 #include "widgets/style/focus_place.h"
 #include "widgets/style/focus_ring.h"
 #include "widgets/text/measured_part.h"
-#include "widgets/text/plain_tool_tip.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -183,7 +182,7 @@ void WindowTrail::rebuildCrumbs()
         const QString item = QString::fromStdString(*m_place.item);
         auto *shown = new TrailPiece(item, ink, QuorlTheme::font(trailFontSize, QFont::DemiBold), {}, true, this);
         shown->setObjectName(QStringLiteral("itemText"));
-        shown->setToolTip(plainToolTip(item));
+        shown->setToolTip(item);
         row->addWidget(shown, 1);
     } else {
         row->addStretch(1);

@@ -4,6 +4,7 @@
 #include "widgets/style/focus_rescue.h"
 #include "widgets/style/reading_tab_order.h"
 #include "widgets/style/thin_scroll_bars.h"
+#include "widgets/text/plain_labels.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -48,6 +49,8 @@ int main(int argc, char **argv)
     // in place when a control is drawn anew, as in the program.
     const quorl::ReadingTabOrder readingTabOrder;
     const quorl::FocusRescue focusRescue;
+    // Every label and tooltip draws its text as written, as in the program.
+    const quorl::PlainLabels plainLabels;
     // Every window reads as a frame to assistive technology, as in the program.
     quorl::announceWindowsAsFrames();
     QCommandLineParser parser;

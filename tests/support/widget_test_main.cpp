@@ -1,11 +1,13 @@
 #include "support/running_case.h"
 #include "widgets/style/focus_rescue.h"
+#include "widgets/text/plain_labels.h"
 
 #include <QApplication>
 
 #include <csignal>
 #include <string>
 #include <vector>
+
 #include <gtest/gtest.h>
 
 // Widget tests own a full application object and always run on the
@@ -24,6 +26,8 @@ int main(int argc, char **argv)
         // As the program has it: views rely on the keyboard staying in
         // place when they draw a control anew.
         const quorl::FocusRescue focusRescue;
+        // Every label and tooltip draws its text as written, as in the program.
+        const quorl::PlainLabels plainLabels;
         result = RUN_ALL_TESTS();
     }
     // The run's leak check comes once the application object has handed

@@ -15,7 +15,6 @@
 #include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/elided_label.h"
-#include "widgets/text/plain_tool_tip.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -156,7 +155,7 @@ void ConversationHeader::rebuildParts()
         auto *title = new ElidedLabel(QString::fromStdString(record.title), ink,
                                       QuorlTheme::font(18, QFont::DemiBold), identity);
         title->setObjectName(QStringLiteral("title"));
-        title->setToolTip(plainToolTip(title->text()));
+        title->setToolTip(title->text());
         identityRow->addWidget(title, 0, Qt::AlignVCenter);
     }
     if (!m_inputs.docked) {

@@ -6,6 +6,7 @@
 #include "platform/views/desktop_failure_alert.h"
 #include "record/setup/service.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/text/own_markup.h"
 #include "widgets/text/themed_label.h"
 
 #include <QEvent>
@@ -215,7 +216,7 @@ std::vector<QWidget *> ServicesSection::rowCells(const ServiceRow &row, Date now
         url->setText(QStringLiteral("<a href=\"%1\" style=\"color:%2\">%3</a>")
                          .arg(target->url.toString(QUrl::FullyEncoded).toHtmlEscaped(),
                               LifecycleStyle::link.in(palette()).name(), target->label.toHtmlEscaped()));
-        url->setTextFormat(Qt::RichText);
+        drawAsOwnMarkup(*url);
         url->setOpenExternalLinks(false);
         const QUrl address = target->url;
         QObject::connect(url, &QLabel::linkActivated, url, [address] { openOnDesktopOrAlert(address); });

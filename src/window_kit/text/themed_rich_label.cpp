@@ -1,5 +1,7 @@
 #include "window_kit/text/themed_rich_label.h"
 
+#include "widgets/text/own_markup.h"
+
 #include <QEvent>
 
 namespace quorl {
@@ -8,7 +10,7 @@ ThemedRichLabel::ThemedRichLabel(Make make, ThemeColour colour, const QFont &fon
     : QLabel(parent), m_make(std::move(make)), m_colour(colour)
 {
     setFont(font);
-    setTextFormat(Qt::RichText);
+    drawAsOwnMarkup(*this);
     setWordWrap(true);
     resolve();
 }

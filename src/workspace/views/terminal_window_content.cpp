@@ -27,12 +27,8 @@ TerminalWindowContent::TerminalWindowContent(std::shared_ptr<TerminalSession> se
     m_folder->setObjectName(QStringLiteral("folder"));
     m_folder->setFont(font);
     m_folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // A folder's name is whatever its maker chose: one that reads as markup
-    // is still shown as its own characters, in the bar and in the tooltip,
-    // which Qt would otherwise draw as rich text.
     m_folder->setTextFormat(Qt::PlainText);
-    m_folder->setToolTip(QStringLiteral("<p style='white-space:pre'>")
-                         + QString::fromStdString(m_session->cwd().string()).toHtmlEscaped() + QStringLiteral("</p>"));
+    m_folder->setToolTip(QString::fromStdString(m_session->cwd().string()));
     m_folder->setMinimumWidth(40);
     m_folder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_status->setObjectName(QStringLiteral("status"));

@@ -1,4 +1,5 @@
 #include "app/app_model_fixture.h"
+#include "app/conversations/conversation_list_model.h"
 #include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
 #include "app/workspace_catalog.h"
@@ -30,6 +31,7 @@
 #include "shell/project_window/workspace_status_bar.h"
 #include "shell/project_window/workspace_terminal_area.h"
 #include "shell/project_window/workspace_view.h"
+#include "shell/project_window/workspace_view_fixture.h"
 #include "support/manual_clock.h"
 #include "support/refused_opening.h"
 #include "support/run_task.h"
@@ -73,110 +75,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using S = WorkspaceSection;
-
-class WorkspaceViewTest : public ::testing::Test, protected testing::AppModelFixture {
-protected:
-    WorkspaceViewTest()
-    {
-        project = makeProject("shop");
-        root = makeRoot(false);
-        session = root->openSession(project);
-        testing::runTask(session->recordSettled());
-        scenes.declare(Scene{QStringLiteral("conversation"), QStringLiteral("Conversation"), SceneKind::windowGroup,
-                             QSize(1100, 820), QSize(), SceneStyle::hiddenTitleBar,
-                             [](const std::optional<WindowValue> &) { return new QWidget; }});
-    }
-
-    // A view that lets its catalog's read of the folder end before it goes.
-    struct Closing {
-        void operator()(WorkspaceView *view) const
-        {
-            testing::waitUntil([view] { return !view->catalog().loading(); });
-            delete view;
-        }
-    };
-
-    std::unique_ptr<WorkspaceView, Closing> view(AppModel &model)
-    {
-        std::unique_ptr<WorkspaceView, Closing> made(
-            new WorkspaceView(model, host.services, scenes, git, QTimeZone("Europe/London")));
-        made->resize(1180, 820);
-        made->show();
-        settle();
-        return made;
-    }
-
-    // As view(), counting the overview's finished loads from the first:
-    // each load's last step publishes.
-    std::unique_ptr<WorkspaceView, Closing> countedView(AppModel &model, int &finished)
-    {
-        std::unique_ptr<WorkspaceView, Closing> made(
-            new WorkspaceView(model, host.services, scenes, git, QTimeZone("Europe/London")));
-        QObject::connect(&made->lifecycle(), &LifecycleLoading::published, made.get(), [&finished] { ++finished; });
-        made->resize(1180, 820);
-        made->show();
-        settle();
-        return made;
-    }
-
-    // Lets the turns after a change run, and every view's catalog load end:
-    // its git read runs on a thread of its own, which a loaded machine may
-    // not finish within a few turns.
-    static void settle()
-    {
-        for (int round = 0; round < 3; ++round) {
-            QCoreApplication::processEvents();
-            QThreadPool::globalInstance()->waitForDone();
-            QCoreApplication::processEvents();
-        }
-        EXPECT_TRUE(testing::waitUntil([] {
-            for (QWidget *window : QApplication::topLevelWidgets()) {
-                QList<WorkspaceView *> views = window->findChildren<WorkspaceView *>();
-                if (auto *view = dynamic_cast<WorkspaceView *>(window))
-                    views.append(view);
-                for (const WorkspaceView *view : views)
-                    if (view->catalog().loading())
-                        return false;
-            }
-            return true;
-        }));
-        QCoreApplication::processEvents();
-    }
-
-    void settings(const std::string &json) const { write(project / ".quorl" / "project.json", json); }
-
-    // The program's own pages in a shown, active view opened on Home.
-    std::unique_ptr<WorkspaceView, Closing> lifecycleView(testing::RecordingDocuments &documents)
-    {
-        session->setSection(S::home);
-        auto shown = view(*session);
-        shown->setSectionPages(lifecycleSectionPages(documents, {&scenes, &host.services}));
-        QApplication::setActiveWindow(shown.get());
-        EXPECT_TRUE(testing::waitForWindowActive(shown.get()));
-        return shown;
-    }
-
-    void insertItem(const std::string &title, ItemPriority priority, std::int64_t rank) const
-    {
-        testing::runTask(session->record()->insert(Item(title, "", priority, rank, ItemSourceKind::person, 1,
-                                                        std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                                        std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                                        std::nullopt, std::nullopt, false, PrototypeWish::optional)));
-    }
-
-    template<typename T = QWidget>
-    static T *named(const QWidget &parent, const char *name)
-    {
-        return parent.findChild<T *>(QString::fromLatin1(name));
-    }
-
-    fs::path project;
-    std::unique_ptr<AppModel> root;
-    AppModel *session = nullptr;
-    SceneRegistry scenes;
-    testing::ConversationViewFixture host{clock, hub, {}};
-    ConversationGit git{clock};
-};
 
 TEST_F(WorkspaceViewTest, BannersShowOnlyForTheJSONBooleanTrueGalleryFirst)
 {
@@ -650,7 +548,7 @@ TEST_F(WorkspaceViewTest, TheConversationListKeepsTheKeyboardWhileThePersonMoves
         SCOPED_TRACE(press);
         const QUuid before = openedID();
         testing::keyClick(list, Qt::Key_Down);
-        ASSERT_TRUE(waitUntil([&] { return !openedID().isNull() && openedID() != before; }))
+        ASSERT_TRUE(testing::waitUntil([&] { return !openedID().isNull() && openedID() != before; }))
             << "the press opened the next conversation";
         settle();
         EXPECT_EQ(QApplication::focusWidget(), list);

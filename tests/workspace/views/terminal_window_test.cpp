@@ -1,6 +1,8 @@
 #include "app/app_model_fixture.h"
 #include "app/model/app_shared.h"
+#include "support/user_input.h"
 #include "support/views/browser_catalog_fixture.h"
+#include "support/views/markup_shown.h"
 #include "support/wait_until.h"
 #include "workspace/terminal_session.h"
 #include "workspace/views/terminal_emulator_view.h"
@@ -8,14 +10,13 @@
 #include "workspace/views/terminal_screen.h"
 #include "workspace/views/terminal_window.h"
 #include "workspace/views/terminal_window_content.h"
-#include "support/user_input.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
-#include <QTextDocument>
+
 #include <gtest/gtest.h>
 
 namespace quorl::testing {
@@ -200,9 +201,9 @@ TEST_F(TerminalWindowTest, AFolderNamedLikeMarkupShowsItsOwnName)
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
     EXPECT_EQ(label->text(), QString::fromStdString(folder.string()));
-    QTextDocument tip;
-    tip.setHtml(label->toolTip());
-    EXPECT_EQ(tip.toPlainText(), QString::fromStdString(folder.string()));
+    EXPECT_EQ(label->toolTip(), QString::fromStdString(folder.string()));
+    QWidget &content = *terminalWindows().front()->content();
+    EXPECT_EQ(markupShownUnder(content, QString::fromStdString(folder.string())).join(u"; ").toStdString(), "");
 }
 
 TEST_F(TerminalWindowTest, LinksAndTheBellReachTheDesktop)

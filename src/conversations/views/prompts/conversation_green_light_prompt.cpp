@@ -4,7 +4,6 @@
 #include "conversations/lifecycle/lifecycle_acting.h"
 #include "conversations/views/composer/prompt_button_style.h"
 #include "widgets/style/lifecycle_style.h"
-#include "widgets/text/plain_tool_tip.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,7 +31,7 @@ ConversationGreenLightPrompt::ConversationGreenLightPrompt(LifecyclePromptModel 
     QLabel *text =
         PromptParts::text(shown, LifecycleStyle::foreground, QuorlTheme::font(12.5, QFont::DemiBold), 3, true);
     text->setObjectName(QStringLiteral("text"));
-    text->setToolTip(plainToolTip(shown));
+    text->setToolTip(shown);
     column->addWidget(text);
 
     auto *row = new QHBoxLayout;

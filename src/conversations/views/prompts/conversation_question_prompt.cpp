@@ -4,7 +4,6 @@
 #include "conversations/lifecycle/lifecycle_acting.h"
 #include "conversations/views/composer/prompt_button_style.h"
 #include "widgets/style/lifecycle_style.h"
-#include "widgets/text/plain_tool_tip.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,7 +31,7 @@ ConversationQuestionPrompt::ConversationQuestionPrompt(LifecyclePromptModel &mod
     QLabel *asked =
         PromptParts::text(text, LifecycleStyle::foreground, QuorlTheme::font(12.5, QFont::DemiBold), 4, true);
     asked->setObjectName(QStringLiteral("question"));
-    asked->setToolTip(plainToolTip(text));
+    asked->setToolTip(text);
     column->addWidget(asked);
 
     if (m_question.stance) {
@@ -40,7 +39,7 @@ ConversationQuestionPrompt::ConversationQuestionPrompt(LifecyclePromptModel &mod
         QLabel *lean = PromptParts::text(QStringLiteral("Its lean: ") + stance, LifecycleStyle::mutedForeground,
                                          QuorlTheme::font(11.5), 2, false);
         lean->setObjectName(QStringLiteral("stance"));
-        lean->setToolTip(plainToolTip(stance));
+        lean->setToolTip(stance);
         column->addWidget(lean);
     }
 
@@ -50,7 +49,7 @@ ConversationQuestionPrompt::ConversationQuestionPrompt(LifecyclePromptModel &mod
         const QString title = QString::fromStdString(option.title);
         QPushButton *button = PromptButtonStyle::button(title, false);
         button->setObjectName(QStringLiteral("option"));
-        button->setToolTip(plainToolTip(title));
+        button->setToolTip(title);
         connect(button, &QPushButton::clicked, this, [this, option] {
             // The typed words stay: only a typed answer clears them.
             if (m_lifecycle)

@@ -4,7 +4,6 @@
 #include "platform/theme/contrast.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/elided_label.h"
-#include "widgets/text/plain_tool_tip.h"
 #include "widgets/text/symbol_view.h"
 
 #include <QHBoxLayout>
@@ -44,7 +43,7 @@ public:
         pair->addWidget(name);
         pair->addWidget(word);
         content->addLayout(pair, 1);
-        setToolTip(plainToolTip(QString::fromStdString(row.name) + QLatin1Char('\n') + QString::fromStdString(row.meta)));
+        setToolTip(QString::fromStdString(row.name) + QLatin1Char('\n') + QString::fromStdString(row.meta));
         setAccessibleName(name->text());
         setAccessibleDescription(m_look.word);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

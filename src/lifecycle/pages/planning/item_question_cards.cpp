@@ -7,7 +7,6 @@
 #include "lifecycle/views/cards/lifecycle_chips.h"
 #include "widgets/buttons/button_looks.h"
 #include "widgets/style/lifecycle_style.h"
-#include "widgets/text/plain_tool_tip.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/workspace_flow_layout.h"
 
@@ -36,7 +35,7 @@ public:
     QuestionCardsOption(const InputDetail::Choice &choice, QWidget *parent) : QAbstractButton(parent)
     {
         setText(QString::fromStdString(choice.title));
-        setToolTip(plainToolTip(QString::fromStdString(choice.detail.empty() ? choice.title : choice.detail)));
+        setToolTip(QString::fromStdString(choice.detail.empty() ? choice.title : choice.detail));
         setFont(QuorlTheme::font(12, QFont::Medium));
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);

@@ -12,7 +12,6 @@
 #include "widgets/style/tab_order.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/elided_label.h"
-#include "widgets/text/plain_tool_tip.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
 
@@ -270,8 +269,8 @@ QWidget *ReleaseWindow::epicList(const ReleasesSnapshot::Entry &entry)
     for (const ReleasesSnapshot::Line &line : entry.lines) {
         auto *row = new EpicLineRow;
         row->setObjectName(QStringLiteral("epic"));
-        row->setToolTip(plainToolTip(QString::fromStdString(line.title)
-                                     + (settled ? QStringLiteral(" · stop the release to change its epics") : QString())));
+        row->setToolTip(QString::fromStdString(line.title)
+                        + (settled ? QStringLiteral(" · stop the release to change its epics") : QString()));
         auto *cells = new QHBoxLayout(row);
         cells->setContentsMargins(0, px(4.8), 0, px(4.8));
         cells->setSpacing(px(7.2));

@@ -10,7 +10,6 @@
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/elided_label.h"
-#include "widgets/text/plain_tool_tip.h"
 #include "widgets/text/themed_label.h"
 
 #include <QHBoxLayout>
@@ -34,7 +33,7 @@ QWidget *planningRow(const LeanStory &story, const LeanStory::Label &label)
                    1);
     if (story.input) {
         auto *chip = new InputChip(*story.input, std::nullopt, true, std::nullopt, false, std::nullopt);
-        chip->setToolTip(plainToolTip(QString::fromStdString(story.inputHelp.value_or(std::string()))));
+        chip->setToolTip(QString::fromStdString(story.inputHelp.value_or(std::string())));
         row->addWidget(chip);
     }
     row->addWidget(new StagePill(QString::fromStdString(label.text), label.state, content));
@@ -57,10 +56,10 @@ LeanLine::LeanLine(const LeanStory &story, QWidget *parent) : QWidget(parent)
     QWidget *shown = nullptr;
     if (const auto *segments = std::get_if<std::vector<StageSegment>>(&story.bar)) {
         shown = leanCard({story.title, story.input, *segments, story.time, story.timeHelp, story.warnings});
-        shown->setToolTip(plainToolTip(QString::fromStdString(story.inputHelp.value_or(story.title))));
+        shown->setToolTip(QString::fromStdString(story.inputHelp.value_or(story.title)));
     } else {
         shown = planningRow(story, std::get<LeanStory::Label>(story.bar));
-        shown->setToolTip(plainToolTip(QString::fromStdString(story.title)));
+        shown->setToolTip(QString::fromStdString(story.title));
     }
     shown->setAccessibleName(QString::fromStdString(story.title));
     column->addWidget(shown);

@@ -2,7 +2,6 @@
 
 #include "lifecycle/engine/snapshot/lifecycle_warnings.h"
 #include "widgets/style/lifecycle_style.h"
-#include "widgets/text/plain_tool_tip.h"
 
 #include <QStringList>
 
@@ -76,7 +75,7 @@ WarningChip::WarningChip(const std::vector<std::string> &warnings, QWidget *pare
     QStringList all;
     for (const std::string &warning : warnings)
         all << QString::fromStdString(warning);
-    setToolTip(plainToolTip(QString::fromStdString(LifecycleWarnings::help(warnings, 8))));
+    setToolTip(QString::fromStdString(LifecycleWarnings::help(warnings, 8)));
     setAccessibleName(QStringLiteral("Warning: ") + all.join(QLatin1Char(' ')));
     if (warnings.empty())
         setVisible(false);

@@ -10,7 +10,6 @@
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_animations.h"
 #include "widgets/text/elided_label.h"
-#include "widgets/text/plain_tool_tip.h"
 #include "widgets/text/themed_label.h"
 
 #include <QHBoxLayout>
@@ -203,7 +202,7 @@ CardFrame *leanCard(const LeanCardValues &card, QWidget *parent)
     time->setToolTip(card.timeHelp ? QString::fromStdString(*card.timeHelp) : QString());
     row->addWidget(time);
     auto *frame = new CardFrame(content, nullptr, false, true, parent);
-    frame->setToolTip(plainToolTip(QString::fromStdString(card.title)));
+    frame->setToolTip(QString::fromStdString(card.title));
     frame->setAccessibleName(QString::fromStdString(card.title));
     return frame;
 }

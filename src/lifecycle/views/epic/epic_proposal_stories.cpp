@@ -9,7 +9,6 @@
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/elided_label.h"
 #include "widgets/text/heading_font.h"
-#include "widgets/text/plain_tool_tip.h"
 #include "widgets/text/themed_label.h"
 
 #include <QHBoxLayout>
@@ -133,7 +132,7 @@ QWidget *EpicProposalStories::row(const StoryEntry &story)
     const QString title = QString::fromStdString(story.title);
     auto *name = new ElidedLabel(title, LifecycleStyle::foreground, QuorlTheme::font(14.4, QFont::Medium), card);
     name->setObjectName(QStringLiteral("storyTitle"));
-    name->setToolTip(plainToolTip(title));
+    name->setToolTip(title);
     line->addWidget(name, 1, Qt::AlignVCenter);
     if (!story.touches.empty()) {
         auto *chip = new ChipView(touchesLook(joined(story.touches)), card);

@@ -7,6 +7,7 @@
 #include "lifecycle/views/proposal/proposal_view_parts.h"
 #include "widgets/style/tab_order.h"
 #include "widgets/text/elided_label.h"
+#include "widgets/text/own_markup.h"
 #include "widgets/text/symbol_view.h"
 
 #include <QHBoxLayout>
@@ -168,7 +169,7 @@ QWidget *ProposalView::head()
         QLabel *leavesOut = text(QStringLiteral("<b style=\"font-weight:500\">Leaves out</b> ") +
                                      QString::fromStdString(m_document.leavesOut).toHtmlEscaped(),
                                  15.6, QFont::Normal, LifecycleStyle::mutedForeground, box);
-        leavesOut->setTextFormat(Qt::RichText);
+        drawAsOwnMarkup(*leavesOut);
         lines->addWidget(oneLine(leavesOut, QString::fromStdString(m_document.leavesOut)));
     }
     return box;

@@ -8,6 +8,7 @@
 #include "lifecycle/views/proposal/proposal_view_parts.h"
 #include "platform/theme/sizes.h"
 #include "widgets/style/focus_ring.h"
+#include "widgets/text/own_markup.h"
 #include "widgets/text/symbol_view.h"
 
 #include <QHBoxLayout>
@@ -156,7 +157,7 @@ QWidget *ProposalView::phaseBlock(const ProposalDocument::PhaseBlock &phase)
                               .arg(LifecycleStyle::foreground.in(palette()).name(),
                                    escaped(phase.proves + " \u00b7 " + phase.gate)),
                           14.4, QFont::Normal, LifecycleStyle::mutedForeground, lines);
-    proves->setTextFormat(Qt::RichText);
+    drawAsOwnMarkup(*proves);
     proves->setWordWrap(true);
     lineColumn->addWidget(proves);
     if (phase.result) {
@@ -221,7 +222,7 @@ QWidget *ProposalView::storyBlock(const ProposalDocument::Story &story)
                                        story.gate.empty() ? QStringLiteral("no tests") : escaped(story.gate)),
                               gateLine);
     pill->setObjectName(QStringLiteral("storyGate"));
-    pill->setTextFormat(Qt::RichText);
+    drawAsOwnMarkup(*pill);
     pill->setFont(QuorlTheme::font(11));
     QPalette colours = pill->palette();
     colours.setColor(QPalette::WindowText, LifecycleStyle::mutedForeground.in(colours));
@@ -269,7 +270,7 @@ QWidget *ProposalView::chunkRow(const ProposalDocument::Chunk &chunk)
             judging += (chunk.judge.empty() ? QString() : QStringLiteral(" ")) + QStringLiteral("Not: ") +
                        escaped(chunk.notJudge);
         QLabel *judge = text(judging, 14.4, QFont::Normal, LifecycleStyle::mutedForeground, words);
-        judge->setTextFormat(Qt::RichText);
+        drawAsOwnMarkup(*judge);
         judge->setWordWrap(true);
         judge->setObjectName(QStringLiteral("judge"));
         wordLines->addWidget(judge);

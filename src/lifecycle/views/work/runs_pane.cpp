@@ -4,6 +4,7 @@
 #include "widgets/style/tab_order.h"
 #include "widgets/style/view_animations.h"
 #include "widgets/style/view_lengths.h"
+#include "widgets/text/own_markup.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
 
@@ -187,7 +188,7 @@ LifecycleParts::RunsPane::RunsPane(const QString &symbol, const QString &title, 
                             .arg(LifecycleStyle::mutedForeground.in(palette()).name(),
                                  QString::fromStdString(line.detail).toHtmlEscaped());
             auto *title = new ThemedLabel(what, LifecycleStyle::foreground, regular, body);
-            title->setTextFormat(Qt::RichText);
+            drawAsOwnMarkup(*title);
             title->setWordWrap(true);
             title->setObjectName(QStringLiteral("runTitle"));
             const int pad = px(8.64);

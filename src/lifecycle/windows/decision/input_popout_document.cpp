@@ -12,6 +12,7 @@
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/heading_font.h"
+#include "widgets/text/own_markup.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
 #include "window_kit/text/markdown_blocks_text.h"
@@ -199,7 +200,7 @@ void popoutChecks(const InputDetail &detail, QVBoxLayout &column, QWidget *paren
     if (detail.notJudge) {
         auto *line = popoutLabel(QStringLiteral("<b>Not this time: </b>") + popoutText(*detail.notJudge).toHtmlEscaped(),
                                  14.4, LifecycleStyle::mutedForeground, parent);
-        line->setTextFormat(Qt::RichText);
+        drawAsOwnMarkup(*line);
         line->setObjectName(QStringLiteral("notJudge"));
         stack->addWidget(line);
     }

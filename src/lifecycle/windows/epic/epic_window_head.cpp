@@ -13,7 +13,6 @@
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/elided_label.h"
-#include "widgets/text/plain_tool_tip.h"
 #include "widgets/text/themed_label.h"
 
 #include <QHBoxLayout>
@@ -86,7 +85,7 @@ EpicWindowHead::EpicWindowHead(AppModel &model, const EpicEntry &epic, const Wor
     auto *titleLabel =
         new ElidedLabel(title, LifecycleStyle::foreground, QuorlTheme::font(16.8, QFont::DemiBold), this);
     titleLabel->setObjectName(QStringLiteral("epicTitle"));
-    titleLabel->setToolTip(plainToolTip(title));
+    titleLabel->setToolTip(title);
     titleRow->addWidget(titleLabel, 1);
     titleRow->addWidget(new EpicHeadCount(epic.stories.size(), this));
     const QPointer<QWidget> self(this);
