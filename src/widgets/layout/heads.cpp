@@ -181,8 +181,11 @@ PopoutHead::PopoutHead(const ProjectPalette &palette, QWidget *trail, QWidget *m
         row().addWidget(more);
 }
 
-Title::Title(const QString &text, QWidget *parent) : QLabel(text, parent)
+Title::Title(const QString &text, QWidget *parent) : QLabel(parent)
 {
+    // A title is often an agent's: drawn as written, never as markup.
+    setTextFormat(Qt::PlainText);
+    setText(text);
     setObjectName(QStringLiteral("title"));
     setFont(QuorlTheme::font(24, QFont::DemiBold));
     setWordWrap(true);

@@ -16,10 +16,13 @@ void resolveThemedText(QWidget &widget, ThemeColour colour, std::initializer_lis
 }
 
 ThemedLabel::ThemedLabel(const QString &text, ThemeColour colour, const QFont &font, QWidget *parent)
-    : QLabel(text, parent), m_colour(colour)
+    : QLabel(parent), m_colour(colour)
 {
-    setFont(font);
+    // Plain before it holds any text, which Qt would otherwise read as
+    // markup first where it looks so.
     setTextFormat(Qt::PlainText);
+    setText(text);
+    setFont(font);
     resolve();
 }
 

@@ -1,6 +1,8 @@
 #include "support/views/markup_shown.h"
+#include "widgets/layout/heads.h"
 #include "widgets/text/own_markup.h"
 #include "widgets/text/plain_labels.h"
+#include "widgets/text/themed_label.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -77,6 +79,21 @@ TEST(PlainLabelsTest, EveryLabelAndTooltipDrawsItsTextAsWritten)
             EXPECT_EQ(textQtShows(label->text(), label->textFormat()).toStdString(), text.toStdString());
             QToolTip::hideText();
         }
+}
+
+// The kit's labels are plain from the start, before Qt polishes them: a
+// part that measures a label before it shows lays out its text as written.
+TEST(PlainLabelsTest, TheKitsLabelsArePlainBeforeTheyAreShown)
+{
+    for (const QString &text : written) {
+        SCOPED_TRACE(text.toStdString());
+        const ThemedLabel themed(text, QuorlTheme::ink, QFont());
+        const LifecycleParts::Title title(text);
+        for (const QLabel *label : {static_cast<const QLabel *>(&themed), static_cast<const QLabel *>(&title)}) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->metaObject()->className();
+            EXPECT_EQ(label->text(), text);
+        }
+    }
 }
 
 TEST(PlainLabelsTest, ALabelOfQuorlsOwnMarkupStillDrawsIt)
