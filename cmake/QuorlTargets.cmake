@@ -194,10 +194,11 @@ function(quorl_add_test name)
   endif()
 endfunction()
 
-# quorl_add_widget_test(<name> SOURCES ... LIBS ... [LABELS ...]): a gtest
-# binary whose main owns a QApplication, for tests of real widgets.
+# quorl_add_widget_test(<name> SOURCES ... LIBS ... [LABELS ...] [TIMEOUT <s>]
+#                       [SUITE_PER_TEST]): a gtest binary whose main owns a
+# QApplication, for tests of real widgets.
 function(quorl_add_widget_test name)
-  cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY;SUITE_PER_TEST" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quorl_widget_test_support ${ARG_LIBS})
   target_precompile_headers(${name} REUSE_FROM quorl_widget_test_support)
@@ -209,5 +210,12 @@ function(quorl_add_widget_test name)
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
   endif()
-  quorl_add_suite_tests(${name} PROPERTIES ${properties})
+  if(ARG_TIMEOUT)
+    list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
+  endif()
+  if(ARG_SUITE_PER_TEST)
+    quorl_add_suite_tests(${name} BATCH_CASES 1 PROPERTIES ${properties})
+  else()
+    quorl_add_suite_tests(${name} PROPERTIES ${properties})
+  endif()
 endfunction()

@@ -1,7 +1,6 @@
 #include "app/editor_program.h"
 
 #include "app/agents/agent_connections.h"
-#include "core/quorl_error.h"
 #include "platform/browsers/application_catalog.h"
 
 namespace quorl {
@@ -9,10 +8,8 @@ namespace quorl {
 std::optional<std::string> editorProgram(const std::map<std::string, std::string> &environment,
                                          const ApplicationCatalog *applications)
 {
-    try {
-        return findExecutable(environment, "code", {});
-    } catch (const QuorlError &) {
-    }
+    if (auto found = findExecutable(environment, "code", {}))
+        return found;
     if (!applications)
         return std::nullopt;
     const auto entry = applications->locate("code", std::nullopt);

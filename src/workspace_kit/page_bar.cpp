@@ -94,6 +94,24 @@ QWidget *newButton(const QString &title, std::function<void()> action, QWidget *
     return PageBar::action(title, QStringLiteral("plus"), std::move(action), parent);
 }
 
+QWidget *newMenu(const QString &title, const QStringList &kinds, std::function<void(int)> make, QWidget *parent)
+{
+    FaceButton::Look look;
+    look.symbol = QStringLiteral("plus");
+    look.symbolSize = 11;
+    look.title = title;
+    look.chevron = true;
+    auto *button = new FaceButton(std::move(look), parent);
+    QObject::connect(button, &QAbstractButton::clicked, button, [button, kinds, make = std::move(make)] {
+        auto *menu = new QMenu(button);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        for (int index = 0; index < kinds.size(); ++index)
+            QObject::connect(menu->addAction(kinds[index]), &QAction::triggered, button, [make, index] { make(index); });
+        menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    });
+    return button;
+}
+
 QWidget *icon(const QString &symbol, const QString &help, std::optional<QColor> colour, std::function<void()> action,
               QWidget *parent)
 {

@@ -22,6 +22,10 @@ namespace quorl::PageBar {
 QWidget *action(const QString &title, const QString &symbol, std::function<void()> action, QWidget *parent = nullptr);
 // An action with the symbol "plus".
 QWidget *newButton(const QString &title, std::function<void()> action, QWidget *parent = nullptr);
+// A new button whose click offers what to make: a menu of `kinds`, and
+// `make` with the position of the one chosen.
+QWidget *newMenu(const QString &title, const QStringList &kinds, std::function<void(int)> make,
+                 QWidget *parent = nullptr);
 QWidget *icon(const QString &symbol, const QString &help, std::optional<QColor> colour, std::function<void()> action,
               QWidget *parent = nullptr);
 QWidget *toggle(const QString &title, Binding<bool> isOn, QWidget *parent = nullptr);

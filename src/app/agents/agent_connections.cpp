@@ -76,15 +76,15 @@ std::map<std::string, std::string> agentEnvironment(std::map<std::string, std::s
     return environment;
 }
 
-std::string findExecutable(const std::map<std::string, std::string> &environment, const std::string &name,
-                           const std::vector<std::string> &candidates)
+std::optional<std::string> findExecutable(const std::map<std::string, std::string> &environment,
+                                          const std::string &name, const std::vector<std::string> &candidates)
 {
     std::vector<std::string> paths = onSearchPath(environment, name);
     paths.insert(paths.end(), candidates.begin(), candidates.end());
     for (const std::string &path : paths)
         if (isExecutableFile(path))
             return path;
-    throw QuorlError("Cannot find " + name + ". Install it or use the packaged Quorl application.");
+    return std::nullopt;
 }
 
 AgentConnections::AgentConnections(std::map<std::string, std::string> processEnvironment, AgentResources resources)
@@ -140,9 +140,11 @@ QCoro::Task<void> AgentConnections::startClaude(AppModel &model)
 QCoro::Task<void> AgentConnections::startCodex(AppModel &model)
 {
     const auto environment = this->environment(model);
-    const std::string codex = findExecutable(environment, "codex", codexCandidates);
+    const std::optional<std::string> codex = findExecutable(environment, "codex", codexCandidates);
+    if (!codex)
+        throw QuorlError(codexMissing);
     RPCConnection &connection = model.codex();
-    connection.start(codex, {"app-server", "--stdio", "-c", "model_provider=\"openai\""}, environment);
+    connection.start(*codex, {"app-server", "--stdio", "-c", "model_provider=\"openai\""}, environment);
     const AgentRequest initialize = CodexRequests::initialize();
     co_await connection.request(initialize.method, initialize.params);
     connection.write(CodexRequests::initializedNotification());

@@ -33,9 +33,16 @@ std::map<std::string, std::string> agentEnvironment(std::map<std::string, std::s
                                                     const std::filesystem::path &home);
 
 // The first executable file named `name` on the environment's search path,
-// then among the candidates; throws QuorlError when there is none.
-std::string findExecutable(const std::map<std::string, std::string> &environment, const std::string &name,
-                           const std::vector<std::string> &candidates);
+// then among the candidates; none when there is none, for the caller to say
+// what a person does about it.
+std::optional<std::string> findExecutable(const std::map<std::string, std::string> &environment,
+                                          const std::string &name, const std::vector<std::string> &candidates);
+
+// What a Codex conversation says when no Codex is found: the package does
+// not carry it, so the person installs it.
+inline constexpr const char *codexMissing =
+    "Cannot find codex. Install the Codex command-line agent so that “codex” is on the search path, then send "
+    "again.";
 
 // The agent client that speaks to the Claude bridge and the Codex
 // app-server as child processes of the model's two connections.

@@ -352,7 +352,11 @@ public:
     void cancel(const std::shared_ptr<ConversationRuntime> &runtime);
     ProjectCloseDecision closeDecision() const;
     void select(const QUuid &id);
+    // An ad hoc conversation on the session's `provider`; the form with a
+    // provider makes it the session's first, so the workspace keeps the
+    // person's last choice.
     void newConversation();
+    void newConversation(Provider chosen);
     // A role conversation on Claude in `cwd`, with the role's defaults,
     // saved and listed but not yet started: its opener records it first and
     // only then sends the opening, so no agent works on a conversation the

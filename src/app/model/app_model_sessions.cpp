@@ -272,6 +272,12 @@ void AppModel::refreshDetached(const std::shared_ptr<ConversationRuntime> &runti
     }(self, weak), m_log);
 }
 
+void AppModel::newConversation(Provider chosen)
+{
+    provider = chosen;
+    newConversation();
+}
+
 void AppModel::newConversation()
 {
     if (!m_project) {

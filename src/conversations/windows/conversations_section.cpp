@@ -84,7 +84,7 @@ QWidget *ConversationsSection::makeEmptyState()
     if (m_model && m_model->project())
         empty->addAction(QStringLiteral("New Conversation"), [model] {
             if (model)
-                model->newConversation();
+                model->newConversation(Provider::claude);
         })->setObjectName(QStringLiteral("newConversation"));
     empty->addAction(QStringLiteral("Open Project…"), [model] {
         if (model)

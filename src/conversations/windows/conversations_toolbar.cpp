@@ -57,10 +57,15 @@ void ConversationsToolbar::rebuild()
         return;
     QPointer<AppModel> model = m_model;
     ConversationNavigationState &navigation = m_navigation;
-    m_newButton = PageBar::newButton(QStringLiteral("New conversation"), [model] {
-        if (model)
-            model->newConversation();
-    }, this);
+    // Role conversations are Claude's; one of the person's own runs on the
+    // agent they pick here.
+    m_newButton = PageBar::newMenu(QStringLiteral("New conversation"),
+                                   {QString::fromUtf8(title(Provider::claude)), QString::fromUtf8(title(Provider::codex))},
+                                   [model](int chosen) {
+                                       if (model)
+                                           model->newConversation(chosen == 0 ? Provider::claude : Provider::codex);
+                                   },
+                                   this);
     m_newButton->setObjectName(QStringLiteral("newConversation"));
     m_newButton->setEnabled(m_model->project().has_value());
     row->addWidget(m_newButton);

@@ -332,9 +332,14 @@ CommandMenu QuorlCommands::conversationMenu() const
     AppModel &session = target();
     CommandMenu menu{QStringLiteral("Conversation"), {}};
     auto &items = menu.items;
+    // The person's conversations run on the agent they ask for; each item
+    // says which, as role conversations stay on Claude.
     items.push_back(CommandItem::make(QStringLiteral("New Conversation"), commandKeys(Qt::CTRL | Qt::ALT | Qt::Key_N),
                                session.project().has_value(),
-                               actingOn(session, [](AppModel &model) { model.newConversation(); })));
+                               actingOn(session, [](AppModel &model) { model.newConversation(Provider::claude); })));
+    items.push_back(CommandItem::make(QStringLiteral("New Codex Conversation"),
+                               commandKeys(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_N), session.project().has_value(),
+                               actingOn(session, [](AppModel &model) { model.newConversation(Provider::codex); })));
     const auto &find = m_focus.findInTranscript;
     items.push_back(CommandItem::make(QStringLiteral("Find in Conversation…"), commandKeys(Qt::CTRL | Qt::Key_F), bool(find),
                                runIfSet(find)));

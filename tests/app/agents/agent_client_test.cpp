@@ -264,7 +264,8 @@ TEST_F(AgentClientTest, MissingProgramRefusesTheMessageAndGivesTheDraftBack)
     ASSERT_TRUE(waitUntil([&] { return !conversation->busy(); }));
     if (fs::exists("/usr/bin/codex") || fs::exists("/usr/local/bin/codex"))
         GTEST_SKIP() << "a codex program is installed on this machine";
-    EXPECT_EQ(conversation->error(), "Cannot find codex. Install it or use the packaged Quorl application.");
+    EXPECT_EQ(conversation->error(), "Cannot find codex. Install the Codex command-line agent so that “codex” is on "
+                                     "the search path, then send again.");
     EXPECT_EQ(stateOf(*conversation, "MESSAGE-1"), State::rejected);
     EXPECT_EQ(conversation->draft(), "Try it");
 }

@@ -1,6 +1,5 @@
 #include "app/agents/agent_connections.h"
 
-#include "support/failure_of.h"
 
 #include <gtest/gtest.h>
 
@@ -71,8 +70,7 @@ TEST_F(ExecutableSearch, TakesThePathInOrderBeforeThePackagedCandidates)
 
     EXPECT_EQ(findExecutable(environment, "node", {bundled}), onPath);
     EXPECT_EQ(findExecutable({{"PATH", first.string()}}, "node", {bundled}), bundled);
-    EXPECT_EQ(testing::failureOf([&] { findExecutable({{"PATH", first.string()}}, "node", {}); }),
-              "Cannot find node. Install it or use the packaged Quorl application.");
+    EXPECT_EQ(findExecutable({{"PATH", first.string()}}, "node", {}), std::nullopt);
 }
 
 TEST_F(ExecutableSearch, PackagedProgramsServeOnlyWhenTheirFolderExists)

@@ -17,6 +17,7 @@
 #include "support/user_input.h"
 #include "support/wait_until.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -305,6 +306,41 @@ TEST_F(ConversationSidebarTest, ToolbarWritesTheNavigationAndStartsConversations
 
     ConversationsToolbar bare(*root, root->conversationNavigation);
     EXPECT_FALSE(bare.findChild<QWidget *>(QStringLiteral("newConversation"))->isEnabled());
+}
+
+// The page bar's New conversation asks which agent the person's new
+// conversation runs on, and makes it there.
+TEST_F(ConversationSidebarTest, TheToolbarsNewConversationOffersClaudeAndCodex)
+{
+    ConversationsToolbar bar(*session, session->conversationNavigation);
+    bar.show();
+    auto *button = bar.findChild<QAbstractButton *>(QStringLiteral("newConversation"));
+    ASSERT_NE(button, nullptr);
+    for (const auto &[offered, provider] : {std::pair{"Codex", Provider::codex}, std::pair{"Claude", Provider::claude}}) {
+        SCOPED_TRACE(offered);
+        testing::mouseClick(button, Qt::LeftButton);
+        QMenu *menu = nullptr;
+        ASSERT_TRUE(testing::waitUntil([&] {
+            menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            return menu != nullptr;
+        }));
+        QStringList titles;
+        QAction *chosen = nullptr;
+        for (QAction *item : menu->actions()) {
+            titles << item->text();
+            if (item->text() == QString::fromUtf8(offered))
+                chosen = item;
+        }
+        EXPECT_EQ(titles, (QStringList{QStringLiteral("Claude"), QStringLiteral("Codex")}));
+        ASSERT_NE(chosen, nullptr);
+        chosen->trigger();
+        menu->close();
+        settle();
+        const std::shared_ptr<ConversationRuntime> made = session->selected();
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->record().provider, provider);
+        EXPECT_EQ(session->provider, provider);
+    }
 }
 
 TEST_F(ConversationSidebarTest, TheToolbarsReviewAsksTheWindowsProjectManagerAboutTheConversations)

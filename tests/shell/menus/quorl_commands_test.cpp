@@ -1,5 +1,6 @@
 #include "app/app_model_fixture.h"
 #include "app/conversations/conversation_commands.h"
+#include "app/conversations/conversation_runtime.h"
 #include "app/governance_editor_commands.h"
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
@@ -334,8 +335,9 @@ TEST_F(QuorlCommandsTest, ConversationMenuShowsDisabledStandInsWithoutAFocusedCo
     const auto menus = commands->menus();
     const CommandMenu *menu = menuNamed(menus, QStringLiteral("Conversation"));
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(titlesOf(menu->items), (std::vector<std::string>{"New Conversation", "Find in Conversation…", "—", "Send",
-                                                           "Stop", "Reconnect and Reload"}));
+    EXPECT_EQ(titlesOf(menu->items), (std::vector<std::string>{"New Conversation", "New Codex Conversation",
+                                                           "Find in Conversation…", "—", "Send", "Stop",
+                                                           "Reconnect and Reload"}));
     for (const char *title : {"Find in Conversation…", "Send", "Stop", "Reconnect and Reload"})
         EXPECT_FALSE(enabled(QString::fromUtf8(title))) << title;
     EXPECT_EQ(itemNamed(commands->menus(), QStringLiteral("Send"))->shortcut, QKeySequence(QStringLiteral("Ctrl+Return")));
@@ -354,6 +356,33 @@ TEST_F(QuorlCommandsTest, ConversationMenuShowsDisabledStandInsWithoutAFocusedCo
     EXPECT_TRUE(enabled(QStringLiteral("Find in Conversation…")));
     choose(QStringLiteral("Find in Conversation…"));
     EXPECT_EQ(found, 1);
+}
+
+// The person's new conversation runs on the agent its item names, and the
+// session keeps the choice; one after the other, each item makes its own.
+TEST_F(QuorlCommandsTest, EachNewConversationItemStartsOnTheAgentItNames)
+{
+    commands->setFocus({sessionA, nullptr, {}, nullptr, std::nullopt, {}, {}, {}, {}, {}, {}});
+    const struct {
+        const char *item;
+        Provider provider;
+    } cases[] = {
+        {"New Codex Conversation", Provider::codex},
+        {"New Conversation", Provider::claude},
+        {"New Codex Conversation", Provider::codex},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.item);
+        ASSERT_TRUE(enabled(QString::fromUtf8(each.item)));
+        choose(QString::fromUtf8(each.item));
+        const std::shared_ptr<ConversationRuntime> made = sessionA->selected();
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made, root->shared().conversations().front());
+        EXPECT_EQ(made->record().provider, each.provider);
+        EXPECT_EQ(made->record().role, ConversationRole::adhoc);
+        EXPECT_EQ(sessionA->provider, each.provider);
+    }
+    settle();
 }
 
 TEST_F(QuorlCommandsTest, NoTwoItemsShareASequenceAndNoneIsTheDesktops)
@@ -387,6 +416,7 @@ TEST_F(QuorlCommandsTest, NoTwoItemsShareASequenceAndNoneIsTheDesktops)
         {"Ctrl+Z", "Undo"},                 {"Ctrl+Shift+Z", "Redo"},           {"Ctrl+X", "Cut"},
         {"Ctrl+C", "Copy"},                 {"Ctrl+V", "Paste"},                {"Ctrl+A", "Select All"},
         {"Ctrl+R", "Reload"},               {"Ctrl+Shift+R", "Force Reload"},   {"Ctrl+Alt+N", "New Conversation"},
+        {"Ctrl+Alt+Shift+N", "New Codex Conversation"},
         {"Ctrl+F", "Find in Conversation…"}, {"Ctrl+Return", "Send"},           {"Ctrl+.", "Stop"},
         {"Ctrl+Shift+T", "Open Terminal"},  {"Ctrl+M", "Minimise"},         {"Ctrl+D", "Dictate"},
         {"Ctrl+Alt+Shift+P", "Project Panel"}, {"Ctrl+W", "Close Window"},
