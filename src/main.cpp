@@ -328,7 +328,8 @@ int main(int argc, char *argv[])
         {clock, browserDesktop, &defaults,
          quorl::SharedRegistry::shipped(resourceFolder),
          [secretsFallback] { return quorl::sessionSecretStore(secretsFallback); },
-         quorl::RegistryPublicationStore::standardDirectory(environment), &governanceUpdates, quorl::RegistryHTTP()});
+         quorl::RegistryPublicationStore::standardDirectory(environment), &governanceUpdates, quorl::RegistryHTTP(),
+         [&root](const std::string &sentence) { root.reportStartUpProblem(sentence); }});
     root.shared().registryPatternCount = registry.patternCount();
     quorl::PortalMotion motion;
     quorl::SystemDesktopFiles desktopFiles;

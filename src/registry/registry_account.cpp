@@ -4,6 +4,7 @@
 #include "core/processes/cancellation_token.h"
 #include "core/processes/serial_executor.h"
 #include "core/quorl_error.h"
+#include "core/time/clock.h"
 #include "platform/secrets/secret_store.h"
 #include "registry/registry_browser_login.h"
 #include "registry/registry_keychain.h"
@@ -31,21 +32,53 @@ SerialExecutor &secretStoreWorker()
     return worker;
 }
 
-QCoro::Task<std::optional<RegistryTokens>> readTokens(SecretStore &store, std::string service)
+// Ends the wait with what a keyring job on the worker gave.
+QCoro::Task<void> runKeyringJob(std::shared_ptr<RegistryWait> wait, std::function<std::optional<RegistryTokens>()> job)
 {
-    return secretStoreWorker().run<std::optional<RegistryTokens>>(
-        [kept = &store, service] { return RegistryKeychain(*kept, service).read(); });
+    try {
+        auto running = secretStoreWorker().run<std::optional<RegistryTokens>>(std::move(job));
+        std::optional<RegistryTokens> tokens = co_await std::move(running);
+        wait->succeed(std::move(tokens));
+    } catch (...) {
+        wait->fail(std::current_exception());
+    }
 }
 
-QCoro::Task<void> saveTokens(SecretStore &store, std::string service, RegistryTokens tokens)
+// A keyring job, waited for no longer than the limit: a keyring that never
+// answers leaves its job on the worker, and the sign-in says why it waits.
+QCoro::Task<std::optional<RegistryTokens>> keyringCall(Clock &clock, std::function<std::optional<RegistryTokens>()> job)
 {
-    return secretStoreWorker().run<void>(
-        [kept = &store, service, tokens] { RegistryKeychain(*kept, service).save(tokens); });
+    auto wait = std::make_shared<RegistryWait>();
+    [[maybe_unused]] auto running = runKeyringJob(wait, std::move(job));
+    const TimerHandle limit = clock.schedule(RegistryAccount::keyringTimeLimit, [weak = std::weak_ptr(wait)] {
+        if (const auto waiting = weak.lock())
+            waiting->fail(std::make_exception_ptr(QuorlError(RegistryAccount::keyringSilent)));
+    });
+    auto waiting = wait->wait();
+    co_return co_await std::move(waiting);
 }
 
-QCoro::Task<void> removeTokens(SecretStore &store, std::string service)
+QCoro::Task<std::optional<RegistryTokens>> readTokens(Clock &clock, SecretStore &store, std::string service)
 {
-    return secretStoreWorker().run<void>([kept = &store, service] { RegistryKeychain(*kept, service).remove(); });
+    return keyringCall(clock, [kept = &store, service] { return RegistryKeychain(*kept, service).read(); });
+}
+
+QCoro::Task<void> saveTokens(Clock &clock, SecretStore &store, std::string service, RegistryTokens tokens)
+{
+    auto saving = keyringCall(clock, [kept = &store, service, tokens]() -> std::optional<RegistryTokens> {
+        RegistryKeychain(*kept, service).save(tokens);
+        return std::nullopt;
+    });
+    co_await std::move(saving);
+}
+
+QCoro::Task<void> removeTokens(Clock &clock, SecretStore &store, std::string service)
+{
+    auto removing = keyringCall(clock, [kept = &store, service]() -> std::optional<RegistryTokens> {
+        RegistryKeychain(*kept, service).remove();
+        return std::nullopt;
+    });
+    co_await std::move(removing);
 }
 
 std::optional<RegistryConfiguration> registryTestVariant(const RegistryConfiguration &bundled)
@@ -111,6 +144,11 @@ RegistryAccount::RegistryAccount(std::optional<RegistryConfiguration> configurat
 
 RegistryAccount::~RegistryAccount() = default;
 
+bool RegistryAccount::awaitingKeyring() const
+{
+    return m_restoring && !m_restoring->isDone();
+}
+
 std::string RegistryAccount::storageNotice() const
 {
     return m_services.secrets.notice();
@@ -147,6 +185,8 @@ QCoro::Task<void> RegistryAccount::restoring(QPointer<RegistryAccount> self)
         self->m_loaded = true;
         self->m_restoring = std::make_shared<RegistryWait>();
         [[maybe_unused]] auto running = runRestore(self, *self->m_configuration, self->m_restoring);
+        if (self && self->awaitingKeyring())
+            Q_EMIT self->changed();
     }
     // Held while it waits: the account may go meanwhile, and the restore
     // that runs still ends the wait.
@@ -158,7 +198,7 @@ QCoro::Task<void> RegistryAccount::runRestore(QPointer<RegistryAccount> self, Re
                                               std::shared_ptr<RegistryWait> restored)
 {
     try {
-        auto reading = readTokens(self->m_services.secrets, registryTokenService(configuration));
+        auto reading = readTokens(self->m_services.clock, self->m_services.secrets, registryTokenService(configuration));
         std::optional<RegistryTokens> stored = co_await std::move(reading);
         if (self) {
             self->m_tokens = std::move(stored);
@@ -168,10 +208,16 @@ QCoro::Task<void> RegistryAccount::runRestore(QPointer<RegistryAccount> self, Re
             }
         }
     } catch (...) {
-        if (self && !isRegistryCancellation(std::current_exception()))
-            self->setError(registryFailureText(std::current_exception()));
+        if (self && !isRegistryCancellation(std::current_exception())) {
+            const std::string failure = registryFailureText(std::current_exception());
+            self->setError(failure);
+            if (failure == keyringSilent && self->m_services.reportKeyringSilent)
+                self->m_services.reportKeyringSilent(failure);
+        }
     }
     restored->succeed();
+    if (self)
+        Q_EMIT self->changed();
 }
 
 QCoro::Task<void> RegistryAccount::identify()
@@ -236,7 +282,7 @@ QCoro::Task<std::optional<std::string>> RegistryAccount::accessToken(QPointer<Re
     if (!self || generation != self->m_generation)
         throw CancellationError();
     try {
-        auto saving = saveTokens(self->m_services.secrets, registryTokenService(configuration), *fresh);
+        auto saving = saveTokens(self->m_services.clock, self->m_services.secrets, registryTokenService(configuration), *fresh);
         co_await std::move(saving);
     } catch (...) {
         if (self && self->m_refreshing == refreshing)
@@ -321,7 +367,7 @@ QCoro::Task<bool> RegistryAccount::signingIn(QPointer<RegistryAccount> self)
             co_return false;
         if (generation != self->m_generation)
             throw CancellationError();
-        auto saving = saveTokens(self->m_services.secrets, registryTokenService(configuration), tokens);
+        auto saving = saveTokens(self->m_services.clock, self->m_services.secrets, registryTokenService(configuration), tokens);
         co_await std::move(saving);
         if (!self)
             co_return false;
@@ -370,7 +416,7 @@ QCoro::Task<void> RegistryAccount::signingOut(QPointer<RegistryAccount> self)
     // is gone.
     self->resetIdentity();
     try {
-        auto removing = removeTokens(self->m_services.secrets, registryTokenService(*self->m_configuration));
+        auto removing = removeTokens(self->m_services.clock, self->m_services.secrets, registryTokenService(*self->m_configuration));
         co_await std::move(removing);
     } catch (...) {
         if (self)
@@ -415,7 +461,7 @@ QCoro::Task<void> RegistryAccount::switchingAPI(QPointer<RegistryAccount> self, 
     self->m_tokens.reset();
     Q_EMIT self->changed();
     try {
-        auto reading = readTokens(self->m_services.secrets, registryTokenService(*target));
+        auto reading = readTokens(self->m_services.clock, self->m_services.secrets, registryTokenService(*target));
         std::optional<RegistryTokens> stored = co_await std::move(reading);
         if (!self)
             co_return;

@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,13 +45,26 @@ public:
         // domain (a domain takes no port), and the loopback port.
         std::string signInBase;
         quint16 loopbackPort = 3000;
+        // Told the sentence when the keyring did not answer the start's
+        // read of the stored sign-in in time.
+        std::function<void(const std::string &)> reportKeyringSilent;
     };
+
+    // How long a call to the desktop's keyring is waited for, and what the
+    // sign-in says once that has passed.
+    static constexpr std::chrono::seconds keyringTimeLimit{10};
+    static constexpr const char *keyringSilent =
+        "The desktop’s keyring did not answer in 10 seconds, so your Quorl registry sign-in waits on it. Unlock "
+        "the keyring or start its secret service, then restart Quorl.";
 
     RegistryAccount(std::optional<RegistryConfiguration> configuration, Services services);
     ~RegistryAccount() override;
 
     const std::optional<RegistryUser> &user() const { return m_user; }
     bool busy() const { return m_busy; }
+    // Whether the start's read of the stored sign-in still waits on the
+    // desktop's keyring.
+    bool awaitingKeyring() const;
     const std::optional<std::string> &error() const { return m_error; }
     bool usingTest() const { return m_usingTest; }
     bool hasTest() const { return m_bundled && m_bundled->testAPIURL; }

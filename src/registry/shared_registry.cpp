@@ -34,7 +34,7 @@ RegistryLibrary &SharedRegistry::library()
             std::make_unique<RegistryAccount>(
                 m_services.configuration,
                 RegistryAccount::Services{m_services.clock, m_services.desktop, secrets(), m_services.defaults,
-                                          m_services.http, {}, 3000}),
+                                          m_services.http, {}, 3000, m_services.reportKeyringSilent}),
             RegistryLibrary::Services{m_services.clock, m_services.journal, m_services.updates});
     return *m_library;
 }

@@ -36,6 +36,8 @@ public:
         std::filesystem::path journal;
         GovernanceUpdates *updates = nullptr;
         RegistryHTTP http;
+        // Told when the keyring did not answer the start's read in time.
+        std::function<void(const std::string &)> reportKeyringSilent = {};
     };
 
     explicit SharedRegistry(Services services);

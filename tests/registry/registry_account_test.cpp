@@ -1,6 +1,7 @@
 #include "core/files/file_access.h"
 #include "core/json/json_value.h"
 #include "core/processes/cancellation_token.h"
+#include "core/processes/serial_executor.h"
 #include "core/quorl_error.h"
 #include "fake_registry_service.h"
 #include "platform/browsers/browser_opener.h"
@@ -21,6 +22,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -361,6 +363,62 @@ TEST_F(RegistryAccountTest, TheSecretStoreIsNeverCalledOnTheMainThread)
     const std::vector<bool> calls = noting.onMainThread();
     EXPECT_GE(calls.size(), 4u);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), true), 0);
+}
+
+// A keyring that holds every call until the test lets it go, as a silent
+// secret service or a locked keyring whose prompt nobody answers does.
+class SilentStore final : public SecretStore {
+public:
+    ~SilentStore() override { answer(); }
+    SecretStoreStatus lookup(const std::string &, const std::string &) override { return held(); }
+    SecretStoreStatus update(const std::string &, const std::string &, const std::string &) override { return held(); }
+    SecretStoreStatus add(const std::string &, const std::string &, const std::string &) override { return held(); }
+    SecretStoreStatus erase(const std::string &, const std::string &) override { return held(); }
+
+    void answer()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_answered = true;
+        m_wake.notify_all();
+    }
+
+private:
+    SecretStoreStatus held()
+    {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_answered; });
+        return {SecretStoreStatus::Outcome::notFound, 0, {}};
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_answered = false;
+};
+
+TEST_F(RegistryAccountTest, AKeyringThatNeverAnswersEndsTheRestoreAtTheTimeLimitAndSaysWhatWaits)
+{
+    SilentStore silent;
+    std::vector<std::string> reported;
+    const RegistryAccount::Services through = services();
+    RegistryAccount waiting(configuration(),
+                            RegistryAccount::Services{through.clock, through.desktop, silent, through.defaults,
+                                                      through.http, through.signInBase, through.loopbackPort,
+                                                      [&reported](const std::string &sentence) {
+                                                          reported.push_back(sentence);
+                                                      }});
+    auto restoring = waiting.restore();
+    QCoreApplication::processEvents();
+    clock.advance(RegistryAccount::keyringTimeLimit - std::chrono::seconds(1));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(restoring.isReady()) << "the restore gave up before the time limit";
+    clock.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(testing::waitUntil([&] { return restoring.isReady(); }));
+    testing::runTask(std::move(restoring));
+    EXPECT_EQ(waiting.error(), std::string(RegistryAccount::keyringSilent));
+    EXPECT_EQ(reported, std::vector<std::string>{RegistryAccount::keyringSilent});
+    EXPECT_EQ(waiting.user(), std::nullopt);
+    silent.answer();
+    EXPECT_TRUE(SerialExecutor::finishJobsInFlight(std::chrono::seconds(10)));
 }
 
 TEST_F(RegistryAccountTest, EachAPIKeepsItsOwnSignIn)

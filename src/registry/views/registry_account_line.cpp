@@ -65,7 +65,9 @@ void RegistryAccountLine::setLabel(std::optional<QString> label)
 
 bool RegistryAccountLine::showsSomething() const
 {
-    return m_account && (!m_account->user() || m_label);
+    // Without the registry's configuration there is nobody to sign in to:
+    // what is not configured says so alone.
+    return m_account && ((!m_account->user() && m_account->configuration()) || m_label);
 }
 
 void RegistryAccountLine::showEvent(QShowEvent *event)
@@ -82,7 +84,7 @@ void RegistryAccountLine::showAccount()
         return;
     const RegistryAccount &account = *m_account;
     const std::optional<RegistryUser> &user = account.user();
-    m_signedOut->setVisible(!user);
+    m_signedOut->setVisible(!user && account.configuration().has_value());
     const bool identity = user && m_label;
     m_identity->setVisible(identity);
     const std::string notice = account.storageNotice();

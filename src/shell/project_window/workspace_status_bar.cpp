@@ -241,7 +241,8 @@ WorkspaceStatusBar::WorkspaceStatusBar(AppModel &model, SceneRegistry *scenes, P
     right->addWidget(m_claude, 0);
     right->addWidget(new StatusBarSeparator(QStringLiteral("claudeSeparator"), this), 0, Qt::AlignVCenter);
     right->addWidget(m_registry, 0);
-    right->addWidget(new StatusBarSeparator(QStringLiteral("registrySeparator"), this), 0, Qt::AlignVCenter);
+    m_registrySeparator = new StatusBarSeparator(QStringLiteral("registrySeparator"), this);
+    right->addWidget(m_registrySeparator, 0, Qt::AlignVCenter);
     m_help->setObjectName(QStringLiteral("help"));
     m_help->setAccessibleName(QStringLiteral("Help"));
     m_appSettings->setObjectName(QStringLiteral("appSettings"));
@@ -486,9 +487,17 @@ void WorkspaceStatusBar::refresh()
     m_claude->setColours(m_foreground, m_background);
     m_claude->refresh();
     const bool usingTest = m_account && m_account->usingTest();
-    m_registry->show(registryLead(usingTest), registryName(m_account ? m_account->user() : std::nullopt), usingTest,
-                     m_foreground, m_background);
-    m_registry->setToolTip(registryHelp(usingTest));
+    // A build without the registry's configuration has nobody to sign in to.
+    const bool configured = !m_account || m_account->configuration().has_value();
+    m_registry->setVisible(configured);
+    m_registrySeparator->setVisible(configured);
+    const bool awaiting = m_account && m_account->awaitingKeyring();
+    m_registry->show(registryLead(usingTest),
+                     awaiting ? QStringLiteral("Waiting for the keyring…")
+                              : registryName(m_account ? m_account->user() : std::nullopt),
+                     usingTest, m_foreground, m_background);
+    m_registry->setToolTip(awaiting ? QStringLiteral("Your Quorl sign-in is read once the desktop’s keyring answers")
+                                    : registryHelp(usingTest));
     m_help->setForeground(m_foreground);
     m_appSettings->setForeground(m_foreground);
     const auto projectManager = m_model->projectManagerConversation();

@@ -128,6 +128,7 @@ private:
     QPointer<RegistryAccount> m_account;
     bool m_restoreStarted = false;
     RegistryAccountButton *m_registry;
+    QWidget *m_registrySeparator = nullptr;
     StatusBarIconButton *m_help;
     StatusBarIconButton *m_appSettings;
     ProjectManagerLauncher *m_launcher;

@@ -1123,12 +1123,21 @@ TEST_F(WorkspaceStatusBarTest, TheRegistryAccountShowsWhoIsSignedInAndWhichRegis
     bar.show();
     EXPECT_EQ(bar.registryButton()->lead(), QStringLiteral("Quorl test registry:"));
     EXPECT_TRUE(bar.registryButton()->usingTest());
+    // The stored sign-in is read off the main thread; until it lands the
+    // bar says what it waits for.
+    EXPECT_EQ(bar.registryButton()->name(), QStringLiteral("Waiting for the keyring…"));
+    testing::runTask(account.restore());
+    QCoreApplication::processEvents();
     EXPECT_EQ(bar.registryButton()->name(), QStringLiteral("Sign in"));
     EXPECT_EQ(bar.registryButton()->toolTip(),
               QStringLiteral("Quorl account on the test registry. Switch back in Settings \u203a Debug"));
-    // The stored sign-in is read off the main thread; it lands before the
-    // account goes.
-    testing::runTask(account.restore());
+
+    // A build without the registry's configuration offers no sign-in.
+    RegistryAccount unconfigured(std::nullopt, {clock, browser, secrets, &defaults, RegistryHTTP(), {}, 3000});
+    bar.setRegistryAccount(&unconfigured);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bar.registryButton()->isVisible());
+    bar.setRegistryAccount(nullptr);
 }
 
 TEST_F(WorkspaceStatusBarTest, TheHomeFolderReadsAsATildeInTheTooltip)

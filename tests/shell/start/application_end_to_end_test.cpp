@@ -13,12 +13,18 @@
 #include "conversations/windows/conversation_scene.h"
 #include "conversations/windows/conversation_window_view.h"
 #include "core/processes/background_work.h"
+#include "core/processes/serial_executor.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
 #include "lifecycle/pages/lifecycle_section_pages.h"
+#include "platform/secrets/session_secret_store.h"
 #include "platform/views/scene_registry.h"
 #include "project/project_profile.h"
 #include "record/project_store.h"
 #include "record/types/item.h"
+#include "registry/registry_account.h"
+#include "registry/registry_library.h"
+#include "registry/registry_library_fixture.h"
+#include "registry/shared_registry.h"
 #include "shell/launcher/launcher_window.h"
 #include "shell/menus/quorl_commands.h"
 #include "shell/menus/quorl_menu_bars.h"
@@ -31,6 +37,7 @@
 #include "shell/start/quorl_native_app.h"
 #include "support/git_setup.h"
 #include "support/run_task.h"
+#include "support/session_bus_close.h"
 #include "support/user_input.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/recording_documents.h"
@@ -46,9 +53,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QThreadPool>
 #include <QWindow>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -107,7 +118,8 @@ protected:
             *run->root, *run->scenes, *run->windows,
             HostedViewContext{*run->scenes, host.services, git,
                               lifecyclePages ? lifecycleSectionPages(documents, {run->scenes.get(), &host.services})
-                                             : WorkspacePageMaker()});
+                                             : WorkspacePageMaker(),
+                              registryLibrary});
         run->shell->endRun = [this] { run->ended = true; };
         run->shell->delegate().quit.ask = [this](QuitAlert alert) {
             alerts.push_back(alert);
@@ -218,6 +230,8 @@ protected:
     ConversationGit git{clock};
     // Whether the windows show the program's own lifecycle pages.
     bool lifecyclePages = false;
+    // The registry library the windows' status bars show; none by default.
+    std::function<RegistryLibrary *()> registryLibrary;
     testing::RecordingDocuments documents;
     std::unique_ptr<Run> run;
     std::vector<QuitAlert> alerts;
@@ -510,6 +524,71 @@ TEST_F(ApplicationEndToEndTest, AProjectWindowTalksToTheAgentAndComesBackAfterAR
     const auto restored = run->root->runtime(conversation);
     ASSERT_TRUE(restored);
     EXPECT_EQ(restored->draft(), "Unsent words");
+}
+
+// A keyring that owns its name on the session bus and never answers, as one
+// hung on a prompt does: the window comes without waiting on it and answers
+// keys, and the registry's sign-in says it waits for the keyring.
+TEST_F(ApplicationEndToEndTest, AKeyringThatNeverAnswersHoldsNeitherTheWindowNorItsKeys)
+{
+    const QString daemonProgram = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (daemonProgram.isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not installed (scripts/setup installs it).";
+    QProcess daemon;
+    daemon.start(daemonProgram, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+    ASSERT_TRUE(daemon.waitForStarted());
+    ASSERT_TRUE(testing::waitUntil([&] { return daemon.canReadLine(); }));
+    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    QProcess keyring;
+    keyring.start(QStringLiteral(QUORL_BUS_NAME_HOLDER), {address, QStringLiteral("org.freedesktop.secrets")});
+    ASSERT_TRUE(keyring.waitForStarted());
+    ASSERT_TRUE(testing::waitUntil([&] { return keyring.canReadLine(); }));
+    ASSERT_EQ(keyring.readLine().trimmed(), QByteArray("held"));
+    ASSERT_EQ(::kill(pid_t(keyring.processId()), SIGSTOP), 0);
+    const QByteArray sessionBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+    testing::outliveTheSessionBus();
+
+    testing::UnusedBrowser browser;
+    const fs::path fallback = home / "Registry sign-in.json";
+    SharedRegistry registry({clock, browser, nullptr,
+                             RegistryConfiguration{"127.0.0.1", "client", "audience", "http://127.0.0.1:9",
+                                                   "http://localhost:3000/callback", std::nullopt},
+                             [fallback] { return sessionSecretStore(fallback); }, home / "Registry Publications",
+                             nullptr, RegistryHTTP()});
+    registryLibrary = [&registry] { return &registry.library(); };
+    lifecyclePages = true;
+    InFront front = startInFront();
+    const QPointer<ProjectWindow> window = front.window;
+    EXPECT_TRUE(window);
+    if (window) {
+        auto *workspace = window->findChild<WorkspaceView *>();
+        ASSERT_TRUE(workspace);
+        EXPECT_TRUE(registry.library().account().awaitingKeyring());
+        EXPECT_EQ(workspace->statusBar()->registryButton()->toolTip(),
+                  QStringLiteral("Your Quorl sign-in is read once the desktop’s keyring answers"));
+        settle();
+        ASSERT_TRUE(window->focusWidget());
+        testing::keyClick(window->focusWidget(), Qt::Key_3, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(run->root->session(project)->section(), WorkspaceSection::stories)
+            << window->focusWidget()->metaObject()->className() << " " << QApplication::activeWindow();
+        EXPECT_TRUE(registry.library().account().awaitingKeyring());
+    }
+    front.bars.reset();
+    front.commands.reset();
+    stop();
+    // Gone, the stand-in's name is free and the keyring's calls end.
+    keyring.kill();
+    keyring.waitForFinished();
+    EXPECT_TRUE(SerialExecutor::finishJobsInFlight(std::chrono::seconds(30)));
+    registryLibrary = {};
+    if (sessionBus.isNull())
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else
+        qputenv("DBUS_SESSION_BUS_ADDRESS", sessionBus);
+    daemon.terminate();
+    daemon.waitForFinished();
 }
 
 } // namespace
