@@ -145,7 +145,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${QUORL_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://quorl.app)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "git, libqt6svg6, qt6-image-formats-plugins")
+# The Qt libraries the program links, the SVG one among them, come from
+# shlibdeps; only what it loads or runs without linking is named here.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "git, qt6-image-formats-plugins")
 if(NOT QUORL_NODE_RUNTIME)
   string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", nodejs (>= 20)")
 endif()
