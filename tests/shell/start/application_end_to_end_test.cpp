@@ -48,6 +48,7 @@
 #include "workspace_kit/workspace_navigation.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -327,6 +328,10 @@ TEST_F(ApplicationEndToEndTest, ASectionsShortcutTakesTheKeyboardToItsPage)
     const ReadingTabOrder readingOrder;
     const FocusRing ring;
     lifecyclePages = true;
+    // The session bus waits 25 seconds on a service that does not answer; a
+    // start that waited on the keyring would come after that.
+    QElapsedTimer started;
+    started.start();
     InFront front = startInFront();
     const QPointer<ProjectWindow> window = front.window;
     ASSERT_TRUE(window);
@@ -558,6 +563,10 @@ TEST_F(ApplicationEndToEndTest, AKeyringThatNeverAnswersHoldsNeitherTheWindowNor
                              nullptr, RegistryHTTP()});
     registryLibrary = [&registry] { return &registry.library(); };
     lifecyclePages = true;
+    // The session bus waits 25 seconds on a service that does not answer; a
+    // start that waited on the keyring would come after that.
+    QElapsedTimer started;
+    started.start();
     InFront front = startInFront();
     const QPointer<ProjectWindow> window = front.window;
     EXPECT_TRUE(window);
@@ -571,8 +580,8 @@ TEST_F(ApplicationEndToEndTest, AKeyringThatNeverAnswersHoldsNeitherTheWindowNor
         ASSERT_TRUE(window->focusWidget());
         testing::keyClick(window->focusWidget(), Qt::Key_3, Qt::ControlModifier);
         settle();
-        EXPECT_EQ(run->root->session(project)->section(), WorkspaceSection::stories)
-            << window->focusWidget()->metaObject()->className() << " " << QApplication::activeWindow();
+        EXPECT_EQ(run->root->session(project)->section(), WorkspaceSection::stories);
+        EXPECT_LT(started.elapsed(), 15000) << "the window waited on the keyring";
         EXPECT_TRUE(registry.library().account().awaitingKeyring());
     }
     front.bars.reset();
