@@ -70,6 +70,7 @@ void AgentClientTest::makeRoot()
     made->home = home;
     made->lifecycle = lifecycle;
     made->governance = governance;
+    made->claudeRefusesFullAccess = claudeRefusesFullAccess;
     root = std::make_unique<AppModel>(codex, claude, made, state, false, false, true, std::nullopt);
 }
 

@@ -90,6 +90,9 @@ protected:
     std::shared_ptr<GovernanceLibrary> governance;
     RPCProcess codex{clock};
     RPCProcess claude{clock};
+    // Whether the root takes the Claude program for one that refuses Full
+    // access, as it does run as root.
+    bool claudeRefusesFullAccess = false;
     std::map<std::string, std::string> environment;
     AgentResources resources;
     std::unique_ptr<AgentConnections> client;

@@ -130,6 +130,7 @@ std::shared_ptr<const AppServices> AppModelFixture::services()
     made->chooseNewProjectFolder = chooseNewProjectFolder;
     made->governanceUpdates = governanceUpdates;
     made->governance = governance;
+    made->claudeRefusesFullAccess = claudeRefusesFullAccess;
     return made;
 }
 

@@ -124,6 +124,9 @@ public:
     // The patterns, principles and matcher the models are given; none by
     // default.
     std::shared_ptr<GovernanceLibrary> governance;
+    // Whether the models take the Claude program for one that refuses Full
+    // access, as it does run as root.
+    bool claudeRefusesFullAccess = false;
 
     std::shared_ptr<const AppServices> services() ;
     std::unique_ptr<AppModel> makeRoot(bool restoreProject = true, bool persistLocalState = true,

@@ -261,8 +261,13 @@ QCoro::Task<void> sendTask(QPointer<AppModel> model, std::weak_ptr<ConversationR
             if (!outgoingMessage(*runtime, request.id))
                 throw QuorlError("The message was withdrawn before it was sent.");
             checkBeforeSending(*runtime, request.permissionMode, captured);
-            runtime->setPermissionMode(request.permissionMode);
             provider = runtime->record().provider;
+            // A turn the Claude program would refuse, a resume too, is not
+            // sent: its refusal tells the person nothing they can act on.
+            if (provider == Provider::claude && request.permissionMode == "bypassPermissions"
+                && model->services().claudeRefusesFullAccess)
+                throw QuorlError(AppModel::claudeFullAccessRefused);
+            runtime->setPermissionMode(request.permissionMode);
         }
         co_await model->connect(provider);
         if (!model)

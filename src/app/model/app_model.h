@@ -40,6 +40,7 @@ namespace quorl {
 class AgentToolHandler;
 class AppLog;
 class AppShared;
+struct AgentDefaults;
 struct AppSettings;
 struct ClaudeAccountProblem;
 struct ClaudeAccountSlot;
@@ -209,6 +210,15 @@ public:
 
     // Shared state and its saves.
     const AppSettings &settings() const;
+    // The settings' defaults for a role's new conversation on a provider:
+    // Auto-edit in place of the Full access the Claude program refuses
+    // here.
+    AgentDefaults agentDefaults(ConversationRole role, Provider provider) const;
+    // What a Claude send in Full access says where the Claude program
+    // refuses it.
+    static constexpr const char *claudeFullAccessRefused =
+        "Claude refuses Full access while Quorl runs as root. Choose another permission mode in Settings › Agents "
+        "and start a new conversation, or run Quorl as a regular user.";
     void setSettings(AppSettings value);
     const ContextLimits &contextLimits() const;
     void setContextLimits(ContextLimits value);

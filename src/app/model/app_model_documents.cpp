@@ -45,7 +45,7 @@ std::shared_ptr<ConversationRuntime> AppModel::openDocumentConversation(const Go
     record.role = ConversationRole::adhoc;
     record.document = governanceDocumentPath(item, project);
     auto created = std::make_shared<ConversationRuntime>(record, m_services->clock);
-    created->apply(settings().defaults(ConversationRole::adhoc));
+    created->apply(agentDefaults(ConversationRole::adhoc, Provider::claude));
     try {
         persist(*created);
     } catch (...) {

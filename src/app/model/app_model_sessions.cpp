@@ -293,7 +293,7 @@ void AppModel::newConversation()
     }
     Conversation record = Conversation::create(provider, m_project->string(), m_services->clock.now());
     auto created = std::make_shared<ConversationRuntime>(record, m_services->clock);
-    created->apply(settings().defaults(ConversationRole::adhoc));
+    created->apply(agentDefaults(ConversationRole::adhoc, provider));
     try {
         m_repository->save(created->record());
     } catch (...) {
@@ -327,7 +327,7 @@ std::shared_ptr<ConversationRuntime> AppModel::createRoleConversation(Conversati
     record.role = role;
     record.subject = subject;
     auto created = std::make_shared<ConversationRuntime>(record, m_services->clock);
-    created->apply(settings().defaults(role));
+    created->apply(agentDefaults(role, Provider::claude));
     try {
         persist(*created);
     } catch (...) {

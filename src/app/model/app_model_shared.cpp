@@ -44,6 +44,14 @@ const AppSettings &AppModel::settings() const
     return m_shared->settings();
 }
 
+AgentDefaults AppModel::agentDefaults(ConversationRole role, Provider provider) const
+{
+    AgentDefaults defaults = settings().defaults(role);
+    if (provider == Provider::claude && m_services->claudeRefusesFullAccess && defaults.permissions == "bypassPermissions")
+        defaults.permissions = "acceptEdits";
+    return defaults;
+}
+
 void AppModel::setSettings(AppSettings value)
 {
     m_shared->setSettings(std::move(value));

@@ -74,6 +74,9 @@ struct AppServices {
     // table's rewrites and their failures, and the saved and moved
     // announcements; none rewrites no README.
     std::shared_ptr<GovernanceUpdates> governanceUpdates;
+    // Whether the Claude program refuses Full access: it does so when it
+    // runs as root outside a sandbox it is told of.
+    bool claudeRefusesFullAccess = false;
 
     // $XDG_DATA_HOME when it is an absolute path, else ".local/share" in the
     // home folder.

@@ -13,13 +13,14 @@ const std::vector<ConversationRole> &roles()
     return listed;
 }
 
-const std::vector<AgentChoice> &permissions()
+const std::vector<AgentChoice> &permissions(bool fullAccess)
 {
     static const std::vector<AgentChoice> modes{{"Full access", "bypassPermissions"},
                                                 {"Ask permission", "default"},
                                                 {"Auto-edit", "acceptEdits"},
                                                 {"Plan", "plan"}};
-    return modes;
+    static const std::vector<AgentChoice> withoutFullAccess(modes.begin() + 1, modes.end());
+    return fullAccess ? modes : withoutFullAccess;
 }
 
 std::optional<std::string> modelListNote(const AgentChoiceSources &sources)

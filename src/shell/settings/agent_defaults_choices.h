@@ -33,8 +33,9 @@ namespace AgentDefaultsChoices {
 
 // The roles with a row, in order; the release agent has none.
 const std::vector<ConversationRole> &roles();
-// The permission modes, stored value and title.
-const std::vector<AgentChoice> &permissions();
+// The permission modes, stored value and title; Full access only where
+// the Claude program takes it.
+const std::vector<AgentChoice> &permissions(bool fullAccess);
 
 std::optional<std::string> modelListNote(const AgentChoiceSources &sources);
 std::string defaultModelLabel(const AgentChoiceSources &sources);

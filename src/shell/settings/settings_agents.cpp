@@ -134,7 +134,9 @@ void SettingsAgents::pick(ConversationRole role, const std::function<void(AgentD
 QWidget *SettingsAgents::row(const QString &title, ConversationRole role)
 {
     const AgentChoiceSources choices = sources();
-    const AgentDefaults defaults = m_root.settings().defaults(role);
+    // What a new conversation of the role starts with here, which is not
+    // Full access where the Claude program refuses it.
+    const AgentDefaults defaults = m_root.agentDefaults(role, Provider::claude);
     auto *line = new QWidget;
     line->setAccessibleName(title + QStringLiteral(" defaults"));
     auto *parts = new QHBoxLayout(line);
@@ -150,7 +152,8 @@ QWidget *SettingsAgents::row(const QString &title, ConversationRole role)
                                   AgentDefaultsChoices::effortEntries(choices, defaults.model, defaults.effort),
                                   defaults.effort);
     pickers.permissions = agentsPicker(QStringLiteral("Permissions"), agentsPermissionsWidth,
-                                       AgentDefaultsChoices::permissions(), defaults.permissions);
+                                       AgentDefaultsChoices::permissions(!m_root.services().claudeRefusesFullAccess),
+                                       defaults.permissions);
     for (QComboBox *picker : {pickers.model, pickers.effort, pickers.permissions})
         parts->addWidget(picker, 0, Qt::AlignVCenter);
     parts->addStretch(1);

@@ -9,6 +9,8 @@
 #include "lifecycle/engine/engine_wiring.h"
 #include "platform/desktop/desktop_entry_catalog.h"
 
+#include <unistd.h>
+
 namespace quorl {
 
 ApplicationWiring::ApplicationWiring(Platform platform, std::map<std::string, std::string> environment,
@@ -28,6 +30,8 @@ ApplicationWiring::ApplicationWiring(Platform platform, std::map<std::string, st
     m_services->childProcesses = m_childProcesses.get();
     m_lifecycle = std::make_unique<EngineWiring>();
     m_services->lifecycle = m_lifecycle.get();
+    // Told of a sandbox, the Claude program takes Full access as root too.
+    m_services->claudeRefusesFullAccess = ::geteuid() == 0 && !m_services->environment.contains("IS_SANDBOX");
     m_services->notifications = platform.notifications;
     m_services->presence = platform.presence;
     GovernanceMatcherSetup matcher;

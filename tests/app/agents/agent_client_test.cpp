@@ -131,6 +131,57 @@ TEST_F(AgentClientTest, UnreadableCredentialSettingsRefuseTheClaudeTurnBeforeItI
     EXPECT_TRUE(bridge.received("turn/start").empty());
 }
 
+// Where the Claude program refuses Full access (run as root), a Claude turn
+// in it is not sent and says what the person can do; another mode goes as
+// ever, and the person's and the roles' new Claude conversations start in
+// Auto-edit, a Codex one in Full access, which Codex takes.
+TEST_F(AgentClientTest, WhereClaudeRefusesFullAccessNoTurnAsksForItAndNoNewConversationStartsInIt)
+{
+    FakePeerScript bridge(FakePeer::bridge);
+    bridge.on("turn/start", FakeReaction::reply(JSONValue::makeObject(), claudeReply("Done.")));
+    usePeer(FakePeer::bridge, bridge);
+    const Conversation saved = save(Provider::claude);
+    claudeRefusesFullAccess = true;
+    makeRoot();
+    const struct {
+        const char *mode;
+        std::optional<std::string> error;
+        std::size_t turnsSent;
+    } cases[] = {
+        {"bypassPermissions", std::string(AppModel::claudeFullAccessRefused), 0},
+        {"default", std::nullopt, 1},
+    };
+    const auto conversation = runtime(saved);
+    int index = 0;
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.mode);
+        const std::string id = "MESSAGE-" + std::to_string(++index);
+        DispatchRequest request = message("Go", id);
+        request.permissionMode = each.mode;
+        request.restoreDraftOnFailure = true;
+        root->dispatchInput(*conversation, std::move(request));
+        ASSERT_TRUE(waitUntil([&] { return !conversation->busy() && stateOf(*conversation, id) != State::sending; }));
+        EXPECT_EQ(conversation->error(), each.error);
+        EXPECT_EQ(bridge.received("turn/start").size(), each.turnsSent);
+        if (each.error) {
+            EXPECT_EQ(stateOf(*conversation, id), State::rejected);
+            EXPECT_EQ(conversation->draft(), "Go");
+            conversation->setDraft("");
+            conversation->setError(std::nullopt);
+        }
+    }
+
+    AppModel *session = root->openSession(project);
+    ASSERT_TRUE(session);
+    session->newConversation(Provider::claude);
+    EXPECT_EQ(session->selected()->permissionMode(), "acceptEdits");
+    session->newConversation(Provider::codex);
+    EXPECT_EQ(session->selected()->permissionMode(), "bypassPermissions");
+    const auto role = session->createRoleConversation(ConversationRole::developer, std::nullopt, project, std::nullopt);
+    ASSERT_TRUE(role);
+    EXPECT_EQ(role->permissionMode(), "acceptEdits");
+}
+
 TEST_F(AgentClientTest, ClaudeApprovalIsAnsweredOnceAndLeavesTheList)
 {
     FakePeerScript bridge(FakePeer::bridge);

@@ -81,7 +81,10 @@ TEST(AgentDefaultsChoicesTest, TheNoteSaysTheListIsReadOrWhyItCouldNotBe)
         titles.emplace_back(title(role));
     EXPECT_EQ(titles, (std::vector<std::string>{"Project manager", "Planner", "Coordinator", "Developer",
                                                 "Pattern checker", "Retro"}));
-    EXPECT_EQ(permissions().front(), (AgentChoice{"Full access", "bypassPermissions"}));
+    EXPECT_EQ(permissions(true).front(), (AgentChoice{"Full access", "bypassPermissions"}));
+    EXPECT_EQ(permissions(false).size(), 3u);
+    for (const AgentChoice &choice : permissions(false))
+        EXPECT_NE(choice.value, "bypassPermissions") << choice.title;
 }
 
 } // namespace

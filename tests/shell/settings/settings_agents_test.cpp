@@ -76,6 +76,24 @@ TEST_F(SettingsAgentsTest, EveryRoleButTheReleaseAgentHasARowShowingItsDefaults)
     EXPECT_EQ(agents.rolesGroup()->note(), nullptr);
 }
 
+// Where the Claude program refuses Full access, the section neither offers
+// it nor shows it as what a role starts with.
+TEST_F(SettingsAgentsTest, WhereClaudeRefusesFullAccessItIsNeitherOfferedNorShownAsTheDefault)
+{
+    root->shutdown();
+    claudeRefusesFullAccess = true;
+    root = makeRoot(false);
+    SettingsAgents agents(*root);
+    for (ConversationRole role : {ConversationRole::projectManager, ConversationRole::developer, ConversationRole::adhoc}) {
+        SCOPED_TRACE(title(role));
+        QComboBox *permissions = agents.pickers(role).permissions;
+        ASSERT_NE(permissions, nullptr);
+        EXPECT_EQ(permissions->currentText(), QStringLiteral("Auto-edit"));
+        EXPECT_EQ(entries(permissions), (std::vector<QString>{QStringLiteral("Ask permission"),
+                                                              QStringLiteral("Auto-edit"), QStringLiteral("Plan")}));
+    }
+}
+
 TEST_F(SettingsAgentsTest, AModelChangeResetsTheEffortAndTheDefaultRecordRemovesTheEntry)
 {
     AppSettings settings = root->settings();
