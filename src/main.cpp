@@ -227,7 +227,8 @@ int main(int argc, char *argv[])
     const auto environment = processEnvironment();
     quorl::AgentResources resources;
     resources.packaged = quorl::ResourceFolders::installed(QCoreApplication::applicationDirPath().toStdString());
-    resources.development = quorl::ResourceFolders::checkout();
+    // A package build has no checkout: its own folders are the only ones.
+    resources.development = quorl::ResourceFolders::checkout().value_or(*resources.packaged);
     resources.programs =
         quorl::ResourceFolders::installedPrograms(QCoreApplication::applicationDirPath().toStdString());
     // The model opens the project the command line named, in whichever

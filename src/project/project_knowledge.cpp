@@ -71,12 +71,16 @@ const std::vector<std::string> &ProjectKnowledge::retiredSkills()
 fs::path ProjectKnowledge::resources()
 {
     std::error_code error;
+    std::optional<fs::path> installed;
     if (QCoreApplication::instance()) {
-        const fs::path installed = ResourceFolders::installed(QCoreApplication::applicationDirPath().toStdString());
-        if (fs::is_directory(installed / "Agents", error))
-            return installed;
+        installed = ResourceFolders::installed(QCoreApplication::applicationDirPath().toStdString());
+        if (fs::is_directory(*installed / "Agents", error))
+            return *installed;
     }
-    return ResourceFolders::checkout();
+    // A package build looks nowhere else: a missing file is missing there.
+    if (const std::optional<fs::path> checkout = ResourceFolders::checkout())
+        return *checkout;
+    return installed.value_or(fs::path());
 }
 
 std::string ProjectKnowledge::resource(const std::string &name, const std::string &subdirectory)

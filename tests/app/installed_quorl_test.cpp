@@ -4,6 +4,7 @@
 #include "governance/governance_matcher.h"
 #include "quorl_process_fixture.h"
 #include "support/run_task.h"
+#include "support/test_paths.h"
 
 #include <QImage>
 #include <QProcess>
@@ -132,6 +133,10 @@ TEST_F(InstalledQuorlTest, TheDesktopFindsTheEntryTheIconsTheDescriptionAndTheMa
     EXPECT_NE(entry.find("\nExec=" + binary().toStdString() + " %U\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nIcon=quorl\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nKeywords="), std::string::npos) << entry;
+    // Open With on a folder, as the README says, and the two link schemes.
+    EXPECT_NE(entry.find("\nMimeType=x-scheme-handler/quorl-native-poc;x-scheme-handler/quorl;inode/directory;\n"),
+              std::string::npos)
+        << entry;
     for (const int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
         const std::string name = std::to_string(size) + "x" + std::to_string(size);
         const QImage icon(QString::fromStdString((share / "icons/hicolor" / name / "apps/quorl.png").string()));
@@ -167,6 +172,81 @@ TEST_F(InstalledQuorlTest, DebiansDocumentationNamesEveryBundledPackageAndItsLic
                              "/usr/share/common-licenses/Apache-2.0.\n"),
               std::string::npos);
     EXPECT_EQ(copyright.find("TERMS AND CONDITIONS FOR USE, REPRODUCTION, AND DISTRIBUTION"), std::string::npos);
+}
+
+// A bundled package's licence file holds headings in capitals beside its
+// holders' lines; only the holders are its copyright, whose field Debian's
+// format reads line by line.
+TEST(DebianCopyright, AHoldersLineIsCopyrightAndALicencesHeadingIsNot)
+{
+    QTemporaryDir folder;
+    const fs::path root(folder.path().toStdString());
+    const fs::path package = root / "node_modules" / "icu-like";
+    fs::create_directories(package);
+    std::ofstream(package / "package.json") << R"({"name": "icu-like", "version": "1.0.0", "license": "Unicode-3.0"})";
+    std::ofstream(package / "LICENSE") << "UNICODE LICENSE V3\n\nCOPYRIGHT AND PERMISSION NOTICE\n\n"
+                                          "Copyright © 1991-2024 Unicode, Inc.\n\n"
+                                          "COPYRIGHT AND PERMISSION NOTICE (ICU 58 and later)\n\n"
+                                          "COPYRIGHT 2020 ACME\n\nPermission is hereby granted...\n";
+    QProcess writer;
+    writer.start(QString::fromLatin1(testing::systemPython),
+                 {QString::fromStdString(testing::testSourcePath("../scripts/debian-copyright")),
+                  QString::fromStdString((root / "copyright").string()), QStringLiteral("usr/lib/quorl"),
+                  QString::fromStdString((root / "node_modules").string())});
+    ASSERT_TRUE(writer.waitForFinished(30000));
+    ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+    const std::string copyright = readWholeFile(root / "copyright");
+    EXPECT_NE(copyright.find("Files: usr/lib/quorl/ClaudeBridge/node_modules/icu-like/*\n"
+                             "Copyright: Copyright © 1991-2024 Unicode, Inc.\n COPYRIGHT 2020 ACME\n"
+                             "License: Unicode-3.0\n"),
+              std::string::npos)
+        << copyright;
+}
+
+// The package's step reads the program's ELF for the hardening Debian's
+// programs get: a small program built with Debian's flags passes, one built
+// without any fails naming each that is missing.
+TEST(HardeningCheck, APackagedProgramIsHardenedAsDebiansAre)
+{
+    QTemporaryDir folder;
+    const fs::path root(folder.path().toStdString());
+    std::ofstream(root / "kept.c") << "#include <stdio.h>\n#include <string.h>\nint main(int argc, char **argv) {\n"
+                                      "    char kept[16];\n    strcpy(kept, argc > 1 ? argv[1] : \"x\");\n"
+                                      "    puts(kept);\n    return 0;\n}\n";
+    const struct {
+        const char *name;
+        QStringList flags;
+        QString refusal;
+    } cases[] = {
+        {"with Debian's flags",
+         {QStringLiteral("-O2"), QStringLiteral("-fstack-protector-strong"), QStringLiteral("-D_FORTIFY_SOURCE=2"),
+          QStringLiteral("-fPIE"), QStringLiteral("-pie"), QStringLiteral("-Wl,-z,relro"), QStringLiteral("-Wl,-z,now")},
+         QString()},
+        {"without them",
+         {QStringLiteral("-O0"), QStringLiteral("-fno-stack-protector"), QStringLiteral("-no-pie"),
+          QStringLiteral("-Wl,-z,norelro"), QStringLiteral("-Wl,-z,lazy")},
+         QStringLiteral("lacks position independence (PIE), read-only relocations (-z relro), immediate binding "
+                        "(-z now), the stack protector (-fstack-protector-strong), fortified calls "
+                        "(-D_FORTIFY_SOURCE)\n")},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        const QString program = QString::fromStdString((root / each.name).string());
+        QProcess compiler;
+        compiler.start(QStringLiteral("cc"), each.flags + QStringList{QString::fromStdString((root / "kept.c").string()),
+                                                                       QStringLiteral("-o"), program});
+        ASSERT_TRUE(compiler.waitForFinished(60000));
+        ASSERT_EQ(compiler.exitCode(), 0) << compiler.readAllStandardError().toStdString();
+        QProcess check;
+        check.start(QString::fromStdString(testing::testSourcePath("../scripts/check-hardening")), {program});
+        ASSERT_TRUE(check.waitForFinished(30000));
+        EXPECT_EQ(check.exitCode(), each.refusal.isEmpty() ? 0 : 1);
+        const QString said = QString::fromUtf8(check.readAllStandardError());
+        if (each.refusal.isEmpty())
+            EXPECT_EQ(said, QString());
+        else
+            EXPECT_TRUE(said.endsWith(each.refusal)) << said.toStdString();
+    }
 }
 
 // Debian keeps what differs between machines out of share/, and the npm

@@ -78,7 +78,7 @@ protected:
         environment["NO_PROXY"] = environment["no_proxy"] = "127.0.0.1,localhost";
         environment["PATH"] = fs::path(*peers.codex).parent_path().string() + ":" + environment["PATH"];
         AgentResources resources;
-        resources.development = ResourceFolders::checkout();
+        resources.development = *ResourceFolders::checkout();
         wiring = std::make_unique<ApplicationWiring>(
             ApplicationWiring::Platform{SystemClock::shared(), activity, watching}, environment, resources,
             std::vector<std::string>{"quorl", "--project", project().string()});

@@ -108,7 +108,7 @@ ProjectStore &LifecycleEndToEndTest::store() const
 void LifecycleEndToEndTest::start()
 {
     AgentResources resources;
-    resources.development = ResourceFolders::checkout();
+    resources.development = *ResourceFolders::checkout();
     wiring = std::make_unique<ApplicationWiring>(
         ApplicationWiring::Platform{SystemClock::shared(), activity, watching}, appEnvironment, resources,
         std::vector<std::string>{"quorl", "--project", project().string()});

@@ -12,9 +12,13 @@ std::filesystem::path ResourceFolders::installedPrograms(const std::filesystem::
     return (binaryFolder / QUORL_INSTALLED_PROGRAMS).lexically_normal();
 }
 
-std::filesystem::path ResourceFolders::checkout()
+std::optional<std::filesystem::path> ResourceFolders::checkout()
 {
-    return QUORL_SOURCE_RESOURCES;
+#ifdef QUORL_SOURCE_RESOURCES
+    return std::filesystem::path(QUORL_SOURCE_RESOURCES);
+#else
+    return std::nullopt;
+#endif
 }
 
 } // namespace quorl

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 namespace quorl {
 
 // The folders that may hold the program's own files: the Claude bridge and
 // the matcher scripts with their packages, the role skills and the help.
-// An installed program finds them beside its binary; a program run in its
-// build tree finds them in the source checkout it was built from.
+// An installed program finds them beside its binary; a development build
+// run in its build tree finds them in the source checkout it was built
+// from, which a package build does not know.
 struct ResourceFolders {
     // The installed layout's folder for a binary in `binaryFolder` of what
     // is the same on every machine (the matcher script, the role skills,
@@ -18,8 +20,9 @@ struct ResourceFolders {
     // whose packages bring native programs, and the packaged Node.js in
     // "bin/node"; "lib/quorl" beside the binary's "bin".
     static std::filesystem::path installedPrograms(const std::filesystem::path &binaryFolder);
-    // The source checkout's resources, fixed when the program was built.
-    static std::filesystem::path checkout();
+    // The source checkout's resources, fixed when a development build was
+    // made; none in a package or install build.
+    static std::optional<std::filesystem::path> checkout();
 };
 
 } // namespace quorl
