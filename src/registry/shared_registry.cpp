@@ -51,7 +51,7 @@ std::function<QCoro::Task<std::optional<int>>()> SharedRegistry::patternCount()
     return [this] {
         return RegistryAccount::patternCount(m_services.configuration,
                                              {m_services.clock, m_services.desktop, secrets(), m_services.defaults,
-                                              m_services.http, {}, 3000});
+                                              m_services.http, {}, 3000, m_services.reportKeyringSilent});
     };
 }
 
