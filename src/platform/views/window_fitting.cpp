@@ -36,8 +36,9 @@ bool placedByItsOwner(const QWidget &widget)
 
 } // namespace
 
-WindowFitting::WindowFitting(Decorations decorations, QObject *parent)
-    : QObject(parent), m_decorations(decorations ? std::move(decorations) : Decorations(reportedDecorations))
+WindowFitting::WindowFitting(Clock &clock, Decorations decorations, QObject *parent)
+    : QObject(parent), m_clock(clock),
+      m_decorations(decorations ? std::move(decorations) : Decorations(reportedDecorations))
 {
     qApp->installEventFilter(this);
 }
@@ -54,16 +55,16 @@ bool WindowFitting::eventFilter(QObject *watched, QEvent *event)
         if (auto *window = qobject_cast<QWidget *>(watched); window && window->isWindow())
             shown(*window);
         break;
-    // The window manager's answer arrives as the window is placed and drawn;
+    // The window manager's answers arrive as the window is placed and drawn;
     // once hidden, the window is the person's.
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::Paint:
     case QEvent::WindowActivate:
     case QEvent::Hide:
-        if (!m_awaitingFrame.empty())
+        if (!m_settling.empty())
             if (auto *window = qobject_cast<QWidget *>(watched); window && window->isWindow())
-                decorated(*window, event->type());
+                placed(*window, event->type());
         break;
     default:
         break;
@@ -76,32 +77,27 @@ void WindowFitting::shown(QWidget &window)
     if (placedByItsOwner(window) || window.property(fittedProperty).toBool())
         return;
     window.setProperty(fittedProperty, true);
-    const QMargins frame = m_decorations(window);
-    fitWindowToScreen(window, window.size(), frame);
+    fitWindowToScreen(window, window.size(), m_decorations(window));
     if (!window.windowFlags().testFlag(Qt::FramelessWindowHint))
-        m_awaitingFrame.push_back({&window, frame});
+        m_settling.push_back({&window, m_clock.now() + settling});
 }
 
-void WindowFitting::decorated(QWidget &window, QEvent::Type event)
+void WindowFitting::placed(QWidget &window, QEvent::Type event)
 {
-    const bool hidden = event == QEvent::Hide;
-    std::erase_if(m_awaitingFrame, [](const Shown &shown) { return shown.window.isNull(); });
-    const auto shown = std::find_if(m_awaitingFrame.begin(), m_awaitingFrame.end(),
-                                    [&window](const Shown &each) { return each.window == &window; });
-    if (shown == m_awaitingFrame.end())
+    const Date now = m_clock.now();
+    std::erase_if(m_settling, [now](const Settling &each) { return each.window.isNull() || each.until <= now; });
+    const auto entry = std::find_if(m_settling.begin(), m_settling.end(),
+                                    [&window](const Settling &each) { return each.window == &window; });
+    if (entry == m_settling.end())
         return;
-    // What the person did with the window since stands.
-    if (hidden || window.isMaximized() || window.isFullScreen()) {
-        m_awaitingFrame.erase(shown);
+    // What the person did with the window stands.
+    if (event == QEvent::Hide || window.isMaximized() || window.isFullScreen()) {
+        m_settling.erase(entry);
         return;
     }
-    const QMargins frame = m_decorations(window);
-    // Framed as counted, the window waits for its placing; once placed it
-    // is the person's.
-    if (frame == shown->counted && (event != QEvent::Move || frame.isNull()))
-        return;
-    m_awaitingFrame.erase(shown);
-    fitWindowToScreen(window, window.size(), frame, true);
+    // A frame inside the area stays where the desktop put it; one that runs
+    // past the edge is brought inside, each time the desktop puts it so.
+    fitWindowToScreen(window, window.size(), m_decorations(window), true);
 }
 
 } // namespace quorl

@@ -1,6 +1,7 @@
 #include "platform/views/window_fitting.h"
 #include "platform/views/scene_registry.h"
 #include "platform/views/window_fit.h"
+#include "support/manual_clock.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -50,8 +51,9 @@ constexpr QMargins titleBar(1, 22, 1, 1);
 class WindowFittingTest : public ::testing::Test {
 protected:
     bool reported = false;
+    testing::ManualClock clock;
     // The test platform's own thin frame, and the title bar once reported.
-    WindowFitting fitting{[this](const QWidget &window) { return decorations(window); }};
+    WindowFitting fitting{clock, [this](const QWidget &window) { return decorations(window); }};
     SceneRegistry registry;
     std::unique_ptr<QWidget> owner = std::make_unique<QWidget>();
 
@@ -130,8 +132,9 @@ TEST_F(WindowFittingTest, AFrameTheDesktopReportsAfterShowingIsFittedOnceItIsKno
     QCoreApplication::sendEvent(&window, &placed);
     EXPECT_EQ(framed(window), freeArea().size()) << "its frame is a title bar taller than the area";
 
-    // Fitted, it keeps what the person makes of it: a larger size, and
+    // Settled, it keeps what the person makes of it: a larger size, and
     // hidden and shown again.
+    clock.advance(WindowFitting::settling);
     const QSize larger = window.size() + QSize(0, 10);
     window.resize(larger);
     QCoreApplication::sendEvent(&window, &placed);
@@ -144,8 +147,10 @@ TEST_F(WindowFittingTest, AFrameTheDesktopReportsAfterShowingIsFittedOnceItIsKno
 // A window that fits the area is left where the desktop puts it, unless
 // the desktop puts it so that its frame runs past the area's edge (a
 // settings window below a scaled screen's bottom): its title bar reported
-// only once it stands there, or known from the start. It is then brought
-// inside by the least that does it, at its size.
+// only once it stands there, or known from the start, and placed once or
+// placed again after it was brought inside, as a window manager that
+// answers the window's own move does. Each time it is brought inside by
+// the least that does it, at its size.
 TEST_F(WindowFittingTest, AWindowPlacedSoThatItsFrameRunsPastTheEdgeIsMovedInside)
 {
     for (const bool knownAtShowing : {false, true}) {
@@ -156,20 +161,28 @@ TEST_F(WindowFittingTest, AWindowPlacedSoThatItsFrameRunsPastTheEdgeIsMovedInsid
         window.show();
         ASSERT_EQ(window.size(), freeArea().size() - QSize(200, 30)) << "it fits, its title bar too";
         reported = true;
+        const auto placeAt = [&window](QPoint at) {
+            window.move(at);
+            QMoveEvent placed(window.pos(), window.pos());
+            QCoreApplication::sendEvent(&window, &placed);
+        };
         // The desktop's placing: its bottom edge on the area's, as the frame
-        // it knew was.
+        // it knew was; then again a little lower, a moment later.
         const int frameHeight = framed(window).height() - (knownAtShowing ? 0 : titleBar.top() + titleBar.bottom());
-        window.move(freeArea().left() + 50, freeArea().bottom() + 1 - frameHeight + (knownAtShowing ? 15 : 0));
-        QMoveEvent placed(window.pos(), window.pos());
-        QCoreApplication::sendEvent(&window, &placed);
-        EXPECT_TRUE(freeArea().contains(QRect(window.frameGeometry().topLeft(), framed(window))));
-        EXPECT_EQ(window.frameGeometry().left(), freeArea().left() + 50) << "moved by the least that brings it inside";
-        EXPECT_EQ(window.size(), freeArea().size() - QSize(200, 30));
+        const int placedTop = freeArea().bottom() + 1 - frameHeight + (knownAtShowing ? 15 : 0);
+        for (const int lower : {0, 15}) {
+            SCOPED_TRACE(lower ? "placed again" : "placed");
+            clock.advance(WindowFitting::settling / 4);
+            placeAt({freeArea().left() + 50, placedTop + lower});
+            EXPECT_TRUE(freeArea().contains(QRect(window.frameGeometry().topLeft(), framed(window))));
+            EXPECT_EQ(window.frameGeometry().left(), freeArea().left() + 50)
+                << "moved by the least that brings it inside";
+            EXPECT_EQ(window.size(), freeArea().size() - QSize(200, 30));
+        }
 
-        // Placed, it is the person's: a later move past the edge stands.
-        window.move(freeArea().left() + 50, freeArea().bottom() - 40);
-        QMoveEvent moved(window.pos(), window.pos());
-        QCoreApplication::sendEvent(&window, &moved);
+        // Settled, it is the person's: a later move past the edge stands.
+        clock.advance(WindowFitting::settling);
+        placeAt({freeArea().left() + 50, freeArea().bottom() - 40});
         EXPECT_EQ(window.frameGeometry().top(), freeArea().bottom() - 40);
     }
 }
