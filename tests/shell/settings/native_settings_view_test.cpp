@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -283,6 +284,55 @@ TEST_F(NativeSettingsViewTest, DebugIsListedOnlyWithATestRegistry)
             expected.push_back(QStringLiteral("Debug"));
         expected.push_back(QStringLiteral("About"));
         EXPECT_EQ(rows, expected) << hasTest;
+    }
+}
+
+// A screen smaller than the window's least size keeps it smaller: the
+// window's layout then asks for no more than the screen gives, and every
+// section's last control and the last row of the sidebar are reached by
+// scrolling instead of standing cut off below the window's edge.
+TEST_F(NativeSettingsViewTest, InAWindowKeptSmallerThanItsLeastSizeEverySectionScrollsIntoReach)
+{
+    declareSettingsScene(scenes, *root, false, {});
+    NativeSettingsView *view = openWindow();
+    ASSERT_NE(view, nullptr);
+    QWidget *window = view->window();
+    const QSize small(560, 260);
+    window->setMinimumSize(small);
+    window->resize(small);
+    settle();
+    EXPECT_EQ(window->size(), small);
+    EXPECT_LE(window->minimumSizeHint().width(), small.width());
+    EXPECT_LE(window->minimumSizeHint().height(), small.height());
+    const QRect inWindow = window->rect();
+    const auto reached = [window, &inWindow](const QWidget &shown, const QWidget &viewport) {
+        const QRect drawn(shown.mapTo(window, QPoint(0, 0)), shown.size());
+        const QRect seen(viewport.mapTo(window, QPoint(0, 0)), viewport.size());
+        return inWindow.contains(drawn) && seen.contains(drawn);
+    };
+
+    QListWidget &sidebar = *view->sidebar();
+    sidebar.scrollToItem(sidebar.item(sidebar.count() - 1));
+    const QRect lastRow = sidebar.visualItemRect(sidebar.item(sidebar.count() - 1));
+    EXPECT_TRUE(sidebar.viewport()->rect().contains(lastRow));
+
+    auto *detail = view->findChild<QScrollArea *>(QStringLiteral("settingsDetail"));
+    ASSERT_NE(detail, nullptr);
+    for (SettingsSection section : view->listedSections()) {
+        SCOPED_TRACE(SettingsSections::rawValue(section));
+        view->select(section);
+        settle();
+        // The control drawn lowest in the section, one that holds no others.
+        const auto bottom = [detail](const QWidget *each) {
+            return each->mapTo(detail->widget(), QPoint(0, each->height())).y();
+        };
+        QWidget *last = nullptr;
+        for (QWidget *each : detail->widget()->findChildren<QWidget *>())
+            if (each->isVisible() && each->findChildren<QWidget *>().isEmpty() && (!last || bottom(each) > bottom(last)))
+                last = each;
+        ASSERT_NE(last, nullptr);
+        detail->ensureWidgetVisible(last, 0, 0);
+        EXPECT_TRUE(reached(*last, *detail->viewport())) << last->metaObject()->className();
     }
 }
 
