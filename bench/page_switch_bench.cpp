@@ -268,7 +268,7 @@ struct PageArea {
         : session(session), updates(fixture.hub),
           secrets(fs::path(fixture.temporary.path().toStdString()) / "sign-in.json"),
           registry(std::make_unique<RegistryAccount>(
-                       std::nullopt, RegistryAccount::Services{fixture.clock, browser, secrets, nullptr, RegistryHTTP(), {}, 0}),
+                       std::nullopt, RegistryAccount::Services{fixture.clock, browser, secrets, nullptr, RegistryHTTP(), {}, 0, {}}),
                    RegistryLibrary::Services{fixture.clock, fs::path(fixture.temporary.path().toStdString()) / "journal"}),
           overview(fixture.clock)
     {

@@ -101,7 +101,14 @@ if(quorl_batches_at_once LESS 1)
 endif()
 set_property(GLOBAL APPEND PROPERTY JOB_POOLS quorl_batches=${quorl_batches_at_once})
 
+# A build configured with -DCMAKE_UNITY_BUILD=OFF compiles every source on
+# its own, which shows a source that builds only because a neighbour in its
+# batch includes what it uses; its sources' anonymous namespaces are apart,
+# so the check of their names has nothing to guard there.
 function(quorl_batch_sources name)
+  if(DEFINED CMAKE_UNITY_BUILD AND NOT CMAKE_UNITY_BUILD)
+    return()
+  endif()
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 64 JOB_POOL_COMPILE quorl_batches)
   # A batch includes its sources, so GCC takes their file-local types for a
   # header's and warns wherever a coroutine frame holds one.

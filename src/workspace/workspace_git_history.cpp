@@ -1,3 +1,4 @@
+#include "core/processes/serial_executor.h"
 #include "core/quorl_error.h"
 #include "workspace/workspace_git_reads.h"
 

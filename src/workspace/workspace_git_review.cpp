@@ -1,3 +1,4 @@
+#include "core/processes/serial_executor.h"
 #include "core/quorl_error.h"
 #include "core/text/sha256_digest.h"
 #include "record/vocabulary/text_trimming.h"

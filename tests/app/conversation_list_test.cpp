@@ -1,4 +1,5 @@
 #include "app/conversations/conversation_navigation.h"
+#include "app/conversations/conversation_runtime.h"
 #include "app_model_fixture.h"
 #include "core/conversations/conversation_repository.h"
 

@@ -1,5 +1,6 @@
 #include "app/agents/claude_bridge_requests.h"
 #include "app/agents/codex_requests.h"
+#include "conversations/composer/conversation_attachment.h"
 #include "conversations/conversation_permissions.h"
 #include "core/conversations/conversation.h"
 #include "core/json/state_json.h"

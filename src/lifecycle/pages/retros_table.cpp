@@ -1,5 +1,6 @@
 #include "lifecycle/pages/retros_table.h"
 
+#include "app/model/app_model.h"
 #include "conversations/lifecycle/work_format.h"
 #include "lifecycle/engine/plans/retro_state.h"
 #include "lifecycle/pages/retro_tick.h"

@@ -5,6 +5,7 @@
 #include "lifecycle/pages/git/git_sheet.h"
 #include "workspace_kit/workspace_catalog_page.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -14,7 +15,6 @@
 #include <string>
 #include <vector>
 
-class QDialog;
 class QVBoxLayout;
 
 namespace quorl {

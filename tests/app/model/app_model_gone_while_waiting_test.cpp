@@ -1,3 +1,4 @@
+#include "app/agents/claude_accounts_file.h"
 #include "app/agents/connection_start.h"
 #include "app/conversations/conversation_history_selection.h"
 #include "app/conversations/conversation_runtime.h"

@@ -7,6 +7,7 @@
 #include "governance/views/coverage_file_panel.h"
 #include "governance/views/coverage_page_parts.h"
 #include "governance/views/coverage_treemap_view.h"
+#include "governance/views/treemap_cell_targets.h"
 #include "governance/views/treemap_hover_card.h"
 #include "governance/views/workspace_coverage.h"
 #include "platform/desktop/file_reveal.h"

@@ -43,7 +43,7 @@ protected:
     OwnerFileSecretStore secrets{fs::path(temporary.path().toStdString()) / "sign-in.json"};
     GovernanceUpdates updates{hub};
     RegistryLibrary registry{
-        std::make_unique<RegistryAccount>(std::nullopt, RegistryAccount::Services{clock, browser, secrets, nullptr, RegistryHTTP(), {}, 0}),
+        std::make_unique<RegistryAccount>(std::nullopt, RegistryAccount::Services{clock, browser, secrets, nullptr, RegistryHTTP(), {}, 0, {}}),
         RegistryLibrary::Services{clock, fs::path(temporary.path().toStdString()) / "journal"}};
 };
 

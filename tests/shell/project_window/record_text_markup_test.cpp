@@ -132,8 +132,9 @@ TEST_F(RecordTextMarkupTest, TextWithMarkupIsDrawnAsWrittenOnEveryPageAndInAlert
             const std::string page(rawValue(section));
             session->navigate(section);
             settle();
-            if (showing.contains(section))
+            if (showing.contains(section)) {
                 EXPECT_TRUE(testing::waitUntil([&] { return shownAsWritten(written) > 0; })) << page;
+            }
             EXPECT_EQ(shownOtherwise(written).join(QStringLiteral("; ")).toStdString(), "") << page;
         }
 

@@ -5,6 +5,8 @@
 #include "app/workspace_catalog.h"
 #include "conversations/conversation_git.h"
 #include "core/workspace_section.h"
+#include "lifecycle/engine/lifecycle_loader.h"
+#include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
 #include "lifecycle/pages/lifecycle_section_pages.h"
 #include "platform/views/scene_registry.h"
 #include "record/project_store.h"

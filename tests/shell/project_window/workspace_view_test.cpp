@@ -23,6 +23,7 @@
 #include "platform/theme/project_palette.h"
 #include "platform/views/scene_registry.h"
 #include "record/project_store.h"
+#include "record/types/item.h"
 #include "registry/registry_account.h"
 #include "registry/registry_client.h"
 #include "shell/project_window/claude_account_indicator.h"
@@ -765,9 +766,10 @@ TEST_F(WorkspaceViewTest, TabGoesThroughEveryPageWithoutStoppingOnAColumnAroundI
         QWidget *page = shown->page();
         ASSERT_NE(page, nullptr);
         for (QWidget *stop : testing::tabStopsAfter(*shownTab(*shown, S::home), 300))
-            if (page->isAncestorOf(stop))
+            if (page->isAncestorOf(stop)) {
                 EXPECT_FALSE(testing::columnOfControls(*stop, *page))
                     << stop->objectName().toStdString() << " takes a stop of its own before its controls";
+            }
     }
 }
 
@@ -1117,7 +1119,7 @@ TEST_F(WorkspaceStatusBarTest, TheRegistryAccountShowsWhoIsSignedInAndWhichRegis
     defaults.setValue(QStringLiteral("registry.useTest"), true);
     const RegistryConfiguration configuration{"127.0.0.1", "client", "audience", "https://127.0.0.1:9/api",
                                               "http://localhost:3000/callback", "https://127.0.0.1:9/test"};
-    RegistryAccount account(configuration, {clock, browser, secrets, &defaults, RegistryHTTP(), {}, 3000});
+    RegistryAccount account(configuration, {clock, browser, secrets, &defaults, RegistryHTTP(), {}, 3000, {}});
     ASSERT_TRUE(account.usingTest());
     bar.setRegistryAccount(&account);
     bar.show();
@@ -1133,7 +1135,7 @@ TEST_F(WorkspaceStatusBarTest, TheRegistryAccountShowsWhoIsSignedInAndWhichRegis
               QStringLiteral("Quorl account on the test registry. Switch back in Settings \u203a Debug"));
 
     // A build without the registry's configuration offers no sign-in.
-    RegistryAccount unconfigured(std::nullopt, {clock, browser, secrets, &defaults, RegistryHTTP(), {}, 3000});
+    RegistryAccount unconfigured(std::nullopt, {clock, browser, secrets, &defaults, RegistryHTTP(), {}, 3000, {}});
     bar.setRegistryAccount(&unconfigured);
     QCoreApplication::processEvents();
     EXPECT_FALSE(bar.registryButton()->isVisible());

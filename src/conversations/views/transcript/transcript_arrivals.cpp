@@ -1,5 +1,7 @@
 #include "conversations/views/transcript/transcript_arrivals.h"
 
+#include "conversations/transcript/transcript_entry.h"
+
 #include <algorithm>
 
 namespace quorl {

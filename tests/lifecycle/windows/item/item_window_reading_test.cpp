@@ -1,5 +1,6 @@
 #include "app/model/app_model.h"
 #include "lifecycle/engine/actions/record_only_actions.h"
+#include "lifecycle/models/item_section_request.h"
 #include "lifecycle/windows/item/item_brief.h"
 #include "lifecycle/windows/item/item_window.h"
 #include "record/operations/planning_operations.h"

@@ -2,6 +2,7 @@
 #include "app/model/app_shared.h"
 #include "app/recent_projects.h"
 #include "lifecycle/engine/actions/record_only_actions.h"
+#include "lifecycle/models/item_section_request.h"
 #include "lifecycle/pages/planning/item_menu.h"
 #include "lifecycle/pages/planning/lifecycle_planning_page.h"
 #include "lifecycle/views/lifecycle_table.h"

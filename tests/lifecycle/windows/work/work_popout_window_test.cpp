@@ -8,6 +8,7 @@
 #include "lifecycle/pages/releases/release_settings_pane.h"
 #include "lifecycle/pages/releases/release_window.h"
 #include "lifecycle/views/lifecycle_record_issue.h"
+#include "lifecycle/views/work/work_popout_head.h"
 #include "lifecycle/windows/epic/epic_section_list.h"
 #include "lifecycle/windows/epic/epic_window.h"
 #include "lifecycle/windows/story/story_popout.h"
