@@ -4,6 +4,7 @@
 #include "app/conversations/conversation_runtime.h"
 #include "bench_words.h"
 #include "core/time/clock.h"
+#include "resident_memory.h"
 
 #include <QCoreApplication>
 #include <QTimeZone>
@@ -89,7 +90,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    quorl::bench::runBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "bench_scale.h"
 #include "main_thread_probe.h"
+#include "resident_memory.h"
 
 #include "workspace/workspace_git.h"
 
@@ -69,7 +70,7 @@ int main(int argc, char **argv)
         state.counters["changes"] = double(changes);
         state.counters["longest_main_thread_ms"] = longest;
     })->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
-    benchmark::RunSpecifiedBenchmarks();
+    quorl::bench::runBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

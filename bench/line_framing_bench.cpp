@@ -1,4 +1,5 @@
 #include "core/json/json_line_decoder.h"
+#include "resident_memory.h"
 
 #include <random>
 
@@ -57,4 +58,7 @@ BENCHMARK(framingAndDecoding)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return quorl::bench::runBenchmarksMain(argc, argv);
+}

@@ -1,5 +1,6 @@
 #include "bench_scale.h"
 #include "governance/governance_matcher.h"
+#include "resident_memory.h"
 
 #include <QCoreApplication>
 
@@ -58,7 +59,7 @@ int main(int argc, char **argv)
         }
         state.counters["matches"] = double(matched);
     })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-    benchmark::RunSpecifiedBenchmarks();
+    quorl::bench::runBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "main_thread_probe.h"
+#include "resident_memory.h"
 #include "work_record_generator.h"
 
 #include "lifecycle/engine/snapshot/lifecycle_overview.h"
@@ -57,7 +58,7 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("NeedsYouRows", [&project](benchmark::State &state) {
         quorl::loadNeedsYou(state, project);
     })->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-    benchmark::RunSpecifiedBenchmarks();
+    quorl::bench::runBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

@@ -24,6 +24,7 @@
 #include "record/types/epic.h"
 #include "registry/registry_account.h"
 #include "registry/registry_library.h"
+#include "resident_memory.h"
 #include "widget_benchmarks.h"
 
 #include <QAbstractAnimation>
@@ -309,9 +310,9 @@ struct PageArea {
 
 // A switch to `section` from the Home page: the click to the finished
 // page, and the longest stretch the main thread went without turning its
-// loop meanwhile. Each switch is printed too, as a slow one among fast
-// ones shows only there: a person's first switch to a page counts as
-// much as the later ones.
+// loop meanwhile. Each switch is printed too, with what the process holds
+// after it, as a slow or large one among others shows only there: a
+// person's first switch to a page counts as much as the later ones.
 void pageSwitch(benchmark::State &state, PageArea &area, WorkspaceSection section, const char *name)
 {
     MainThreadWork work;
@@ -329,8 +330,10 @@ void pageSwitch(benchmark::State &state, PageArea &area, WorkspaceSection sectio
         longestFinish = std::max(longestFinish, finished);
         longestStep = std::max(longestStep, step);
         state.SetIterationTime(finished / 1e3);
-        std::fprintf(stderr, "PageSwitchTo%s switch %d: finished in %.1f ms, longest main-thread step %.1f ms\n",
-                     name, ++switchNumber, finished, step);
+        std::fprintf(stderr,
+                     "PageSwitchTo%s switch %d: finished in %.1f ms, longest main-thread step %.1f ms, "
+                     "resident %.1f MB\n",
+                     name, ++switchNumber, finished, step, bench::residentMegabytes());
     }
     state.counters["longest_finish_ms"] = longestFinish;
     state.counters["longest_main_thread_step_ms"] = longestStep;

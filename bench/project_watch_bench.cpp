@@ -2,6 +2,7 @@
 #include "core/notification_hub.h"
 #include "core/time/clock.h"
 #include "platform/watching/project_file_events.h"
+#include "resident_memory.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -47,7 +48,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    quorl::bench::runBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "main_thread_probe.h"
+#include "resident_memory.h"
 #include "work_record_generator.h"
 
 #include "lifecycle/engine/engine_task.h"
@@ -100,7 +101,7 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("QueueTickThatStartsNothing", [&](benchmark::State &state) {
         quorl::tick(state, project, queue, project.made.epics);
     })->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RunSpecifiedBenchmarks();
+    quorl::bench::runBenchmarks();
     benchmark::Shutdown();
     queue.stop();
     return 0;

@@ -4,6 +4,7 @@
 #include "record/types/item.h"
 #include "record/project_store.h"
 #include "record/sql_value.h"
+#include "resident_memory.h"
 #include "work_record_generator.h"
 
 #include <QCoreApplication>
@@ -55,7 +56,7 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("ReadRecordEpic", [&project](benchmark::State &state) {
         quorl::readEpic(state, project);
     })->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks();
+    quorl::bench::runBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

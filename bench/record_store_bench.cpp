@@ -5,6 +5,7 @@
 #include "record/row.h"
 #include "record/database/schema.h"
 #include "record/store_operations.h"
+#include "resident_memory.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -128,7 +129,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    quorl::bench::runBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

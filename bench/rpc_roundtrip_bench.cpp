@@ -1,5 +1,6 @@
 #include "core/rpc/rpc_process.h"
 #include "core/time/clock.h"
+#include "resident_memory.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -54,7 +55,7 @@ int main(int argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    quorl::bench::runBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "record/queries/work_queries.h"
 #include "record/types/epic.h"
 #include "record/types/item.h"
+#include "resident_memory.h"
 #include "work_record_generator.h"
 
 #include <QApplication>
@@ -129,7 +130,7 @@ int main(int argc, char **argv)
         state.counters["stalls"] = double(queue.quiet.size());
         state.counters["live_conversations"] = double(watched.conversations.size());
     })->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
-    benchmark::RunSpecifiedBenchmarks();
+    quorl::bench::runBenchmarks();
     benchmark::Shutdown();
     queue.stop();
     return 0;

@@ -23,6 +23,7 @@
 #include "record/types/show.h"
 #include "record/types/story_test.h"
 #include "record/types/subtask.h"
+#include "resident_memory.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -198,7 +199,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     quorl::LargeRecord large;
     quorl::registerQueries(large);
-    benchmark::RunSpecifiedBenchmarks();
+    quorl::bench::runBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "core/files/file_access.h"
 #include "governance/governance_project_library.h"
 #include "main_thread_probe.h"
+#include "resident_memory.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -69,7 +70,7 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("PickUpReadingsTwoHundredPatterns", [&](benchmark::State &state) {
         quorl::pickUpReadings(state, library, project);
     })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-    benchmark::RunSpecifiedBenchmarks();
+    quorl::bench::runBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "record/types/event.h"
 #include "record/project_store.h"
 #include "record/operations/stretch_operations.h"
+#include "resident_memory.h"
 #include "workspace/workspace_worktrees.h"
 
 #include <QCoreApplication>
@@ -188,6 +189,6 @@ int main(int argc, char **argv)
 {
     quorl::TimedApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    quorl::bench::runBenchmarks();
     benchmark::Shutdown();
 }

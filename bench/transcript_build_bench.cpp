@@ -3,6 +3,7 @@
 #include "conversations/transcript/claude_transcript.h"
 #include "conversations/transcript/codex_transcript.h"
 #include "core/json/json_value.h"
+#include "resident_memory.h"
 
 #include <QByteArray>
 
@@ -151,4 +152,7 @@ BENCHMARK(codexHistoryBuild)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return quorl::bench::runBenchmarksMain(argc, argv);
+}

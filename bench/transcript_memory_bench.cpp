@@ -4,17 +4,16 @@
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "core/json/json_line_decoder.h"
 #include "core/json/json_value.h"
+#include "resident_memory.h"
 #include "support/manual_clock.h"
 #include "widget_benchmarks.h"
 
 #include <QApplication>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 namespace {
 
@@ -25,16 +24,6 @@ constexpr std::size_t replyBytes = 50 * 1024 * 1024;
 // publication of the conversation (one every 60 ms as it streams).
 constexpr std::size_t deltaBytes = 16 * 1024;
 constexpr std::size_t deltasPerPublication = 64;
-
-// The memory the process holds in RAM, in megabytes.
-double residentMegabytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    statm >> pages >> resident;
-    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 // One notification of the bridge about the conversation, as its line.
 std::string line(const JSONValue &event)
@@ -90,7 +79,7 @@ void transcriptHugeReplyMemory(benchmark::State &state)
         // The connection's reading of the bridge's lines lives as long as
         // the bridge, past the conversation.
         JSONLineDecoder connection;
-        const double before = residentMegabytes();
+        const double before = bench::residentMegabytes();
         auto open = std::make_unique<OpenConversation>(clock);
         const std::string delta = line(JSONValue::makeObject(
             {{"type", "stream_event"},
@@ -127,12 +116,12 @@ void transcriptHugeReplyMemory(benchmark::State &state)
         open->show();
         for (int turn = 0; turn < 20; ++turn)
             runEventLoopOnce();
-        const double afterReply = residentMegabytes();
+        const double afterReply = bench::residentMegabytes();
         const std::shared_ptr<ConversationRuntime> kept = open->runtime;
         open.reset();
         for (int turn = 0; turn < 5; ++turn)
             runEventLoopOnce();
-        const double afterLeaving = residentMegabytes();
+        const double afterLeaving = bench::residentMegabytes();
         benchmark::DoNotOptimize(kept->pendingEntries().size());
         state.counters["before_mb"] = before;
         state.counters["after_reply_mb"] = afterReply;

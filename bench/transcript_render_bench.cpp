@@ -4,6 +4,7 @@
 #include "conversations/transcript/transcript_image.h"
 #include "conversations/transcript/transcript_renderer.h"
 #include "core/json/json_value.h"
+#include "resident_memory.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -119,7 +120,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    quorl::bench::runBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "widget_benchmarks.h"
 
+#include "resident_memory.h"
+
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -19,7 +21,7 @@ WidgetBenchmarks::~WidgetBenchmarks() = default;
 
 int WidgetBenchmarks::run()
 {
-    benchmark::RunSpecifiedBenchmarks();
+    bench::runBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

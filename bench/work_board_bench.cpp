@@ -3,6 +3,7 @@
 #include "lifecycle/engine/snapshot/work_board_model.h"
 #include "main_thread_probe.h"
 #include "record/project_store.h"
+#include "resident_memory.h"
 #include "support/manual_clock.h"
 #include "work_record_generator.h"
 
@@ -67,7 +68,7 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("WorkBoardReloadUnchanged", [&project](benchmark::State &state) {
         quorl::reloadUnchanged(state, project);
     })->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RunSpecifiedBenchmarks();
+    quorl::bench::runBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

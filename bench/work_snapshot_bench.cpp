@@ -1,4 +1,5 @@
 #include "main_thread_probe.h"
+#include "resident_memory.h"
 #include "work_record_generator.h"
 
 #include "core/notification_hub.h"
@@ -102,7 +103,7 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("EveryBoardQuery", [&project](benchmark::State &state) {
         quorl::boardQueries(state, project);
     })->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks();
+    quorl::bench::runBenchmarks();
     benchmark::Shutdown();
     return 0;
 }
