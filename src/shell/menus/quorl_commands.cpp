@@ -14,6 +14,8 @@
 
 #include <QTimer>
 
+#include <array>
+
 namespace quorl {
 
 namespace {
@@ -82,6 +84,13 @@ const std::vector<EditWords> &editWords()
     return words;
 }
 
+CommandItem sectionItem(AppModel &session, WorkspaceSection section, QKeySequence keys)
+{
+    return CommandItem::make(QString::fromUtf8(title(section).data(), qsizetype(title(section).size())), std::move(keys),
+                             session.project().has_value(),
+                             actingOn(session, [section](AppModel &model) { model.navigate(section); }));
+}
+
 } // namespace
 
 CommandItem CommandItem::make(QString title, QKeySequence shortcut, bool enabled, std::function<void()> action)
@@ -113,17 +122,32 @@ CommandItem CommandItem::submenu(QString title, std::vector<CommandItem> items)
 std::vector<CommandItem> SectionShortcuts::items(AppModel &session)
 {
     std::vector<CommandItem> result;
-    const bool hasProject = session.project().has_value();
     int digit = 1;
     // A shortcut is one digit, so only the first nine sections get one.
     for (const WorkspaceSection section : WorkspaceSections::modes()) {
         if (digit > 9)
             break;
         const auto key = Qt::Key(Qt::Key_0 + digit++);
-        result.push_back(CommandItem::make(QString::fromUtf8(title(section).data(), qsizetype(title(section).size())),
-                                    commandKeys(Qt::CTRL | key), hasProject,
-                                    actingOn(session, [section](AppModel &model) { model.navigate(section); })));
+        result.push_back(sectionItem(session, section, commandKeys(Qt::CTRL | key)));
     }
+    return result;
+}
+
+std::vector<CommandItem> SectionShortcuts::untabbedItems(AppModel &session)
+{
+    // Find in files and source control keep the letters desktop editors
+    // give them; the others take a letter of their name that no terminal
+    // chord (Ctrl+Shift+C and V) and no other item uses.
+    static const std::array<std::pair<WorkspaceSection, Qt::Key>, 5> keys{{
+        {WorkspaceSection::coverage, Qt::Key_M},
+        {WorkspaceSection::search, Qt::Key_F},
+        {WorkspaceSection::conversations, Qt::Key_L},
+        {WorkspaceSection::git, Qt::Key_G},
+        {WorkspaceSection::processes, Qt::Key_E},
+    }};
+    std::vector<CommandItem> result;
+    for (const auto &[section, key] : keys)
+        result.push_back(sectionItem(session, section, commandKeys(Qt::CTRL | Qt::SHIFT | key)));
     return result;
 }
 
@@ -306,6 +330,9 @@ CommandMenu QuorlCommands::viewMenu() const
     AppModel &session = target();
     CommandMenu menu{QStringLiteral("View"), SectionShortcuts::items(session)};
     auto &items = menu.items;
+    items.push_back(CommandItem::separator());
+    for (CommandItem &item : SectionShortcuts::untabbedItems(session))
+        items.push_back(std::move(item));
     items.push_back(CommandItem::separator());
     // The project manager's items go here.
     const bool hasProject = session.project().has_value();

@@ -112,6 +112,9 @@ struct CommandHooks {
 // one of its nine tabbed sections, Ctrl+1 to Ctrl+9.
 struct SectionShortcuts {
     static std::vector<CommandItem> items(AppModel &session);
+    // The sections without a tab (the header's buttons), each on Ctrl+Shift
+    // and a letter, so that every section is one chord away.
+    static std::vector<CommandItem> untabbedItems(AppModel &session);
 };
 
 // The application's menu bar as values, built from the root model, the

@@ -157,6 +157,10 @@ QWidget *menuBarPage(QuorlCommands &commands, QWidget *root)
     // Three rows, so each menu keeps its own width.
     std::vector<QMenu *> shown;
     std::vector<QString> names;
+    // The menus of the bar, then their submenus: the tall View menu's row
+    // and two more fit a small screen.
+    std::vector<QMenu *> submenus;
+    std::vector<QString> submenuNames;
     for (QAction *top : bar->actions()) {
         QMenu *menu = top->menu();
         const QString name = QStringLiteral("menu-") + top->text().remove(QLatin1Char('&')).toLower();
@@ -164,11 +168,14 @@ QWidget *menuBarPage(QuorlCommands &commands, QWidget *root)
         names.push_back(name);
         for (QAction *item : menu->actions())
             if (item->menu()) {
-                shown.push_back(item->menu());
-                names.push_back(name + QLatin1Char('-') + item->text().toLower().replace(QLatin1Char(' '), QLatin1Char('-')));
+                submenus.push_back(item->menu());
+                submenuNames.push_back(name + QLatin1Char('-') +
+                                       item->text().toLower().replace(QLatin1Char(' '), QLatin1Char('-')));
             }
     }
-    const std::vector<std::size_t> rowEnds{3, 5, shown.size()};
+    shown.insert(shown.end(), submenus.begin(), submenus.end());
+    names.insert(names.end(), submenuNames.begin(), submenuNames.end());
+    const std::vector<std::size_t> rowEnds{3, 6, shown.size()};
     std::size_t index = 0;
     for (const std::size_t end : rowEnds) {
         auto *row = new QHBoxLayout;

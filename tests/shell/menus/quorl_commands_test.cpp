@@ -320,14 +320,45 @@ TEST_F(QuorlCommandsTest, SectionShortcutsAreTheNineTabbedSectionsOnCtrlAndADigi
         withProject[index].action();
         EXPECT_EQ(sessionA->section(), section);
     }
-    // The View menu starts with them.
+    // The View menu starts with them, and the sections without a tab follow.
     commands->setFocus({sessionA, nullptr, {}, nullptr, std::nullopt, {}, {}, {}, {}, {}, {}});
     const auto menus = commands->menus();
     const CommandMenu *view = menuNamed(menus, QStringLiteral("View"));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(titlesOf(view->items),
               (std::vector<std::string>{"Home", "Planning", "Stories", "Epics", "Releases", "Tests", "Surfaces", "Patterns",
-                                    "Principles", "—", "Project Manager", "—", "Reload", "Force Reload"}));
+                                    "Principles", "—", "Coverage", "Search", "Conversations", "Git", "Services", "—",
+                                    "Project Manager", "—", "Reload", "Force Reload"}));
+}
+
+TEST_F(QuorlCommandsTest, EverySectionWithoutATabIsOneChordAway)
+{
+    struct Case {
+        const char *title;
+        const char *keys;
+        WorkspaceSection section;
+    };
+    const std::vector<Case> expected{
+        {"Coverage", "Ctrl+Shift+M", WorkspaceSection::coverage},
+        {"Search", "Ctrl+Shift+F", WorkspaceSection::search},
+        {"Conversations", "Ctrl+Shift+L", WorkspaceSection::conversations},
+        {"Git", "Ctrl+Shift+G", WorkspaceSection::git},
+        {"Services", "Ctrl+Shift+E", WorkspaceSection::processes},
+    };
+    const std::vector<CommandItem> withProject = SectionShortcuts::untabbedItems(*sessionA);
+    const std::vector<CommandItem> withoutProject = SectionShortcuts::untabbedItems(*root);
+    ASSERT_EQ(withProject.size(), expected.size());
+    ASSERT_EQ(withoutProject.size(), expected.size());
+    for (std::size_t index = 0; index < expected.size(); ++index) {
+        const Case &each = expected[index];
+        SCOPED_TRACE(each.title);
+        EXPECT_EQ(withProject[index].title.toStdString(), each.title);
+        EXPECT_EQ(withProject[index].shortcut, QKeySequence(QString::fromLatin1(each.keys)));
+        EXPECT_TRUE(withProject[index].enabled);
+        EXPECT_FALSE(withoutProject[index].enabled);
+        withProject[index].action();
+        EXPECT_EQ(sessionA->section(), each.section);
+    }
 }
 
 TEST_F(QuorlCommandsTest, ConversationMenuShowsDisabledStandInsWithoutAFocusedConversation)
@@ -419,7 +450,9 @@ TEST_F(QuorlCommandsTest, NoTwoItemsShareASequenceAndNoneIsTheDesktops)
         {"Ctrl+Alt+Shift+N", "New Codex Conversation"},
         {"Ctrl+F", "Find in Conversation…"}, {"Ctrl+Return", "Send"},           {"Ctrl+.", "Stop"},
         {"Ctrl+Shift+T", "Open Terminal"},  {"Ctrl+M", "Minimise"},         {"Ctrl+D", "Dictate"},
-        {"Ctrl+Alt+Shift+P", "Project Panel"}, {"Ctrl+W", "Close Window"},
+        {"Ctrl+Alt+Shift+P", "Project Panel"}, {"Ctrl+W", "Close Window"}, {"Ctrl+Shift+M", "Coverage"},
+        {"Ctrl+Shift+F", "Search"},         {"Ctrl+Shift+L", "Conversations"}, {"Ctrl+Shift+G", "Git"},
+        {"Ctrl+Shift+E", "Services"},
     };
     for (const auto &[keys, title] : expected)
         EXPECT_EQ(byKeys[keys], title) << keys;
