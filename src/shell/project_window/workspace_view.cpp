@@ -31,6 +31,7 @@
 #include "widgets/peeks/lifecycle_peek_dimming.h"
 #include "widgets/style/focus_ring.h"
 #include "widgets/style/reading_tab_order.h"
+#include "widgets/style/region_keys.h"
 #include "widgets/text/themed_label.h"
 #include "window_kit/unavailable_content.h"
 #include "workspace_kit/workspace_catalog_page.h"
@@ -203,6 +204,9 @@ WorkspaceView::WorkspaceView(AppModel &model, const ConversationViewServices &se
     // Over everything, the status bar included: its launcher stays below
     // the card's lower edge.
     m_dock = new ProjectManagerDock(model, model.projectManager(), services, &scenes, this);
+    new RegionKeys(*this, [this] {
+        return std::vector<QWidget *>{m_header, m_page, m_terminal, m_dock, m_statusBar};
+    });
     // The decision peek rises over everything, the dock included, for the
     // input the overview names.
     SceneRegistry *registry = &scenes;

@@ -160,7 +160,7 @@ bool StandingPlace::focus(Qt::FocusReason reason) const
     return false;
 }
 
-bool focusFirstControl(QWidget &part)
+bool focusFirstControl(QWidget &part, Qt::FocusReason reason)
 {
     QWidget *window = part.window();
     for (QWidget *widget = window->nextInFocusChain(); widget && widget != window;
@@ -168,7 +168,7 @@ bool focusFirstControl(QWidget &part)
         if (!part.isAncestorOf(widget) || widget->focusProxy() || !widget->isEnabled()
             || !(widget->focusPolicy() & Qt::TabFocus) || !placedShowsOrIsAboutTo(*widget, *window))
             continue;
-        focusControl(*widget, Qt::OtherFocusReason);
+        focusControl(*widget, reason);
         return true;
     }
     return false;

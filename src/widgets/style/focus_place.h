@@ -90,7 +90,7 @@ void focusControl(QWidget &control, Qt::FocusReason reason);
 Qt::FocusReason keptFocusReason(const QWidget &focused);
 // Puts the focus on the first control in `part` that Tab reaches, in the
 // window's Tab order, counting the controls about to show with a part just
-// put into a shown layout. Whether there was one.
-bool focusFirstControl(QWidget &part);
+// put into a shown layout, the way `reason` says. Whether there was one.
+bool focusFirstControl(QWidget &part, Qt::FocusReason reason = Qt::OtherFocusReason);
 
 } // namespace quorl

@@ -829,6 +829,46 @@ TEST_F(WorkspaceViewTest, ASectionChosenFromInsideAPageTakesTheFocusIntoTheNewPa
     EXPECT_EQ(QApplication::focusWidget(), shownTab(*shown, S::epics)) << "the next tab";
 }
 
+// F6 and Shift+F6 go round the window's regions, as on the desktop: the
+// header, the page and the status bar (the project manager's card, closed
+// here, comes between the last two while it is open), each entered at its
+// first control.
+TEST_F(WorkspaceViewTest, F6GoesRoundTheHeaderThePageTheProjectManagerAndTheStatusBar)
+{
+    session->setSection(S::home);
+    auto shown = view(*session);
+    shown->setSectionPages([](AppModel &, S, const WorkspacePageInputs &, QWidget *parent) -> QWidget * {
+        auto *page = new QWidget(parent);
+        auto *column = new QVBoxLayout(page);
+        column->addWidget(new QPushButton(QStringLiteral("In the page")));
+        return page;
+    });
+    QApplication::setActiveWindow(shown.get());
+    ASSERT_TRUE(testing::waitForWindowActive(shown.get()));
+    settle();
+    const auto region = [&shown]() -> std::string {
+        const QWidget *focused = QApplication::focusWidget();
+        const std::pair<const char *, QWidget *> regions[] = {{"header", shown->header()},
+                                                              {"page", shown->page()},
+                                                              {"project manager", shown->projectManagerDock()},
+                                                              {"status bar", shown->statusBar()}};
+        for (const auto &[name, widget] : regions)
+            if (focused && widget && (widget == focused || widget->isAncestorOf(focused)))
+                return name;
+        return focused ? focused->metaObject()->className() : "nothing";
+    };
+    const auto press = [](Qt::KeyboardModifiers modifiers) {
+        testing::keyClick(QApplication::focusWidget(), Qt::Key_F6, modifiers);
+    };
+    shownTab(*shown, S::tests)->setFocus(Qt::TabFocusReason);
+    for (const auto &[modifiers, lands] : std::initializer_list<std::pair<Qt::KeyboardModifiers, const char *>>{
+             {Qt::NoModifier, "page"}, {Qt::NoModifier, "status bar"}, {Qt::NoModifier, "header"},
+             {Qt::ShiftModifier, "status bar"}, {Qt::ShiftModifier, "page"}}) {
+        press(modifiers);
+        EXPECT_EQ(region(), lands);
+    }
+}
+
 TEST_F(WorkspaceViewTest, CannotBeMadeSmallerThanItsMinimum)
 {
     auto shown = view(*session);
