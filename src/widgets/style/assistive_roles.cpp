@@ -1,5 +1,6 @@
 #include "widgets/style/assistive_roles.h"
 
+#include "widgets/style/choice_keys.h"
 #include "widgets/style/painted_list_accessible.h"
 
 #include <QAbstractButton>
@@ -223,6 +224,9 @@ void announceAsTab(QAbstractButton &button)
 void announceAsChoice(QAbstractButton &button)
 {
     giveRole(button, QAccessible::RadioButton);
+    // What reads as one radio button of a group also keeps to the keys of
+    // one.
+    keepChoiceInOneStop(button);
     QAccessible::State changed;
     changed.checked = true;
     announceToggling(button, changed);

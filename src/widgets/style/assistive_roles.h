@@ -26,7 +26,8 @@ void announceAsTab(QAbstractButton &button);
 
 // A painted checkable button that is one choice of a row of which one is
 // chosen (a colour of several): a radio button, checked while the button
-// is. A checkable button alone reads as a check box.
+// is. A checkable button alone reads as a check box. The row is one Tab
+// stop, the arrow keys moving inside it (`keepChoiceInOneStop`).
 void announceAsChoice(QAbstractButton &button);
 
 // A painted row, not a button, that is one choice of several (a kind of
