@@ -71,6 +71,7 @@ public:
         if (table.m_rows.menu)
             m_actions = new LifecycleParts::MoreMenu(
                 QStringLiteral("Actions"), [this](QMenu &menu) { m_table.m_rows.menu(m_index, menu); }, this);
+        nameActions();
         if (table.m_interactive && table.m_rows.select)
             setCursor(Qt::PointingHandCursor);
         findTabStops();
@@ -89,7 +90,18 @@ public:
         m_index = index;
         m_id = m_table.m_rows.id ? m_table.m_rows.id(index) : QString::number(index);
         setAccessibleName(readName(index));
+        nameActions();
         follow();
+    }
+
+    // Every row has an actions button; a screen reader tells them apart by
+    // the row each stands in.
+    void nameActions()
+    {
+        const QString row = readName(m_index);
+        if (m_actions)
+            m_actions->setAccessibleName(row.isEmpty() ? QStringLiteral("Actions")
+                                                       : QStringLiteral("Actions for %1").arg(row));
     }
 
     // The row shown at `index` of a new list with what that list says of

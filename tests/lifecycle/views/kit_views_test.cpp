@@ -828,6 +828,30 @@ LifecycleTable::Rows namedRowsWithActions(int count)
     return rows;
 }
 
+// A screen reader tells the rows' actions buttons apart by their rows,
+// also once the rows have moved to other places of a new list.
+TEST(LifecycleTable, EachActionsButtonIsNamedByItsRow)
+{
+    const auto actionsNames = [](LifecycleTable &table, int count) {
+        std::vector<std::string> names;
+        for (int row = 0; row < count; ++row)
+            names.push_back(table.row(row)->findChild<LifecycleParts::MoreMenu *>()->accessibleName().toStdString());
+        return names;
+    };
+    LifecycleTable table({{QStringLiteral("Name"), Qt::AlignLeft | Qt::AlignVCenter, true}}, true);
+    table.setRows(namedRowsWithActions(3));
+    table.resize(600, 300);
+    table.show();
+    EXPECT_EQ(actionsNames(table, 3),
+              (std::vector<std::string>{"Actions for Row 0", "Actions for Row 1", "Actions for Row 2"}));
+    LifecycleTable::Rows later = namedRowsWithActions(3);
+    later.id = [](int row) { return QString::number(2 - row); };
+    later.name = [](int row) { return QStringLiteral("Row ") + QString::number(2 - row); };
+    table.setRows(later);
+    EXPECT_EQ(actionsNames(table, 3),
+              (std::vector<std::string>{"Actions for Row 2", "Actions for Row 1", "Actions for Row 0"}));
+}
+
 // Each row and then its actions button, in the order of the lines shown:
 // by group, and after a refill whose rows were first made lower down than
 // the rows scrolled to later.
