@@ -2,6 +2,7 @@
 
 #include "conversations/views/conversation_toolbar.h"
 #include "platform/theme/system_motion.h"
+#include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QHBoxLayout>
@@ -88,6 +89,10 @@ ConversationInspectorPicker::ConversationInspectorPicker(std::optional<Conversat
     m_capsule->setObjectName(QStringLiteral("selectedInspector"));
     for (const ConversationInspectorTab tab : m_tabs) {
         auto *icon = new ConversationToolbarIcon(symbol(tab), false, group);
+        // Each opens and closes its tab of the inspector: a screen reader
+        // reads a toggle button, pressed while its tab is open.
+        icon->setCheckable(true);
+        announceAsToggle(*icon);
         icon->setObjectName(QStringLiteral("tab.") + tabTitle(tab));
         connect(icon, &QAbstractButton::clicked, this, [this, tab] { click(tab); });
         group->addControl(icon);
@@ -193,9 +198,9 @@ void ConversationInspectorPicker::refresh(bool animated)
         const bool open = m_selection == tab;
         ConversationToolbarIcon *icon = m_segments[index];
         icon->setSelected(open);
+        icon->setChecked(open);
         icon->setToolTip(help(tab, open, m_claudeCount));
         icon->setAccessibleName(accessibleLabel(tab, m_claudeCount));
-        icon->setAccessibleDescription(open ? QStringLiteral("Selected") : QStringLiteral("Not selected"));
     }
     if (auto *badge = static_cast<CountBadge *>(m_badge)) {
         badge->setVisible(m_claudeCount > 0);

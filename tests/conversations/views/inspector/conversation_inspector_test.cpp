@@ -24,6 +24,7 @@
 #include "widgets/text/symbol_view.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 
@@ -429,12 +430,22 @@ TEST(ConversationInspectorPickerTest, ClickingTheOpenTabClosesItAndTheCapsuleGli
         ASSERT_NE(badge, nullptr);
         EXPECT_TRUE(badge->isVisible());
         EXPECT_EQ(picker.segment(Tab::claude)->toolTip(), QStringLiteral("Hide Claude"));
-        EXPECT_EQ(picker.segment(Tab::claude)->accessibleDescription(), QStringLiteral("Selected"));
+        // A screen reader reads each tab as a toggle button, pressed while
+        // its tab is open, its state in no words of its description.
+        const auto pressed = [&picker](Tab tab) {
+            QAccessibleInterface *read = QAccessible::queryAccessibleInterface(picker.segment(tab));
+            EXPECT_EQ(read->role(), QAccessible::Button);
+            EXPECT_FALSE(read->text(QAccessible::Description).contains(QStringLiteral("selected"), Qt::CaseInsensitive));
+            return read->state().pressed;
+        };
+        EXPECT_TRUE(pressed(Tab::claude));
+        EXPECT_FALSE(pressed(Tab::files));
 
         picker.segment(Tab::files)->click();
         EXPECT_EQ(picker.selection(), Tab::files);
         EXPECT_EQ(picker.gliding(), !reduced) << reduced;
-        EXPECT_EQ(picker.segment(Tab::claude)->accessibleDescription(), QStringLiteral("Not selected"));
+        EXPECT_FALSE(pressed(Tab::claude));
+        EXPECT_TRUE(pressed(Tab::files));
         EXPECT_EQ(picker.segment(Tab::claude)->toolTip(), QStringLiteral("Claude · its to-dos and processes · 2"));
         picker.segment(Tab::files)->click();
         EXPECT_EQ(picker.selection(), std::nullopt);
