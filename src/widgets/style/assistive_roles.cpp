@@ -171,15 +171,29 @@ bool isPlainWindow(const QWidget &widget)
     return type == &QWidget::staticMetaObject || type == &QFrame::staticMetaObject;
 }
 
+// Such a widget asked for before it has a parent (a cell made on its own,
+// then placed) reads as Qt reads the widget inside a window once placed:
+// its interface, kept for the widget's life, is made when first asked.
+class PlainWindowAccessible final : public QAccessibleWidget {
+public:
+    explicit PlainWindowAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::Window) {}
+
+    QAccessible::Role role() const override
+    {
+        if (isPlainWindow(*widget()))
+            return QAccessible::Window;
+        return qobject_cast<const QFrame *>(widget()) ? QAccessible::Border : QAccessible::Client;
+    }
+};
+
 QAccessibleInterface *roleInterfaces(const QString &, QObject *object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
     const QVariant role = object->property(roleProperty);
     if (!role.isValid())
-        return isPlainWindow(*static_cast<QWidget *>(object))
-            ? new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window)
-            : nullptr;
+        return isPlainWindow(*static_cast<QWidget *>(object)) ? new PlainWindowAccessible(static_cast<QWidget *>(object))
+                                                              : nullptr;
     if (const PaintedItemsHolder *items = PaintedItemsHolder::of(*object))
         return new PaintedListAccessible(static_cast<QWidget *>(object), items->items);
     return new RoleAccessible(static_cast<QWidget *>(object), QAccessible::Role(role.toInt()));

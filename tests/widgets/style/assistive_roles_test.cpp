@@ -2,7 +2,13 @@
 
 #include "support/user_input.h"
 
+#include <QAccessible>
+#include <QFrame>
 #include <QPushButton>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +49,103 @@ TEST(AssistiveRoles, PaintedTabsAndRowsRunOnReturnEnterAndSpace)
         EXPECT_EQ(tabPresses, test.runs ? 1 : 0) << test.name << " on a tab";
         EXPECT_EQ(rowRuns, test.runs ? 1 : 0) << test.name << " on a row";
     }
+}
+
+// What a screen reader reads of each kind of control, asked the way it
+// asks: a plain part first asked while it stood alone and then placed in a
+// window reads as the same part placed from the start (never as a frame),
+// a window alone as a frame, a toggle as a button pressed while it is on,
+// a tab as selected while its page is shown.
+TEST(AssistiveRoles, EachControlReadsAsWhatItIsWhenAndWhereverFirstAsked)
+{
+    announceWindowsAsFrames();
+    struct Read {
+        QAccessible::Role role;
+        bool pressed;
+        bool selected;
+        bool checked;
+    };
+    const auto read = [](QWidget &widget) {
+        QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(&widget);
+        return Read{interface->role(), bool(interface->state().pressed), bool(interface->state().selected),
+                    bool(interface->state().checked)};
+    };
+    QWidget window;
+    new QVBoxLayout(&window);
+    const auto placed = [&window](QWidget *part) {
+        window.layout()->addWidget(part);
+        return part;
+    };
+    QWidget *placedPlain = placed(new QWidget);
+    QWidget *placedFrame = placed(new QFrame);
+    struct Case {
+        const char *name;
+        std::function<QWidget *()> make;
+        std::function<Read()> expected;
+    };
+    const Case cases[] = {
+        {"a window alone", [] { return new QWidget; },
+         [] { return Read{QAccessible::Window, false, false, false}; }},
+        {"a part first asked alone, then placed",
+         [&] {
+             auto *part = new QWidget;
+             QAccessible::queryAccessibleInterface(part)->role();
+             return placed(part);
+         },
+         [&] { return read(*placedPlain); }},
+        {"a framed part first asked alone, then placed",
+         [&] {
+             auto *part = new QFrame;
+             QAccessible::queryAccessibleInterface(part)->role();
+             return placed(part);
+         },
+         [&] { return read(*placedFrame); }},
+        {"a toggle that is on",
+         [&] {
+             // Announced first thing, as the kit's controls are.
+             auto *toggle = new QPushButton;
+             announceAsToggle(*toggle);
+             toggle->setText(QStringLiteral("Files"));
+             toggle->setCheckable(true);
+             toggle->setChecked(true);
+             return placed(toggle);
+         },
+         [] { return Read{QAccessible::Button, true, false, true}; }},
+        {"a toggle that is off",
+         [&] {
+             // Announced first thing, as the kit's controls are.
+             auto *toggle = new QPushButton;
+             announceAsToggle(*toggle);
+             toggle->setText(QStringLiteral("Files"));
+             toggle->setCheckable(true);
+             return placed(toggle);
+         },
+         [] { return Read{QAccessible::Button, false, false, false}; }},
+        {"the tab of the page shown",
+         [&] {
+             auto *tab = new QPushButton(&window);
+             announceAsTab(*tab);
+             tab->setText(QStringLiteral("Tests"));
+             tab->setCheckable(true);
+             tab->setChecked(true);
+             return tab;
+         },
+         [] { return Read{QAccessible::PageTab, false, true, false}; }},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        std::unique_ptr<QWidget> alone;
+        QWidget *widget = test.make();
+        if (!widget->parentWidget())
+            alone.reset(widget);
+        const Read got = read(*widget);
+        const Read expected = test.expected();
+        EXPECT_EQ(got.role, expected.role);
+        EXPECT_EQ(got.pressed, expected.pressed);
+        EXPECT_EQ(got.selected, expected.selected);
+        EXPECT_EQ(got.checked, expected.checked);
+    }
+    EXPECT_NE(read(*placedPlain).role, QAccessible::Window);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "governance/views/coverage_stats.h"
 #include "governance/views/treemap_canvas.h"
 #include "platform/theme/quorl_theme.h"
+#include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
@@ -41,11 +42,14 @@ class CoveragePanelTile final : public QWidget {
 public:
     CoveragePanelTile(std::function<void()> open) : m_open(std::move(open))
     {
+        // A button to a screen reader, pressed with Return, Enter or Space.
+        announceAsButton(*this, QStringLiteral("Open the full map"), [this] {
+            if (m_open)
+                m_open();
+        });
         setFixedSize(qRound(CoveragePanel::tileSide), qRound(CoveragePanel::tileSide));
         setCursor(Qt::PointingHandCursor);
         setToolTip(QStringLiteral("Open the full map"));
-        setAccessibleName(QStringLiteral("Open the full map"));
-        setFocusPolicy(Qt::StrongFocus);
     }
 
 protected:
@@ -60,14 +64,6 @@ protected:
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_open)
             m_open();
     }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) && m_open)
-            m_open();
-        else
-            QWidget::keyPressEvent(event);
-    }
-
 private:
     std::function<void()> m_open;
 };
