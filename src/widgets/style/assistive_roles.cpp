@@ -5,12 +5,17 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QComboBox>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 
 #include <mutex>
+#include <vector>
 
 namespace quorl {
 namespace {
@@ -186,8 +191,52 @@ public:
     }
 };
 
+// Qt leaves every popup window out of the application's windows, as its
+// menus and the lists of its combo boxes are told to assistive technology
+// their own way; the kit's popovers (a new item's, a peek's) would be read
+// by nobody but for the focus moving into them. Each shown popup of the
+// application's own follows the windows.
+class ApplicationWithPopovers final : public QAccessibleApplication {
+public:
+    int childCount() const override { return QAccessibleApplication::childCount() + int(popovers().size()); }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        const int windows = QAccessibleApplication::childCount();
+        if (index < windows)
+            return QAccessibleApplication::child(index);
+        const std::vector<QWidget *> shown = popovers();
+        const auto at = std::size_t(index - windows);
+        return at < shown.size() ? QAccessible::queryAccessibleInterface(shown[at]) : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (const int at = QAccessibleApplication::indexOfChild(child); at >= 0)
+            return at;
+        const std::vector<QWidget *> shown = popovers();
+        for (std::size_t at = 0; child && at < shown.size(); ++at)
+            if (child->object() == shown[at])
+                return QAccessibleApplication::childCount() + int(at);
+        return -1;
+    }
+
+private:
+    static std::vector<QWidget *> popovers()
+    {
+        std::vector<QWidget *> shown;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->windowType() == Qt::Popup && window->isVisible() && !qobject_cast<QMenu *>(window)
+                && !(window->parentWidget() && qobject_cast<QComboBox *>(window->parentWidget())))
+                shown.push_back(window);
+        return shown;
+    }
+};
+
 QAccessibleInterface *roleInterfaces(const QString &, QObject *object)
 {
+    if (object && object == QCoreApplication::instance() && qobject_cast<QApplication *>(object))
+        return new ApplicationWithPopovers;
     if (!object || !object->isWidgetType())
         return nullptr;
     const QVariant role = object->property(roleProperty);

@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QFrame>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -78,6 +79,20 @@ TEST(AssistiveRoles, EachControlReadsAsWhatItIsWhenAndWhereverFirstAsked)
     };
     QWidget *placedPlain = placed(new QWidget);
     QWidget *placedFrame = placed(new QFrame);
+    // Asked once while it stands alone, then placed.
+    const auto askedAlone = [&placed](QWidget *part) {
+        QAccessible::queryAccessibleInterface(part)->role();
+        return placed(part);
+    };
+    // Announced first thing, as the kit's controls are.
+    const auto toggle = [&placed](bool on) {
+        auto *button = new QPushButton;
+        announceAsToggle(*button);
+        button->setText(QStringLiteral("Files"));
+        button->setCheckable(true);
+        button->setChecked(on);
+        return placed(button);
+    };
     struct Case {
         const char *name;
         std::function<QWidget *()> make;
@@ -86,40 +101,13 @@ TEST(AssistiveRoles, EachControlReadsAsWhatItIsWhenAndWhereverFirstAsked)
     const Case cases[] = {
         {"a window alone", [] { return new QWidget; },
          [] { return Read{QAccessible::Window, false, false, false}; }},
-        {"a part first asked alone, then placed",
-         [&] {
-             auto *part = new QWidget;
-             QAccessible::queryAccessibleInterface(part)->role();
-             return placed(part);
-         },
+        {"a part first asked alone, then placed", [&] { return askedAlone(new QWidget); },
          [&] { return read(*placedPlain); }},
-        {"a framed part first asked alone, then placed",
-         [&] {
-             auto *part = new QFrame;
-             QAccessible::queryAccessibleInterface(part)->role();
-             return placed(part);
-         },
+        {"a framed part first asked alone, then placed", [&] { return askedAlone(new QFrame); },
          [&] { return read(*placedFrame); }},
-        {"a toggle that is on",
-         [&] {
-             // Announced first thing, as the kit's controls are.
-             auto *toggle = new QPushButton;
-             announceAsToggle(*toggle);
-             toggle->setText(QStringLiteral("Files"));
-             toggle->setCheckable(true);
-             toggle->setChecked(true);
-             return placed(toggle);
-         },
+        {"a toggle that is on", [&] { return toggle(true); },
          [] { return Read{QAccessible::Button, true, false, true}; }},
-        {"a toggle that is off",
-         [&] {
-             // Announced first thing, as the kit's controls are.
-             auto *toggle = new QPushButton;
-             announceAsToggle(*toggle);
-             toggle->setText(QStringLiteral("Files"));
-             toggle->setCheckable(true);
-             return placed(toggle);
-         },
+        {"a toggle that is off", [&] { return toggle(false); },
          [] { return Read{QAccessible::Button, false, false, false}; }},
         {"the tab of the page shown",
          [&] {
@@ -146,6 +134,42 @@ TEST(AssistiveRoles, EachControlReadsAsWhatItIsWhenAndWhereverFirstAsked)
         EXPECT_EQ(got.checked, expected.checked);
     }
     EXPECT_NE(read(*placedPlain).role, QAccessible::Window);
+}
+
+// A popover shown is one of the application's windows to a screen reader,
+// with what it shows inside it, and goes once hidden; a menu is told the
+// way Qt tells it.
+TEST(AssistiveRoles, APopoverShownIsAWindowOfTheApplicationWithWhatItShows)
+{
+    announceWindowsAsFrames();
+    QWidget owner;
+    owner.show();
+    auto *popover = new QFrame(&owner, Qt::Popup);
+    auto *create = new QPushButton(QStringLiteral("Create"));
+    (new QVBoxLayout(popover))->addWidget(create);
+    QMenu menu(&owner);
+    menu.addAction(QStringLiteral("Open"));
+    QAccessibleInterface *application = QAccessible::queryAccessibleInterface(qApp);
+    const auto windowAt = [application](const QObject *window) {
+        for (int index = 0; index < application->childCount(); ++index)
+            if (application->child(index)->object() == window)
+                return index;
+        return -1;
+    };
+    EXPECT_EQ(windowAt(popover), -1);
+    popover->show();
+    menu.popup(QPoint(0, 0));
+    const int at = windowAt(popover);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(application->indexOfChild(QAccessible::queryAccessibleInterface(popover)), at);
+    EXPECT_EQ(windowAt(&menu), -1);
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(popover);
+    ASSERT_EQ(read->childCount(), 1);
+    EXPECT_EQ(read->child(0)->object(), create);
+    EXPECT_EQ(read->child(0)->text(QAccessible::Name), QStringLiteral("Create"));
+    menu.hide();
+    popover->hide();
+    EXPECT_EQ(windowAt(popover), -1);
 }
 
 } // namespace
