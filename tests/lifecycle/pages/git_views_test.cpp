@@ -60,6 +60,18 @@ void settle()
         QCoreApplication::processEvents();
 }
 
+// The page in a window of its own at the size a project window gives it, in
+// front with the keyboard; whether it came in front.
+bool showInFront(ProjectGitView &page)
+{
+    page.resize(1180, 720);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    const bool active = testing::waitForWindowActive(&page);
+    settle();
+    return active;
+}
+
 std::string labelText(const QWidget &in, const char *name)
 {
     const auto *label = in.findChild<QLabel *>(QString::fromLatin1(name));
@@ -186,11 +198,7 @@ TEST_F(GitViewsTest, EditingTheMessageAndChoosingAgain)
 TEST_F(GitViewsTest, SpaceOnAGroupsBoxKeepsTheKeyboardOnItsBox)
 {
     ProjectGitView page("/home/ada/shop", services(), sample.operations());
-    page.resize(1180, 720);
-    page.show();
-    QApplication::setActiveWindow(&page);
-    ASSERT_TRUE(testing::waitForWindowActive(&page));
-    settle();
+    ASSERT_TRUE(showInFront(page));
     const auto box = [&page] {
         return page.findChild<QWidget *>(QStringLiteral("group:Other changes"))
             ->findChild<QCheckBox *>(QStringLiteral("groupBox"));
@@ -496,11 +504,7 @@ TEST_F(GitViewsTest, AFileOfALongCommitOpensItsPatchOnTheFirstClick)
     for (int index = 0; index < 60; ++index)
         sample.files.push_back({"many/file" + std::to_string(index) + ".txt", std::nullopt, 1, 0});
     ProjectGitView page("/home/ada/shop", services(), sample.operations());
-    page.resize(1180, 720);
-    page.show();
-    QApplication::setActiveWindow(&page);
-    ASSERT_TRUE(testing::waitForWindowActive(&page));
-    settle();
+    ASSERT_TRUE(showInFront(page));
     GitCommitRow &commit = *page.rows()[0];
     commit.setExpanded(true);
     settle();

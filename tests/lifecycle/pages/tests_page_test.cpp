@@ -89,6 +89,18 @@ protected:
         return page;
     }
 
+    // The page's approve popover opened on `test`, once its form has read
+    // the test's scopes; none where it did not open or load.
+    static ApproveTestForm *loadedApproveForm(LifecycleTestsPage &page, const ProjectTest &test)
+    {
+        page.setApproving(test.id);
+        ApproveTestForm *form = page.approveForm();
+        EXPECT_NE(form, nullptr);
+        if (!form || !waitUntil([form] { return form->loaded(); }))
+            return nullptr;
+        return form;
+    }
+
     static void settle()
     {
         for (int turn = 0; turn < 20; ++turn)
@@ -278,10 +290,8 @@ TEST_F(TestsPageTest, ApprovingPassesTheTickedScopesInTheChoicesOrderAndASecondP
     const ProjectTest found = addTest("pays by card", TestStatus::discovered);
     runTask(record().insert(TestScope(found.id, web.id)));
     auto page = shownPage();
-    page->setApproving(found.id);
-    ApproveTestForm *form = page->approveForm();
+    ApproveTestForm *form = loadedApproveForm(*page, found);
     ASSERT_NE(form, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return form->loaded(); }));
     ASSERT_EQ(form->choices().size(), 3u);
     EXPECT_EQ(form->choices()[0].name, "Admin");
     EXPECT_EQ(form->scopes(), std::set<QUuid>{web.id}) << "its current scope starts ticked";
@@ -319,10 +329,8 @@ TEST_F(TestsPageTest, CtrlReturnInTheProvesFieldApproves)
 {
     const ProjectTest found = addTest("pays by card", TestStatus::discovered);
     auto page = shownPage();
-    page->setApproving(found.id);
-    ApproveTestForm *form = page->approveForm();
+    ApproveTestForm *form = loadedApproveForm(*page, found);
     ASSERT_NE(form, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return form->loaded(); }));
     form->provesField().setFocus(Qt::TabFocusReason);
     testing::keyClicks(&form->provesField(), QStringLiteral("paying by card works"));
     testing::keyClick(&form->provesField(), Qt::Key_Return, Qt::ControlModifier);
@@ -339,10 +347,8 @@ TEST_F(TestsPageTest, TheApprovePopoverGrowsWithItsProvesField)
 {
     const ProjectTest found = addTest("pays by card", TestStatus::discovered);
     auto page = shownPage();
-    page->setApproving(found.id);
-    ApproveTestForm *form = page->approveForm();
+    ApproveTestForm *form = loadedApproveForm(*page, found);
     ASSERT_NE(form, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return form->loaded(); }));
     QWidget *popover = form->parentWidget();
     ASSERT_NE(popover, nullptr);
     form->provesField().setFocus(Qt::TabFocusReason);
