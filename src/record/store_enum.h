@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace quorl {
@@ -16,7 +17,14 @@ namespace quorl {
 template<typename E>
 const std::vector<std::string_view> &storeEnumRawValues();
 
+// Declaring a word list also declares this marker beside it, so that a word
+// list counts as one only where its declaration is in sight: without it the
+// templates below would take any enum and leave the missing words to the
+// linker.
+std::false_type declaresStoreEnumWords(...);
+
 #define QUORL_DECLARE_STORE_ENUM(Type) \
+    std::true_type declaresStoreEnumWords(Type); \
     template<> \
     const std::vector<std::string_view> &storeEnumRawValues<Type>()
 
@@ -29,7 +37,7 @@ const std::vector<std::string_view> &storeEnumRawValues();
     }
 
 template<typename E>
-concept StoreEnum = std::is_enum_v<E> && requires { storeEnumRawValues<E>(); };
+concept StoreEnum = std::is_enum_v<E> && decltype(declaresStoreEnumWords(std::declval<E>()))::value;
 
 template<StoreEnum E>
 std::string_view rawValue(E value)

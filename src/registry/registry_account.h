@@ -47,7 +47,7 @@ public:
         quint16 loopbackPort = 3000;
         // Told the sentence when the keyring did not answer the start's
         // read of the stored sign-in in time.
-        std::function<void(const std::string &)> reportKeyringSilent;
+        std::function<void(const std::string &)> reportKeyringSilent = {};
     };
 
     // How long a call to the desktop's keyring is waited for, and what the

@@ -13,6 +13,14 @@
 namespace quorl {
 namespace {
 
+// An enum counts as a stored word list only where its words are declared:
+// otherwise a call such as rawValue(section) for an enum with an overload of
+// its own out of sight would take the template and fail only at the link.
+enum class UndeclaredWords { first, second };
+static_assert(!StoreEnum<UndeclaredWords>);
+static_assert(StoreEnum<StoryStage>);
+static_assert(StoreEnum<Provider>);
+
 struct WordList {
     const char *name;
     const std::vector<std::string_view> &rawValues;

@@ -48,7 +48,6 @@
 #include "workspace_kit/workspace_navigation.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -328,10 +327,10 @@ TEST_F(ApplicationEndToEndTest, ASectionsShortcutTakesTheKeyboardToItsPage)
     const ReadingTabOrder readingOrder;
     const FocusRing ring;
     lifecyclePages = true;
-    // The session bus waits 25 seconds on a service that does not answer; a
-    // start that waited on the keyring would come after that.
-    QElapsedTimer started;
-    started.start();
+    // The session bus gives up on a service that does not answer after 25
+    // seconds; a window that waited on the keyring would come only then, with
+    // the read ended. So the read still waiting once the window has answered a
+    // key is the proof, with no bound on how long the start may take.
     InFront front = startInFront();
     const QPointer<ProjectWindow> window = front.window;
     ASSERT_TRUE(window);
@@ -563,10 +562,10 @@ TEST_F(ApplicationEndToEndTest, AKeyringThatNeverAnswersHoldsNeitherTheWindowNor
                              nullptr, RegistryHTTP()});
     registryLibrary = [&registry] { return &registry.library(); };
     lifecyclePages = true;
-    // The session bus waits 25 seconds on a service that does not answer; a
-    // start that waited on the keyring would come after that.
-    QElapsedTimer started;
-    started.start();
+    // The session bus gives up on a service that does not answer after 25
+    // seconds; a window that waited on the keyring would come only then, with
+    // the read ended. So the read still waiting once the window has answered a
+    // key is the proof, with no bound on how long the start may take.
     InFront front = startInFront();
     const QPointer<ProjectWindow> window = front.window;
     EXPECT_TRUE(window);
@@ -581,8 +580,7 @@ TEST_F(ApplicationEndToEndTest, AKeyringThatNeverAnswersHoldsNeitherTheWindowNor
         testing::keyClick(window->focusWidget(), Qt::Key_3, Qt::ControlModifier);
         settle();
         EXPECT_EQ(run->root->session(project)->section(), WorkspaceSection::stories);
-        EXPECT_LT(started.elapsed(), 15000) << "the window waited on the keyring";
-        EXPECT_TRUE(registry.library().account().awaitingKeyring());
+        EXPECT_TRUE(registry.library().account().awaitingKeyring()) << "the window waited on the keyring";
     }
     front.bars.reset();
     front.commands.reset();
