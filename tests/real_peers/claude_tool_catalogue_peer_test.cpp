@@ -2,7 +2,7 @@
 #include "core/conversations/conversation.h"
 #include "core/json/state_json.h"
 #include "core/quorl_error.h"
-#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/tools/tool_catalogue.h"
 #include "lifecycle/engine/tools/tool_arguments.h"
 #include "lifecycle/engine/tools/tool_schemas.h"
 #include "real_peers/real_peer_fixture.h"
@@ -139,9 +139,9 @@ private:
 std::vector<std::string> allowedTools(ConversationRole role)
 {
     std::vector<std::string> allowed;
-    for (const std::string &tool : LifecycleEngine::toolList()) {
-        const auto row = LifecycleEngine::permissions().find(tool);
-        if (row == LifecycleEngine::permissions().end() || row->second.roles.contains(role))
+    for (const std::string &tool : ToolCatalogue::list()) {
+        const auto row = ToolCatalogue::permissions().find(tool);
+        if (row == ToolCatalogue::permissions().end() || row->second.roles.contains(role))
             allowed.push_back(tool);
     }
     return allowed;

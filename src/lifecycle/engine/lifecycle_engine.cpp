@@ -12,6 +12,7 @@
 #include "lifecycle/engine/lifecycle_slots.h"
 #include "lifecycle/engine/environments/services_monitor.h"
 #include "lifecycle/engine/stretches/stretch_keeping.h"
+#include "lifecycle/engine/tools/tool_catalogue.h"
 #include "record/project_store.h"
 #include "record/uuid_text.h"
 #include "workspace/worktree_operations.h"
@@ -145,11 +146,11 @@ std::string LifecycleEngine::title(ConversationRole role, bool article)
 
 QCoro::Task<JSONValue> LifecycleEngine::call(AgentToolCall call)
 {
-    if (!tools().contains(call.tool))
+    if (!ToolCatalogue::names().contains(call.tool))
         throw QuorlError("Quorl has no tool named " + call.tool + ".");
     const ConversationRole claimed = role(call.role);
-    const auto row = permissions().find(call.tool);
-    if (row != permissions().end() && !row->second.roles.contains(claimed))
+    const auto row = ToolCatalogue::permissions().find(call.tool);
+    if (row != ToolCatalogue::permissions().end() && !row->second.roles.contains(claimed))
         throw QuorlError("Only " + row->second.who + " may call " + call.tool + "; this is " + title(claimed, true)
                          + " conversation.");
     // A key the tool does not take is refused before anything is looked
@@ -182,7 +183,7 @@ QCoro::Task<JSONValue> LifecycleEngine::call(AgentToolCall call)
     m_stretches->reloadSoon();
     AppModel *model = m_model.data();
     // The setup tools rerun the checks themselves.
-    if (model && claimed == ConversationRole::projectManager && !setupTools().contains(call.tool)
+    if (model && claimed == ConversationRole::projectManager && !ToolCatalogue::setupTools().contains(call.tool)
         && model->record() == m_store)
         startDetached(model->refreshProjectSetup({}), model->sharedLog());
     if (model && model->queue())

@@ -7,7 +7,6 @@
 #include "lifecycle/engine/gates/gate_start.h"
 #include "lifecycle/engine/lifecycle_caller.h"
 #include "lifecycle/engine/tools/tool_arguments.h"
-#include "lifecycle/engine/tools/tool_permission.h"
 #include "record/types/role_conversation.h"
 #include "record/vocabulary/vocabulary_proof.h"
 #include "workspace/workspace_process.h"
@@ -101,15 +100,6 @@ public:
     LifecycleEngine(std::shared_ptr<ProjectStore> store, const std::filesystem::path &project, AppModel *model,
                     WorkspaceWorktrees &worktrees, FreeDiskKB freeDiskKB, std::shared_ptr<EngineWork> carried);
     ~LifecycleEngine() override;
-
-    // The tool set, in catalogue order: the 39 of the plain list, then the
-    // setup tools, then the service tools.
-    static const std::vector<std::string> &toolList();
-    static const std::set<std::string> &tools();
-    static const std::set<std::string> &setupTools();
-    static const std::set<std::string> &serviceTools();
-    // A tool without a row is open to every role, ad hoc included.
-    static const std::map<std::string, ToolPermission> &permissions();
 
     // An absent text is ad hoc; anything but a raw value is refused.
     static ConversationRole role(const std::optional<std::string> &text);
@@ -293,26 +283,11 @@ public:
     QCoro::Task<JSONValue> startRetroCall(LifecycleCaller caller, ToolArguments arguments);
 
     // Environments and pick-up (environment_creation.cpp, story_pick_up.cpp,
-    // epic_pick_up.cpp, environment_helpers.cpp).
+    // epic_pick_up.cpp).
     struct EnvironmentUser {
         EnvironmentUserKind kind;
         QUuid id;
     };
-    // The facts a developer is told of its new environment, four or five
-    // lines; `base` is the branch its branch came from and merges into.
-    static std::string environmentBrief(const Environment &environment,
-                                        const std::optional<WorkspaceProcess::Run> &setup, const std::string &base);
-    // Lower-case ASCII letters and digits of the title with one "-" for
-    // each run of anything else, at most 40 of them, then "-" and the
-    // first six hex digits of the id.
-    static std::string slug(std::string_view title, const QUuid &id);
-    // The folder's disk use in KB; 0 when it cannot be measured, which only
-    // ever feeds a display. Cancellation passes through.
-    static QCoro::Task<std::int64_t> measuredKB(std::filesystem::path folder, CancellationToken cancel = {});
-    // The clause that says the free disk is below the floor; none at or
-    // above it, or when either is unknown.
-    static std::optional<std::string> diskFloorShortfall(std::optional<std::int64_t> floorGB,
-                                                         std::optional<std::int64_t> freeKB);
     // Records, adds and sets up a worktree environment. `branch` absent
     // detaches the worktree at `base` ("HEAD" when absent too).
     QCoro::Task<CreatedEnvironment> createEnvironment(std::string slug, std::optional<std::string> branch,
@@ -520,9 +495,6 @@ public:
     QCoro::Task<std::vector<std::filesystem::path>> orphanWorktrees(std::set<std::string> live);
     // Why the work of the environment's user is finished, or none.
     QCoro::Task<std::optional<std::string>> finishedReason(Environment environment, QUuid user);
-    // Whether free space is below a floor in whole GB; false when either is
-    // unknown. Safe for any floor.
-    static bool belowDiskFloor(std::optional<std::int64_t> floorGB, std::optional<std::int64_t> freeKB);
     // The plan tools' frame (plan_spec_reading.cpp, plan_checks.cpp,
     // plan_writers.cpp). The readers check a plan's arguments in strict
     // order and write nothing; the first fault is the agent's sentence.

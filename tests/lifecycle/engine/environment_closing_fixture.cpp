@@ -2,6 +2,7 @@
 
 #include "app/model/app_shared.h"
 #include "fixture_reads.h"
+#include "lifecycle/engine/environments/title_slug.h"
 #include "record/setup/environment.h"
 #include "record/types/item.h"
 #include "support/wait_until.h"
@@ -28,7 +29,7 @@ EnvironmentClosingTest::~EnvironmentClosingTest()
 Environment EnvironmentClosingTest::storyEnvironment(const std::string &title, std::optional<QUuid> owner)
 {
     Item item = owner ? *runTask(store().fetch<Item>(*owner)) : story(title);
-    const std::string slug = LifecycleEngine::slug(title, QUuid::createUuid());
+    const std::string slug = titleSlug(title, QUuid::createUuid());
     Environment made = create(slug, "story/" + slug).environment;
     made.inUseByKind = EnvironmentUserKind::item;
     made.inUseByID = item.id;

@@ -3,6 +3,7 @@
 #include "core/quorl_error.h"
 #include "core/text/joined_text.h"
 #include "lifecycle/engine/engine_task.h"
+#include "lifecycle/engine/environments/disk_space.h"
 #include "lifecycle/engine/environments/environment_closure.h"
 #include "lifecycle/engine/environments/uncommitted_work.h"
 #include "lifecycle/engine/gates/surface_stop_failure.h"

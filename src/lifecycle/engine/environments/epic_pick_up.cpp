@@ -3,6 +3,7 @@
 #include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/environments/picked_up.h"
+#include "lifecycle/engine/environments/title_slug.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/project_commands.h"
 #include "lifecycle/engine/record/lifecycle_record_text.h"
@@ -99,7 +100,7 @@ QCoro::Task<PickedUp> LifecycleEngine::pickingUpEpic(Epic epic, std::optional<En
     co_await std::move(requiringReadme);
     auto loading = loadCommands();
     const ProjectCommands commands = co_await std::move(loading);
-    const std::string name = slug(epic.title, epic.id);
+    const std::string name = titleSlug(epic.title, epic.id);
     // A branch an earlier, failed pick-up made is this epic's own (the slug
     // carries the epic's id), and an epic not yet picked up has had none of
     // its work merged anywhere: taken again, so a retry can succeed. One

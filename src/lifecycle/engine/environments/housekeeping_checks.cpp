@@ -2,6 +2,7 @@
 #include "conversations/lifecycle/lifecycle_time.h"
 #include "core/processes/background_work.h"
 #include "core/quorl_error.h"
+#include "lifecycle/engine/environments/disk_space.h"
 #include "lifecycle/engine/environments/environment_closure.h"
 #include "lifecycle/engine/environments/housekeeping_pass.h"
 #include "lifecycle/engine/environments/prototype_roots.h"

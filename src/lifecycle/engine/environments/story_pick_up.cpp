@@ -5,7 +5,9 @@
 #include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/agent_message.h"
+#include "lifecycle/engine/environments/environment_brief.h"
 #include "lifecycle/engine/environments/picked_up.h"
+#include "lifecycle/engine/environments/title_slug.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/project_commands.h"
 #include "lifecycle/engine/record/lifecycle_record_text.h"
@@ -217,7 +219,7 @@ QCoro::Task<PickedUp> LifecycleEngine::pickingUpStory(Item story, std::optional<
         auto branching = worktrees.defaultBranch(project);
         base = co_await std::move(branching);
     }
-    const std::string name = slug(story.title, story.id);
+    const std::string name = titleSlug(story.title, story.id);
     auto naming = worktrees.branchName(project, name);
     const std::string branch = co_await std::move(naming);
 

@@ -3,6 +3,7 @@
 #include "core/files/folder_modes.h"
 #include "core/processes/file_descriptor.h"
 #include "core/quorl_error.h"
+#include "lifecycle/engine/environments/title_slug.h"
 #include "lifecycle/engine/gates/gate_checkout_state.h"
 #include "lifecycle/engine/gates/gate_outcome.h"
 #include "lifecycle/engine/gates/gate_plan.h"
@@ -149,7 +150,7 @@ QCoro::Task<GateOutcome> LifecycleEngine::execute(GatePlan plan, GateRun run, Ca
                 entries.push_back(skipped(test));
                 continue;
             }
-            const std::string stem = std::to_string(position + 1) + "-" + LifecycleEngine::slug(test.name, test.id);
+            const std::string stem = std::to_string(position + 1) + "-" + titleSlug(test.name, test.id);
             const fs::path log = folder / (stem + ".log");
             LifecycleSlots *slots = nullptr;
             if (test.atOnce) {

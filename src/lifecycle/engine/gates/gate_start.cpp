@@ -7,6 +7,7 @@
 #include "core/quorl_error.h"
 #include "lifecycle/engine/agent_message.h"
 #include "lifecycle/engine/engine_task.h"
+#include "lifecycle/engine/environments/disk_space.h"
 #include "lifecycle/engine/gates/gate_plan.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/lifecycle_slots.h"

@@ -2,6 +2,8 @@
 #include "app/model/app_model.h"
 #include "core/processes/background_work.h"
 #include "core/quorl_error.h"
+#include "lifecycle/engine/environments/disk_space.h"
+#include "lifecycle/engine/environments/title_slug.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/stretches/stretch_keeping.h"
@@ -126,7 +128,7 @@ QCoro::Task<WorkspaceProcess::Run> LifecycleEngine::surfaceRun(std::string comma
 {
     const fs::path folder = in ? fs::path(in->path) : m_project;
     const fs::path log = m_store.forBegunWork()->url().parent_path() / "logs" / "surfaces"
-                         / (slug(surface.name, surface.id) + "-" + step + "-" + shortShowID(show.id) + ".log");
+                         / (titleSlug(surface.name, surface.id) + "-" + step + "-" + shortShowID(show.id) + ".log");
     // The agents' own environment: commands that agents wrote never see
     // the billing variables kept from them. Values go in as variables,
     // never into the command text.

@@ -1,6 +1,7 @@
 #include "core/quorl_error.h"
 #include "core/text/quoted_text.h"
 #include "lifecycle/engine/engine_task.h"
+#include "lifecycle/engine/environments/disk_space.h"
 #include "lifecycle/engine/gates/gate_start.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/queue/epic_go_ahead.h"
@@ -281,8 +282,7 @@ QCoro::Task<void> LifecycleQueue::gate(GateKind kind, QUuid subject, std::string
             co_return;
         }
     }
-    if (auto shortfall = LifecycleEngine::diskFloorShortfall(settings.diskFloorGB, freeDiskKB ? freeDiskKB()
-                                                                                              : std::nullopt)) {
+    if (auto shortfall = diskFloorShortfall(settings.diskFloorGB, freeDiskKB ? freeDiskKB() : std::nullopt)) {
         waits.push_back(label + ": its " + kindWord(kind) + " gate waits for disk: " + *shortfall);
         co_return;
     }

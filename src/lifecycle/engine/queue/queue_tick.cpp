@@ -4,6 +4,7 @@
 #include "core/quorl_error.h"
 #include "core/text/quoted_text.h"
 #include "lifecycle/engine/agent_message.h"
+#include "lifecycle/engine/environments/disk_space.h"
 #include "lifecycle/engine/environments/picked_up.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/queue/epic_go_ahead.h"
@@ -188,7 +189,7 @@ QCoro::Task<LifecycleQueue::Capacity> LifecycleQueue::capacity(ProjectQueueSetti
         if (const std::optional<EnvironmentRoom> room = EnvironmentRoom::compute(*free, *floor, average)) {
             if (room->room >= 1)
                 co_return Capacity{room->room, std::nullopt};
-            if (auto shortfall = LifecycleEngine::diskFloorShortfall(floor, free))
+            if (auto shortfall = diskFloorShortfall(floor, free))
                 co_return Capacity{0, std::move(shortfall)};
             char above[64];
             std::snprintf(above, sizeof above, "%.2f", double(*free) / 1048576.0 - double(*floor));
@@ -197,7 +198,7 @@ QCoro::Task<LifecycleQueue::Capacity> LifecycleQueue::capacity(ProjectQueueSetti
                                       + " here"};
         }
     }
-    if (auto shortfall = LifecycleEngine::diskFloorShortfall(floor, free))
+    if (auto shortfall = diskFloorShortfall(floor, free))
         co_return Capacity{0, std::move(shortfall)};
     co_return Capacity{noLimit, std::nullopt};
 }

@@ -5,6 +5,7 @@
 #include "lifecycle/engine/engine_task.h"
 #include "lifecycle/engine/environments/environment_closure.h"
 #include "lifecycle/engine/environments/picked_up.h"
+#include "lifecycle/engine/environments/title_slug.h"
 #include "lifecycle/engine/environments/uncommitted_work.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/project_commands.h"
@@ -137,7 +138,7 @@ QCoro::Task<void> LifecycleEngine::branchRelease(QUuid releaseID, CancellationTo
     co_await std::move(deleting);
     beginningGoesOn(cancel);
 
-    const std::string name = slug("release", release.id);
+    const std::string name = titleSlug("release", release.id);
     auto loading = loadCommands();
     const ProjectCommands commands = co_await std::move(loading);
     beginningGoesOn(cancel);

@@ -2,6 +2,7 @@
 #include "core/processes/cancellation_token.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/engine_task.h"
+#include "lifecycle/engine/environments/disk_space.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/releases/release_driving_reads.h"
 #include "lifecycle/engine/stretches/stretch_keeping.h"

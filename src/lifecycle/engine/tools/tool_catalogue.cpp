@@ -1,4 +1,6 @@
-#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/tools/tool_catalogue.h"
+
+#include "record/vocabulary/vocabulary_conversations.h"
 
 namespace quorl {
 
@@ -13,9 +15,11 @@ const std::string projectManager = "the project manager";
 
 } // namespace
 
+namespace ToolCatalogue {
+
 // The names are the contract with the bridge, which offers them to the
 // agent; its catalogue is held to this one by a test.
-const std::vector<std::string> &LifecycleEngine::toolList()
+const std::vector<std::string> &list()
 {
     static const std::vector<std::string> list{
         "note",          "ask",            "answer_question",  "message",          "defer_to_item",
@@ -31,19 +35,19 @@ const std::vector<std::string> &LifecycleEngine::toolList()
     return list;
 }
 
-const std::set<std::string> &LifecycleEngine::tools()
+const std::set<std::string> &names()
 {
-    static const std::set<std::string> names(toolList().begin(), toolList().end());
+    static const std::set<std::string> names(list().begin(), list().end());
     return names;
 }
 
-const std::set<std::string> &LifecycleEngine::setupTools()
+const std::set<std::string> &setupTools()
 {
     static const std::set<std::string> names{"set_project_settings", "resolve_setup"};
     return names;
 }
 
-const std::set<std::string> &LifecycleEngine::serviceTools()
+const std::set<std::string> &serviceTools()
 {
     static const std::set<std::string> names{"register_service", "unregister_service", "service_started"};
     return names;
@@ -51,7 +55,7 @@ const std::set<std::string> &LifecycleEngine::serviceTools()
 
 // The table checks the role only; a handler holds a caller to its own
 // epic or release, which is why some refusals already say so.
-const std::map<std::string, ToolPermission> &LifecycleEngine::permissions()
+const std::map<std::string, ToolPermission> &permissions()
 {
     static const std::map<std::string, ToolPermission> table{
         {"answer_question", {{Role::coordinator, Role::projectManager}, "the coordinator or the project manager"}},
@@ -104,5 +108,7 @@ const std::map<std::string, ToolPermission> &LifecycleEngine::permissions()
     };
     return table;
 }
+
+} // namespace ToolCatalogue
 
 } // namespace quorl

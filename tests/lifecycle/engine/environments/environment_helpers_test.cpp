@@ -1,4 +1,7 @@
 #include "core/files/file_access.h"
+#include "lifecycle/engine/environments/disk_space.h"
+#include "lifecycle/engine/environments/environment_brief.h"
+#include "lifecycle/engine/environments/title_slug.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/project_commands.h"
 #include "record/setup/environment.h"
@@ -34,7 +37,7 @@ TEST(EnvironmentSlug, KeepsAsciiLettersAndDigitsAndEndsWithTheIdsFirstDigits)
         {std::string(39, 'b') + " tail", std::string(39, 'b') + "-e621e1"},
     };
     for (const auto &[title, slug] : cases)
-        EXPECT_EQ(LifecycleEngine::slug(title, id), slug) << title;
+        EXPECT_EQ(titleSlug(title, id), slug) << title;
 }
 
 TEST(EnvironmentBrief, SaysWhereTheWorkLivesAndHowItsSetupFared)
@@ -54,25 +57,25 @@ TEST(EnvironmentBrief, SaysWhereTheWorkLivesAndHowItsSetupFared)
                               "borrow another environment\n- folder: /work/shop-3\n";
     const std::string branchLine =
         "- branch story/sign-in-e621e1, from epic/a; merge into epic/a with merge when the story gate is green\n";
-    EXPECT_EQ(LifecycleEngine::environmentBrief(environment, ran, "epic/a"),
+    EXPECT_EQ(environmentBrief(environment, ran, "epic/a"),
               first + branchLine + "- setup ran in 12 s; log at /logs/setup-3.log");
-    EXPECT_EQ(LifecycleEngine::environmentBrief(environment, failed, "epic/a"),
+    EXPECT_EQ(environmentBrief(environment, failed, "epic/a"),
               first + branchLine
                   + "- setup FAILED (exit 2; last output: npm ERR!); log at /logs/setup-3.log. Report it as a project "
                     "setup bug; do not borrow another environment.");
-    EXPECT_NE(LifecycleEngine::environmentBrief(environment, cancelled, "epic/a").find("- setup FAILED (exit 0"),
+    EXPECT_NE(environmentBrief(environment, cancelled, "epic/a").find("- setup FAILED (exit 0"),
               std::string::npos);
 
     environment.ports = "4030-4039";
     environment.simulator = "iPhone 15";
     environment.branch.reset();
     environment.setupLogPath.reset();
-    EXPECT_EQ(LifecycleEngine::environmentBrief(environment, std::nullopt, "main"),
+    EXPECT_EQ(environmentBrief(environment, std::nullopt, "main"),
               first
                   + "- ports 4030-4039, simulator iPhone 15\n- branch none, from main; merge into main with merge "
                     "when the story gate is green\n- the project declares no setup command");
     environment.stack = "";
-    const std::string unlogged = LifecycleEngine::environmentBrief(environment, failed, "main");
+    const std::string unlogged = environmentBrief(environment, failed, "main");
     EXPECT_NE(unlogged.find("- ports 4030-4039, stack , simulator iPhone 15\n"), std::string::npos);
     EXPECT_NE(unlogged.find("); log at . Report"), std::string::npos);
 }
@@ -98,7 +101,7 @@ TEST(DiskFloor, NamesTheShortfallOnlyBelowTheFloor)
         {20, std::nullopt, std::nullopt},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(LifecycleEngine::diskFloorShortfall(c.floorGB, c.freeKB), c.sentence)
+        EXPECT_EQ(diskFloorShortfall(c.floorGB, c.freeKB), c.sentence)
             << c.floorGB.value_or(-1) << " " << c.freeKB.value_or(-1);
 
     // Floors whose size in KB does not fit a 64-bit number still compare.
@@ -112,7 +115,7 @@ TEST(DiskFloor, NamesTheShortfallOnlyBelowTheFloor)
         {hugeFloor, 0, true},
     };
     for (const auto &[floorGB, freeKB, short_] : large)
-        EXPECT_EQ(LifecycleEngine::diskFloorShortfall(floorGB, freeKB).has_value(), short_)
+        EXPECT_EQ(diskFloorShortfall(floorGB, freeKB).has_value(), short_)
             << floorGB << " " << freeKB;
 }
 
@@ -121,8 +124,8 @@ TEST(DiskUse, MeasuresAFolderAndGivesZeroForOneThatCannotBeMeasured)
     QTemporaryDir temporary;
     const fs::path folder = temporary.path().toStdString();
     writeFileAtomically(folder / "data.bin", std::string(64 * 1024, 'x'));
-    EXPECT_GE(runTask(LifecycleEngine::measuredKB(folder)), 64);
-    EXPECT_EQ(runTask(LifecycleEngine::measuredKB(folder / "missing")), 0);
+    EXPECT_GE(runTask(measuredKB(folder)), 64);
+    EXPECT_EQ(runTask(measuredKB(folder / "missing")), 0);
 }
 
 TEST(ProjectCommandsPorts, TakesOnlyWholePortNumbersWrittenAsPlainNumbers)

@@ -1,5 +1,6 @@
 #include "app/conversations/conversation_runtime.h"
 #include "core/files/file_access.h"
+#include "lifecycle/engine/environments/title_slug.h"
 #include "pick_up_fixture.h"
 #include "record/operations/conversation_operations.h"
 #include "record/queries/history_queries.h"
@@ -67,7 +68,7 @@ TEST_F(PickUpFlowTest, AnEpicGetsItsBranchFromMainAndACoordinatorToldWhatToDoFir
     const Epic epic = startedEpic("Add login screen");
     const PickedUp picked = pickUpEpic(epic);
 
-    const std::string slug = LifecycleEngine::slug("Add login screen", epic.id);
+    const std::string slug = titleSlug("Add login screen", epic.id);
     EXPECT_EQ(picked.environment.branch, "epic/" + slug);
     EXPECT_EQ(picked.environment.path, (project.parent_path() / ("project-epic-" + slug)).string());
     EXPECT_EQ(picked.environment.inUseByKind, EnvironmentUserKind::epic);
@@ -100,7 +101,7 @@ TEST_F(PickUpFlowTest, AnEpicWhosePickUpFailedAfterItsBranchIsPickedUpOnTheSameB
            "BEGIN SELECT RAISE(ABORT, 'The record refused the pick-up.'); END;");
     EXPECT_ANY_THROW(pickUpEpic(epic));
     EXPECT_TRUE(liveEnvironments().empty());
-    const std::string branch = "epic/" + LifecycleEngine::slug("Payments", epic.id);
+    const std::string branch = "epic/" + titleSlug("Payments", epic.id);
     const std::string commit = git(project, {"rev-parse", branch});
 
     runSQL("DROP TRIGGER refuse_epic;");
@@ -146,7 +147,7 @@ TEST_F(PickUpFlowTest, AStoryOfAnEpicStartsFromItsBranchWithEverythingItsDevelop
 
     const PickedUp picked = pickUpStory(signIn);
 
-    const std::string slug = LifecycleEngine::slug(signIn.title, signIn.id);
+    const std::string slug = titleSlug(signIn.title, signIn.id);
     EXPECT_EQ(picked.environment.branch, "story/" + slug);
     EXPECT_EQ(git(project, {"merge-base", "story/" + slug, *coordinator.environment.branch}),
               git(project, {"rev-parse", *coordinator.environment.branch}));

@@ -3,6 +3,7 @@
 #include "app/app_log.h"
 #include "core/files/file_access.h"
 #include "fixture_reads.h"
+#include "lifecycle/engine/environments/title_slug.h"
 #include "record/setup/environment.h"
 #include "record/setup/surface.h"
 #include "record/sql_value.h"
@@ -137,7 +138,7 @@ fs::path SurfaceCommandsTest::logs() const
 
 fs::path SurfaceCommandsTest::logOf(const Surface &surface, const std::string &step, const Show &show) const
 {
-    return logs() / (LifecycleEngine::slug(surface.name, surface.id) + "-" + step + "-"
+    return logs() / (titleSlug(surface.name, surface.id) + "-" + step + "-"
                      + storedUUID(show.id).substr(0, 8) + ".log");
 }
 

@@ -2,6 +2,7 @@
 #include "app/model/app_shared.h"
 #include "core/files/file_access.h"
 #include "core/json/json_value.h"
+#include "lifecycle/engine/environments/disk_space.h"
 #include "lifecycle/engine/lifecycle_caller.h"
 #include "lifecycle/engine/queue/lifecycle_queue.h"
 #include "lifecycle/engine/tools/tool_arguments.h"
@@ -741,7 +742,7 @@ TEST_F(QueueTest, CapacityCountsEnvironmentsOfMeasuredSizeAboveTheDiskFloor)
         return runTask(queue->capacity(settings));
     };
     constexpr std::int64_t unlimited = std::numeric_limits<std::int64_t>::max();
-    const auto shortfall = *LifecycleEngine::diskFloorShortfall(20, 15 * gb);
+    const auto shortfall = *diskFloorShortfall(20, 15 * gb);
 
     EXPECT_EQ(capacity(std::nullopt, 1 * gb).room, unlimited);
     EXPECT_EQ(capacity(20, std::nullopt).room, unlimited);

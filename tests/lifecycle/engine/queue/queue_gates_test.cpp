@@ -1,6 +1,7 @@
 #include "queue_fixture.h"
 
 #include "app/conversations/conversation_runtime.h"
+#include "lifecycle/engine/environments/disk_space.h"
 #include "project/project_queue_settings.h"
 #include "record/operations/stage_completion_operations.h"
 #include "record/queries/proof_queries.h"
@@ -98,7 +99,7 @@ TEST_F(QueueGateTest, AGateWaitsForDiskAndAGateThatCannotStartIsReportedOnce)
     settings(R"({"quorl": {"diskFloorGB": 20}})");
     queue->freeDiskKB = [] { return std::optional<std::int64_t>(15 * 1048576); };
     tick();
-    const auto shortfall = LifecycleEngine::diskFloorShortfall(20, 15 * 1048576);
+    const auto shortfall = diskFloorShortfall(20, 15 * 1048576);
     ASSERT_TRUE(shortfall);
     EXPECT_TRUE(holds(*queue->waiting(), "Phase 1 of \u2018Search\u2019: its phase gate waits for disk: " + *shortfall))
         << *queue->waiting();

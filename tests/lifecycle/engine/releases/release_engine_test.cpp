@@ -1,5 +1,6 @@
 #include "app/conversations/conversation_runtime.h"
 #include "core/files/file_access.h"
+#include "lifecycle/engine/environments/title_slug.h"
 #include "lifecycle/engine/project_commands.h"
 #include "lifecycle/engine/queue/lifecycle_queue.h"
 #include "lifecycle/engine/releases/release_driving_reads.h"
@@ -61,7 +62,7 @@ protected:
     Built builtEpic(const std::string &title, const std::string &file)
     {
         Epic epic = startedEpic(title);
-        const std::string name = LifecycleEngine::slug(title, epic.id);
+        const std::string name = titleSlug(title, epic.id);
         const CreatedEnvironment created = runTask(
             engine().createEnvironment("epic-" + name, "epic/" + name, "main",
                                        LifecycleEngine::EnvironmentUser{EnvironmentUserKind::epic, epic.id},

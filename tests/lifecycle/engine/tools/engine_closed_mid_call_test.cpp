@@ -9,6 +9,7 @@
 #include "lifecycle/engine/environments/isolation_proof.h"
 #include "lifecycle/engine/environments/picked_up.h"
 #include "lifecycle/engine/snapshot/services_board.h"
+#include "lifecycle/engine/tools/tool_catalogue.h"
 #include "record/vocabulary/vocabulary_work.h"
 #include "record/setup/environment.h"
 #include "record/setup/scope.h"
@@ -209,7 +210,7 @@ TEST_F(EngineClosedMidCall, EveryToolEndsWithTheClosedSentenceOrItsOwnResult)
          {Role::developer, story, R"({"service_id": ")" + idOf("5e4") + R"(", "pid": 7})",
           "service_started: pid 7 runs in /, outside "}},
     };
-    for (const std::string &tool : LifecycleEngine::tools()) {
+    for (const std::string &tool : ToolCatalogue::names()) {
         const auto row = rows.find(tool);
         if (row == rows.end()) {
             ADD_FAILURE() << tool << " has no row in the table";

@@ -1,4 +1,4 @@
-#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/tools/tool_catalogue.h"
 #include "project/quorl_manual.h"
 
 #include <QRegularExpression>
@@ -33,10 +33,10 @@ TEST(ManualToolTable, NamesExactlyTheEnginesToolsAndWhoMayCallThem)
         for (auto match = toolName.globalMatch(cells[1]); match.hasNext();) {
             const std::string tool = match.next().captured(1).toStdString();
             EXPECT_TRUE(named.insert(tool).second) << tool << " has two rows";
-            EXPECT_EQ(open, !LifecycleEngine::permissions().contains(tool)) << tool;
+            EXPECT_EQ(open, !ToolCatalogue::permissions().contains(tool)) << tool;
         }
     }
-    EXPECT_EQ(named, LifecycleEngine::tools());
+    EXPECT_EQ(named, ToolCatalogue::names());
     EXPECT_EQ(named.size(), 44u);
 }
 

@@ -1,6 +1,7 @@
 #include "engine_fixture.h"
 
 #include "core/quorl_error.h"
+#include "lifecycle/engine/tools/tool_catalogue.h"
 #include "record/operations/conversation_operations.h"
 #include "record/setup/finding.h"
 #include "support/wait_until.h"
@@ -21,11 +22,11 @@ TEST_F(ToolCallTest, EveryToolAndRoleMeetsItsPermissionBeforeAnyHandler)
         callers[role] = conversation(role);
 
     int handled = 0;
-    for (const std::string &tool : LifecycleEngine::toolList())
+    for (const std::string &tool : ToolCatalogue::list())
         for (const ConversationRole role : allConversationRoles()) {
             SCOPED_TRACE(tool + " as " + std::string(rawValue(role)));
-            const auto row = LifecycleEngine::permissions().find(tool);
-            const bool allowed = row == LifecycleEngine::permissions().end() || row->second.roles.contains(role);
+            const auto row = ToolCatalogue::permissions().find(tool);
+            const bool allowed = row == ToolCatalogue::permissions().end() || row->second.roles.contains(role);
             const std::string answer = refusal(toolCall(*callers[role], tool, role));
             if (!allowed) {
                 EXPECT_EQ(answer, "Only " + row->second.who + " may call " + tool + "; this is "
@@ -152,10 +153,10 @@ TEST_F(ToolCallTest, EveryToolRefusesAKeyItDoesNotTakeNamingIt)
         co_return JSONValue::makeObject({{"handled", tool}});
     };
     std::map<ConversationRole, std::shared_ptr<ConversationRuntime>> callers;
-    for (const std::string &tool : LifecycleEngine::toolList()) {
+    for (const std::string &tool : ToolCatalogue::list()) {
         SCOPED_TRACE(tool);
-        const auto row = LifecycleEngine::permissions().find(tool);
-        const ConversationRole role = row == LifecycleEngine::permissions().end() ? ConversationRole::developer
+        const auto row = ToolCatalogue::permissions().find(tool);
+        const ConversationRole role = row == ToolCatalogue::permissions().end() ? ConversationRole::developer
                                                                                   : *row->second.roles.begin();
         if (!callers.contains(role))
             callers[role] = conversation(role);

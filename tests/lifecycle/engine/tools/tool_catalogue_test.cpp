@@ -1,4 +1,4 @@
-#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/tools/tool_catalogue.h"
 #include "lifecycle/engine/tools/tool_schemas.h"
 #include "project/workspace_conventions.h"
 #include "support/test_paths.h"
@@ -19,27 +19,27 @@ const std::set<std::string> openTools{"note",     "ask",          "defer_to_item
 
 TEST(ToolCatalogue, HasFortyFourToolsAndARowForEachButTheSevenOpenOnes)
 {
-    EXPECT_EQ(LifecycleEngine::toolList().size(), 44u);
-    EXPECT_EQ(LifecycleEngine::tools().size(), 44u);
-    EXPECT_EQ(LifecycleEngine::toolList().front(), "note");
-    EXPECT_EQ(LifecycleEngine::toolList()[38], "start_planning");
-    EXPECT_EQ(LifecycleEngine::permissions().size(), 37u);
+    EXPECT_EQ(ToolCatalogue::list().size(), 44u);
+    EXPECT_EQ(ToolCatalogue::names().size(), 44u);
+    EXPECT_EQ(ToolCatalogue::list().front(), "note");
+    EXPECT_EQ(ToolCatalogue::list()[38], "start_planning");
+    EXPECT_EQ(ToolCatalogue::permissions().size(), 37u);
     std::set<std::string> open;
-    for (const std::string &tool : LifecycleEngine::toolList())
-        if (!LifecycleEngine::permissions().contains(tool))
+    for (const std::string &tool : ToolCatalogue::list())
+        if (!ToolCatalogue::permissions().contains(tool))
             open.insert(tool);
     EXPECT_EQ(open, openTools);
-    for (const auto &[tool, permission] : LifecycleEngine::permissions()) {
+    for (const auto &[tool, permission] : ToolCatalogue::permissions()) {
         SCOPED_TRACE(tool);
-        EXPECT_TRUE(LifecycleEngine::tools().contains(tool));
+        EXPECT_TRUE(ToolCatalogue::names().contains(tool));
         EXPECT_FALSE(permission.roles.contains(ConversationRole::adhoc));
         EXPECT_FALSE(permission.roles.empty());
     }
-    for (const auto *names : {&LifecycleEngine::setupTools(), &LifecycleEngine::serviceTools()})
+    for (const auto *names : {&ToolCatalogue::setupTools(), &ToolCatalogue::serviceTools()})
         for (const std::string &tool : *names)
-            EXPECT_TRUE(LifecycleEngine::tools().contains(tool)) << tool;
-    EXPECT_EQ(LifecycleEngine::setupTools(), (std::set<std::string>{"set_project_settings", "resolve_setup"}));
-    EXPECT_EQ(LifecycleEngine::serviceTools(),
+            EXPECT_TRUE(ToolCatalogue::names().contains(tool)) << tool;
+    EXPECT_EQ(ToolCatalogue::setupTools(), (std::set<std::string>{"set_project_settings", "resolve_setup"}));
+    EXPECT_EQ(ToolCatalogue::serviceTools(),
               (std::set<std::string>{"register_service", "unregister_service", "service_started"}));
 }
 
@@ -64,9 +64,9 @@ TEST(ToolCatalogue, TheBridgeOffersEachRoleExactlyTheToolsTheEngineAllows)
     for (const ConversationRole role : allConversationRoles()) {
         SCOPED_TRACE(std::string(rawValue(role)));
         std::vector<std::string> allowed;
-        for (const std::string &tool : LifecycleEngine::toolList()) {
-            const auto row = LifecycleEngine::permissions().find(tool);
-            if (row == LifecycleEngine::permissions().end() || row->second.roles.contains(role))
+        for (const std::string &tool : ToolCatalogue::list()) {
+            const auto row = ToolCatalogue::permissions().find(tool);
+            if (row == ToolCatalogue::permissions().end() || row->second.roles.contains(role))
                 allowed.push_back(tool);
         }
         std::vector<std::string> bridge;
@@ -114,12 +114,12 @@ TEST(ToolCatalogue, TheCatalogueFileHoldsTheEnginesToolsRolesAndASchemaForEach)
     std::vector<std::string> names;
     for (const JSONValue &entry : entries)
         names.push_back(entry["name"].string().value_or(""));
-    ASSERT_EQ(names, LifecycleEngine::toolList());
+    ASSERT_EQ(names, ToolCatalogue::list());
     for (const JSONValue &entry : entries) {
         const std::string name = names[std::size_t(&entry - entries.data())];
         SCOPED_TRACE(name);
-        const auto row = LifecycleEngine::permissions().find(name);
-        if (row == LifecycleEngine::permissions().end()) {
+        const auto row = ToolCatalogue::permissions().find(name);
+        if (row == ToolCatalogue::permissions().end()) {
             EXPECT_TRUE(entry["roles"].isNull());
         } else {
             std::set<std::string> roles;
@@ -200,7 +200,7 @@ void collectKeys(const JSONValue &schema, std::set<std::string> &keys)
 TEST(ToolCatalogue, TheRoleSkillsAndTheFoundationNameTheToolsAsTheCatalogueHasThem)
 {
     std::set<std::string> known;
-    for (const std::string &tool : LifecycleEngine::toolList())
+    for (const std::string &tool : ToolCatalogue::list())
         known.insert(tool);
     const std::string foundation = sourceText("../resources/Agents/Foundation.md");
     ASSERT_FALSE(foundation.empty());
@@ -216,9 +216,9 @@ TEST(ToolCatalogue, TheRoleSkillsAndTheFoundationNameTheToolsAsTheCatalogueHasTh
         ASSERT_FALSE(text.empty());
         std::set<std::string> mayCall;
         std::set<std::string> keys;
-        for (const std::string &tool : LifecycleEngine::toolList()) {
-            const auto row = LifecycleEngine::permissions().find(tool);
-            if (row != LifecycleEngine::permissions().end() && !row->second.roles.contains(role))
+        for (const std::string &tool : ToolCatalogue::list()) {
+            const auto row = ToolCatalogue::permissions().find(tool);
+            if (row != ToolCatalogue::permissions().end() && !row->second.roles.contains(role))
                 continue;
             mayCall.insert(tool);
             collectKeys(*toolInputSchema(tool), keys);
@@ -233,7 +233,7 @@ TEST(ToolCatalogue, TheRoleSkillsAndTheFoundationNameTheToolsAsTheCatalogueHasTh
             }
         }
         for (const std::string &tool : mayCall) {
-            if (LifecycleEngine::permissions().contains(tool)) {
+            if (ToolCatalogue::permissions().contains(tool)) {
                 EXPECT_TRUE(named.contains(tool)) << "leaves out " << tool;
             }
         }
