@@ -7,6 +7,7 @@
 #include "record/queries/proof_queries.h"
 #include "record/setup/project_test.h"
 #include "record/types/gate_run.h"
+#include "record/vocabulary/run_words.h"
 
 #include <algorithm>
 
@@ -14,15 +15,14 @@ namespace quorl {
 
 namespace {
 
-// A finished run's outcome, the word first since the popout colours the
-// text by it.
-std::string went(const GateRun &run, Date finishedAt)
+// A finished run's outcome for the test, the word first since the popout
+// colours the text by it: the word the test's runs and row give the run.
+std::string went(const GateRun &run, const std::optional<GateRunTest> &line, Date finishedAt)
 {
-    const char *word = run.result == GateResult::green ? "passed" : run.result == GateResult::red ? "failed" : "stopped";
     // A run that ended before it began (the clock was set back while it
     // ran) has no length to show: it reads as none rather than a negative.
     const double seconds = std::chrono::duration<double>(finishedAt - run.startedAt).count();
-    return std::string(word) + " " + LifecycleClock::run(std::max(seconds, 0.0));
+    return std::string(outcomeWord(testRunOutcome(run, line))) + " " + LifecycleClock::run(std::max(seconds, 0.0));
 }
 
 // A stopped run shows only "stopped" and its length; the warnings are the
@@ -37,15 +37,26 @@ std::optional<std::string> stoppedBecause(const GateEnd &end)
     return because;
 }
 
-QCoro::Task<TestRunWords> outcome(std::shared_ptr<ProjectStore> store, GateKind kind, QUuid subject,
+struct LatestRun {
+    std::optional<GateRun> run;
+    std::optional<GateRunTest> line;
+};
+
+QCoro::Task<TestRunWords> outcome(std::shared_ptr<ProjectStore> store, GateKind kind, QUuid subject, QUuid test,
                                   std::string unfinished, GateEnd end)
 {
-    auto reading = store->perform(
-        [kind, subject](StoreSession &session) { return latestGateRun(session, kind, subject); });
-    const std::optional<GateRun> latest = co_await std::move(reading);
+    auto reading = store->perform([kind, subject, test](StoreSession &session) {
+        LatestRun latest{latestGateRun(session, kind, subject), std::nullopt};
+        if (latest.run)
+            for (GateRunTest &line : testsOfGateRun(session, latest.run->id))
+                if (line.testID == test)
+                    latest.line = std::move(line);
+        return latest;
+    });
+    const LatestRun latest = co_await std::move(reading);
     TestRunWords words{std::move(unfinished), stoppedBecause(end)};
-    if (latest && latest->finishedAt)
-        words.outcome = went(*latest, *latest->finishedAt);
+    if (latest.run && latest.run->finishedAt)
+        words.outcome = went(*latest.run, latest.line, *latest.run->finishedAt);
     co_return words;
 }
 
@@ -75,16 +86,16 @@ QCoro::Task<TestRunWords> TestEdits::runNow(ProjectTest test, std::shared_ptr<Li
 {
     auto running = actions->runTest(test.id);
     GateEnd end = co_await std::move(running);
-    auto reading = outcome(std::move(store), GateKind::test, test.id, "ran", std::move(end));
+    auto reading = outcome(std::move(store), GateKind::test, test.id, test.id, "ran", std::move(end));
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<TestRunWords> TestEdits::runStoryGate(QUuid story, std::shared_ptr<LifecycleActing> actions,
+QCoro::Task<TestRunWords> TestEdits::runStoryGate(QUuid story, QUuid test, std::shared_ptr<LifecycleActing> actions,
                                                   std::shared_ptr<ProjectStore> store)
 {
     auto running = actions->runStoryGate(story);
     GateEnd end = co_await std::move(running);
-    auto reading = outcome(std::move(store), GateKind::story, story, "story gate ran", std::move(end));
+    auto reading = outcome(std::move(store), GateKind::story, story, test, "story gate ran", std::move(end));
     co_return co_await std::move(reading);
 }
 

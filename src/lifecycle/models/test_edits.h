@@ -35,12 +35,13 @@ struct TestEdits {
     // that stay are not touched.
     static QCoro::Task<void> setScopes(QUuid test, std::vector<QUuid> scopes, std::shared_ptr<ProjectStore> store);
     // Runs the test as a test gate, or the story's gate, and words how the
-    // latest such run went: "ran" (or "story gate ran") while it has not
-    // finished, else "passed", "failed" or "stopped" and its length; a run
-    // that stopped with warnings is said to have stopped because of them.
+    // latest such run went for the test: "ran" (or "story gate ran") while
+    // it has not finished, else the word the test's runs give it ("passed",
+    // "flaky", "failed", "stopped") and its length; a run that stopped with
+    // warnings is said to have stopped because of them.
     static QCoro::Task<TestRunWords> runNow(ProjectTest test, std::shared_ptr<LifecycleActing> actions,
                                             std::shared_ptr<ProjectStore> store);
-    static QCoro::Task<TestRunWords> runStoryGate(QUuid story, std::shared_ptr<LifecycleActing> actions,
+    static QCoro::Task<TestRunWords> runStoryGate(QUuid story, QUuid test, std::shared_ptr<LifecycleActing> actions,
                                                   std::shared_ptr<ProjectStore> store);
 };
 

@@ -32,6 +32,14 @@ const GateRun *coveringGate(const std::vector<TestRuns::Running> &running, const
     return earliest;
 }
 
+// The test's line in the gate run, when the run left one.
+std::optional<GateRunTest> lineIn(const std::vector<TestRuns::Run> &runs, const GateRun &gate)
+{
+    const auto found =
+        std::find_if(runs.begin(), runs.end(), [&gate](const TestRuns::Run &run) { return run.gate.id == gate.id; });
+    return found == runs.end() ? std::nullopt : std::optional<GateRunTest>(found->line);
+}
+
 TestRow rowOf(StoreSession &session, const ProjectTest &test, const std::vector<TestRuns::Running> &running,
               const std::vector<TestRuns::CutShort> &cutShort, std::map<QUuid, std::vector<LeanStory>> &storiesOfTest,
               Date now)
@@ -54,15 +62,14 @@ TestRow rowOf(StoreSession &session, const ProjectTest &test, const std::vector<
         return run.line.result != TestResult::skipped;
     });
     if (counted != runs.end())
-        row.last = TestRow::LastRun{counted->line.result,
-                                    counted->line.result == TestResult::passed && counted->line.reran,
+        row.last = TestRow::LastRun{testRunOutcome(counted->gate, counted->line),
                                     LifecycleClock::when(counted->gate.startedAt, now), std::nullopt};
     const auto stopped = std::find_if(cutShort.begin(), cutShort.end(), [&test](const TestRuns::CutShort &gate) {
         return gate.tests.contains(test.id);
     });
     if (stopped != cutShort.end() && (counted == runs.end() || stopped->gate.startedAt > counted->gate.startedAt))
-        row.last = TestRow::LastRun{TestResult::skipped, false, LifecycleClock::when(stopped->gate.startedAt, now),
-                                    stopped->warning};
+        row.last = TestRow::LastRun{testRunOutcome(stopped->gate, lineIn(runs, stopped->gate)),
+                                    LifecycleClock::when(stopped->gate.startedAt, now), stopped->warning};
     for (const Scope &scope : scopesOfTest(session, test.id))
         (scope.kind == ScopeKind::app ? row.apps : row.features).push_back(scope.name);
     if (!row.discovered)

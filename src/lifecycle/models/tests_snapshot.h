@@ -3,7 +3,7 @@
 #include "core/time/date.h"
 #include "lifecycle/models/lean_story.h"
 #include "lifecycle/models/scope_choice.h"
-#include "record/vocabulary/vocabulary_proof.h"
+#include "record/vocabulary/run_words.h"
 
 #include <QCoro/QCoroTask>
 #include <QUuid>
@@ -21,17 +21,14 @@ class ProjectStore;
 
 // One listed test of the Tests page.
 struct TestRow {
-    // The latest counted result within the window; a skipped result never
-    // counts.
+    // The test's latest run within the window that says something: its
+    // latest counted result (a skipped line never counts), or a newer run
+    // that a stop of Quorl or a spoiled checkout stopped before it gave one.
     struct LastRun {
-        TestResult result = TestResult::passed;
-        // Passed only on a rerun within its gate run.
-        bool flaky = false;
+        TestRunOutcome outcome = TestRunOutcome::passed;
         std::string when;
-        // The newest gate run that covered it was cut short by a stop of
-        // Quorl, after any result it gave; `result` then means nothing, and
-        // this is the warning the record keeps.
-        std::optional<std::string> cutShort;
+        // Why a stopped run stopped, as the record's warning keeps it.
+        std::optional<std::string> because;
 
         bool operator==(const LastRun &) const = default;
     };

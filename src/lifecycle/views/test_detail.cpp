@@ -9,6 +9,7 @@
 #include "record/queries/proof_queries.h"
 #include "record/setup/scope.h"
 #include "record/types/story_test.h"
+#include "record/vocabulary/run_words.h"
 
 #include <QString>
 
@@ -88,23 +89,22 @@ void knownFacts(StoreSession &session, const ProjectTest &test, const std::vecto
     facts.push_back(detailFact("Last failure", lastFailure(all, now)));
 }
 
-struct ResultLook {
-    const char *result;
-    LifecycleRunLine::Tone tone;
-};
-
-ResultLook lookOf(const GateRunTest &line)
+LifecycleRunLine::Tone runTone(TestRunOutcome outcome)
 {
-    switch (line.result) {
-    case TestResult::passed:
-        return line.reran ? ResultLook{"flaky", LifecycleRunLine::Tone::warn}
-                          : ResultLook{"passed", LifecycleRunLine::Tone::good};
-    case TestResult::failed:
-        return {"failed", LifecycleRunLine::Tone::bad};
-    case TestResult::skipped:
+    switch (outcome) {
+    case TestRunOutcome::running:
+        return LifecycleRunLine::Tone::blue;
+    case TestRunOutcome::passed:
+        return LifecycleRunLine::Tone::good;
+    case TestRunOutcome::failed:
+        return LifecycleRunLine::Tone::bad;
+    case TestRunOutcome::skipped:
+        return LifecycleRunLine::Tone::plain;
+    case TestRunOutcome::flaky:
+    case TestRunOutcome::stopped:
         break;
     }
-    return {"skipped", LifecycleRunLine::Tone::plain};
+    return LifecycleRunLine::Tone::warn;
 }
 
 // The record keeps a run's result only: its log and, for a failure, that
@@ -129,20 +129,21 @@ std::vector<LifecycleRunLine> testRunLines(StoreSession &session, const ProjectT
             continue;
         lines.push_back({entry.gate.id, LifecycleClock::when(entry.gate.startedAt, now),
                          TestRuns::subject(session, entry.gate), TestRuns::trigger(entry.gate),
-                         LifecycleClock::span(LifecycleClock::seconds(entry.gate.startedAt, now), true), "running",
-                         LifecycleRunLine::Tone::blue, {}, std::nullopt});
+                         LifecycleClock::span(LifecycleClock::seconds(entry.gate.startedAt, now), true),
+                         std::string(outcomeWord(TestRunOutcome::running)), runTone(TestRunOutcome::running), {},
+                         std::nullopt});
     }
     // The ended runs, newest first: a run cut short by a stop of Quorl may
     // have left no result of the test, and is listed with its warning.
     const std::vector<TestRuns::CutShort> cutShort = TestRuns::cutShort(session, since);
     std::vector<std::pair<Date, LifecycleRunLine>> ended;
     for (const TestRuns::Run &run : recent) {
-        const ResultLook look = lookOf(run.line);
+        const TestRunOutcome outcome = testRunOutcome(run.gate, run.line);
         LifecycleRunLine line{run.line.id, LifecycleClock::when(run.gate.startedAt, now),
                               TestRuns::subject(session, run.gate), TestRuns::trigger(run.gate),
                               run.line.durationMs ? LifecycleClock::run(static_cast<double>(*run.line.durationMs) / 1000.0)
                                                   : std::string("\u2014"),
-                              look.result, look.tone, {}, std::nullopt};
+                              std::string(outcomeWord(outcome)), runTone(outcome), {}, std::nullopt};
         addLog(line, run, tested.name);
         // A test its run skipped, as one over uncommitted edits skips it,
         // has no output: the run's warning is all that says why.
@@ -157,10 +158,11 @@ std::vector<LifecycleRunLine> testRunLines(StoreSession &session, const ProjectT
                                         [&gate](const TestRuns::Run &run) { return run.gate.id == gate.gate.id; });
         if (listed || !gate.tests.contains(test))
             continue;
+        const TestRunOutcome outcome = testRunOutcome(gate.gate, std::nullopt);
         ended.emplace_back(gate.gate.startedAt,
                            LifecycleRunLine{gate.gate.id, LifecycleClock::when(gate.gate.startedAt, now),
                                             TestRuns::subject(session, gate.gate), TestRuns::trigger(gate.gate),
-                                            "\u2014", "cut short", LifecycleRunLine::Tone::warn, gate.warning,
+                                            "\u2014", std::string(outcomeWord(outcome)), runTone(outcome), gate.warning,
                                             std::nullopt});
     }
     std::stable_sort(ended.begin(), ended.end(), [](const auto &a, const auto &b) { return a.first > b.first; });

@@ -4,6 +4,7 @@
 #include "lifecycle/models/test_edits.h"
 #include "lifecycle/models/tests_snapshot.h"
 #include "lifecycle/pages/tests/test_popout.h"
+#include "lifecycle/pages/tests/tests_page_rules.h"
 #include "lifecycle/views/test_detail.h"
 #include "record/setup/project_test.h"
 #include "record/types/gate_run.h"
@@ -60,7 +61,7 @@ TEST_F(TestBatchRunsEngineTest, ABatchRunsEachTestAsItsOwnGateAndStopsTheRunning
         << "the held test's gate runs";
     TestsSnapshot during = snapshot();
     ASSERT_TRUE(row(during, pass).last);
-    EXPECT_EQ(row(during, pass).last->result, TestResult::passed);
+    EXPECT_EQ(row(during, pass).last->outcome, TestRunOutcome::passed);
     EXPECT_EQ(row(during, fail).last, std::nullopt) << "it waits its turn";
     EXPECT_TRUE(batches.isQueued(fail.id, key));
 
@@ -70,7 +71,7 @@ TEST_F(TestBatchRunsEngineTest, ABatchRunsEachTestAsItsOwnGateAndStopsTheRunning
 
     const TestsSnapshot after = snapshot();
     ASSERT_TRUE(row(after, fail).last);
-    EXPECT_EQ(row(after, fail).last->result, TestResult::failed);
+    EXPECT_EQ(row(after, fail).last->outcome, TestRunOutcome::failed);
     EXPECT_EQ(row(after, held).running, std::nullopt);
     std::vector<GateRun> gates = runTask(store().list<GateRun>());
     ASSERT_EQ(gates.size(), 3u) << "one test gate per test";
@@ -109,25 +110,39 @@ TEST_F(TestBatchRunsEngineTest, RunNowBeforeTheFirstCommitSaysThereIsNoneAndReco
 }
 
 // Quorl's project setup edits the committed settings file, and the engine
-// then counts no run of the checkout: a run from the list's Run button left
-// "skipped" in the test's runs, with nothing to say why.
-TEST_F(TestBatchRunsEngineTest, ARunFromTheListOverUncommittedEditsSaysWhyInTheTestsRuns)
+// then counts no run of the checkout. One such run read "skipped" among the
+// test's runs, "cut short" on its row and "never run" in its folder after
+// the passes before it; it reads "stopped" in each, with the reason.
+TEST_F(TestBatchRunsEngineTest, ARunFromTheListOverUncommittedEditsReadsStoppedInEveryPlace)
 {
-    const ProjectTest test = addTest("Greeting", "exit 1");
+    const ProjectTest test = addTest("Greeting", "exit 0");
+    const auto runFromTheList = [&] {
+        clock.advance(std::chrono::seconds(1));
+        batches.run({test.id}, key, session->actions(),
+                    [this](const std::string &sentence) { reports.push_back(sentence); });
+        EXPECT_TRUE(waitUntil([&] { return idle(); }));
+    };
+    runFromTheList();
+    runFromTheList();
     writeTestFile(project / "README.md", "# Shop, edited\n");
-    batches.run({test.id}, key, session->actions(),
-                [this](const std::string &sentence) { reports.push_back(sentence); });
-    ASSERT_TRUE(waitUntil([&] { return idle(); }));
+    runFromTheList();
     EXPECT_TRUE(reports.empty()) << "the run ended; only its record tells of it";
 
     const std::string why = "Tests ran with uncommitted changes to tracked files (README.md), so this run does not count.";
     const TestDetail detail = runTask(TestDetail::load(test.id, session->record(), clock.now()));
-    ASSERT_EQ(detail.runs.size(), 1u);
-    EXPECT_EQ(detail.runs[0].result, "skipped");
+    ASSERT_EQ(detail.runs.size(), 3u);
+    EXPECT_EQ(detail.runs[0].result, "stopped");
     EXPECT_EQ(detail.runs[0].output, why) << "the reason stands beneath the run";
+    EXPECT_EQ(detail.runs[1].result, "passed");
     const TestsSnapshot list = snapshot();
-    ASSERT_TRUE(row(list, test).last);
-    EXPECT_EQ(row(list, test).last->cutShort, why) << "the list's tooltip";
+    const TestRow &listed = row(list, test);
+    ASSERT_TRUE(listed.last);
+    EXPECT_EQ(listed.last->because, why) << "the list's tooltip";
+    const TestLast last = testLast(listed, batches, key);
+    EXPECT_EQ(last.tone, TestLast::Tone::flaky);
+    EXPECT_TRUE(last.text.ends_with(" \u00b7 stopped")) << last.text;
+    EXPECT_EQ(folderLast({&listed}, [](const QUuid &) { return false; }), (TestLast{TestLast::Tone::flaky, "1 stopped"}))
+        << "a test that passed before is no test never run";
 }
 
 // The engine counts no run over uncommitted edits to tracked files and

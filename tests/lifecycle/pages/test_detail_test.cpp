@@ -190,7 +190,7 @@ TEST_F(TestDetailTest, ARunCutShortByAStopIsShownWithItsWarning)
     const TestDetail detail = load(test.id);
     ASSERT_EQ(detail.runs.size(), 2u);
     EXPECT_EQ(detail.runs[0], (LifecycleRunLine{stopped.id, LifecycleClock::when(secondsAgo(600), now), "Login",
-                                                "run now", "\u2014", "cut short", LifecycleRunLine::Tone::warn,
+                                                "run now", "\u2014", "stopped", LifecycleRunLine::Tone::warn,
                                                 warning, std::nullopt}));
     EXPECT_EQ(detail.runs[1].result, "passed") << "the run before it follows";
 
@@ -201,8 +201,8 @@ TEST_F(TestDetailTest, ARunCutShortByAStopIsShownWithItsWarning)
         const TestLast last = testLast(row, batches, "/work/shop");
         if (row.id == test.id) {
             ASSERT_TRUE(row.last);
-            EXPECT_EQ(row.last->cutShort, warning);
-            EXPECT_EQ(last.text, LifecycleClock::when(secondsAgo(600), now) + " \u00b7 cut short");
+            EXPECT_EQ(row.last->because, warning);
+            EXPECT_EQ(last.text, LifecycleClock::when(secondsAgo(600), now) + " \u00b7 stopped");
         } else {
             EXPECT_EQ(row.id, other.id);
             EXPECT_EQ(last.text, "never") << "a run of another test says nothing of it";

@@ -121,38 +121,51 @@ TEST_F(TestEditsTest, SettingScopesTouchesOnlyThisTestsLinks)
     EXPECT_EQ(liveScopes(test), (std::vector<QUuid>{c.id, b.id})) << "new links in the order given";
 }
 
-TEST_F(TestEditsTest, RunsAreWordedByTheLatestGateRunOfTheirKind)
+TEST_F(TestEditsTest, RunsAreWordedByTheTestsLineInTheLatestGateRunOfTheirKind)
 {
     const ProjectTest test = addTest("Login");
+    const ProjectTest other = addTest("Other");
     const Item story = add(itemRecord("Sign in", Resolution::story));
-    const auto finished = [&](GateKind kind, const QUuid &subject, std::optional<GateResult> result, double seconds) {
+    const auto finished = [&](GateKind kind, const QUuid &subject, GateResult result, double seconds,
+                              std::optional<TestResult> line, bool reran) {
         const Date start = secondsAgo(4000);
-        return add(GateRun(kind, subject, "abc", GateRequester::person, start,
-                           start + std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000)),
-                           result.value_or(GateResult::aborted)));
+        const GateRun run = add(GateRun(kind, subject, "abc", GateRequester::person, start,
+                                        start + std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000)),
+                                        result));
+        // Another test's line in the same run says nothing of this one.
+        add(GateRunTest(run.id, other.id, TestResult::failed, 10, false));
+        if (line)
+            add(GateRunTest(run.id, test.id, *line, 10, reran));
     };
     const auto runNow = [&] { return runTask(TestEdits::runNow(test, acting, store)).outcome; };
-    const auto storyGate = [&] { return runTask(TestEdits::runStoryGate(story.id, acting, store)).outcome; };
+    const auto storyGate = [&] { return runTask(TestEdits::runStoryGate(story.id, test.id, acting, store)).outcome; };
 
     EXPECT_EQ(runNow(), "ran") << "no run recorded";
     EXPECT_EQ(storyGate(), "story gate ran");
     EXPECT_EQ(acting->runs, (std::vector<QUuid>{test.id, story.id}));
 
     struct Case {
-        std::optional<GateResult> result;
+        GateResult result;
+        std::optional<TestResult> line;
+        bool reran;
         double seconds;
         const char *text;
     };
-    for (const Case &one : std::vector<Case>{{GateResult::green, 42.4, "passed 42s"},
-                                            {GateResult::red, 65, "failed 1m 05s"},
-                                            {GateResult::aborted, 3720, "stopped 1h 02m"},
-                                            {GateResult::green, 59.6, "passed 1m 00s"},
-                                            // The clock was set back an hour while it ran.
-                                            {GateResult::green, -3590, "passed 0s"}}) {
+    for (const Case &one : std::vector<Case>{
+             {GateResult::green, TestResult::passed, false, 42.4, "passed 42s"},
+             {GateResult::green, TestResult::passed, true, 42.4, "flaky 42s"},
+             {GateResult::red, TestResult::failed, false, 65, "failed 1m 05s"},
+             // Stopped before this test ran, the run left it skipped, or
+             // no line at all when Quorl itself was stopped.
+             {GateResult::aborted, TestResult::skipped, false, 3720, "stopped 1h 02m"},
+             {GateResult::aborted, std::nullopt, false, 3720, "stopped 1h 02m"},
+             {GateResult::green, TestResult::passed, false, 59.6, "passed 1m 00s"},
+             // The clock was set back an hour while it ran.
+             {GateResult::green, TestResult::passed, false, -3590, "passed 0s"}}) {
         clock.advance(std::chrono::seconds(1));
-        finished(GateKind::test, test.id, one.result, one.seconds);
+        finished(GateKind::test, test.id, one.result, one.seconds, one.line, one.reran);
         EXPECT_EQ(runNow(), one.text);
-        finished(GateKind::story, story.id, one.result, one.seconds);
+        finished(GateKind::story, story.id, one.result, one.seconds, one.line, one.reran);
         EXPECT_EQ(storyGate(), one.text);
     }
 
@@ -182,7 +195,7 @@ TEST_F(TestEditsTest, OnlyARunThatStoppedSaysWhyInTheWarningsItEndedWith)
         acting->runEnds[test.id] = one.end;
         acting->runEnds[story.id] = one.end;
         EXPECT_EQ(runTask(TestEdits::runNow(test, acting, store)).stoppedBecause, one.because) << one.name;
-        EXPECT_EQ(runTask(TestEdits::runStoryGate(story.id, acting, store)).stoppedBecause, one.because) << one.name;
+        EXPECT_EQ(runTask(TestEdits::runStoryGate(story.id, test.id, acting, store)).stoppedBecause, one.because) << one.name;
     }
 }
 

@@ -133,23 +133,25 @@ TEST(TestsPageRulesTest, FolderLinesCountSumAndListEachStoryOnce)
     EXPECT_EQ(stories[1], &b.stories[1]);
 }
 
-TEST(TestsPageRulesTest, FolderLastPutsRunningThenFailedThenNeverRun)
+TEST(TestsPageRulesTest, FolderLastPutsRunningThenFailedThenStoppedThenNeverRun)
 {
+    using Outcome = TestRunOutcome;
     TestRow passed = rulesRow("passed");
-    passed.last = TestRow::LastRun{TestResult::passed, false, "10:00", std::nullopt};
+    passed.last = TestRow::LastRun{Outcome::passed, "10:00", std::nullopt};
     TestRow failed = rulesRow("failed");
-    failed.last = TestRow::LastRun{TestResult::failed, false, "10:00", std::nullopt};
+    failed.last = TestRow::LastRun{Outcome::failed, "10:00", std::nullopt};
     TestRow never = rulesRow("never");
     TestRow neverToo = rulesRow("never too");
     TestRow found = rulesRow("found");
     found.discovered = true;
     TestRow flaky = rulesRow("flaky");
-    flaky.last = TestRow::LastRun{TestResult::passed, true, "09:00", std::nullopt};
-    // The result of a run cut short means nothing, whichever it holds.
-    TestRow cutShort = rulesRow("cut short");
-    cutShort.last = TestRow::LastRun{TestResult::passed, false, "11:00", "Tests ran with uncommitted changes."};
-    TestRow cutShortFailed = rulesRow("cut short failed");
-    cutShortFailed.last = TestRow::LastRun{TestResult::failed, false, "11:00", "Quorl stopped."};
+    flaky.last = TestRow::LastRun{Outcome::flaky, "09:00", std::nullopt};
+    // A test whose latest run stopped has run before: it is counted by the
+    // word its row shows, never among the tests never run.
+    TestRow stopped = rulesRow("stopped");
+    stopped.last = TestRow::LastRun{Outcome::stopped, "11:00", "Tests ran with uncommitted changes."};
+    TestRow stoppedToo = rulesRow("stopped too");
+    stoppedToo.last = TestRow::LastRun{Outcome::stopped, "11:00", "Quorl stopped."};
     const auto idle = [](const QUuid &) { return false; };
     struct Case {
         std::vector<const TestRow *> tests;
@@ -160,11 +162,12 @@ TEST(TestsPageRulesTest, FolderLastPutsRunningThenFailedThenNeverRun)
     const Case cases[] = {
         {{&never, &failed}, [queued](const QUuid &id) { return id == queued; }, {Tone::running, "1 to run"}},
         {{&never, &failed}, idle, {Tone::failed, "1 failed"}},
+        {{&stopped, &failed}, idle, {Tone::failed, "1 failed"}},
         {{&never, &neverToo}, idle, {Tone::never, "never run"}},
         {{&never, &neverToo, &passed}, idle, {Tone::passed, "2 never run"}},
         {{&passed, &flaky}, idle, {Tone::passed, "all passed"}},
-        {{&cutShort}, idle, {Tone::never, "never run"}},
-        {{&cutShort, &cutShortFailed, &passed}, idle, {Tone::passed, "2 never run"}},
+        {{&stopped}, idle, {Tone::flaky, "1 stopped"}},
+        {{&stopped, &stoppedToo, &passed, &never}, idle, {Tone::flaky, "2 stopped"}},
         {{&found}, idle, {Tone::never, "\u2014"}},
         {{}, idle, {Tone::never, "\u2014"}},
     };
@@ -174,20 +177,25 @@ TEST(TestsPageRulesTest, FolderLastPutsRunningThenFailedThenNeverRun)
 
 TEST(TestsPageRulesTest, TestLastPutsItsRunningTextThenTheBatchThenItsLastRun)
 {
+    using Outcome = TestRunOutcome;
     TestBatchRuns batches;
     TestRow running = rulesRow("running");
     running.running = "2m";
-    running.last = TestRow::LastRun{TestResult::failed, false, "10:00", std::nullopt};
+    running.last = TestRow::LastRun{Outcome::failed, "10:00", std::nullopt};
     EXPECT_EQ(testLast(running, batches, "/shop"), (TestLast{Tone::running, "running 2m"}));
-    TestRow flaky = rulesRow("flaky");
-    flaky.last = TestRow::LastRun{TestResult::failed, true, "Yesterday", std::nullopt};
-    EXPECT_EQ(testLast(flaky, batches, "/shop"), (TestLast{Tone::flaky, "Yesterday · flaky"}));
-    TestRow skipped = rulesRow("skipped");
-    skipped.last = TestRow::LastRun{TestResult::skipped, false, "3 Dec", std::nullopt};
-    EXPECT_EQ(testLast(skipped, batches, "/shop"), (TestLast{Tone::passed, "3 Dec"}));
-    TestRow failed = rulesRow("failed");
-    failed.last = TestRow::LastRun{TestResult::failed, false, "09:12", std::nullopt};
-    EXPECT_EQ(testLast(failed, batches, "/shop"), (TestLast{Tone::failed, "09:12"}));
+    struct Case {
+        Outcome outcome;
+        TestLast last;
+    };
+    for (const Case &one : std::vector<Case>{{Outcome::passed, {Tone::passed, "3 Dec"}},
+                                             {Outcome::flaky, {Tone::flaky, "3 Dec · flaky"}},
+                                             {Outcome::failed, {Tone::failed, "3 Dec"}},
+                                             {Outcome::stopped, {Tone::flaky, "3 Dec · stopped"}},
+                                             {Outcome::skipped, {Tone::passed, "3 Dec"}}}) {
+        TestRow row = rulesRow("last");
+        row.last = TestRow::LastRun{one.outcome, "3 Dec", std::nullopt};
+        EXPECT_EQ(testLast(row, batches, "/shop"), one.last) << one.last.text;
+    }
     TestRow never = rulesRow("never");
     EXPECT_EQ(testLast(never, batches, "/shop"), (TestLast{Tone::never, "never"}));
     never.discovered = true;

@@ -79,7 +79,7 @@ TEST_F(TestsSnapshotTest, RowsListApprovedTestsThenDiscoveredOnesAndLeaveRetired
     EXPECT_EQ(discovered.medianSeconds, 2.0);
     EXPECT_EQ(discovered.median, LifecycleClock::run(2));
     ASSERT_TRUE(discovered.last);
-    EXPECT_EQ(discovered.last->result, TestResult::failed);
+    EXPECT_EQ(discovered.last->outcome, TestRunOutcome::failed);
     EXPECT_TRUE(discovered.stories.empty()) << "a discovered test reads no stories";
     EXPECT_EQ(snapshot.approved, 1);
     EXPECT_EQ(snapshot.note, "1 test") << "the discovered test's length adds nothing to the full set";
@@ -101,10 +101,10 @@ TEST_F(TestsSnapshotTest, TheLastRunIsTheNewestCountedOneWithinThirtyDays)
     const TestRow &failed = row(snapshot, "Skipped then failed");
     ASSERT_TRUE(failed.last);
     EXPECT_EQ(*failed.last,
-              (TestRow::LastRun{TestResult::failed, false, LifecycleClock::when(secondsAgo(300), now), std::nullopt}))
+              (TestRow::LastRun{TestRunOutcome::failed, LifecycleClock::when(secondsAgo(300), now), std::nullopt}))
         << "a skipped run never counts, and a failure is never flaky";
     ASSERT_TRUE(row(snapshot, "Flaky").last);
-    EXPECT_TRUE(row(snapshot, "Flaky").last->flaky);
+    EXPECT_EQ(row(snapshot, "Flaky").last->outcome, TestRunOutcome::flaky);
 
     const TestRow &old = row(snapshot, "Stale");
     EXPECT_EQ(old.last, std::nullopt) << "its only run is older than the window";

@@ -5,17 +5,13 @@
 #include "record/types/epic.h"
 #include "record/types/phase.h"
 #include "record/vocabulary/position_number.h"
+#include "record/vocabulary/run_words.h"
 
 #include <algorithm>
 
 namespace quorl {
 
 namespace {
-
-std::string_view resultWord(const std::optional<GateResult> &result)
-{
-    return result ? rawValue(*result) : std::string_view("stopped");
-}
 
 } // namespace
 
@@ -33,7 +29,7 @@ std::string gateReport(const GateOutcome &outcome, const std::string &label)
             failing.push_back("- " + test.test.name + (test.log ? " (log: " + test.log->string() + ")" : ""));
     }
 
-    std::string report = label + " is " + std::string(resultWord(outcome.run.result)) + " on "
+    std::string report = label + " is " + std::string(outcomeWord(gateRunOutcome(outcome.run))) + " on "
                          + outcome.run.commitSHA.substr(0, 7);
     if (outcome.run.result == GateResult::green) {
         const std::size_t here = outcome.tests.size() - counted;

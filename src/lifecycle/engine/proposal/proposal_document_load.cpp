@@ -14,6 +14,7 @@
 #include "record/types/question.h"
 #include "record/types/role_conversation.h"
 #include "record/vocabulary/position_number.h"
+#include "record/vocabulary/run_words.h"
 
 #include <QString>
 
@@ -139,21 +140,6 @@ std::string phaseGateSentence(const PhaseEntry &phase)
     return gate + ". Starts when phase " + std::to_string(phase.position) + "'s gate is green.";
 }
 
-std::string finishedWord(const GateRun &run)
-{
-    if (!run.result)
-        return "stopped";
-    switch (*run.result) {
-    case GateResult::green:
-        return "green";
-    case GateResult::red:
-        return "red";
-    case GateResult::aborted:
-        return "aborted";
-    }
-    return "stopped";
-}
-
 void placePhaseResult(ProposalDocument::PhaseBlock &block, const PhaseEntry &phase)
 {
     const GateRun &run = *phase.gate;
@@ -164,13 +150,13 @@ void placePhaseResult(ProposalDocument::PhaseBlock &block, const PhaseEntry &pha
         return;
     }
     const std::string day = WorkFormat::date(run.finishedAt.value_or(run.startedAt));
-    const std::string word = finishedWord(run);
-    if (word == "green") {
+    const GateRunOutcome outcome = gateRunOutcome(run);
+    if (outcome == GateRunOutcome::green) {
         block.result = "Phase gate green " + day + " on " + run.commitSHA.substr(0, 7);
         block.resultTone = SegmentState::done;
         return;
     }
-    block.result = "Phase gate " + word + " " + day;
+    block.result = "Phase gate " + std::string(outcomeWord(outcome)) + " " + day;
     block.resultTone = SegmentState::failed;
 }
 
@@ -247,7 +233,7 @@ void placeRelease(ProposalDocument &document, const EpicEntry &epic, const std::
     const GateRun &run = *epic.releaseGate;
     document.releaseRunning = run.isRunning();
     document.releaseResult = run.isRunning() ? std::string("Epic gate running")
-                                             : "Epic gate " + finishedWord(run) + " " +
+                                             : "Epic gate " + std::string(outcomeWord(gateRunOutcome(run))) + " " +
                                                    WorkFormat::date(run.finishedAt.value_or(run.startedAt));
 }
 

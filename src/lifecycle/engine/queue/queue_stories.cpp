@@ -22,6 +22,7 @@
 #include "record/types/note.h"
 #include "record/types/phase.h"
 #include "record/vocabulary/position_number.h"
+#include "record/vocabulary/run_words.h"
 
 #include <algorithm>
 #include <limits>
@@ -275,9 +276,7 @@ QCoro::Task<void> LifecycleQueue::gate(GateKind kind, QUuid subject, std::string
         if (latest->isRunning() || latest->result == GateResult::green)
             co_return;
         if (latest->commitSHA == tip) {
-            const std::string state = latest->result == GateResult::red       ? "red"
-                                      : latest->result == GateResult::aborted ? "aborted"
-                                                                              : "stopped";
+            const std::string state(outcomeWord(gateRunOutcome(*latest)));
             waits.push_back(label + ": its " + kindWord(kind) + " gate is " + state + " on the tip");
             co_return;
         }

@@ -17,6 +17,7 @@
 #include "record/types/show.h"
 #include "record/types/subtask.h"
 #include "record/vocabulary/one_line.h"
+#include "record/vocabulary/run_words.h"
 
 #include <QString>
 
@@ -124,8 +125,7 @@ std::string environmentLine(const Environment &environment)
 
 std::string runLine(const GateRun &run)
 {
-    const std::string result = run.result ? std::string(rawValue(*run.result)) : "running";
-    return result + " on " + commitPrefix(run.commitSHA) + ", " + dateText(run.startedAt);
+    return std::string(outcomeWord(gateRunOutcome(run))) + " on " + commitPrefix(run.commitSHA) + ", " + dateText(run.startedAt);
 }
 
 std::string showState(const std::optional<Show> &show)

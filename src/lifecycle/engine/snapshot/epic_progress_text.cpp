@@ -3,6 +3,7 @@
 #include "conversations/lifecycle/work_format.h"
 #include "core/text/joined_text.h"
 #include "lifecycle/engine/snapshot/work_snapshot.h"
+#include "record/vocabulary/run_words.h"
 
 #include <algorithm>
 #include <optional>
@@ -144,7 +145,7 @@ std::string EpicProgressText::phaseMeta(const PhaseEntry &phase, const EpicEntry
     if (gate.result == GateResult::green)
         text = "phase gate green " + finished;
     else
-        text = "phase gate " + std::string(gate.result ? rawValue(*gate.result) : "stopped") + " " + finished;
+        text = "phase gate " + std::string(outcomeWord(gateRunOutcome(gate))) + " " + finished;
     return text + progressDot + tests;
 }
 

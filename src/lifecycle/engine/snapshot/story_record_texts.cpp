@@ -8,6 +8,7 @@
 #include "record/queries/proof_queries.h"
 #include "record/store_enum.h"
 #include "record/vocabulary/position_number.h"
+#include "record/vocabulary/run_words.h"
 
 #include <algorithm>
 #include <vector>
@@ -155,9 +156,20 @@ QCoro::Task<std::optional<std::string>> StoryRecordTexts::gateNote(StoryEntry st
     const QUuid runID = run->id;
     auto counting = store->perform([runID](StoreSession &session) { return testsOfGateRun(session, runID).size(); });
     const std::size_t count = co_await std::move(counting);
-    std::string note = WorkFormat::count(std::int64_t(count), "test") + " " + std::string(rawValue(*run->result))
+    std::string note = WorkFormat::count(std::int64_t(count), "test") + " " + std::string(outcomeWord(gateRunOutcome(*run)))
                        + " on " + run->commitSHA.substr(0, 7);
     co_return note;
+}
+
+QCoro::Task<std::optional<std::string>> StoryRecordTexts::gateLast(StoryEntry story,
+                                                                    std::shared_ptr<ProjectStore> store)
+{
+    const QUuid id = story.id;
+    auto latest = store->perform([id](StoreSession &session) { return latestGateRun(session, GateKind::story, id); });
+    const std::optional<GateRun> run = co_await std::move(latest);
+    if (!run)
+        co_return std::nullopt;
+    co_return "Last run: " + std::string(outcomeWord(gateRunOutcome(*run))) + " on " + run->commitSHA.substr(0, 7);
 }
 
 } // namespace quorl

@@ -40,6 +40,10 @@ struct StoryRecordTexts {
     // run has finished with a result; none otherwise, and nothing is read
     // for a story that is not merged. A failed read is thrown.
     static QCoro::Task<std::optional<std::string>> gateNote(StoryEntry story, std::shared_ptr<ProjectStore> store);
+    // "Last run: green on abc1234" by the story's latest story gate run, in
+    // the word the gate's report gives it ("running" while it runs); none
+    // before its first run. A failed read is thrown.
+    static QCoro::Task<std::optional<std::string>> gateLast(StoryEntry story, std::shared_ptr<ProjectStore> store);
 };
 
 } // namespace quorl

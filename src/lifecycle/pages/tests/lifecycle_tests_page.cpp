@@ -111,11 +111,9 @@ void LifecycleTestsPage::announceFinishedRuns()
         const auto before = m_runningBefore.find(row.id);
         if (before == m_runningBefore.end() || row.running || !row.last || row.last == before->second || !m_list)
             continue;
-        // A stopped run counts nothing: the earlier result stays and is no news.
-        const bool failed = row.last->result == TestResult::failed;
-        const QString result = failed              ? QStringLiteral("failed")
-                               : row.last->flaky ? QStringLiteral("passed on a rerun")
-                                                 : QStringLiteral("passed");
+        // Told in the word the row shows.
+        const bool failed = row.last->outcome == TestRunOutcome::failed;
+        const QString result = QString::fromStdString(std::string(outcomeWord(row.last->outcome)));
         QWidget *shower = m_list;
         for (std::size_t line = 0; line < m_lines.size(); ++line)
             if (const auto *test = std::get_if<TestListLine::Test>(&m_lines[line].line); test && test->test == row.id)

@@ -599,7 +599,7 @@ QCoro::Task<void> TestPopout::runningNow(QPointer<TestPopout> popout, QPointer<A
         if (!actions)
             throw QuorlError("No project record is open.");
         if (story) {
-            auto running = TestEdits::runStoryGate(*story, actions, store);
+            auto running = TestEdits::runStoryGate(*story, test.id, actions, store);
             words = co_await std::move(running);
         } else {
             auto running = TestEdits::runNow(test, actions, store);

@@ -166,8 +166,8 @@ QWidget *LifecycleTestsPage::testRow(const TestRow &test, int depth, bool stripe
                                isBusy};
     auto *name = new TestNameCell(QString::fromStdString(test.name), [this, id = test.id] { setPeek(id); });
     auto *last = new TestLastRun(testLast(test, m_batches, project()));
-    if (test.last && test.last->cutShort)
-        last->setToolTip(QString::fromStdString(*test.last->cutShort));
+    if (test.last && test.last->because)
+        last->setToolTip(QString::fromStdString(*test.last->because));
     QWidget *stories = nullptr;
     TestListRow::Action action;
     if (test.discovered) {

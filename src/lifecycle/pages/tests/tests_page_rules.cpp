@@ -4,6 +4,7 @@
 #include "lifecycle/models/lifecycle_clock.h"
 #include "lifecycle/models/test_batch_runs.h"
 #include "lifecycle/models/tests_snapshot.h"
+#include "record/vocabulary/run_words.h"
 
 #include <QStringList>
 
@@ -165,24 +166,30 @@ TestLast folderLast(const std::vector<const TestRow *> &tests, const std::functi
 {
     std::size_t running = 0;
     std::size_t failed = 0;
+    std::size_t stopped = 0;
     std::size_t never = 0;
     bool anyKnown = false;
     for (const TestRow *row : tests) {
         if (busy(row->id))
             ++running;
-        // A run cut short gave no result: its test stands among those never
-        // run, not among the passed.
-        const bool result = row->last && !row->last->cutShort;
-        if (result && row->last->result == TestResult::failed)
+        // A folder counts each test by the word its own row shows: a test
+        // whose latest run stopped did run before, and is no test never run.
+        const std::optional<TestRunOutcome> outcome =
+            row->last ? std::optional(row->last->outcome) : std::nullopt;
+        if (outcome == TestRunOutcome::failed)
             ++failed;
-        if (!result && !row->discovered)
+        if (outcome == TestRunOutcome::stopped)
+            ++stopped;
+        if (!outcome && !row->discovered)
             ++never;
         anyKnown = anyKnown || !row->discovered;
     }
     if (running > 0)
         return {TestLast::Tone::running, std::to_string(running) + " to run"};
     if (failed > 0)
-        return {TestLast::Tone::failed, std::to_string(failed) + " failed"};
+        return {TestLast::Tone::failed, std::to_string(failed) + " " + std::string(outcomeWord(TestRunOutcome::failed))};
+    if (stopped > 0)
+        return {TestLast::Tone::flaky, std::to_string(stopped) + " " + std::string(outcomeWord(TestRunOutcome::stopped))};
     if (!anyKnown)
         return {TestLast::Tone::never, "\u2014"};
     if (never == tests.size())
@@ -198,18 +205,25 @@ TestLast testLast(const TestRow &row, const TestBatchRuns &batches, const std::s
         return {TestLast::Tone::running, "running " + *row.running};
     const auto batch = batches.batches().find(project);
     if (batch != batches.batches().end() && batch->second.current == row.id)
-        return {TestLast::Tone::running, "running"};
+        return {TestLast::Tone::running, std::string(outcomeWord(TestRunOutcome::running))};
     if (batches.isQueued(row.id, project))
         return {TestLast::Tone::queued, "queued"};
-    if (row.last) {
-        if (row.last->cutShort)
-            return {TestLast::Tone::flaky, row.last->when + " \u00b7 cut short"};
-        if (row.last->flaky)
-            return {TestLast::Tone::flaky, row.last->when + " · flaky"};
-        return {row.last->result == TestResult::failed ? TestLast::Tone::failed : TestLast::Tone::passed,
-                row.last->when};
+    if (!row.last)
+        return {TestLast::Tone::never, row.discovered ? "\u2014" : "never"};
+    const std::string named = row.last->when + " \u00b7 " + std::string(outcomeWord(row.last->outcome));
+    switch (row.last->outcome) {
+    case TestRunOutcome::failed:
+        return {TestLast::Tone::failed, row.last->when};
+    case TestRunOutcome::flaky:
+    case TestRunOutcome::stopped:
+        return {TestLast::Tone::flaky, named};
+    case TestRunOutcome::running:
+        return {TestLast::Tone::running, named};
+    case TestRunOutcome::passed:
+    case TestRunOutcome::skipped:
+        break;
     }
-    return {TestLast::Tone::never, row.discovered ? "\u2014" : "never"};
+    return {TestLast::Tone::passed, row.last->when};
 }
 
 } // namespace quorl

@@ -330,16 +330,20 @@ QCoro::Task<void> StoryRecordPane::runReads(QPointer<StoryRecordPane> pane, std:
     }
     {
         std::optional<std::string> note;
+        std::optional<std::string> last;
         std::optional<std::string> issue;
         try {
             auto reading = StoryRecordTexts::gateNote(story, store);
             note = co_await std::move(reading);
+            auto latest = StoryRecordTexts::gateLast(story, store);
+            last = co_await std::move(latest);
         } catch (...) {
             issue = failure();
         }
         if (!current())
             co_return;
         pane->m_gateNote = std::move(note);
+        pane->m_gateLast = std::move(last);
         pane->m_gateIssue = std::move(issue);
         pane->rebuildHeader();
         pane->rebuildColumn();
@@ -492,6 +496,14 @@ void StoryRecordPane::rebuildSections()
         recordIssueLine(*m_gateIssue, *gate);
     for (const TestEntry &test : m_story.tests)
         gate->addWidget(recordTest(test, parent));
+    // The tests' times say nothing of how the gate went: its latest run
+    // does, in the word its report gives the agents.
+    if (m_gateLast) {
+        auto *last = new ThemedLabel(recordText(*m_gateLast), LifecycleStyle::mutedForeground,
+                                     QuorlTheme::font(recordBaseSize), parent);
+        last->setObjectName(QStringLiteral("gateLast"));
+        gate->addWidget(last);
+    }
 
     // A failed read of the row is no "no gate runs": it says what failed.
     std::optional<QString> dayNote;

@@ -97,6 +97,7 @@ private:
 
     std::optional<PerformanceRow> m_row;
     std::optional<std::string> m_gateNote;
+    std::optional<std::string> m_gateLast;
     std::vector<std::string> m_questions;
     std::optional<std::string> m_rowIssue;
     std::optional<std::string> m_gateIssue;

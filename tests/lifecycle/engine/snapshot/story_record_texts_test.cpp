@@ -1,6 +1,9 @@
 #include "lifecycle/engine/snapshot/story_record_texts.h"
 
 #include "conversations/lifecycle/work_format.h"
+#include "lifecycle/engine/gates/gate_outcome.h"
+#include "lifecycle/engine/gates/gate_report.h"
+#include "record/queries/proof_queries.h"
 #include "record/project_store.h"
 #include "record/types/gate_run_test.h"
 #include "work_record_fixture.h"
@@ -213,6 +216,39 @@ TEST_F(StoryGateNoteTest, AStoryNotMergedReadsNothingAndAFailedReadIsThrown)
     story.mergedAt = clock.now();
     runTask(store->perform([](StoreSession &session) { session.database().execute("DROP TABLE gate_run_tests"); }));
     EXPECT_THROW(runTask(StoryRecordTexts::gateNote(story, store)), QuorlError);
+}
+
+// The story record's gate section showed only its tests' times ("greeting
+// —") while the report the developer got of the same run said it was
+// green: its latest run is shown in the report's word.
+TEST_F(StoryGateNoteTest, TheLatestRunReadsInTheWordOfTheGatesReport)
+{
+    struct Case {
+        std::optional<GateResult> result;
+        std::string word;
+    };
+    const std::vector<Case> cases = {
+        {GateResult::green, "green"},
+        {GateResult::red, "red"},
+        {GateResult::aborted, "aborted"},
+        {std::nullopt, "running"},
+    };
+    for (const Case &c : cases) {
+        StoryEntry story = mergedWith(c.result, c.result.has_value());
+        story.column = StoryColumn::inProgress;
+        story.mergedAt.reset();
+        EXPECT_EQ(runTask(StoryRecordTexts::gateLast(story, store)), "Last run: " + c.word + " on abc1234") << c.word;
+        const GateRun run = *runTask(store->perform(
+            [&](StoreSession &session) { return latestGateRun(session, GateKind::story, story.id); }));
+        if (run.isRunning())
+            continue;
+        EXPECT_TRUE(gateReport(GateOutcome{run, {}, {}, {}}, "Story gate").starts_with("Story gate is " + c.word + " on abc1234"))
+            << c.word;
+    }
+    const Item untried = addStory("Untried");
+    StoryEntry entry = recordStory(StoryColumn::planned);
+    entry.id = untried.id;
+    EXPECT_EQ(runTask(StoryRecordTexts::gateLast(entry, store)), std::nullopt) << "before its first run";
 }
 
 } // namespace
