@@ -44,12 +44,11 @@ std::shared_ptr<ConversationRuntime> askProjectManager(AppModel &model, const st
         const std::optional<std::string> last = existing->lastRequest();
         if (asked.empty() || last == asked)
             return existing;
-        DispatchRequest sending;
-        sending.text = asked;
+        // The request is a button's words, Quorl's, asked on the person's
+        // behalf: it reads as Quorl's and is never made their draft.
+        DispatchRequest sending(asked, QuorlMessage{});
         sending.permissionMode = existing->permissionMode();
         sending.id = uppercaseUUID(QUuid::createUuid());
-        sending.restoreDraftOnFailure = true;
-        sending.clearDraft = false;
         model.dispatchInput(*existing, std::move(sending));
         return existing;
     }

@@ -81,11 +81,9 @@ std::shared_ptr<ConversationRuntime> AgentClientTest::runtime(const Conversation
 
 DispatchRequest AgentClientTest::message(const std::string &text, const std::string &id)
 {
-    DispatchRequest request;
-    request.text = text;
+    DispatchRequest request(text, PersonMessage{true, true});
     request.permissionMode = "bypassPermissions";
     request.id = id;
-    request.clearDraft = true;
     return request;
 }
 

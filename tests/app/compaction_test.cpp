@@ -68,7 +68,7 @@ protected:
     {
         std::vector<std::string> labels;
         for (const auto &dispatch : client.dispatches)
-            labels.push_back(dispatch.request.sender.value_or("You"));
+            labels.push_back(dispatch.request.sender().value_or("You"));
         return labels;
     }
 
@@ -125,7 +125,7 @@ TEST_F(CompactionDecisions, IdleAndColdSendCompactionNeedTheModeTheFloorAndANewR
         const bool cold = test.due == Duration(0s);
         ASSERT_EQ(client.dispatches.size(), cold ? 1u : 0u);
         if (cold) {
-            EXPECT_EQ(client.dispatches.front().request.sender,
+            EXPECT_EQ(client.dispatches.front().request.sender(),
                       "Quorl · Compacting before the cache cools, " + std::string(*test.total == 150'000 ? "150k" : "180k")
                           + " in context");
             EXPECT_EQ(runtime->compactionPending, CompactionReason::whenIdle(*test.total));
@@ -167,11 +167,11 @@ TEST_F(CompactionDecisions, LimitCompactionStartsAtTheSoftLimitOfTheReportedMode
         if (!test.sender)
             continue;
         const DispatchRequest &sent = client.dispatches.front().request;
-        EXPECT_EQ(sent.sender, test.sender);
+        EXPECT_EQ(sent.sender(), test.sender);
         EXPECT_EQ(sent.text, CompactionPolicy::instruction(10));
         EXPECT_EQ(sent.id, runtime->compactionMessageID);
-        EXPECT_FALSE(sent.restoreDraftOnFailure);
-        EXPECT_FALSE(sent.clearDraft);
+        EXPECT_FALSE(sent.restoreDraftOnFailure());
+        EXPECT_FALSE(sent.clearDraft());
         EXPECT_TRUE(sent.attachments.empty());
     }
 }
@@ -202,7 +202,7 @@ TEST_F(CompactionDecisions, ALandedLimitCompactionWaitsForUsageBelowTheLimit)
         root->considerCompaction(*runtime, clock.now());
         EXPECT_EQ(client.dispatches.size(), dispatches) << total;
     }
-    EXPECT_EQ(client.dispatches.back().request.sender, "Quorl · Compacting at the limit, 520k of 500k");
+    EXPECT_EQ(client.dispatches.back().request.sender(), "Quorl · Compacting at the limit, 520k of 500k");
 }
 
 // The three events that end a compaction turn, and those that do not.

@@ -55,7 +55,7 @@ protected:
     {
         client.onDispatch = [state, error](ConversationRuntime &runtime, const DispatchRequest &request) {
             if (state)
-                runtime.setOutgoing({{request.id, request.text, *state, request.sender}});
+                runtime.setOutgoing({{request.id, request.text, *state, request.sender()}});
             runtime.setError(error);
         };
     }
@@ -83,9 +83,9 @@ TEST_F(ScheduledSending, ADueMessageIsClaimedAndDeliveredAsAPlainUnsenderedDispa
     EXPECT_EQ(sent.text, "Run the tests");
     EXPECT_EQ(sent.permissionMode, "acceptEdits");
     EXPECT_EQ(sent.id, uppercaseUUID(id));
-    EXPECT_EQ(sent.sender, std::nullopt);
-    EXPECT_FALSE(sent.restoreDraftOnFailure);
-    EXPECT_FALSE(sent.clearDraft);
+    EXPECT_EQ(sent.sender(), std::nullopt);
+    EXPECT_FALSE(sent.restoreDraftOnFailure());
+    EXPECT_FALSE(sent.clearDraft());
     EXPECT_EQ(conversation->draft(), "Still typing");
     EXPECT_TRUE(root->shared().scheduledMessages().empty());
     EXPECT_TRUE(stored().empty());

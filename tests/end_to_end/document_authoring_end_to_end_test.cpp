@@ -40,6 +40,17 @@ protected:
         EXPECT_NE(runtime->startFailure()->find("This model is not available to your organization."),
                   std::string::npos)
             << *runtime->startFailure();
+        // The turn is Quorl's words around the person's brief: it stands as
+        // Quorl's, and its failure gives the person no draft of it.
+        EXPECT_EQ(runtime->draft(), "");
+        for (const OutgoingMessage &sent : runtime->outgoing())
+            EXPECT_FALSE(sent.restorable()) << sent.label();
+        // The agent calls a failed turn's message cancelled; nothing was.
+        for (const TranscriptEntry &entry : runtime->entries()) {
+            EXPECT_FALSE(entry.role == "You" || entry.role.starts_with("You \u00b7 ")) << entry.role;
+            EXPECT_FALSE(entry.role.ends_with(" \u00b7 Cancelled")) << entry.role;
+        }
+        EXPECT_EQ(runtime->error()->find("\\n"), std::string::npos) << "escapes shown as written: " << *runtime->error();
         session->startAgain(*runtime);
         EXPECT_FALSE(runtime->startFailure());
         ASSERT_TRUE(awaitRecord("the answer after the start again", [&] {

@@ -3,6 +3,7 @@
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "conversations/transcript/transcript_entry.h"
+#include "conversations/transcript/transcript_line.h"
 #include "end_to_end/lifecycle_fixture.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "record/operations/stage_completion_operations.h"
@@ -225,6 +226,13 @@ TEST_F(LifecycleEndToEndTest, AnIdeaIsPlannedBuiltGatedMergedAndReleasedThroughT
     for (const std::shared_ptr<ConversationRuntime> &runtime : wiring->root().shared().conversations())
         for (const TranscriptEntry &entry : runtime->entries()) {
             calls += entry.tool && entry.tool->id ? 1 : 0;
+            // A tool reads by the name the agents' manual gives it, and
+            // the lifecycle's messages, which Quorl sends, never as the
+            // person's own.
+            if (entry.tool)
+                EXPECT_EQ(entry.role.find("mcp__"), std::string::npos) << runtime->record().title << ": " << entry.role;
+            if (entry.role == "You" || entry.role.starts_with("You \u00b7 "))
+                EXPECT_FALSE(TranscriptLine::envelope(entry.text)) << runtime->record().title << ": " << entry.text;
             if (entry.result) {
                 EXPECT_FALSE(entry.result->isError) << runtime->record().title << ": " << entry.result->text;
             }

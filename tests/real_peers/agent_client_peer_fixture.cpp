@@ -84,11 +84,9 @@ void AgentClientPeerTest::refresh(const Conversation &conversation)
 
 void AgentClientPeerTest::dispatch(const Conversation &conversation, const std::string &text, const std::string &id)
 {
-    DispatchRequest request;
-    request.text = text;
+    DispatchRequest request(text, PersonMessage{true, true});
     request.permissionMode = "default";
     request.id = id;
-    request.clearDraft = true;
     runtime(conversation)->setDraft(text);
     root->dispatchInput(*runtime(conversation), std::move(request));
 }

@@ -263,12 +263,13 @@ TEST_F(AgentClientClaudeTest, TurnThatCannotReachTheNetworkEndsInTheConversation
     makeRoot();
     dispatch(saved, "Say hello.", "MESSAGE-1");
     const auto conversation = runtime(saved);
-    // The agent calls its failed turn's message cancelled, last of all;
-    // unbounded, its retries would last minutes past the wait.
+    // The agent calls its failed turn's message cancelled, last of all,
+    // after it took it: the message was delivered, and reads so; unbounded,
+    // its retries would last minutes past the wait.
     ASSERT_TRUE(waitUntil(
         [&] {
             return conversation->error() && !conversation->busy()
-                   && stateOf(*conversation, "MESSAGE-1") == State::cancelled;
+                   && stateOf(*conversation, "MESSAGE-1") == State::completed;
         },
         45s))
         << "the message is " << roleOf(*conversation, "MESSAGE-1") << "; the error is "
@@ -278,7 +279,7 @@ TEST_F(AgentClientClaudeTest, TurnThatCannotReachTheNetworkEndsInTheConversation
     EXPECT_THAT(*conversation->error(), ::testing::HasSubstr("Connection refused"));
     ASSERT_TRUE(conversation->record().sessionID);
     EXPECT_EQ(savedSession(saved), conversation->record().sessionID);
-    EXPECT_EQ(roleOf(*conversation, "MESSAGE-1"), "You · Cancelled");
+    EXPECT_EQ(roleOf(*conversation, "MESSAGE-1"), "You");
     const std::optional<CutShortMark> mark = cutShortMark(saved);
     ASSERT_TRUE(mark);
     EXPECT_EQ(mark->reason, CutShortMark::Reason::error);

@@ -66,7 +66,7 @@ protected:
     static bool sentByQuorl(const ConversationRuntime &runtime)
     {
         return std::any_of(runtime.outgoing().begin(), runtime.outgoing().end(),
-                           [](const OutgoingMessage &message) { return message.fromProgram(); });
+                           [](const OutgoingMessage &message) { return message.fromQuorl(); });
     }
 
     std::unique_ptr<ScriptedModelService> service;

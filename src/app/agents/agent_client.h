@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversations/composer/conversation_attachment.h"
+#include "conversations/composer/outgoing_message.h"
 #include "core/conversations/provider.h"
 #include "core/json/json_value.h"
 #include "core/rpc/rpc_incoming_request.h"
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace quorl {
@@ -19,15 +21,49 @@ class AppModel;
 class ConnectionStart;
 class ConversationRuntime;
 
-// A message to send into a conversation's agent.
+// The person's own message: the only kind that may take the draft it was
+// sent from, or give its text back there when its sending fails.
+struct PersonMessage {
+    bool restoreDraftOnFailure = false;
+    bool clearDraft = false;
+};
+
+// A message Quorl writes itself (a role's opening, a document's brief, a
+// resume, a compaction, a request a button words, the lifecycle's
+// messages): shown under its sender and never near the person's draft.
+struct QuorlMessage {
+    std::string sender = OutgoingMessage::programSender;
+};
+
+// A message to send into a conversation's agent. Who it is from is part of
+// it from the start: there is no message without an author, so a sender
+// cannot forget to say whether the words are the person's.
 struct DispatchRequest {
+    DispatchRequest(std::string text, PersonMessage author) : text(std::move(text)), author(author) {}
+    DispatchRequest(std::string text, QuorlMessage author) : text(std::move(text)), author(std::move(author)) {}
+
     std::string text;
     std::vector<ConversationAttachment> attachments;
     std::string permissionMode;
     std::string id;
-    bool restoreDraftOnFailure = true;
-    bool clearDraft = false;
-    std::optional<std::string> sender;
+    std::variant<PersonMessage, QuorlMessage> author;
+
+    bool restoreDraftOnFailure() const
+    {
+        const auto *person = std::get_if<PersonMessage>(&author);
+        return person && person->restoreDraftOnFailure;
+    }
+    bool clearDraft() const
+    {
+        const auto *person = std::get_if<PersonMessage>(&author);
+        return person && person->clearDraft;
+    }
+    // Quorl's own messages' sender; none for the person's.
+    std::optional<std::string> sender() const
+    {
+        const auto *quorl = std::get_if<QuorlMessage>(&author);
+        return quorl ? std::optional<std::string>(quorl->sender) : std::nullopt;
+    }
 };
 
 // What the application model leaves to the agent client: speaking each

@@ -75,7 +75,7 @@ void checkBeforeSending(const ConversationRuntime &runtime, const std::string &p
 // Whether the draft was given back: never over what the person wrote since.
 bool restoreDraft(ConversationRuntime &runtime, const DispatchRequest &request)
 {
-    if (!request.restoreDraftOnFailure || !runtime.draft().empty() || !runtime.stagedAttachments().empty())
+    if (!request.restoreDraftOnFailure() || !runtime.draft().empty() || !runtime.stagedAttachments().empty())
         return false;
     runtime.setDraft(request.text);
     runtime.setStagedAttachments(request.attachments);
@@ -241,7 +241,7 @@ void settleFailure(ConversationRuntime &runtime, const DispatchRequest &request,
     // The agent may still take the message it was sent (a stopped agent
     // that goes on): its answer settles what this failure said.
     if (unconfirmed && outgoingMessage(runtime, request.id)->state == State::unknown)
-        runtime.unconfirmedSends[request.id] = {request, error, restored};
+        runtime.unconfirmedSends.insert_or_assign(request.id, ConversationRuntime::UnconfirmedSend{request, error, restored});
     dropUnsentCompaction(runtime, request);
 }
 
@@ -328,9 +328,9 @@ std::shared_ptr<ConnectionStart> dispatchMessage(AppModel &model, ConversationRu
     runtime.changingLocalState = true;
     runtime.sentAttachments[request.id] = request.attachments;
     auto outgoing = runtime.outgoing();
-    outgoing.push_back({request.id, request.text, State::sending, request.sender});
+    outgoing.push_back({request.id, request.text, State::sending, request.sender()});
     runtime.setOutgoing(std::move(outgoing));
-    if (request.clearDraft) {
+    if (request.clearDraft()) {
         runtime.setDraft({});
         runtime.setStagedAttachments({});
     }
@@ -339,7 +339,7 @@ std::shared_ptr<ConnectionStart> dispatchMessage(AppModel &model, ConversationRu
         std::erase_if(kept, [&](const OutgoingMessage &message) { return message.id == request.id; });
         runtime.setOutgoing(std::move(kept));
         runtime.sentAttachments.erase(request.id);
-        if (request.clearDraft) {
+        if (request.clearDraft()) {
             runtime.setDraft(draft);
             runtime.setStagedAttachments(staged);
         }
@@ -363,7 +363,9 @@ std::shared_ptr<ConnectionStart> dispatchMessage(AppModel &model, ConversationRu
     model.clearCutShort(runtime.id());
     TranscriptEntry entry;
     entry.id = request.id;
-    entry.role = "You · Sending";
+    // Under its author from the first: Quorl's own words never stand as the
+    // person's, not even while they are on their way.
+    entry.role = OutgoingMessage{request.id, request.text, State::sending, request.sender()}.label();
     entry.text = request.text;
     entry.attachments = request.attachments;
     runtime.put(entry);
@@ -423,13 +425,10 @@ void sendDraft(AppModel &model, ConversationRuntime &runtime)
     // Dispatched first, so the compaction reaches the agent before the
     // person's message does.
     model.compactBeforeSendingIfCold(runtime, model.services().clock.now());
-    DispatchRequest request;
-    request.text = text;
+    DispatchRequest request(text, PersonMessage{true, true});
     request.attachments = runtime.stagedAttachments();
     request.permissionMode = runtime.permissionMode();
     request.id = uppercaseUUID(QUuid::createUuid());
-    request.restoreDraftOnFailure = true;
-    request.clearDraft = true;
     dispatchMessage(model, runtime, std::move(request));
 }
 

@@ -177,6 +177,11 @@ void ConversationRuntime::delivery(const std::string &id, OutgoingMessage::State
         return;
     if (current == State::consumed && (state == State::sending || state == State::accepted || state == State::unknown))
         return;
+    // The agent calls the command of a turn that failed after it took the
+    // message cancelled: the message was delivered, and nothing was
+    // cancelled; the turn's error says what went wrong.
+    if (current == State::consumed && state == State::cancelled)
+        state = State::completed;
     std::vector<OutgoingMessage> changed = m_outgoing;
     OutgoingMessage &message = changed[static_cast<std::size_t>(found - m_outgoing.begin())];
     message.state = state;
@@ -369,24 +374,27 @@ const std::vector<Attachment> &entryOf(const std::map<std::string, std::vector<A
 
 } // namespace
 
-void ConversationRuntime::restoreOutgoing(const OutgoingMessage &message)
+void ConversationRuntime::restoreOutgoing(const PersonDraftText &message)
 {
     // The card may have been built from a copy that has since settled.
-    if (!message.recoverable())
+    const auto current = std::find_if(m_outgoing.begin(), m_outgoing.end(),
+                                      [&](const OutgoingMessage &sent) { return sent.id == message.messageID(); });
+    if (current == m_outgoing.end() || !current->recoverable())
         return;
-    if (m_draft != message.text)
-        setDraft(m_draft.empty() ? message.text : m_draft + "\n\n" + message.text);
+    if (m_draft != message.text())
+        setDraft(m_draft.empty() ? message.text() : m_draft + "\n\n" + message.text());
     // Attachments still being read back join the draft's own being read and
     // arrive with them; until then the draft cannot be sent without them, and
     // the saved draft lists them at once.
-    if (const auto reading = restoringSentAttachments.find(message.id); reading != restoringSentAttachments.end()) {
+    if (const auto reading = restoringSentAttachments.find(message.messageID());
+        reading != restoringSentAttachments.end()) {
         setRestoringDraftAttachments(appendingNew(m_restoringDraftAttachments, reading->second));
         report(true);
         return;
     }
-    setStagedAttachments(appendingNew(m_stagedAttachments, entryOf(sentAttachments, message.id)));
+    setStagedAttachments(appendingNew(m_stagedAttachments, entryOf(sentAttachments, message.messageID())));
     setMissingDraftAttachments(
-        appendingNew(m_missingDraftAttachments, entryOf(missingSentAttachments, message.id)));
+        appendingNew(m_missingDraftAttachments, entryOf(missingSentAttachments, message.messageID())));
 }
 
 std::vector<ConversationAttachment> ConversationRuntime::attachments() const

@@ -87,8 +87,9 @@ public:
     // attachments (and those whose files are gone) after the staged ones,
     // each id once; attachments still being read back from the saved state
     // arrive with the draft's own. Never sends, and leaves the outgoing list
-    // alone.
-    void restoreOutgoing(const OutgoingMessage &message);
+    // alone. It takes only the person's own text (`OutgoingMessage::
+    // restorable`), and only while that message still is recoverable.
+    void restoreOutgoing(const PersonDraftText &message);
 
     // Reading and replies.
     void setReading(bool reading, const QUuid &surface);

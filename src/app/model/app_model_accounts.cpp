@@ -328,15 +328,9 @@ void AppModel::usageLimitLifted(ConversationRuntime &runtime, Date now)
 
 void AppModel::sendResumePrompt(ConversationRuntime &runtime, const CutShortMark &mark)
 {
-    DispatchRequest request;
-    request.text = mark.resumePrompt();
+    DispatchRequest request(mark.resumePrompt(), QuorlMessage{});
     request.permissionMode = runtime.permissionMode();
     request.id = uppercaseUUID(QUuid::createUuid());
-    // The program's own words: shown as Quorl's, never put into the
-    // person's draft.
-    request.restoreDraftOnFailure = false;
-    request.sender = OutgoingMessage::programSender;
-    request.clearDraft = false;
     dispatchInput(runtime, std::move(request));
 }
 

@@ -104,14 +104,10 @@ void AppModel::compact(ConversationRuntime &runtime, const CompactionReason &rea
     runtime.compactionPending = reason;
     const std::string id = uppercaseUUID(QUuid::createUuid());
     runtime.compactionMessageID = id;
-    DispatchRequest request;
-    request.text = CompactionPolicy::instruction(contextLimits().preserveRecentTurns);
+    DispatchRequest request(CompactionPolicy::instruction(contextLimits().preserveRecentTurns),
+                            QuorlMessage{reason.label()});
     request.permissionMode = runtime.permissionMode();
     request.id = id;
-    // The person's draft is neither taken nor given back.
-    request.restoreDraftOnFailure = false;
-    request.clearDraft = false;
-    request.sender = reason.label();
     dispatchInput(runtime, std::move(request));
 }
 

@@ -66,12 +66,11 @@ std::shared_ptr<ConversationRuntime> AppModel::writeDocument(const GovernanceIte
     auto runtime = openDocumentConversation(item, project);
     if (!runtime)
         return nullptr;
-    DispatchRequest request;
-    request.text = turn;
-    request.restoreDraftOnFailure = true;
-    request.clearDraft = false;
-    // Delivery and its failures show in the conversation itself, which
-    // offers to start a turn that could not start again.
+    // Quorl's words around the person's brief: shown as Quorl's, and never
+    // given to the person as their draft. Delivery and its failures show in
+    // the conversation itself, which offers to start a turn that could not
+    // start again.
+    DispatchRequest request(turn, QuorlMessage{});
     sendStartingTurn(*runtime, std::move(request));
     return runtime;
 }

@@ -142,12 +142,11 @@ QCoro::Task<void> AppModel::deliverSchedule(QPointer<AppModel> self, ScheduledMe
         self->finishSchedule(message, ScheduledMessage::State::rejected, "The saved conversation no longer exists.");
         co_return;
     }
-    DispatchRequest request;
-    request.text = message.text;
+    // The person wrote it; its own card gives it back when it fails, so
+    // the draft is left alone.
+    DispatchRequest request(message.text, PersonMessage{false, false});
     request.permissionMode = message.permissionMode;
     request.id = uppercaseUUID(message.id);
-    request.restoreDraftOnFailure = false;
-    request.clearDraft = false;
     const std::string id = request.id;
     const std::shared_ptr<ConnectionStart> end = self->dispatchInput(*target, std::move(request));
     if (end && !end->finished())

@@ -342,14 +342,8 @@ std::shared_ptr<ConversationRuntime> AppModel::createRoleConversation(Conversati
 
 void AppModel::sendOpening(ConversationRuntime &runtime, const std::string &opening)
 {
-    DispatchRequest request;
     // The opening quotes the record, as the title does.
-    request.text = replacingInvalidUTF8(opening);
-    // The program's own words: shown as Quorl's, never put into the
-    // person's draft.
-    request.restoreDraftOnFailure = false;
-    request.sender = OutgoingMessage::programSender;
-    request.clearDraft = false;
+    DispatchRequest request(replacingInvalidUTF8(opening), QuorlMessage{});
     sendStartingTurn(runtime, std::move(request));
 }
 

@@ -45,7 +45,14 @@ std::string OutgoingMessage::label() const
 
 bool OutgoingMessage::recoverable() const
 {
-    return (state == State::rejected || state == State::unknown) && !fromProgram();
+    return (state == State::rejected || state == State::unknown) && !fromQuorl();
+}
+
+std::optional<PersonDraftText> OutgoingMessage::restorable() const
+{
+    if (!recoverable())
+        return std::nullopt;
+    return PersonDraftText(id, text);
 }
 
 std::string_view rawValue(OutgoingMessage::State state)

@@ -244,7 +244,7 @@ private:
             made.role = "Question";
             made.text = joinedText(texts, "\n\n");
         } else {
-            made.role = "Tool" + std::string(middleDot) + name;
+            made.role = "Tool" + std::string(middleDot) + shownToolName(name);
             made.text = command ? ClaudeTranscript::fenced(*command, "sh")
                                 : ClaudeTranscript::fenced(input.formatted(), "json");
         }

@@ -39,6 +39,17 @@ bool isWorkRow(const TranscriptEntry &entry)
 
 } // namespace
 
+std::string shownToolName(const std::string &name)
+{
+    constexpr std::string_view mcp = "mcp__";
+    if (!name.starts_with(mcp))
+        return name;
+    const std::size_t server = name.find("__", mcp.size());
+    if (server == std::string::npos || server == mcp.size() || server + 2 >= name.size())
+        return name;
+    return name.substr(server + 2);
+}
+
 TranscriptEntry TranscriptEntry::message(std::string id, std::string role, std::string text)
 {
     TranscriptEntry made;

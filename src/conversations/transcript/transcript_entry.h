@@ -15,7 +15,13 @@
 
 namespace quorl {
 
+// The name the agents' manual gives a tool: an MCP tool's own name, without
+// the "mcp__<server>__" its agent calls it by ("approve_test", not
+// "mcp__quorl__approve_test"); any other name as it is.
+std::string shownToolName(const std::string &name);
+
 struct TranscriptTool {
+    // As the agent calls it; what is shown is `shownToolName` of it.
     std::string name;
     JSONValue input;
     std::vector<std::string> changedPaths;

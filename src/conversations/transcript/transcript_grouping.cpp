@@ -38,7 +38,7 @@ std::string detail(const TranscriptTool &tool)
             text.truncate(*cut);
         return text.toStdString();
     }
-    return tool.name;
+    return shownToolName(tool.name);
 }
 
 // What grouping works on: the given entries, shared, and its own copies of

@@ -94,12 +94,11 @@ bool LifecycleEngine::deliver(const std::string &text, const QUuid &to)
     const auto target = runtime(to);
     if (!target)
         return false;
-    DispatchRequest request;
-    request.text = text;
+    // The lifecycle's messages are Quorl's to send, whoever they speak for:
+    // a failed one is never given to the person as their draft.
+    DispatchRequest request(text, QuorlMessage{});
     request.permissionMode = target->permissionMode();
     request.id = uppercaseUUID(QUuid::createUuid());
-    request.restoreDraftOnFailure = true;
-    request.clearDraft = false;
     model->dispatchInput(*target, std::move(request));
     return true;
 }

@@ -158,7 +158,6 @@ TEST_F(AgentClientTest, WhereClaudeRefusesFullAccessNoTurnAsksForItAndNoNewConve
         const std::string id = "MESSAGE-" + std::to_string(++index);
         DispatchRequest request = message("Go", id);
         request.permissionMode = each.mode;
-        request.restoreDraftOnFailure = true;
         root->dispatchInput(*conversation, std::move(request));
         ASSERT_TRUE(waitUntil([&] { return !conversation->busy() && stateOf(*conversation, id) != State::sending; }));
         EXPECT_EQ(conversation->error(), each.error);
@@ -319,6 +318,46 @@ TEST_F(AgentClientTest, MissingProgramRefusesTheMessageAndGivesTheDraftBack)
                                      "the search path, then send again.");
     EXPECT_EQ(stateOf(*conversation, "MESSAGE-1"), State::rejected);
     EXPECT_EQ(conversation->draft(), "Try it");
+}
+
+// Quorl's own words read as Quorl's, and a send that fails gives the person
+// no draft of them; the person's own message gives its text back.
+TEST_F(AgentClientTest, AMessageReadsAsItsAuthorsAndOnlyThePersonsGivesTheDraftBack)
+{
+    const Conversation saved = save(Provider::codex);
+    environment["PATH"] = "";
+    makeRoot();
+    if (fs::exists("/usr/bin/codex") || fs::exists("/usr/local/bin/codex"))
+        GTEST_SKIP() << "a codex program is installed on this machine";
+    const auto conversation = runtime(saved);
+    struct Case {
+        const char *name;
+        DispatchRequest request;
+        std::string refused;
+        std::string draft;
+    };
+    const auto quorl = [](const char *text, const char *id, QuorlMessage author) {
+        DispatchRequest request(text, std::move(author));
+        request.id = id;
+        return request;
+    };
+    const Case cases[] = {
+        {"the person's", message("Try it", "MESSAGE-1"), "You \u00B7 Not sent", "Try it"},
+        {"Quorl's", quorl("# Your role: Planner", "MESSAGE-2", QuorlMessage{}), "Quorl \u00B7 Not sent", ""},
+        {"a compaction's", quorl("Compact the conversation.", "MESSAGE-3", QuorlMessage{"Quorl \u00B7 Compacting"}),
+         "Quorl \u00B7 Compacting \u00B7 Not sent", ""},
+    };
+    for (const Case &one : cases) {
+        SCOPED_TRACE(one.name);
+        conversation->setDraft("");
+        const std::string id = one.request.id;
+        root->dispatchInput(*conversation, one.request);
+        ASSERT_TRUE(waitUntil([&] { return !conversation->busy(); }));
+        EXPECT_EQ(stateOf(*conversation, id), State::rejected);
+        ASSERT_TRUE(conversation->pendingEntry(id));
+        EXPECT_EQ(conversation->pendingEntry(id)->role, one.refused);
+        EXPECT_EQ(conversation->draft(), one.draft);
+    }
 }
 
 TEST_F(AgentClientTest, FailedHandshakeRefusesTheMessageAndTheNextSendStartsAFreshChild)

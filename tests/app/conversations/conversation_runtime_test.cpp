@@ -205,6 +205,22 @@ TEST_F(RuntimeTest, DeliveryMovesStatesAndRewritesTheEntry)
     EXPECT_EQ(runtime->pendingEntry("m1")->role, "You \u00B7 Not sent");
 }
 
+// The agent calls the command of a turn that failed after it took the
+// message cancelled: the message read "You · Cancelled" though nothing was
+// cancelled. One the agent never took was cancelled indeed.
+TEST_F(RuntimeTest, AMessageTakenAndThenCalledCancelledWasDelivered)
+{
+    track("taken", State::sending);
+    track("queued", State::sending);
+    runtime->delivery("taken", State::consumed);
+    runtime->delivery("taken", State::cancelled);
+    runtime->delivery("queued", State::cancelled);
+    EXPECT_EQ(runtime->outgoing()[0].state, State::completed);
+    EXPECT_EQ(runtime->pendingEntry("taken")->role, "You");
+    EXPECT_EQ(runtime->outgoing()[1].state, State::cancelled);
+    EXPECT_EQ(runtime->pendingEntry("queued")->role, "You \u00B7 Cancelled");
+}
+
 TEST_F(RuntimeTest, SettledMessagesNeverChangeAgain)
 {
     track("done", State::completed);
@@ -529,7 +545,8 @@ TEST_F(RuntimeTest, RestoringPutsTheMessageBackWithoutSendingOrDuplicating)
         runtime->setError("Stopped before sending.");
         reports.clear();
         for (int count = 0; count < each.restores; ++count)
-            runtime->restoreOutgoing(message);
+            if (const std::optional<PersonDraftText> text = message.restorable())
+                runtime->restoreOutgoing(*text);
         EXPECT_EQ(runtime->draft(), each.expectedDraft);
         EXPECT_EQ(runtime->stagedAttachments(), each.expectedStaged);
         EXPECT_EQ(runtime->missingDraftAttachments(), each.expectedMissing);

@@ -105,9 +105,9 @@ TEST_F(AppModelCutShort, ResumingSendsEachMarkedConversationItsPromptNewestFirst
     for (const DispatchRequest &request : {first, second}) {
         EXPECT_TRUE(request.attachments.empty());
         // The resume is Quorl's words, never put into the person's draft.
-        EXPECT_FALSE(request.restoreDraftOnFailure);
-        EXPECT_FALSE(request.clearDraft);
-        EXPECT_EQ(request.sender, std::optional<std::string>("Quorl"));
+        EXPECT_FALSE(request.restoreDraftOnFailure());
+        EXPECT_FALSE(request.clearDraft());
+        EXPECT_EQ(request.sender(), std::optional<std::string>("Quorl"));
         EXPECT_FALSE(QUuid::fromString(QString::fromStdString(request.id)).isNull()) << request.id;
     }
     EXPECT_NE(first.id, second.id);

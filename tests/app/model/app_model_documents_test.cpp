@@ -183,9 +183,10 @@ TEST_F(AppModelDocuments, WritingSendsTheTurnAsThePersonsInTheConversationsOwnMo
     EXPECT_EQ(sent.text, "Write the pattern.");
     EXPECT_EQ(sent.permissionMode, "bypassPermissions");
     EXPECT_TRUE(sent.attachments.empty());
-    EXPECT_TRUE(sent.restoreDraftOnFailure);
-    EXPECT_FALSE(sent.clearDraft);
-    EXPECT_EQ(sent.sender, std::nullopt);
+    // Quorl's words around the brief: never the person's, nor their draft.
+    EXPECT_FALSE(sent.restoreDraftOnFailure());
+    EXPECT_FALSE(sent.clearDraft());
+    EXPECT_EQ(sent.sender(), std::optional<std::string>("Quorl"));
     EXPECT_EQ(QString::fromStdString(sent.id), QString::fromStdString(sent.id).toUpper());
     EXPECT_FALSE(QUuid::fromString(QString::fromStdString(sent.id)).isNull());
     EXPECT_NE(sent.id, client.dispatches.back().request.id);

@@ -78,9 +78,9 @@ TEST_F(AppModelLimits, SwitchesToTheFirstFreeSignedInSlotAndResumesThreeSecondsL
     const CutShortMark switched{Reason::limitSwitched, start, std::nullopt, std::nullopt};
     EXPECT_EQ(client.dispatches.front().request.text, switched.resumePrompt());
     EXPECT_EQ(client.dispatches.front().request.permissionMode, runtime->permissionMode());
-    EXPECT_FALSE(client.dispatches.front().request.clearDraft);
+    EXPECT_FALSE(client.dispatches.front().request.clearDraft());
     // The resume is Quorl's words, never put into the person's draft.
-    EXPECT_FALSE(client.dispatches.front().request.restoreDraftOnFailure);
+    EXPECT_FALSE(client.dispatches.front().request.restoreDraftOnFailure());
 }
 
 TEST_F(AppModelLimits, WaitsForTheResetWhenNoOtherSlotIsFree)

@@ -97,14 +97,16 @@ TEST_F(AppModelPendingDeliveries, RestoringItBeforeItsAttachmentsArriveWaitsForT
     auto root = makeRoot();
     const auto runtime = root->runtime(conversation.id);
     ASSERT_TRUE(runtime);
-    runtime->restoreOutgoing(runtime->outgoing()[0]);
+    if (const std::optional<PersonDraftText> text = runtime->outgoing()[0].restorable())
+        runtime->restoreOutgoing(*text);
     EXPECT_EQ(runtime->draft(), "Half a thought\n\nLook at these");
     EXPECT_TRUE(runtime->stagedAttachments().empty());
     EXPECT_TRUE(runtime->missingDraftAttachments().empty());
     EXPECT_EQ(runtime->stagingAttachments(), 1);
     EXPECT_FALSE(runtime->canSubmitDraft());
     // A second restore meanwhile adds its words again, but no attachment twice.
-    runtime->restoreOutgoing(runtime->outgoing()[0]);
+    if (const std::optional<PersonDraftText> text = runtime->outgoing()[0].restorable())
+        runtime->restoreOutgoing(*text);
     runtime->setModel("opus");
     ASSERT_TRUE(waitUntil([&] { return arrived(*runtime); }));
     std::vector<StoredComposerAttachment> listed = left.attachments;

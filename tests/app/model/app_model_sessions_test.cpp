@@ -225,8 +225,8 @@ TEST_F(AppModelSessions, CreatesConversationsAtTheFrontWithTheRoleDefaults)
     EXPECT_EQ(client.dispatches.front().request.text, "Build it.");
     EXPECT_EQ(client.dispatches.front().request.permissionMode, "acceptEdits");
     // The opening is the program's words, not the person's draft.
-    EXPECT_EQ(client.dispatches.front().request.sender, std::optional<std::string>("Quorl"));
-    EXPECT_FALSE(client.dispatches.front().request.restoreDraftOnFailure);
+    EXPECT_EQ(client.dispatches.front().request.sender(), std::optional<std::string>("Quorl"));
+    EXPECT_FALSE(client.dispatches.front().request.restoreDraftOnFailure());
     EXPECT_EQ(session.projectConversations().size(), 3u);
 
     const auto saved = ConversationRepository(state / "quorl.sqlite").all();
@@ -447,8 +447,7 @@ TEST_F(AppModelSessions, AMessageLeftWaitingAtQuitKeepsNoConversationAndNothingG
     ASSERT_TRUE(runtime);
     const std::weak_ptr<ConversationRuntime> weak = runtime;
     const auto message = [&](const std::string &id) {
-        DispatchRequest request;
-        request.text = "Hello";
+        DispatchRequest request("Hello", PersonMessage{true, false});
         request.id = id;
         request.permissionMode = runtime->permissionMode();
         return request;

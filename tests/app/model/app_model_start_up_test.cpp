@@ -378,7 +378,8 @@ TEST_F(AppModelStartUp, AnUnconfirmedMessageShowsOnceInTheTranscriptAfterARestar
     EXPECT_EQ(runtime->entries()[0].id, "MESSAGE-1");
     EXPECT_EQ(runtime->entries()[0].role, "You \u00B7 Delivery unconfirmed");
     EXPECT_EQ(runtime->entries()[0].text, "Hello there");
-    runtime->restoreOutgoing(runtime->outgoing()[0]);
+    if (const std::optional<PersonDraftText> text = runtime->outgoing()[0].restorable())
+        runtime->restoreOutgoing(*text);
     EXPECT_EQ(runtime->draft(), "Hello there");
 }
 

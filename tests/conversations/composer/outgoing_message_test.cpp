@@ -28,9 +28,18 @@ TEST(OutgoingMessage, OnlyFailedOrUnconfirmedMessagesAreRecoverable)
     for (State state : {State::sending, State::accepted, State::consumed, State::completed, State::cancelled})
         EXPECT_FALSE((OutgoingMessage{"m", "", state, std::nullopt}.recoverable()));
     for (State state : {State::rejected, State::unknown}) {
-        EXPECT_TRUE((OutgoingMessage{"m", "", state, std::nullopt}.recoverable()));
-        // What the program wrote for the agent is never the person's draft.
-        EXPECT_FALSE((OutgoingMessage{"m", "", state, OutgoingMessage::programSender}.recoverable()));
+        const OutgoingMessage person{"m", "Fix the build", state, std::nullopt};
+        EXPECT_TRUE(person.recoverable());
+        ASSERT_TRUE(person.restorable());
+        EXPECT_EQ(person.restorable()->text(), "Fix the build");
+        EXPECT_EQ(person.restorable()->messageID(), "m");
+        // What Quorl wrote for the agent is never the person's draft, under
+        // whichever of its senders it went: its own name, a compaction's.
+        for (const char *sender : {OutgoingMessage::programSender, "Quorl \u00B7 Compacting at the limit, 520k of 500k"}) {
+            const OutgoingMessage quorl{"m", "Compact the conversation.", state, std::string(sender)};
+            EXPECT_FALSE(quorl.recoverable()) << sender;
+            EXPECT_FALSE(quorl.restorable()) << sender;
+        }
     }
     EXPECT_EQ((OutgoingMessage{"m", "", State::unknown, OutgoingMessage::programSender}.label()),
               "Quorl \u00B7 Delivery unconfirmed");

@@ -209,6 +209,16 @@ TEST(ClaudeTranscript, ShowsToolCallsByKind)
          "```json\n{\n  \"limit\": 2,\n  \"path\": \"a.txt\"\n}\n```"},
         {"assistant", R"({"type": "tool_use", "input": {"command": "echo ```"}})", "Tool \u00B7 Tool", "```sh\necho ```\n```"},
         {"assistant", R"({"type": "tool_use", "name": "Bash", "input": {"command": "```x"}})", "Tool \u00B7 Bash", "````sh\n```x\n````"},
+        // An MCP tool reads by the name the agents' manual gives it; a name
+        // that only looks like one stays as it is.
+        {"assistant", R"({"type": "tool_use", "name": "mcp__quorl__approve_test", "input": {}})",
+         "Tool \u00B7 approve_test", "```json\n{}\n```"},
+        {"assistant", R"({"type": "tool_use", "name": "mcp__browser__screenshot", "input": {}})",
+         "Tool \u00B7 screenshot", "```json\n{}\n```"},
+        {"assistant", R"({"type": "tool_use", "name": "mcp____x", "input": {}})", "Tool \u00B7 mcp____x",
+         "```json\n{}\n```"},
+        {"assistant", R"({"type": "tool_use", "name": "mcp__quorl__", "input": {}})", "Tool \u00B7 mcp__quorl__",
+         "```json\n{}\n```"},
         {"assistant", R"({"type": "tool_use", "name": "AskUserQuestion", "input": {"questions": []}})",
          "Tool \u00B7 AskUserQuestion", "```json\n{\n  \"questions\": []\n}\n```"},
         {"assistant", R"({"type": "tool_use", "name": "AskUserQuestion", "input": {"questions": [

@@ -94,6 +94,10 @@ TEST(TranscriptGrouping, SummarisesEachRunOfActivity)
          {call("t1", "WebSearch", input("query", JSONValue("qt")))},
          false,
          {"activity-group:t1 | 1 action · WebSearch"}},
+        {"an MCP tool by the manual's name",
+         {call("t1", "mcp__quorl__approve_test", input("id", JSONValue("T-1")))},
+         false,
+         {"activity-group:t1 | 1 action · approve_test"}},
         {"archive splits a run",
          {call("t1", "Bash", input("command", JSONValue("a"))),
           [] {

@@ -137,8 +137,8 @@ TEST_F(GovernanceConversationPaneTest, ALaterTurnThatCouldNotStartOffersToStartA
     const DispatchRequest &first = app.client.dispatches[1].request;
     const DispatchRequest &resent = app.client.dispatches[2].request;
     EXPECT_EQ(resent.text, "Work out the globs.");
-    EXPECT_EQ(resent.sender, first.sender);
-    EXPECT_EQ(resent.restoreDraftOnFailure, first.restoreDraftOnFailure);
+    EXPECT_EQ(resent.sender(), first.sender());
+    EXPECT_EQ(resent.restoreDraftOnFailure(), first.restoreDraftOnFailure());
     EXPECT_NE(resent.id, first.id);
     EXPECT_EQ(shown->runtime()->error(), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return !again->isVisible(); }));

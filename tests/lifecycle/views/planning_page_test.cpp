@@ -71,7 +71,7 @@ protected:
         std::shared_ptr<ConversationRuntime> planner = session->createRoleConversation(
             ConversationRole::planner, AgentToolSubject{"item", storedUUID(about.id)}, *session->project(), about.title);
         if (planner) {
-            planner->unansweredOpening = DispatchRequest{.text = "Discuss the " + about.title + "."};
+            planner->unansweredOpening = DispatchRequest("Discuss the " + about.title + ".", QuorlMessage{});
             planner->setError(cause);
         }
         return planner;

@@ -99,8 +99,8 @@ ConversationDeliveryRecovery::ConversationDeliveryRecovery(ConversationRuntime &
     restore->setObjectName(QStringLiteral("restore"));
     restore->setToolTip(QStringLiteral("Restore text and attachments for editing; never retries automatically"));
     connect(restore, &QPushButton::clicked, this, [this] {
-        if (m_runtime)
-            m_runtime->restoreOutgoing(m_input);
+        if (const std::optional<PersonDraftText> text = m_input.restorable(); m_runtime && text)
+            m_runtime->restoreOutgoing(*text);
     });
     auto *remove = new QPushButton(QStringLiteral("Dismiss"));
     remove->setObjectName(QStringLiteral("dismiss"));

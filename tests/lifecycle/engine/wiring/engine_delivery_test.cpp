@@ -27,9 +27,10 @@ TEST_F(EngineDeliveryTest, AnEnvelopeIsQueuedAsTheNextTurnAndTheDraftLeftAlone)
     EXPECT_EQ(sent.conversation, developer->id());
     EXPECT_EQ(sent.request.text, text);
     EXPECT_EQ(sent.request.permissionMode, developer->permissionMode());
-    EXPECT_TRUE(sent.request.restoreDraftOnFailure);
-    EXPECT_FALSE(sent.request.clearDraft);
-    EXPECT_FALSE(sent.request.sender);
+    // Quorl's to send: a failure never makes it the person's draft.
+    EXPECT_FALSE(sent.request.restoreDraftOnFailure());
+    EXPECT_FALSE(sent.request.clearDraft());
+    EXPECT_EQ(sent.request.sender(), std::optional<std::string>("Quorl"));
     EXPECT_TRUE(parseUUID(sent.request.id));
     EXPECT_EQ(developer->draft(), "half a thought");
 }
