@@ -23,7 +23,7 @@ protected:
             "role": "author", "match": "# This conversation writes one Quorl document",
             "turns": [
               {"when": "Money is whole cents", "steps": [
-                {"refuse": "This model is not available to your organization.", "status": 403},
+                {"refuse": "This model is not available to your organization.\n\nAsk the one who runs it.", "status": 403},
                 {"say": "Wrote the pattern."}]},
               {"when": "Work out where the pattern", "steps": [
                 {"refuse": "This model is not available to your organization.", "status": 403},

@@ -126,7 +126,7 @@ TEST_F(MisbehavingServiceTest, OnlyTheUsageLimitTheAgentReportsHoldsTheAccount)
         makeRoot();
         const auto reader = runtime(reading);
         dispatch(reading, "Read the parser.", "MESSAGE-1");
-        ASSERT_TRUE(waitUntil([&] { return stateOf(*reader, "MESSAGE-1") == State::cancelled && !reader->busy(); }, 60s))
+        ASSERT_TRUE(waitUntil([&] { return stateOf(*reader, "MESSAGE-1") == State::completed && !reader->busy(); }, 60s))
             << "the message is " << roleOf(*reader, "MESSAGE-1") << "; the error is " << reader->error().value_or("none");
 
         ASSERT_TRUE(reader->error());

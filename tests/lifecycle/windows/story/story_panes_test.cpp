@@ -10,6 +10,7 @@
 #include "lifecycle/windows/story/story_popout.h"
 #include "lifecycle/windows/story/story_record_pane.h"
 #include "record/project_store.h"
+#include "record/types/gate_run.h"
 #include "support/user_input.h"
 #include "support/views/conversation_view_fixture.h"
 #include "support/views/focus_ring_shown.h"
@@ -96,6 +97,27 @@ TEST_F(StoryPanesTest, AFailedReadSaysSoInItsSectionAndTheOtherReadsStillRun)
     EXPECT_FALSE(issueLines(pane, "openQuestions")[0].isEmpty());
     EXPECT_TRUE(pane.row().has_value());
     EXPECT_TRUE(issueLines(pane, "lastDay").empty());
+}
+
+// The story gate's section showed only its tests' times ("greeting —")
+// while the developer was told the gate was green.
+TEST_F(StoryPanesTest, TheStoryGateSectionSaysHowItsLatestRunWent)
+{
+    const WorkSnapshot first = snapshot();
+    StoryRecordPane before(store, {}, std::make_shared<const WorkSnapshot>(first), entry(first, StoryColumn::inProgress),
+                           {}, {});
+    ASSERT_TRUE(waitUntil([&] { return !before.loading(); }));
+    EXPECT_FALSE(before.findChild<QLabel *>(QStringLiteral("gateLast"))) << "no run yet";
+
+    add(GateRun(GateKind::story, checkout.id, "abc1234def", GateRequester::developer, now, now, GateResult::green));
+    StoryRecordPane after(store, {}, std::make_shared<const WorkSnapshot>(first), entry(first, StoryColumn::inProgress),
+                          {}, {});
+    ASSERT_TRUE(waitUntil([&] { return !after.loading(); }));
+    auto *gate = after.findChild<QWidget *>(QStringLiteral("storyGate"));
+    ASSERT_TRUE(gate);
+    auto *last = gate->findChild<QLabel *>(QStringLiteral("gateLast"));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->text(), QStringLiteral("Last run: green on abc1234"));
 }
 
 TEST_F(StoryPanesTest, AFailedStartOffersBothButtonsAgainWithTheIssue)
