@@ -395,8 +395,10 @@ QWidget *TestPopout::makeBar(const TestDetail &detail)
     }
     if (m_run) {
         const QString text = QString::fromStdString(*m_run);
+        // A pass on a rerun is a pass, in the amber its row shows it in.
         const ThemeColour colour = m_running                               ? LifecycleStyle::blueStrong
                                    : text.startsWith(QLatin1String("passed")) ? LifecycleStyle::successText
+                                   : text.startsWith(QLatin1String("flaky"))  ? LifecycleStyle::amberText
                                                                              : LifecycleStyle::redText;
         auto *runText = new BlinkingText(text, colour, QuorlTheme::font(11, QFont::DemiBold), m_running);
         runText->setObjectName(QStringLiteral("runText"));
