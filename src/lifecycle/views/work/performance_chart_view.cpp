@@ -2,6 +2,7 @@
 
 #include "conversations/lifecycle/lifecycle_rows.h"
 #include "conversations/lifecycle/work_format.h"
+#include "lifecycle/models/lifecycle_clock.h"
 #include "platform/theme/quorl_theme.h"
 #include "widgets/style/lifecycle_style.h"
 
@@ -262,7 +263,7 @@ PerformanceAxis::PerformanceAxis(LifecycleTimeScale scale, QWidget *parent) : QW
 
 QStringList PerformanceAxis::labels() const
 {
-    QStringList found;
+    std::vector<Date> times;
     for (int i = 0; i <= 4; ++i) {
         double at = m_scale.time(i * 0.25);
         // A tick under a fold reads where the fold ends and the bar's time
@@ -271,8 +272,25 @@ QStringList PerformanceAxis::labels() const
         for (const auto &[lower, upper] : m_scale.breaks())
             if (at >= lower && at < upper)
                 at = upper;
-        found << chartText(WorkFormat::clock(LifecycleTimeScale::date(at)));
+        times.push_back(LifecycleTimeScale::date(at));
     }
+    // Work of a few minutes puts two ticks in one minute, which would read
+    // the same: the axis then reads to the second, and a tick that still
+    // reads as its neighbour (a window of seconds, two ticks at one fold's
+    // end) is left out.
+    const auto texts = [&times](bool toTheSecond) {
+        QStringList found;
+        for (const Date time : times) {
+            const QString text = chartText(toTheSecond ? LifecycleClock::format(time, QStringLiteral("HH:mm:ss"))
+                                                       : WorkFormat::clock(time));
+            if (found.isEmpty() || found.back() != text)
+                found << text;
+        }
+        return found;
+    };
+    QStringList found = texts(false);
+    if (found.size() < qsizetype(times.size()))
+        found = texts(true);
     return found;
 }
 

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -280,6 +281,47 @@ TEST(PerformanceChartViewTest, AStoryRowsAxisReadsInTimeOrderWhenItsDayOpensQuie
         if (test.oneDay)
             EXPECT_TRUE(std::is_sorted(ticks.begin(), ticks.end())) << ticks.join(u' ').toStdString();
     }
+}
+
+// A story whose work took minutes: the five ticks of its folded axis fall
+// within a minute or two of each other, and two read the same time of day
+// at the minute. Each tick reads a time of its own, in time order, from
+// the bar's leading edge to its trailing one.
+TEST(PerformanceChartViewTest, AStoryRowsAxisNeverReadsTheSameTimeTwice)
+{
+    struct Case {
+        const char *name;
+        std::vector<PerformanceSegment> segments;
+        Date from;
+        Date to;
+    };
+    const std::vector<Case> cases{
+        {"two minutes of work at the end of a quiet day", {{StretchKind::working, hm(5, 51), hm(5, 53)}},
+         hm(5, 53) - 24h, hm(5, 53)},
+        {"a window of three minutes, all of it busy", {{StretchKind::working, hm(5, 51), hm(5, 54)}}, hm(5, 51),
+         hm(5, 54)},
+        {"a window of two seconds", {{StretchKind::working, hm(5, 52), hm(5, 52) + 2s}}, hm(5, 52),
+         hm(5, 52) + 2s},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        PerformanceStoryRow alone(storyRow("Greet", test.segments), test.from, test.to);
+        const std::vector<PerformanceAxis *> axes = pieces<PerformanceAxis>(alone, "performanceAxis");
+        ASSERT_EQ(axes.size(), 1u);
+        const QStringList ticks = axes.front()->labels();
+        const std::string shown = ticks.join(u' ').toStdString();
+        ASSERT_GE(ticks.size(), 2) << shown;
+        EXPECT_EQ(QSet<QString>(ticks.begin(), ticks.end()).size(), ticks.size()) << shown;
+        EXPECT_TRUE(std::is_sorted(ticks.begin(), ticks.end())) << shown;
+        EXPECT_TRUE(ticks.front().startsWith(QString::fromStdString(WorkFormat::clock(test.segments.front().start))))
+            << shown;
+        EXPECT_TRUE(ticks.back().startsWith(QString::fromStdString(WorkFormat::clock(test.to)))) << shown;
+    }
+    // Where the minutes tell the ticks apart, they read as minutes.
+    PerformanceStoryRow hour(storyRow("Greet", {{StretchKind::working, hm(5), hm(6)}}), hm(5), hm(6));
+    const QStringList minutes = pieces<PerformanceAxis>(hour, "performanceAxis").front()->labels();
+    EXPECT_EQ(minutes, (QStringList{QStringLiteral("05:00"), QStringLiteral("05:15"), QStringLiteral("05:30"),
+                                     QStringLiteral("05:45"), QStringLiteral("06:00")}));
 }
 
 } // namespace
