@@ -168,11 +168,9 @@ NativeFeedbackForm::NativeFeedbackForm(AppModel &model, RegistryAccount *account
     m_logToggle = new QCheckBox(QStringLiteral("Include the last %1 lines of the app log").arg(logLines), this);
     m_logToggle->setObjectName(QStringLiteral("includeLog"));
     connect(m_logToggle, &QCheckBox::toggled, this, [this](bool on) { m_includeLog = on; });
-    column->addWidget(m_logToggle);
     m_delivery = new ThemedLabel(QString(), LifecycleStyle::mutedForeground, QuorlTheme::font(14.4), this);
     m_delivery->setObjectName(QStringLiteral("deliveryLine"));
     m_delivery->setWordWrap(true);
-    column->addWidget(m_delivery);
 
     m_sentLine = feedbackResultLine(QStringLiteral("sentLine"), QStringLiteral("checkmark.circle"),
                                     LifecycleStyle::successText, m_sentText, this);
@@ -188,7 +186,11 @@ NativeFeedbackForm::NativeFeedbackForm(AppModel &model, RegistryAccount *account
     auto *footer = new QVBoxLayout(m_footer);
     footer->setContentsMargins(0, 0, 0, 0);
     footer->setSpacing(14);
-    for (QWidget *line : {m_sentLine, m_failureLine, m_savedLine}) {
+    // Everything below the note goes with it, as what it takes along, how
+    // it travels and what became of it: a line a save leaves grows this
+    // part, never pushing the log's choice out of sight.
+    for (QWidget *line : {static_cast<QWidget *>(m_logToggle), static_cast<QWidget *>(m_delivery), m_sentLine,
+                          m_failureLine, m_savedLine}) {
         line->setParent(m_footer);
         footer->addWidget(line);
     }
@@ -459,9 +461,9 @@ QWidget *NativeFeedbackView::framed(NativeFeedbackForm *form, QWidget *parent)
     column->addLayout(line);
     scroll->setWidget(holder);
     stack->addWidget(scroll);
-    // The lines a send or a save leaves and the buttons stay under the part
-    // that scrolls, in line with the form above, so neither they nor the
-    // heading leave the window.
+    // The log's choice, the delivery line, the lines a send or a save
+    // leaves and the buttons stay under the part that scrolls, in line with
+    // the form above, so neither they nor the heading leave the window.
     QWidget *footer = form->footer();
     footer->setMaximumWidth(formWidth);
     auto *pinned = new QHBoxLayout;

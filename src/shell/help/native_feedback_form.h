@@ -75,8 +75,9 @@ public:
     void setPlace(std::function<WorkspaceSection()> place) { m_place = std::move(place); }
     // The row of Save and Send, the form's last.
     QWidget *buttonRow() const { return m_buttonRow; }
-    // The lines a send or a save leaves and the row of buttons: the form
-    // ends with them until a frame pins them under the part that scrolls.
+    // The log's choice, the delivery line, the lines a send or a save
+    // leaves and the row of buttons: the form ends with them until a frame
+    // pins them under the part that scrolls.
     QWidget *footer() const { return m_footer; }
 
 Q_SIGNALS:

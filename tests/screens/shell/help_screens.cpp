@@ -94,7 +94,7 @@ QWidget *feedbackAfterFailure(ViewFixture &fixture)
     NativeFeedbackForm &form = view->form();
     form.findChild<QPlainTextEdit *>(QStringLiteral("feedbackNote"))
         ->setPlainText(QStringLiteral("The Stories page forgets its filter when I switch projects."));
-    form.findChild<QCheckBox *>(QStringLiteral("includeLog"))->setChecked(true);
+    view->findChild<QCheckBox *>(QStringLiteral("includeLog"))->setChecked(true);
     bool settled = false;
     QObject::connect(&form, &NativeFeedbackForm::settled, scene, [&settled] { settled = true; }, Qt::SingleShotConnection);
     form.send();

@@ -367,6 +367,10 @@ TEST_F(FeedbackFormTest, TheWindowKeepsItsHeadingAndItsButtonsInSightAfterASave)
         << "the buttons or the saved line are cut off";
     QApplication::processEvents();
     EXPECT_TRUE(inSight(view.findChild<QWidget *>(QStringLiteral("feedbackTitle")))) << "the heading scrolled away";
+    // The choice of the log goes with the next save or send: the line the
+    // save left does not push it out of sight.
+    EXPECT_TRUE(inSight(view.findChild<QWidget *>(QStringLiteral("includeLog")))) << "the log choice is cut off";
+    EXPECT_TRUE(inSight(view.findChild<QWidget *>(QStringLiteral("deliveryLine")))) << "the delivery line is cut off";
 }
 
 } // namespace
