@@ -96,6 +96,39 @@ TEST(RoundedWindowsTest, WithoutACompositorEveryPixelKeptIsDrawnWhole)
     }
 }
 
+// Without blending the mask keeps only the pixels the face draws whole,
+// and the smoothed outline along each rounded corner lay on pixels drawn in
+// part: the corners were cut out of it, leaving the outline short of each.
+// Every pixel at the kept shape's edge is one of the outline's, corners
+// included.
+TEST(RoundedWindowsTest, WithoutACompositorTheOutlineRunsRoundEachCorner)
+{
+    QWidget owner;
+    owner.resize(400, 300);
+    for (const RoundedWindow &each : roundedWindows()) {
+        SCOPED_TRACE(each.name);
+        const std::unique_ptr<QWidget> window = shownRoundedWindow(each, owner);
+        const QRegion kept = window->mask() & window->rect();
+        ASSERT_FALSE(kept.isEmpty());
+        QImage face(window->size(), QImage::Format_ARGB32_Premultiplied);
+        face.fill(Qt::transparent);
+        window->render(&face, kept.boundingRect().topLeft(), QRegion(), QWidget::DrawChildren);
+        // Just inside the top edge's outline: the face's fill.
+        const QRgb fill = face.pixel(window->width() / 2, 1);
+        const auto inside = [&](int x, int y) { return kept.contains(QPoint(x, y)); };
+        int edges = 0;
+        for (const QRect &run : kept)
+            for (int y = run.top(); y <= run.bottom(); ++y)
+                for (int x = run.left(); x <= run.right(); ++x) {
+                    if (inside(x - 1, y) && inside(x + 1, y) && inside(x, y - 1) && inside(x, y + 1))
+                        continue;
+                    ++edges;
+                    EXPECT_NE(face.pixel(x, y), fill) << "the edge pixel at " << x << "," << y << " is the fill's";
+                }
+        EXPECT_GT(edges, 0);
+    }
+}
+
 // Where the desktop blends, the smoothed edge stays, over what lies behind.
 TEST(RoundedWindowsTest, WhereTheDesktopBlendsTheSmoothedEdgeStays)
 {
@@ -111,18 +144,16 @@ TEST(RoundedWindowsTest, WhereTheDesktopBlendsTheSmoothedEdgeStays)
         painter.setBrush(Qt::white);
         painter.drawPath(shape);
     }
+    // Without blending the face is drawn whole, pixel by pixel, and the two
+    // tests above hold what the mask keeps of it.
     const QRegion blended = windowShapeMask(shape, size, true);
-    const QRegion plain = windowShapeMask(shape, size, false);
     bool smoothed = false;
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x) {
             const int drawn = qAlpha(face.pixel(x, y));
             if (drawn > 0)
                 EXPECT_TRUE(blended.contains(QPoint(x, y))) << x << "," << y << " is drawn " << drawn;
-            if (drawn > 0 && drawn < 255) {
-                smoothed = true;
-                EXPECT_FALSE(plain.contains(QPoint(x, y))) << x << "," << y << " is half drawn";
-            }
+            smoothed = smoothed || (drawn > 0 && drawn < 255);
         }
     EXPECT_TRUE(smoothed) << "the corners are smoothed";
 }

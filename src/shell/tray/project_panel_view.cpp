@@ -242,13 +242,9 @@ void ProjectPanelView::resizeEvent(QResizeEvent *event)
 void ProjectPanelView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath shape = outline();
-    painter.fillPath(shape, withAlpha(QuorlTheme::card.in(palette()), 0.96));
     const QColor edge = anyWaiting() ? withAlpha(panelOrange.in(palette()), 0.6)
                                      : withAlpha(QuorlTheme::ink.in(palette()), 0.12);
-    painter.setPen(QPen(edge, 1));
-    painter.drawPath(shape);
+    paintWindowShape(painter, outline(), withAlpha(QuorlTheme::card.in(palette()), 0.96), edge);
 }
 
 } // namespace quorl

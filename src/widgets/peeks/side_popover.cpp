@@ -73,14 +73,11 @@ QPainterPath SidePopover::outline() const
 void SidePopover::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     // Stronger than a card's border: a popover in the light appearance
     // lies white on white and has no shadow to part it from the window.
     QColor edge = QuorlTheme::muted.in(palette());
     edge.setAlphaF(0.7f);
-    painter.setPen(QPen(edge, 1));
-    painter.setBrush(QuorlTheme::card.in(palette()));
-    painter.drawPath(outline());
+    paintWindowShape(painter, outline(), QuorlTheme::card.in(palette()), edge);
 }
 
 void SidePopover::resizeEvent(QResizeEvent *event)

@@ -12,16 +12,29 @@
 
 namespace quorl {
 
+namespace {
+
+// The face's one drawing, for the window and for its mask alike, so that
+// the two cannot part.
+void drawWindowFace(QPainter &painter, const QPainterPath &shape, const QBrush &fill, const QColor &edge, bool smoothed)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, smoothed);
+    painter.setPen(QPen(edge, 1));
+    painter.setBrush(fill);
+    painter.drawPath(shape);
+    painter.restore();
+}
+
+} // namespace
+
 QRegion windowShapeMask(const QPainterPath &shape, QSize size, bool blended)
 {
     QImage coverage(size, QImage::Format_ARGB32_Premultiplied);
     coverage.fill(Qt::transparent);
     {
         QPainter painter(&coverage);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Qt::black, 1));
-        painter.setBrush(Qt::black);
-        painter.drawPath(shape);
+        drawWindowFace(painter, shape, Qt::black, Qt::black, blended);
     }
     const auto kept = [blended](QRgb drawn) { return blended ? qAlpha(drawn) > 0 : qAlpha(drawn) == 255; };
     // One rectangle a run of kept pixels, row by row and left to right, as
@@ -48,6 +61,11 @@ QRegion windowShapeMask(const QPainterPath &shape, QSize size, bool blended)
 void clipWindowToShape(QWidget &window, const QPainterPath &shape)
 {
     window.setMask(windowShapeMask(shape, window.size(), desktopBlendsWindows()));
+}
+
+void paintWindowShape(QPainter &painter, const QPainterPath &shape, const QBrush &fill, const QColor &edge)
+{
+    drawWindowFace(painter, shape, fill, edge, desktopBlendsWindows());
 }
 
 } // namespace quorl

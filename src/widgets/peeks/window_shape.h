@@ -1,5 +1,8 @@
 #pragma once
 
+class QBrush;
+class QColor;
+class QPainter;
 class QPainterPath;
 class QRegion;
 class QSize;
@@ -17,5 +20,11 @@ QRegion windowShapeMask(const QPainterPath &shape, QSize size, bool blended);
 // Cuts a window down to the shape it draws, as the desktop shows it: a
 // see-through window's undrawn corners show black without a compositor.
 void clipWindowToShape(QWidget &window, const QPainterPath &shape);
+
+// Draws a window's face as `shape`, filled and outlined one pixel wide, on
+// the pixels its mask keeps: smoothed where the desktop blends; elsewhere
+// whole pixel by pixel, since a pixel the smoothed outline covers in part
+// is not kept, and the outline would stop short of every rounded corner.
+void paintWindowShape(QPainter &painter, const QPainterPath &shape, const QBrush &fill, const QColor &edge);
 
 } // namespace quorl

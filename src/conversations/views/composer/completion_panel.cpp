@@ -145,11 +145,7 @@ QPainterPath CompletionPanel::outline() const
 void CompletionPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath shape = outline();
-    painter.fillPath(shape, QuorlTheme::card.in(palette()));
-    painter.setPen(QuorlTheme::border.in(palette()));
-    painter.drawPath(shape);
+    paintWindowShape(painter, outline(), QuorlTheme::card.in(palette()), QuorlTheme::border.in(palette()));
 }
 
 void CompletionPanel::resizeEvent(QResizeEvent *event)

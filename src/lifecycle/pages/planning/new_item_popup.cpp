@@ -285,11 +285,7 @@ QPainterPath NewItemPopup::outline() const
 void NewItemPopup::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath shape = outline();
-    painter.fillPath(shape, LifecycleStyle::card.in(palette()));
-    painter.setPen(QPen(LifecycleStyle::border.in(palette()), 1));
-    painter.drawPath(shape);
+    paintWindowShape(painter, outline(), LifecycleStyle::card.in(palette()), LifecycleStyle::border.in(palette()));
 }
 
 void NewItemPopup::resizeEvent(QResizeEvent *event)
