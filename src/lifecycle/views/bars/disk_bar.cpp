@@ -48,10 +48,16 @@ QString DiskBar::label(const EnvironmentDisk::Part &part)
 
 std::vector<double> DiskBar::widths(double width) const
 {
-    const double total = double(std::max<std::int64_t>(m_disk.totalKB, 1));
+    // A size that is zero or unknown fills none of the bar; parts that add
+    // up to more than the total (du rounds each) share it, so that none
+    // runs past its end.
+    std::int64_t sum = 0;
+    for (const EnvironmentDisk::Part &part : m_disk.parts)
+        sum += std::max<std::int64_t>(part.kb, 0);
+    const std::int64_t whole = std::max(m_disk.totalKB, sum);
     std::vector<double> widths;
     for (const EnvironmentDisk::Part &part : m_disk.parts)
-        widths.push_back(width * double(part.kb) / total);
+        widths.push_back(m_disk.totalKB < 1 || part.kb < 1 ? 0.0 : width * double(part.kb) / double(whole));
     return widths;
 }
 

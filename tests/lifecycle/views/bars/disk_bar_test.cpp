@@ -24,8 +24,13 @@ TEST(DiskBar, ColoursByPositionAndWidthsByShareOfTheTotal)
     const std::vector<Case> cases = {
         {{1000, {{"node_modules", 750}, {"other", 250}}}, {600, 200}},
         {{0, {{"empty", 0}}}, {0}},
-        // A total below the parts' sum (du rounds each) never divides by 0.
-        {{0, {{"odd", 1}}}, {800}},
+        // A size that is zero or was not measured fills none of the bar,
+        // whatever its parts say.
+        {{0, {{"odd", 1}}}, {0}},
+        {{-4, {{"odd", 3}, {"other", 1}}}, {0, 0}},
+        // Parts that add up to more than the total (du rounds each) share
+        // the bar and never run past its end.
+        {{100, {{".git", 80}, {"other", 40}}}, {800.0 * 80 / 120, 800.0 * 40 / 120}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(DiskBar(c.disk).widths(800), c.widths);
