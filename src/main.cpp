@@ -83,6 +83,7 @@
 #include "window_kit/project_window_registry.h"
 #include "workspace/views/terminal_window.h"
 #include "workspace/workspace_git_model.h"
+#include "widgets/buttons/button_looks.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -191,6 +192,8 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     // Thin overlay scroll bars everywhere, as the theme draws its lists.
     QApplication::setStyle(new quorl::ThinScrollBarStyle);
+    // Alerts and questions draw their buttons in the application's looks.
+    quorl::drawAlertButtonsInVerdictLooks();
     // Wherever the keyboard focus goes, it shows.
     quorl::FocusRing focusRing;
     // A control drawn anew keeps the keyboard where the person had it.

@@ -4,6 +4,7 @@
 #include "screens/screen_catalog.h"
 #include "screens/screen_picture.h"
 #include "screens/small_screen_check.h"
+#include "screens/stock_control_check.h"
 #include "screens/tab_walk_check.h"
 #include "screens/widget_dump.h"
 #include "support/user_input.h"
@@ -214,6 +215,10 @@ QString drawScene(const ScreenScene &scene, ColourScheme scheme, ViewFixture &fi
     if (!writeText(base + QLatin1String(".txt"), dumpWidgets(*widget)))
         return QStringLiteral("The dump %1.txt could not be written.").arg(base);
     written += 2;
+    if (heldToTheKit(scene.area, scene.name))
+        if (const QString stock = stockControl(*widget); !stock.isEmpty())
+            return QStringLiteral("The scene %1/%2 draws %3 in the desktop's stock style.")
+                .arg(scene.area, scene.name, stock);
     if (scene.window)
         if (const QString failure = walkAndDrawFocus(scene, scheme, host, *widget, folder, written);
             !failure.isEmpty())

@@ -5,6 +5,7 @@
 #include "widgets/style/reading_tab_order.h"
 #include "widgets/style/thin_scroll_bars.h"
 #include "widgets/text/plain_labels.h"
+#include "widgets/buttons/button_looks.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -45,6 +46,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QApplication::setStyle(new quorl::ThinScrollBarStyle);
+    // Alerts and questions draw their buttons in the application's looks.
+    quorl::drawAlertButtonsInVerdictLooks();
     // Tab goes through every scene in reading order, and the keyboard stays
     // in place when a control is drawn anew, as in the program.
     const quorl::ReadingTabOrder readingTabOrder;

@@ -4,6 +4,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 #include "widgets/text/themed_label.h"
+#include "widgets/buttons/button_looks.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -121,7 +122,7 @@ public:
                                      QuorlTheme::muted, QuorlTheme::font(13));
         text->setWordWrap(true);
         column->addWidget(text);
-        auto *details = new QPushButton(QStringLiteral("See details"));
+        auto *details = inVerdictLook(new QPushButton(QStringLiteral("See details")));
         details->setObjectName(QStringLiteral("seeDetails"));
         connect(details, &QPushButton::clicked, this, [audit = std::move(audit)] { audit(); });
         column->addWidget(details, 0, Qt::AlignLeft);

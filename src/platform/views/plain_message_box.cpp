@@ -2,6 +2,8 @@
 
 #include <QChildEvent>
 #include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
 
 namespace quorl {
 
@@ -21,6 +23,32 @@ PlainMessageBox::PlainMessageBox(Icon icon, const QString &title, const QString 
     setWindowTitle(title);
     setText(text);
     setStandardButtons(buttons);
+}
+
+namespace {
+
+PlainMessageBox::ButtonLook &messageBoxButtonLook()
+{
+    static PlainMessageBox::ButtonLook look;
+    return look;
+}
+
+} // namespace
+
+void PlainMessageBox::setButtonLook(ButtonLook look)
+{
+    messageBoxButtonLook() = std::move(look);
+}
+
+void PlainMessageBox::showEvent(QShowEvent *event)
+{
+    // The buttons are all there once the box shows; a look given twice
+    // replaces the first.
+    if (const ButtonLook &look = messageBoxButtonLook())
+        for (QAbstractButton *each : buttons())
+            if (auto *button = qobject_cast<QPushButton *>(each))
+                look(*button, button == defaultButton());
+    QMessageBox::showEvent(event);
 }
 
 void PlainMessageBox::childEvent(QChildEvent *event)

@@ -8,6 +8,7 @@
 #include "registry/registry_account.h"
 #include "registry/views/registry_account_tasks.h"
 #include "widgets/text/themed_label.h"
+#include "widgets/buttons/button_looks.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,9 +73,7 @@ QPushButton *starterButton(const QString &title)
 {
     auto *button = new QPushButton(title);
     button->setDefault(true);
-    button->setMinimumHeight(32);
-    button->setFont(QuorlTheme::font(14));
-    return button;
+    return inVerdictLook(button, VerdictButtonStyle::Style::primary);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "registry/views/registry_test_badge.h"
 #include "widgets/text/long_text_label.h"
 #include "widgets/text/themed_label.h"
+#include "widgets/buttons/button_looks.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,9 +27,10 @@ RegistryAccountControls::RegistryAccountControls(RegistryLibrary &library, QWidg
       m_badge(new RegistryTestBadge),
       m_state(new LongTextLabel(QuorlTheme::ink, QuorlTheme::font(13))),
       m_secondary(new ThemedLabel(QString(), QuorlTheme::muted, QuorlTheme::font(13))), m_progress(new QProgressBar),
-      m_signIn(new QPushButton(QStringLiteral("Sign in to Quorl"))),
-      m_signInAgain(new QPushButton(QStringLiteral("Sign in again"))), m_signOut(new QPushButton(QStringLiteral("Sign out"))),
-      m_cancel(new QPushButton(QStringLiteral("Cancel"))),
+      m_signIn(inVerdictLook(new QPushButton(QStringLiteral("Sign in to Quorl")))),
+      m_signInAgain(inVerdictLook(new QPushButton(QStringLiteral("Sign in again")))),
+      m_signOut(inVerdictLook(new QPushButton(QStringLiteral("Sign out")))),
+      m_cancel(inVerdictLook(new QPushButton(QStringLiteral("Cancel")))),
       m_error(new ThemedLabel(QString(), SystemColours::redText, QuorlTheme::font(13))),
       m_storage(new ThemedLabel(QString(), QuorlTheme::muted, QuorlTheme::font(12)))
 {

@@ -7,6 +7,7 @@
 #include "registry/registry_account.h"
 #include "registry/views/registry_account_tasks.h"
 #include "widgets/text/themed_label.h"
+#include "widgets/buttons/button_looks.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,7 +43,8 @@ protected:
 RegistrySignInCallout::RegistrySignInCallout(RegistryAccount &account, QWidget *parent)
     : QWidget(parent), m_account(&account), m_card(new RegistryCalloutCard),
       m_message(new ThemedLabel(QString(), QuorlTheme::ink, QuorlTheme::font(13))), m_progress(new QProgressBar),
-      m_signIn(new QPushButton(QStringLiteral("Sign in to Quorl"))), m_cancel(new QPushButton(QStringLiteral("Cancel"))),
+      m_signIn(inVerdictLook(new QPushButton(QStringLiteral("Sign in to Quorl")))),
+      m_cancel(inVerdictLook(new QPushButton(QStringLiteral("Cancel")))),
       m_error(new ThemedLabel(QString(), SystemColours::redText, QuorlTheme::font(13)))
 {
     setObjectName(QStringLiteral("registrySignInCallout"));

@@ -9,6 +9,7 @@
 #include "shell/settings/support_snapshot.h"
 #include "shell/settings/update_controller.h"
 #include "workspace_kit/settings_layout.h"
+#include "widgets/buttons/button_looks.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -21,8 +22,9 @@ namespace quorl {
 
 SettingsAbout::SettingsAbout(AppModel &root, Services services, QWidget *parent)
     : QWidget(parent), m_root(root), m_services(std::move(services)), m_snapshot(nullptr),
-      m_copy(new QPushButton(QStringLiteral("Copy support snapshot"))),
-      m_reveal(new QPushButton(QStringLiteral("Reveal diagnostics"))), m_help(new QPushButton(QStringLiteral("Open Help")))
+      m_copy(inVerdictLook(new QPushButton(QStringLiteral("Copy support snapshot")))),
+      m_reveal(inVerdictLook(new QPushButton(QStringLiteral("Reveal diagnostics")))),
+      m_help(inVerdictLook(new QPushButton(QStringLiteral("Open Help"))))
 {
     setObjectName(QStringLiteral("settingsAbout"));
     auto *column = new QVBoxLayout(this);

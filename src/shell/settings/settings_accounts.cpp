@@ -14,6 +14,7 @@
 #include "widgets/style/focus_place.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/settings_layout.h"
+#include "widgets/buttons/button_looks.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -158,7 +159,7 @@ QPushButton *SettingsAccounts::button(const QString &name) const
 
 QPushButton *SettingsAccounts::addButton(const QString &name, const QString &title, QWidget *parent)
 {
-    auto *made = new QPushButton(title, parent);
+    auto *made = inVerdictLook(new QPushButton(title, parent));
     m_buttons[name] = made;
     parent->layout()->addWidget(made);
     return made;

@@ -9,6 +9,7 @@
 #include "platform/desktop/user_base_folder.h"
 #include "shell/settings/settings_switch.h"
 #include "workspace_kit/settings_layout.h"
+#include "widgets/buttons/button_looks.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -143,7 +144,7 @@ QWidget *SettingsAddOns::addOnRow(const AddOn &addOn, const AddOnState &state)
     parts->addWidget(new SettingsValue(addOnsText(state.label())), 1, Qt::AlignVCenter);
     const QString name = addOnsText(addOn.name);
     if (state.installed()) {
-        auto *open = new QPushButton(QStringLiteral("Open"));
+        auto *open = inVerdictLook(new QPushButton(QStringLiteral("Open")));
         connect(open, &QPushButton::clicked, this, [this, id = addOn.id] {
             const AddOnState current = m_root.addOnState(id);
             if (current.installed() && m_services.openAddOn)
@@ -152,8 +153,7 @@ QWidget *SettingsAddOns::addOnRow(const AddOn &addOn, const AddOnState &state)
         parts->addWidget(open, 0, Qt::AlignVCenter);
         m_controls[name + QStringLiteral(" Open")] = open;
     } else {
-        auto *download = new QPushButton(QStringLiteral("Download"));
-        download->setFlat(true);
+        auto *download = inVerdictLook(new QPushButton(QStringLiteral("Download")));
         download->setCursor(Qt::PointingHandCursor);
         connect(download, &QPushButton::clicked, this, [this, url = addOn.downloadURL] {
             if (m_services.openLink)
@@ -188,7 +188,7 @@ void SettingsAddOns::rebuild()
         parts->setSpacing(8);
         parts->addWidget(new SettingsValue(authorisationLine(project, m_folders)), 1, Qt::AlignVCenter);
         if (offersAuthorise(project, m_folders)) {
-            auto *authorise = new QPushButton(QStringLiteral("Authorise in Keyhold"));
+            auto *authorise = inVerdictLook(new QPushButton(QStringLiteral("Authorise in Keyhold")));
             authorise->setToolTip(QStringLiteral("Opens Keyhold; add the project folder under Folders"));
             connect(authorise, &QPushButton::clicked, this, [this] {
                 const AddOnState current = m_root.addOnState(AddOn::ID::keyhold);

@@ -8,6 +8,7 @@
 #include "widgets/style/focus_place.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/settings_layout.h"
+#include "widgets/buttons/button_looks.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -78,7 +79,7 @@ SettingsContext::SettingsContext(AppModel &root, QWidget *parent)
       m_turns(new SettingsIntegerField(QStringLiteral("Turns"), 60)),
       m_idleFloor(new SettingsIntegerField(QStringLiteral("Tokens"), 120)), m_addRow(new QWidget),
       m_newFamily(new QLineEdit), m_newLimit(new SettingsIntegerField(QStringLiteral("Tokens"), 120)),
-      m_add(new QPushButton(QStringLiteral("Add")))
+      m_add(inVerdictLook(new QPushButton(QStringLiteral("Add"))))
 {
     drawOnFieldFace(*m_mode);
     setObjectName(QStringLiteral("settingsContext"));

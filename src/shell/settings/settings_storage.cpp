@@ -9,6 +9,7 @@
 #include "shell/settings/settings_code_text.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/settings_layout.h"
+#include "widgets/buttons/button_looks.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,7 +51,7 @@ QVBoxLayout *storageColumn(QWidget *section)
 } // namespace
 
 SettingsStorage::SettingsStorage(AppModel &root, std::function<void(const QUrl &)> openFolder, QWidget *parent)
-    : QWidget(parent), m_open(new QPushButton(QStringLiteral("Open in the file manager")))
+    : QWidget(parent), m_open(inVerdictLook(new QPushButton(QStringLiteral("Open in the file manager"))))
 {
     setObjectName(QStringLiteral("settingsStorage"));
     auto *group = new SettingsGroup(QStringLiteral("State folder"),
@@ -68,8 +69,8 @@ SettingsStorage::SettingsStorage(AppModel &root, std::function<void(const QUrl &
 }
 
 SettingsDebug::SettingsDebug(RegistryLibrary &library, QWidget *parent)
-    : QWidget(parent), m_library(&library), m_real(new QPushButton(QStringLiteral("Real"))),
-      m_test(new QPushButton(QStringLiteral("Test"))), m_address(settingsCodeText(QString())),
+    : QWidget(parent), m_library(&library), m_real(inVerdictLook(new QPushButton(QStringLiteral("Real")))),
+      m_test(inVerdictLook(new QPushButton(QStringLiteral("Test")))), m_address(settingsCodeText(QString())),
       m_user(settingsCodeText(QString())), m_error(new ThemedLabel(QString(), SystemColours::redText, QuorlTheme::font(13))),
       m_errorRow(nullptr)
 {

@@ -3,6 +3,7 @@
 #include "shell/settings/settings_switch.h"
 #include "shell/settings/update_controller.h"
 #include "workspace_kit/settings_layout.h"
+#include "widgets/buttons/button_looks.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -68,7 +69,7 @@ void SettingsUpdatesGroup::rebuild()
     const QString title = busy                          ? QStringLiteral("Checking…")
                           : status.kind == Kind::ready ? QStringLiteral("Relaunch to Update")
                                                        : QStringLiteral("Check for Updates");
-    m_check = new QPushButton(title);
+    m_check = inVerdictLook(new QPushButton(title));
     m_check->setObjectName(QStringLiteral("checkForUpdates"));
     m_check->setEnabled(!disabled && !busy);
     connect(m_check, &QPushButton::clicked, this, [this] {

@@ -2,6 +2,7 @@
 
 #include "platform/theme/contrast.h"
 #include "platform/theme/quorl_theme.h"
+#include "platform/views/plain_message_box.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QPushButton>
@@ -88,8 +89,23 @@ QPushButton *verdictButton(const QString &title, VerdictButtonStyle::Style style
 {
     auto *button = new QPushButton(title, parent);
     button->setFont(QuorlTheme::font(13));
+    return inVerdictLook(button, style);
+}
+
+QPushButton *inVerdictLook(QPushButton *button, VerdictButtonStyle::Style style)
+{
     (new VerdictButtonStyle(style))->apply(*button);
     return button;
+}
+
+void drawAlertButtonsInVerdictLooks()
+{
+    PlainMessageBox::setButtonLook([](QPushButton &button, bool isDefault) {
+        // Once: a box shown again keeps the look it has.
+        if (qobject_cast<VerdictButtonStyle *>(button.style()))
+            return;
+        inVerdictLook(&button, isDefault ? VerdictButtonStyle::Style::primary : VerdictButtonStyle::Style::plain);
+    });
 }
 
 } // namespace quorl

@@ -48,6 +48,14 @@ private:
 // A text button of the windows' forms and cards, in one of those styles and
 // the theme's font, in place of the desktop's stock one.
 QPushButton *verdictButton(const QString &title, VerdictButtonStyle::Style style, QWidget *parent = nullptr);
+// Gives a push button made elsewhere that look, plain unless told; the
+// button, so that the look goes on where it is made.
+QPushButton *inVerdictLook(QPushButton *button, VerdictButtonStyle::Style style = VerdictButtonStyle::Style::plain);
+
+// Gives the buttons of every alert and question those looks as it shows:
+// its default button the primary one, the others plain. Called once, as
+// the application starts.
+void drawAlertButtonsInVerdictLooks();
 
 // The small square icon buttons of pop-out heads: muted until the pointer
 // is over them, which also fills them.

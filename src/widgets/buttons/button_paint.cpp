@@ -23,6 +23,20 @@ QPixmap tinted(const QIcon &icon, QSize size, const QColor &colour, double ratio
     return pixmap;
 }
 
+// The label as a button shows it: "&&" reads "&", and a lone "&" marks the
+// letter of a shortcut, which is not drawn.
+QString buttonLabelShown(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
 } // namespace
 
 ButtonPaintStyle::ButtonPaintStyle(bool fadesWhenDisabled) : m_fadesWhenDisabled(fadesWhenDisabled) {}
@@ -47,7 +61,7 @@ void ButtonPaintStyle::drawControl(ControlElement element, const QStyleOption *o
     }
     const bool enabled = option->state & State_Enabled;
     const ButtonPaint look =
-        paint(option->palette, {bool(option->state & State_Sunken) && enabled,
+        paint(option->palette, {bool(option->state & (State_Sunken | State_On)) && enabled,
                                 bool(option->state & State_MouseOver) && enabled});
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -63,7 +77,8 @@ void ButtonPaintStyle::drawControl(ControlElement element, const QStyleOption *o
         painter->drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), look.radius - 0.5, look.radius - 0.5);
     }
     const QFontMetricsF metrics(look.font);
-    const double textWidth = button->text.isEmpty() ? 0 : metrics.horizontalAdvance(button->text);
+    const QString label = buttonLabelShown(button->text);
+    const double textWidth = label.isEmpty() ? 0 : metrics.horizontalAdvance(label);
     const bool hasIcon = !button->icon.isNull();
     const double iconWidth = hasIcon ? button->iconSize.width() + (textWidth > 0 ? iconGap : 0) : 0;
     double x = bounds.center().x() - (iconWidth + textWidth) / 2;
@@ -76,7 +91,7 @@ void ButtonPaintStyle::drawControl(ControlElement element, const QStyleOption *o
         painter->setPen(look.label);
         painter->setFont(look.font);
         painter->drawText(QRectF(x, bounds.top(), textWidth + 1, bounds.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, button->text);
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
     }
     painter->restore();
 }
@@ -93,7 +108,8 @@ QSize ButtonPaintStyle::sizeFromContents(ContentsType type, const QStyleOption *
         return {side, side};
     }
     const QFontMetricsF metrics(look.font);
-    double width = button->text.isEmpty() ? 0 : metrics.horizontalAdvance(button->text);
+    const QString label = buttonLabelShown(button->text);
+    double width = label.isEmpty() ? 0 : metrics.horizontalAdvance(label);
     if (!button->icon.isNull())
         width += button->iconSize.width() + (width > 0 ? iconGap : 0);
     const double height = look.height.value_or(metrics.height() + look.paddingY * 2);

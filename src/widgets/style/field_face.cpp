@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QStyleOptionComplex>
 #include <QWidget>
 
@@ -26,6 +27,34 @@ class FieldFaceStyle final : public QProxyStyle {
 public:
     FieldFaceStyle() : QProxyStyle(new ThinScrollBarStyle) {}
 
+    // A menu button of choices draws its ground as a push button's bevel and
+    // its arrow as the style's: the same face and chevron as a combo box.
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if (element != CE_PushButtonBevel) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        painter->save();
+        drawFace(*option, *painter);
+        painter->restore();
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element != PE_IndicatorArrowDown || !qobject_cast<const QPushButton *>(widget)) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        painter->save();
+        if (!(option->state & State_Enabled))
+            painter->setOpacity(0.5);
+        drawMark(*painter, *option, widget, QStringLiteral("chevron.down"), fieldChevron, option->rect);
+        painter->restore();
+    }
+
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                             const QWidget *widget) const override
     {
@@ -33,41 +62,61 @@ public:
             QProxyStyle::drawComplexControl(control, option, painter, widget);
             return;
         }
-        const QPalette &colours = option->palette;
-        const bool enabled = option->state & State_Enabled;
         painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        if (!enabled)
-            painter->setOpacity(0.5);
-        const QRectF face = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter->setBrush(LifecycleStyle::background.in(colours));
-        painter->setPen(QPen(LifecycleStyle::border.in(colours), 1));
-        painter->drawRoundedRect(face, fieldRadius, fieldRadius);
-        if (enabled && (option->state & (State_MouseOver | State_Sunken))) {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(faded(LifecycleStyle::foreground.in(colours), option->state & State_Sunken ? 0.09 : 0.05));
-            painter->drawRoundedRect(face, fieldRadius, fieldRadius);
-        }
-        const QColor mark = LifecycleStyle::mutedForeground.in(colours);
-        const double ratio = widget ? widget->devicePixelRatioF() : 1.0;
-        const auto drawMark = [&](const QString &symbol, double size, const QRect &box) {
-            const QPointF centre = QRectF(box).center();
-            painter->drawImage(QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size),
-                               drawSymbol(symbol, size, mark, ratio));
+        drawFace(*option, *painter);
+        const auto drawMarkIn = [&](const QString &symbol, double size, const QRect &box) {
+            drawMark(*painter, *option, widget, symbol, size, box);
         };
         if (control == CC_ComboBox) {
-            drawMark(QStringLiteral("chevron.down"), fieldChevron,
-                     subControlRect(control, option, SC_ComboBoxArrow, widget));
+            drawMarkIn(QStringLiteral("chevron.down"), fieldChevron,
+                       subControlRect(control, option, SC_ComboBoxArrow, widget));
         } else {
-            drawMark(QStringLiteral("chevron.up"), stepChevron, subControlRect(control, option, SC_SpinBoxUp, widget));
-            drawMark(QStringLiteral("chevron.down"), stepChevron,
-                     subControlRect(control, option, SC_SpinBoxDown, widget));
+            drawMarkIn(QStringLiteral("chevron.up"), stepChevron,
+                       subControlRect(control, option, SC_SpinBoxUp, widget));
+            drawMarkIn(QStringLiteral("chevron.down"), stepChevron,
+                       subControlRect(control, option, SC_SpinBoxDown, widget));
         }
         painter->restore();
+    }
+
+private:
+    // The rounded ground with its hairline border, a shade deeper under the
+    // pointer or pressed; half seen when disabled, with what lies on it.
+    static void drawFace(const QStyleOption &option, QPainter &painter)
+    {
+        const QPalette &colours = option.palette;
+        const bool enabled = option.state & State_Enabled;
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (!enabled)
+            painter.setOpacity(0.5);
+        const QRectF face = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setBrush(LifecycleStyle::background.in(colours));
+        painter.setPen(QPen(LifecycleStyle::border.in(colours), 1));
+        painter.drawRoundedRect(face, fieldRadius, fieldRadius);
+        if (enabled && (option.state & (State_MouseOver | State_Sunken))) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(faded(LifecycleStyle::foreground.in(colours), option.state & State_Sunken ? 0.09 : 0.05));
+            painter.drawRoundedRect(face, fieldRadius, fieldRadius);
+        }
+    }
+
+    static void drawMark(QPainter &painter, const QStyleOption &option, const QWidget *widget, const QString &symbol,
+                         double size, const QRect &box)
+    {
+        const QColor mark = LifecycleStyle::mutedForeground.in(option.palette);
+        const double ratio = widget ? widget->devicePixelRatioF() : 1.0;
+        const QPointF centre = QRectF(box).center();
+        painter.drawImage(QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size),
+                          drawSymbol(symbol, size, mark, ratio));
     }
 };
 
 } // namespace
+
+bool drawsOnFieldFace(const QWidget &field)
+{
+    return dynamic_cast<const FieldFaceStyle *>(field.style()) != nullptr;
+}
 
 void drawOnFieldFace(QWidget &field)
 {

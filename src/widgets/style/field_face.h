@@ -11,4 +11,7 @@ namespace quorl {
 // Called once the field is made; the field keeps its text and its keys.
 void drawOnFieldFace(QWidget &field);
 
+// Whether `field` is drawn on that face.
+bool drawsOnFieldFace(const QWidget &field);
+
 } // namespace quorl

@@ -165,6 +165,8 @@ TEST_F(GitViewsTest, PageShowsTheBranchGroupsAndCountsOfTheSample)
 TEST_F(GitViewsTest, EditingTheMessageAndChoosingAgain)
 {
     ProjectGitView page("/home/ada/shop", services(), sample.operations());
+    // Tall enough for every group: the list makes only the rows in view.
+    page.resize(1180, 820);
     page.show();
     settle();
     GitChangesColumn &column = *page.changes();

@@ -11,6 +11,7 @@
 #include "widgets/layout/lazy_column.h"
 #include "widgets/style/assistive_roles.h"
 #include "widgets/text/symbol_view.h"
+#include "widgets/buttons/button_looks.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -65,9 +66,10 @@ GitChangesColumn::GitChangesColumn(std::shared_ptr<WorkspaceGitModel> model,
     m_count = GitViewParts::text(QString(), QuorlTheme::muted, QuorlTheme::font(13));
     m_count->setObjectName(QStringLiteral("selectedCount"));
     countLine->addWidget(m_count, 1);
+    // Small, in the line of the count it resets.
     auto *reset = new QPushButton(QStringLiteral("Select Quorl changes"));
+    (new LifecycleParts::ButtonLook(LifecycleParts::ButtonLook::Size::small, false))->apply(*reset);
     reset->setObjectName(QStringLiteral("selectQuorlChanges"));
-    reset->setFont(QuorlTheme::font(11));
     connect(reset, &QPushButton::clicked, this, [this] {
         m_model->setSelection(std::nullopt);
         m_model->setTypedMessage(std::nullopt);
@@ -97,7 +99,7 @@ GitChangesColumn::GitChangesColumn(std::shared_ptr<WorkspaceGitModel> model,
     submitLine->addWidget(GitViewParts::text(QStringLiteral("Whole files · local commit"), QuorlTheme::muted,
                                              QuorlTheme::font(12)),
                           1);
-    m_reviewButton = new QPushButton(QStringLiteral("Review && commit…"));
+    m_reviewButton = inVerdictLook(new QPushButton(QStringLiteral("Review && commit…")), VerdictButtonStyle::Style::primary);
     m_reviewButton->setObjectName(QStringLiteral("reviewAndCommit"));
     m_reviewButton->setIcon(GitViewParts::symbolIcon(QStringLiteral("checkmark"), 13, *this));
     m_reviewButton->setToolTip(QStringLiteral("Ctrl+Return"));

@@ -3,6 +3,7 @@
 #include "app/detached_task.h"
 #include "lifecycle/pages/git/git_path_list.h"
 #include "lifecycle/pages/git/git_view_parts.h"
+#include "widgets/buttons/button_looks.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -20,7 +21,8 @@ const char *const GitCommitConfirmation::pageNote =
 GitCommitConfirmation::GitCommitConfirmation(std::shared_ptr<WorkspaceGitModel> model, WorkspaceGit::Review review,
                                              const char *note, QWidget *parent)
     : QDialog(parent), m_model(std::move(model)), m_review(std::move(review)),
-      m_cancel(new QPushButton(QStringLiteral("Cancel"))), m_commit(new QPushButton(QStringLiteral("Commit")))
+      m_cancel(inVerdictLook(new QPushButton(QStringLiteral("Cancel")))),
+      m_commit(inVerdictLook(new QPushButton(QStringLiteral("Commit")), VerdictButtonStyle::Style::primary))
 {
     setObjectName(QStringLiteral("commitConfirmation"));
     setWindowModality(Qt::WindowModal);

@@ -12,6 +12,7 @@
 #include "widgets/style/assistive_roles.h"
 #include "widgets/style/focus_ring.h"
 #include "widgets/text/symbol_view.h"
+#include "widgets/buttons/button_looks.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -271,7 +272,7 @@ void GitCommitRow::redraw()
     fullID->setWordWrap(false);
     idLine->addWidget(fullID);
     idLine->addStretch(1);
-    auto *copy = new QPushButton(QStringLiteral("Copy ID"));
+    auto *copy = inVerdictLook(new QPushButton(QStringLiteral("Copy ID")));
     copy->setObjectName(QStringLiteral("copyID"));
     copy->setFont(QuorlTheme::font(11));
     connect(copy, &QPushButton::clicked, this, [this] { copyID(); });

@@ -7,6 +7,7 @@
 #include "widgets/style/tab_order.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
+#include "widgets/buttons/button_looks.h"
 
 #include <QFrame>
 #include <QPainter>
@@ -87,7 +88,7 @@ QWidget *emptyState(const QString &title, const QString &symbol, const QString &
 
 QWidget *doneButton(std::function<void()> close, QWidget *parent)
 {
-    auto *done = new QPushButton(QStringLiteral("Done"), parent);
+    auto *done = inVerdictLook(new QPushButton(QStringLiteral("Done"), parent));
     done->setObjectName(QStringLiteral("done"));
     QObject::connect(done, &QPushButton::clicked, done, [close = std::move(close)] {
         if (close)

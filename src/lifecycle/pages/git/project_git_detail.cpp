@@ -15,6 +15,7 @@
 #include "platform/theme/symbols.h"
 #include "widgets/text/selectable_text.h"
 #include "widgets/text/themed_label.h"
+#include "widgets/buttons/button_looks.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -61,7 +62,7 @@ ProjectGitDetail::ProjectGitDetail(std::filesystem::path repository, ProjectGitC
     m_side->setObjectName(QStringLiteral("side"));
     names->addWidget(m_side);
     header->addLayout(names, 1);
-    m_open = new QPushButton(QStringLiteral("Open"));
+    m_open = inVerdictLook(new QPushButton(QStringLiteral("Open")));
     m_open->setObjectName(QStringLiteral("open"));
     m_open->setIcon(GitViewParts::symbolIcon(QStringLiteral("doc.text"), 13, *this));
     connect(m_open, &QPushButton::clicked, this,

@@ -18,6 +18,7 @@
 #include "widgets/text/symbol_view.h"
 #include "workspace_kit/page_bar.h"
 #include "workspace_kit/shown_refresh_loop.h"
+#include "widgets/buttons/button_looks.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -66,7 +67,7 @@ ProjectGitView::ProjectGitView(std::filesystem::path project, GitViewServices se
     m_errorText->setObjectName(QStringLiteral("error"));
     m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     errorRow->addWidget(m_errorText, 1);
-    auto *dismiss = new QPushButton(QStringLiteral("Dismiss"));
+    auto *dismiss = inVerdictLook(new QPushButton(QStringLiteral("Dismiss")));
     dismiss->setObjectName(QStringLiteral("dismiss"));
     connect(dismiss, &QPushButton::clicked, this, [this] { m_model->setError(std::nullopt); });
     errorRow->addWidget(dismiss, 0, Qt::AlignTop);
@@ -90,7 +91,7 @@ ProjectGitView::ProjectGitView(std::filesystem::path project, GitViewServices se
                                                            QStringLiteral("folder.badge.questionmark"),
                                                            QStringLiteral("Initialise Git to track and commit this "
                                                                           "project's files.")));
-    m_initialize = new QPushButton(QStringLiteral("Initialize repository"));
+    m_initialize = inVerdictLook(new QPushButton(QStringLiteral("Initialize repository")), VerdictButtonStyle::Style::primary);
     m_initialize->setObjectName(QStringLiteral("initialize"));
     connect(m_initialize, &QPushButton::clicked, this, [this] { startDetached(m_model->initialize()); });
     noRepositoryColumn->addWidget(m_initialize, 0, Qt::AlignHCenter);
@@ -162,7 +163,7 @@ QWidget *ProjectGitView::makeHistoryRow(const std::filesystem::path &root,
     }
     if (std::size_t(row) < history.size())
         return new GitCommitRow(root, history[std::size_t(row)], m_model->operations(), m_services.clock);
-    auto *more = new QPushButton(QStringLiteral("Load more"));
+    auto *more = inVerdictLook(new QPushButton(QStringLiteral("Load more")));
     more->setObjectName(QStringLiteral("loadMore"));
     more->setEnabled(!m_model->busy());
     connect(more, &QPushButton::clicked, this, [this] { startDetached(m_model->loadMore()); });

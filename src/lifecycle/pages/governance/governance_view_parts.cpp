@@ -5,6 +5,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/system_colours.h"
 #include "registry/views/registry_sync_badge.h"
+#include "widgets/buttons/button_looks.h"
 #include "widgets/buttons/disclosure_toggle.h"
 #include "widgets/layout/lazy_grid.h"
 #include "widgets/text/symbol_view.h"
@@ -230,10 +231,8 @@ GovernanceEmptyState::GovernanceEmptyState(const QString &symbol, const QString 
     sentence->setAlignment(Qt::AlignHCenter);
     column->addWidget(sentence);
     column->addSpacing(4);
-    auto *press = new QPushButton(button, this);
+    auto *press = inVerdictLook(new QPushButton(button, this));
     press->setObjectName(QStringLiteral("emptyAction"));
-    press->setFont(QuorlTheme::font(14));
-    press->setMinimumSize(press->sizeHint() + QSize(24, 8));
     connect(press, &QPushButton::clicked, this, [action = std::move(action)] {
         if (action)
             action();

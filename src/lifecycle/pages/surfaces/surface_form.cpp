@@ -134,6 +134,7 @@ SurfaceFields::SurfaceFields(Surface draft, BrowserCatalog &catalog, std::functi
 
     m_browserLabel = surfaceFieldLabel(QStringLiteral("Opens in"));
     m_browser = new BrowserPicker(catalog);
+    drawOnFieldFace(*m_browser);
     m_browser->setObjectName(QStringLiteral("opensIn"));
     m_browser->setChoice(m_draft.browser, m_draft.browserProfile);
     addRow(m_browserLabel, m_browser, true);
