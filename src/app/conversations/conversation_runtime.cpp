@@ -294,6 +294,11 @@ bool ConversationRuntime::startingAgain() const
     return unansweredOpening && openingSentAgain && !m_error && busy();
 }
 
+bool ConversationRuntime::failedAgainAlike() const
+{
+    return openingSentAgain && failureStartedAgainFrom && startFailure() == failureStartedAgainFrom;
+}
+
 std::string ConversationRuntime::activityLabel() const
 {
     if (m_error)

@@ -115,6 +115,9 @@ public:
     // more, it runs, and the agent has neither failed nor completed a turn
     // since.
     bool startingAgain() const;
+    // Whether Start again met the very failure it was pressed on: the
+    // start failure is the one it was pressed on, word for word.
+    bool failedAgainAlike() const;
     // The one summary state, derived afresh from the published fields on
     // every read; the first rule that holds wins.
     ConversationAuraState auraState() const;
@@ -291,6 +294,8 @@ public:
     std::optional<DispatchRequest> unansweredOpening;
     // The kept turn went once more, from Start again.
     bool openingSentAgain = false;
+    // The failure Start again was pressed on.
+    std::optional<std::string> failureStartedAgainFrom;
     // A message whose send ended without the agent's word that it arrived:
     // what it was, the error that said so and whether its draft was given
     // back, so that the agent's later answer to it can settle all three.

@@ -361,6 +361,7 @@ void AppModel::startAgain(ConversationRuntime &runtime)
     if (!runtime.startFailure())
         return;
     DispatchRequest turn = *runtime.unansweredOpening;
+    runtime.failureStartedAgainFrom = runtime.error();
     runtime.setError(std::nullopt);
     sendStartingTurn(runtime, std::move(turn), true);
 }

@@ -204,6 +204,37 @@ TEST_F(ConversationViewTest, AnOpeningThatFailedOffersToStartAgainAndSendsItOnce
     EXPECT_FALSE(again->isVisible());
 }
 
+// Start again that runs into the same failure, as a model service that
+// refuses the account each time does: the error came back word for word and
+// nothing on screen told that it had gone again. While it goes, the row says
+// it starts again; once refused again, the error says it failed again.
+TEST_F(ConversationViewTest, AStartAgainThatFailsTheSameWayShowsItWentAgain)
+{
+    bridge.on("turn/start", FakeReaction::failure(-32000, "Not logged in · Please run /login"));
+    bridge.on("turn/start", FakeReaction::failure(-32000, "Not logged in · Please run /login"));
+    make();
+    auto *again = named<QPushButton>("startAgain");
+    ASSERT_TRUE(again);
+    model().sendOpening(*runtime, "# Your role: Project manager");
+    ASSERT_TRUE(publishedUntil([&] { return again->isVisible(); })) << runtime->error().value_or("no error");
+    auto *startingAgain = named<QWidget>("startingAgainRow");
+    auto *failedAgain = named<QLabel>("failedAgain");
+    ASSERT_TRUE(startingAgain && failedAgain);
+    EXPECT_FALSE(startingAgain->isVisible());
+    EXPECT_FALSE(failedAgain->isVisible()) << "it has not gone again yet";
+
+    const std::string first = runtime->error().value_or("");
+    testing::mouseClick(again, Qt::LeftButton);
+    ASSERT_TRUE(publishedUntil([&] { return startingAgain->isVisible(); })) << "the row tells that it starts again";
+    EXPECT_FALSE(named<QWidget>("errorRow")->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return bridge.received("turn/start").size() == 2; }));
+    ASSERT_TRUE(publishedUntil([&] { return again->isVisible(); })) << runtime->error().value_or("no error");
+    EXPECT_EQ(runtime->error().value_or(""), first);
+    EXPECT_FALSE(startingAgain->isVisible());
+    EXPECT_TRUE(failedAgain->isVisible());
+    EXPECT_EQ(failedAgain->text(), QStringLiteral("Started again; it failed the same way."));
+}
+
 // A turn the agent program ends with its own reason: the error says it, and
 // "Show log" lays open the log line that Quorl wrote of it, with its time,
 // even once the conversation took its first message's title; an error the

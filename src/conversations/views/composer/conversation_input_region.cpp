@@ -150,6 +150,11 @@ ConversationInputRegion::ConversationInputRegion(AppModel &model, std::shared_pt
         if (m_model)
             m_model->startAgain(*m_runtime);
     });
+    // Start again that met the same failure would leave the row as it
+    // was: it says that the turn went again.
+    m_failedAgain = ConversationViewParts::text(QStringLiteral("Started again; it failed the same way."),
+                                                QuorlTheme::font(12), secondary, false);
+    m_failedAgain->setObjectName(QStringLiteral("failedAgain"));
     m_errorLog = ConversationViewParts::text({}, QuorlTheme::font(12), secondary, true);
     m_errorLog->setObjectName(QStringLiteral("errorLog"));
     auto *logColumn = new QVBoxLayout;
@@ -160,10 +165,24 @@ ConversationInputRegion::ConversationInputRegion(AppModel &model, std::shared_pt
     errorButtons->addWidget(m_startAgain);
     errorButtons->addWidget(m_showLog);
     errorButtons->addStretch(1);
+    logColumn->addWidget(m_failedAgain);
     logColumn->addLayout(errorButtons);
     logColumn->addWidget(m_errorLog);
     failureColumn->addLayout(logColumn);
     m_errorRow = padded(failure, "errorRow");
+
+    auto *starting = new QWidget;
+    auto *startingRow = new QHBoxLayout(starting);
+    startingRow->setContentsMargins(0, 0, 0, 0);
+    startingRow->setSpacing(10);
+    // The indicator starts hidden; here it shows for as long as its row.
+    QWidget *startingSpinner = PromptParts::spinner();
+    startingRow->addWidget(startingSpinner, 0, Qt::AlignVCenter);
+    startingSpinner->show();
+    startingRow->addWidget(ConversationViewParts::text(QStringLiteral("Starting again\u2026"), QuorlTheme::font(14),
+                                                       secondary, false),
+                           1);
+    m_startingAgainRow = padded(starting, "startingAgainRow");
 
     m_notice = ConversationViewParts::text({}, QuorlTheme::font(14), secondary, false);
     m_notice->setObjectName(QStringLiteral("notice"));
@@ -264,6 +283,8 @@ void ConversationInputRegion::refresh()
     m_errorLog->setVisible(m_logShown);
     m_errorLog->setText(logged.value_or(QString()));
     m_startAgain->setVisible(runtime.startFailure().has_value());
+    m_failedAgain->setVisible(runtime.failedAgainAlike());
+    m_startingAgainRow->setVisible(runtime.startingAgain());
     m_noticeRow->setVisible(runtime.notice().has_value());
     m_notice->setText(statusRowText(runtime.notice()));
     const bool historyFailed = runtime.needsRecordSave() && runtime.historyActionError();

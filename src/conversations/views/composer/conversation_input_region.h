@@ -101,6 +101,8 @@ private:
     QWidget *m_historyRow = nullptr;
     QLabel *m_historyError = nullptr;
     QWidget *m_retryRow = nullptr;
+    QWidget *m_startingAgainRow = nullptr;
+    QLabel *m_failedAgain = nullptr;
     QLabel *m_retry = nullptr;
     QWidget *m_lifecycleRows = nullptr;
     QVBoxLayout *m_lifecycleLayout = nullptr;
