@@ -41,6 +41,21 @@ std::unique_ptr<QWidget> shownRoundedWindow(const RoundedWindow &each, QWidget &
     return window;
 }
 
+// What the window keeps of itself, and its face alone over that, without
+// the window's ground under it. A masked window renders from its mask's
+// corner.
+struct KeptFace {
+    QRegion kept;
+    QImage face;
+};
+KeptFace keptFace(QWidget &window)
+{
+    KeptFace made{window.mask() & window.rect(), QImage(window.size(), QImage::Format_ARGB32_Premultiplied)};
+    made.face.fill(Qt::transparent);
+    window.render(&made.face, made.kept.boundingRect().topLeft(), QRegion(), QWidget::DrawChildren);
+    return made;
+}
+
 // A window drawn with rounded corners shows black where it leaves them
 // undrawn on a desktop without a compositor; each is cut to its shape.
 // Offscreen, as on such a desktop, nothing blends.
@@ -74,12 +89,9 @@ TEST(RoundedWindowsTest, WithoutACompositorEveryPixelKeptIsDrawnWhole)
     for (const RoundedWindow &each : roundedWindows()) {
         SCOPED_TRACE(each.name);
         const std::unique_ptr<QWidget> window = shownRoundedWindow(each, owner);
-        const QRegion kept = window->mask() & window->rect();
-        // The face alone, without the window's ground under it. A masked
-        // window renders from its mask's corner.
-        QImage face(window->size(), QImage::Format_ARGB32_Premultiplied);
-        face.fill(Qt::transparent);
-        window->render(&face, kept.boundingRect().topLeft(), QRegion(), QWidget::DrawChildren);
+        const KeptFace shown = keptFace(*window);
+        const QRegion &kept = shown.kept;
+        const QImage &face = shown.face;
         // The faintest the face draws by design: its outline along an edge.
         const int outline = qAlpha(face.pixel(window->width() / 2, 0));
         int faintest = 255;
@@ -108,11 +120,10 @@ TEST(RoundedWindowsTest, WithoutACompositorTheOutlineRunsRoundEachCorner)
     for (const RoundedWindow &each : roundedWindows()) {
         SCOPED_TRACE(each.name);
         const std::unique_ptr<QWidget> window = shownRoundedWindow(each, owner);
-        const QRegion kept = window->mask() & window->rect();
+        const KeptFace shown = keptFace(*window);
+        const QRegion &kept = shown.kept;
+        const QImage &face = shown.face;
         ASSERT_FALSE(kept.isEmpty());
-        QImage face(window->size(), QImage::Format_ARGB32_Premultiplied);
-        face.fill(Qt::transparent);
-        window->render(&face, kept.boundingRect().topLeft(), QRegion(), QWidget::DrawChildren);
         // Just inside the top edge's outline: the face's fill.
         const QRgb fill = face.pixel(window->width() / 2, 1);
         const auto inside = [&](int x, int y) { return kept.contains(QPoint(x, y)); };

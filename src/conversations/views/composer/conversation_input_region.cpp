@@ -33,6 +33,22 @@ namespace {
 
 using ConversationViewParts::secondary;
 
+// A row of work under way: a turning indicator, placed as told, and what
+// the row says beside it.
+QWidget *underWayRow(Qt::Alignment indicatorPlace, QLayout *says)
+{
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(10);
+    // The indicator starts hidden; here it shows for as long as its row.
+    QWidget *indicator = PromptParts::spinner();
+    line->addWidget(indicator, 0, indicatorPlace);
+    indicator->show();
+    line->addLayout(says, 1);
+    return row;
+}
+
 using ConversationViewParts::qt;
 
 // The band just above the region: the glow while the agent works, faded in
@@ -171,18 +187,10 @@ ConversationInputRegion::ConversationInputRegion(AppModel &model, std::shared_pt
     failureColumn->addLayout(logColumn);
     m_errorRow = padded(failure, "errorRow");
 
-    auto *starting = new QWidget;
-    auto *startingRow = new QHBoxLayout(starting);
-    startingRow->setContentsMargins(0, 0, 0, 0);
-    startingRow->setSpacing(10);
-    // The indicator starts hidden; here it shows for as long as its row.
-    QWidget *startingSpinner = PromptParts::spinner();
-    startingRow->addWidget(startingSpinner, 0, Qt::AlignVCenter);
-    startingSpinner->show();
-    startingRow->addWidget(ConversationViewParts::text(QStringLiteral("Starting again\u2026"), QuorlTheme::font(14),
-                                                       secondary, false),
-                           1);
-    m_startingAgainRow = padded(starting, "startingAgainRow");
+    auto *startingText = new QVBoxLayout;
+    startingText->addWidget(
+        ConversationViewParts::text(QStringLiteral("Starting again\u2026"), QuorlTheme::font(14), secondary, false));
+    m_startingAgainRow = padded(underWayRow(Qt::AlignVCenter, startingText), "startingAgainRow");
 
     m_notice = ConversationViewParts::text({}, QuorlTheme::font(14), secondary, false);
     m_notice->setObjectName(QStringLiteral("notice"));
@@ -198,14 +206,6 @@ ConversationInputRegion::ConversationInputRegion(AppModel &model, std::shared_pt
     historyColumn->addWidget(new ConversationSaveRecordControl(model, m_runtime, preview), 0, Qt::AlignLeading);
     m_historyRow = padded(history, "historyActionRow");
 
-    auto *retry = new QWidget;
-    auto *retryRow = new QHBoxLayout(retry);
-    retryRow->setContentsMargins(0, 0, 0, 0);
-    retryRow->setSpacing(10);
-    // The indicator starts hidden; here it shows for as long as its row.
-    QWidget *retrying = PromptParts::spinner();
-    retryRow->addWidget(retrying, 0, Qt::AlignTop);
-    retrying->show();
     auto *retryColumn = new QVBoxLayout;
     retryColumn->setSpacing(3);
     retryColumn->addWidget(ConversationViewParts::text(QStringLiteral("Codex is retrying"),
@@ -215,8 +215,7 @@ ConversationInputRegion::ConversationInputRegion(AppModel &model, std::shared_pt
     retryColumn->addWidget(m_retry);
     retryColumn->addWidget(ConversationViewParts::text(QStringLiteral("Your message has not been resent by Quorl."),
                                                        QuorlTheme::font(12), secondary, false));
-    retryRow->addLayout(retryColumn, 1);
-    m_retryRow = padded(retry, "codexRetryRow");
+    m_retryRow = padded(underWayRow(Qt::AlignTop, retryColumn), "codexRetryRow");
 
     m_lifecycleRows = new QWidget(this);
     m_lifecycleLayout = new QVBoxLayout(m_lifecycleRows);
