@@ -64,6 +64,17 @@ TEST(TranscriptView, ControlsOfMessagesAndCodeBlocks)
     EXPECT_DOUBLE_EQ(run->opacity(), 1);
     run->click();
     EXPECT_EQ(ran, std::vector<std::string>{"npm test"});
+    // Every control, Run and history among them, acts on the shown entry
+    // itself: each one keeping a copy held a 50 MB reply once more for
+    // every button it showed.
+    const std::vector<TranscriptTextView::Record> &records = pane.text().records();
+    for (const auto &[key, control] : pane.text().buttons()) {
+        const auto shown = std::find_if(records.begin(), records.end(), [&](const TranscriptTextView::Record &record) {
+            return record.entry->id == control->entry->id;
+        });
+        ASSERT_NE(shown, records.end()) << key;
+        EXPECT_EQ(control->entry, shown->entry) << key;
+    }
 
     // The column: left of the person's bubble, right of the agent's card,
     // three buttons 26 apart with history.
@@ -91,7 +102,7 @@ TEST(TranscriptView, ControlsOfMessagesAndCodeBlocks)
     settle();
     EXPECT_DOUBLE_EQ(button(pane, "p1:formatted")->opacity(), 0);
 
-    std::unique_ptr<QMenu> history(pane.text().historyMenu(*pane.text().records()[1].entry, nullptr));
+    std::unique_ptr<QMenu> history(pane.text().historyMenu(pane.text().records()[1].entry, nullptr));
     EXPECT_EQ(titles(*history), (QStringList{QStringLiteral("Fork through here…"), QStringLiteral("Roll back before here…")}));
     EXPECT_FALSE(history->actions().first()->isEnabled());
 }

@@ -24,7 +24,10 @@ TranscriptActionButton::TranscriptActionButton(const QString &title, const QStri
     setAccessibleName(label);
     setCursor(Qt::ArrowCursor);
     drawIcon();
-    connect(this, &QToolButton::clicked, this, [this] { handler(); });
+    connect(this, &QToolButton::clicked, this, [this] {
+        if (entry)
+            handler(*entry);
+    });
 }
 
 void TranscriptActionButton::setOpacity(double opacity)

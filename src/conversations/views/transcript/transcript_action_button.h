@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversations/transcript/transcript_entries.h"
 #include "core/time/clock.h"
 
 #include <QString>
@@ -21,10 +22,13 @@ public:
     TranscriptActionButton(const QString &title, const QString &symbol, const QString &label,
                            QWidget *parent = nullptr);
 
-    std::function<void()> handler = [] {};
+    // Given the button's entry when it is pressed.
+    std::function<void(const TranscriptEntry &entry)> handler = [](const TranscriptEntry &) {};
     // Run when the button gains focus, and after focus has moved away.
     std::function<void()> focusChanged = [] {};
-    std::string entryID;
+    // The entry it acts on, shared with the text's records: a control keeps
+    // no copy of a reply, which may be 50 MB long.
+    SharedTranscriptEntry entry;
     bool alwaysVisible = false;
 
     double opacity() const { return m_opacity; }

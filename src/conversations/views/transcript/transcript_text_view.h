@@ -116,7 +116,7 @@ public:
     const std::optional<std::string> &hoveredEntry() const { return m_hoveredEntry; }
     void setHoveredEntry(std::optional<std::string> id);
     void showCopied(const std::string &key);
-    QMenu *historyMenu(const TranscriptEntry &entry, QWidget *parent);
+    QMenu *historyMenu(const SharedTranscriptEntry &entry, QWidget *parent);
 
     // The context menu for a point of the viewport, owned by the caller.
     QMenu *contextMenuAt(const QPoint &point);
@@ -142,17 +142,20 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    using Handler = std::function<void()>;
+    using Handler = std::function<void(const TranscriptEntry &entry)>;
     void scrolled();
     void setReadingColumn(double width);
     int scrollY() const;
     double textBottom() const;
     bool selectionEmpty() const;
     void updateHover(const QPoint &point);
-    std::optional<TranscriptEntry> entryAt(int index) const;
+    // The entry whose text holds the character; none outside every entry.
+    SharedTranscriptEntry entryAt(int index) const;
     void placeMessageControls(const Record &record, const QRectF &box, std::vector<std::string> &live);
     void placeCodeControls(const Record &record, std::vector<std::string> &live);
-    TranscriptActionButton *control(const std::string &key, const TranscriptEntry &entry, const QString &title,
+    // The entry's control of `key`, which `handler` serves, given the entry
+    // itself: what a control acts on is shared, never copied.
+    TranscriptActionButton *control(const std::string &key, const SharedTranscriptEntry &entry, const QString &title,
                                     const QString &symbol, const QString &label, const QRectF &frame,
                                     bool alwaysVisible, Handler handler, std::vector<std::string> &live);
     void copyMarkdown(const TranscriptEntry &entry);
@@ -170,7 +173,7 @@ private:
     std::vector<Record> m_records;
     std::map<std::string, TranscriptActionButton *> m_buttons;
     std::optional<std::string> m_hoveredEntry;
-    std::optional<TranscriptEntry> m_contextEntry;
+    SharedTranscriptEntry m_contextEntry;
     std::optional<std::string> m_contextCode;
     bool m_pressing = false;
     QPoint m_pressPoint;

@@ -29,7 +29,7 @@ const struct {
 
 } // namespace
 
-TranscriptActionButton *TranscriptTextView::control(const std::string &key, const TranscriptEntry &entry,
+TranscriptActionButton *TranscriptTextView::control(const std::string &key, const SharedTranscriptEntry &entry,
                                                     const QString &title, const QString &symbol,
                                                     const QString &label, const QRectF &frame, bool alwaysVisible,
                                                     Handler handler, std::vector<std::string> &live)
@@ -53,7 +53,7 @@ TranscriptActionButton *TranscriptTextView::control(const std::string &key, cons
     // view; Tab passes over it until scrolling brings it in, as it passes
     // over the entries further away, which have no controls made.
     button->setFocusPolicy(viewport()->rect().intersects(placed) ? Qt::TabFocus : Qt::NoFocus);
-    button->entryID = entry.id;
+    button->entry = entry;
     button->alwaysVisible = alwaysVisible;
     button->handler = std::move(handler);
     return button;
@@ -106,8 +106,9 @@ void TranscriptTextView::placeMessageControls(const Record &record, const QRectF
         const QRectF frame(column.x, column.top + row.offset, TranscriptControlLayout::buttonWidth,
                            TranscriptControlLayout::buttonHeight);
         const bool formatted = row.formatted;
-        control(key, entry, QString(), QString::fromLatin1(row.symbol), QString::fromLatin1(row.label), frame, false,
-                [self, entry, key, formatted] {
+        control(key, record.entry, QString(), QString::fromLatin1(row.symbol), QString::fromLatin1(row.label), frame,
+                false,
+                [self, key, formatted](const TranscriptEntry &entry) {
                     if (!self)
                         return;
                     if (formatted) {
@@ -124,13 +125,14 @@ void TranscriptTextView::placeMessageControls(const Record &record, const QRectF
         return;
     const QRectF frame(column.x, column.top + TranscriptControlLayout::historyOffset,
                        TranscriptControlLayout::buttonWidth, TranscriptControlLayout::buttonHeight);
-    TranscriptActionButton *button = control(entry.id + ":history", entry, QString(), QStringLiteral("ellipsis"),
-                                             QStringLiteral("Conversation history actions"), frame, false, {}, live);
+    TranscriptActionButton *button =
+        control(entry.id + ":history", record.entry, QString(), QStringLiteral("ellipsis"),
+                QStringLiteral("Conversation history actions"), frame, false, {}, live);
     QPointer<TranscriptActionButton> anchor(button);
-    button->handler = [self, anchor, entry] {
+    button->handler = [self, anchor](const TranscriptEntry &) {
         if (!self || !anchor)
             return;
-        QMenu *menu = self->historyMenu(entry, self);
+        QMenu *menu = self->historyMenu(anchor->entry, self);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
     };
@@ -160,9 +162,9 @@ void TranscriptTextView::placeCodeControls(const Record &record, std::vector<std
                 continue;
             const std::string key = record.entry->id + ":code:" + std::to_string(piece.position() - record.location);
             const std::string source = code->source();
-            control(key, *record.entry, QStringLiteral("Copy"), QStringLiteral("doc.on.doc"), QStringLiteral("Copy code"),
+            control(key, record.entry, QStringLiteral("Copy"), QStringLiteral("doc.on.doc"), QStringLiteral("Copy code"),
                     TranscriptControlLayout::copyCodeFrame(*box), true,
-                    [self, key, source] {
+                    [self, key, source](const TranscriptEntry &) {
                         if (!self)
                             return;
                         QApplication::clipboard()->setText(QString::fromStdString(source));
@@ -172,9 +174,9 @@ void TranscriptTextView::placeCodeControls(const Record &record, std::vector<std
             const auto command = TranscriptControlLayout::runCommand(*record.entry, *code, bool(runCode));
             if (!command)
                 continue;
-            control(key + ":run", *record.entry, QStringLiteral("Run"), QStringLiteral("play"),
+            control(key + ":run", record.entry, QStringLiteral("Run"), QStringLiteral("play"),
                     QStringLiteral("Run code in a new terminal"), TranscriptControlLayout::runCodeFrame(*box), true,
-                    [self, command = *command] {
+                    [self, command = *command](const TranscriptEntry &) {
                         if (self && self->runCode)
                             self->runCode(command);
                     },
@@ -188,7 +190,7 @@ void TranscriptTextView::updateButtonVisibility()
 {
     QWidget *focused = QApplication::focusWidget();
     for (const auto &[key, button] : m_buttons) {
-        const bool shown = button->alwaysVisible || (m_hoveredEntry && button->entryID == *m_hoveredEntry)
+        const bool shown = button->alwaysVisible || (m_hoveredEntry && button->entry->id == *m_hoveredEntry)
                            || focused == button;
         button->setOpacity(shown ? 1 : 0);
     }
@@ -222,7 +224,7 @@ void TranscriptTextView::showCopied(const std::string &key)
     const auto found = m_buttons.find(key);
     if (found == m_buttons.end())
         return;
-    setHoveredEntry(found->second->entryID);
+    setHoveredEntry(found->second->entry->id);
     found->second->showCopied(m_clock);
 }
 
@@ -242,10 +244,10 @@ bool TranscriptTextView::copyFormatted(const TranscriptEntry &entry)
     }
 }
 
-QMenu *TranscriptTextView::historyMenu(const TranscriptEntry &entry, QWidget *parent)
+QMenu *TranscriptTextView::historyMenu(const SharedTranscriptEntry &entry, QWidget *parent)
 {
     auto *menu = new QMenu(parent);
-    const bool enabled = historyActionsEnabled && entry.checkpoint.has_value();
+    const bool enabled = historyActionsEnabled && entry->checkpoint.has_value();
     QPointer<TranscriptTextView> self(this);
     for (const ConversationHistoryAction item : {ConversationHistoryAction::fork, ConversationHistoryAction::rollback}) {
         const std::string_view text = title(item);
@@ -254,7 +256,7 @@ QMenu *TranscriptTextView::historyMenu(const TranscriptEntry &entry, QWidget *pa
         connect(action, &QAction::triggered, this,
                 [self, entry, chosen = item] {
                     if (self)
-                        self->chooseHistoryAction(entry, chosen);
+                        self->chooseHistoryAction(*entry, chosen);
                 });
     }
     return menu;

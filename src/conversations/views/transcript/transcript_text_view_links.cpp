@@ -79,12 +79,12 @@ QCoro::Task<void> revealWhenPresent(QPointer<TranscriptTextView> view, std::shar
 
 } // namespace
 
-std::optional<TranscriptEntry> TranscriptTextView::entryAt(int index) const
+SharedTranscriptEntry TranscriptTextView::entryAt(int index) const
 {
     for (const Record &record : m_records)
         if (index >= record.location && index < record.location + record.length)
-            return *record.entry;
-    return std::nullopt;
+            return record.entry;
+    return nullptr;
 }
 
 void TranscriptTextView::addLinkItems(QMenu &menu, const QUrl &link)
@@ -120,7 +120,7 @@ QMenu *TranscriptTextView::contextMenuAt(const QPoint &point)
     if (const auto link = webLink(format.anchorHref()))
         addLinkItems(*menu, *link);
 
-    m_contextEntry = index >= 0 ? entryAt(index) : std::nullopt;
+    m_contextEntry = index >= 0 ? entryAt(index) : nullptr;
     m_contextCode.reset();
     if (const auto code = transcriptCode(format))
         m_contextCode = code->source();
@@ -129,23 +129,24 @@ QMenu *TranscriptTextView::contextMenuAt(const QPoint &point)
 
     menu->addSeparator();
     QPointer<TranscriptTextView> self(this);
-    const TranscriptEntry entry = *m_contextEntry;
+    // Shared, not copied: the menu's actions may outlive the records.
+    const SharedTranscriptEntry entry = m_contextEntry;
     if (!documentMode) {
         connect(menu->addAction(QStringLiteral("Copy message as Markdown")), &QAction::triggered, this,
                 [self, entry] {
                     if (self)
-                        self->copyMarkdown(entry);
+                        self->copyMarkdown(*entry);
                 });
         connect(menu->addAction(QStringLiteral("Copy message as formatted text")), &QAction::triggered, this,
                 [self, entry] {
                     if (self)
-                        self->copyFormatted(entry);
+                        self->copyFormatted(*entry);
                 });
     }
     if (m_contextCode)
         connect(menu->addAction(QStringLiteral("Copy code")), &QAction::triggered, this,
                 [code = *m_contextCode] { QApplication::clipboard()->setText(QString::fromStdString(code)); });
-    if (entry.checkpoint && historyAction) {
+    if (entry->checkpoint && historyAction) {
         menu->addSeparator();
         QMenu *history = historyMenu(entry, menu);
         for (QAction *action : history->actions())
