@@ -71,7 +71,8 @@ struct OpenConversation {
 // by the agent's final message, read from the bridge's lines as its
 // connection reads them; then the person leaves the conversation, whose
 // runtime stays while its project is open. The counters are the resident memory before, after the reply and
-// after leaving, in megabytes.
+// after leaving, in megabytes, and beside the last two the heap in use then: what is resident past the heap in
+// use and the base is freed heap the allocator keeps.
 void transcriptHugeReplyMemory(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -117,15 +118,19 @@ void transcriptHugeReplyMemory(benchmark::State &state)
         for (int turn = 0; turn < 20; ++turn)
             runEventLoopOnce();
         const double afterReply = bench::residentMegabytes();
+        const double afterReplyHeap = bench::heapMegabytes();
         const std::shared_ptr<ConversationRuntime> kept = open->runtime;
         open.reset();
         for (int turn = 0; turn < 5; ++turn)
             runEventLoopOnce();
         const double afterLeaving = bench::residentMegabytes();
+        const double afterLeavingHeap = bench::heapMegabytes();
         benchmark::DoNotOptimize(kept->pendingEntries().size());
         state.counters["before_mb"] = before;
         state.counters["after_reply_mb"] = afterReply;
         state.counters["after_leaving_mb"] = afterLeaving;
+        state.counters["after_reply_heap_mb"] = afterReplyHeap;
+        state.counters["after_leaving_heap_mb"] = afterLeavingHeap;
     }
 }
 BENCHMARK(transcriptHugeReplyMemory)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -29,28 +29,46 @@ ConversationRuntime::ConversationRuntime(Conversation record, Clock &clock)
 
 ConversationRuntime::~ConversationRuntime() = default;
 
+SharedTranscriptEntries::const_iterator ConversationRuntime::findPending(const std::string &id) const
+{
+    return std::find_if(m_pendingEntries.begin(), m_pendingEntries.end(),
+                        [&](const SharedTranscriptEntry &entry) { return entry->id == id; });
+}
+
+TranscriptEntry &ConversationRuntime::changing(std::size_t index)
+{
+    SharedTranscriptEntry &entry = m_pendingEntries[index];
+    // Nobody but a publication shares a working entry, and the published
+    // one stays as it was.
+    if (entry.use_count() > 1)
+        entry = std::make_shared<TranscriptEntry>(*entry);
+    // Every working entry is made as a changeable one, below and above, so
+    // changing the one nobody else holds is sound.
+    return const_cast<TranscriptEntry &>(*entry);
+}
+
 void ConversationRuntime::put(const std::string &id, const std::string &role, const std::string &text, bool append,
                               const std::optional<std::vector<ConversationTask>> &checklist)
 {
     ++contentRevision;
-    const auto found = std::find_if(m_pendingEntries.begin(), m_pendingEntries.end(),
-                                    [&](const TranscriptEntry &entry) { return entry.id == id; });
-    m_pendingChangedFrom = std::min(m_pendingChangedFrom, std::size_t(found - m_pendingEntries.begin()));
-    if (found != m_pendingEntries.end()) {
-        found->role = role;
-        found->checklist = checklist;
+    const auto index = std::size_t(findPending(id) - m_pendingEntries.begin());
+    m_pendingChangedFrom = std::min(m_pendingChangedFrom, index);
+    if (index < m_pendingEntries.size()) {
+        TranscriptEntry &found = changing(index);
+        found.role = role;
+        found.checklist = checklist;
         // Appended in place: a streamed reply grows by many small deltas,
         // and copying it whole for each one made the stream quadratic.
         if (append)
-            found->text += text;
+            found.text += text;
         else
-            found->text = text;
+            found.text = text;
     } else {
-        TranscriptEntry entry;
-        entry.id = id;
-        entry.role = role;
-        entry.text = text;
-        entry.checklist = checklist;
+        auto entry = std::make_shared<TranscriptEntry>();
+        entry->id = id;
+        entry->role = role;
+        entry->text = text;
+        entry->checklist = checklist;
         m_pendingEntries.push_back(std::move(entry));
     }
     schedulePublication();
@@ -58,10 +76,17 @@ void ConversationRuntime::put(const std::string &id, const std::string &role, co
 
 void ConversationRuntime::put(const TranscriptEntry &entry)
 {
-    put(entry.id, entry.role, entry.text, false, entry.checklist);
-    const auto found = std::find_if(m_pendingEntries.begin(), m_pendingEntries.end(),
-                                    [&](const TranscriptEntry &candidate) { return candidate.id == entry.id; });
-    *found = entry;
+    ++contentRevision;
+    const auto index = std::size_t(findPending(entry.id) - m_pendingEntries.begin());
+    m_pendingChangedFrom = std::min(m_pendingChangedFrom, index);
+    if (index < m_pendingEntries.size()) {
+        // Given up rather than copied into: a copy of a long reply's text
+        // would be made, only to replace it.
+        m_pendingEntries[index] = std::make_shared<TranscriptEntry>(entry);
+    } else {
+        m_pendingEntries.push_back(std::make_shared<TranscriptEntry>(entry));
+    }
+    schedulePublication();
 }
 
 void ConversationRuntime::schedulePublication()
@@ -78,14 +103,14 @@ void ConversationRuntime::schedulePublication()
 
 void ConversationRuntime::publishEntries()
 {
-    // Only the entries from the first change on are copied: a long
-    // conversation is not copied whole at every streamed word.
+    // The working entries are published as they are, shared; the list is
+    // made again only from the first change on, so a long conversation is
+    // not gone through at every streamed word.
     const std::size_t from = std::min({m_pendingChangedFrom, m_sharedEntries.size(), m_pendingEntries.size()});
     Q_EMIT willChange();
     m_sharedEntries.resize(from);
-    m_sharedEntries.reserve(m_pendingEntries.size());
-    for (auto entry = m_pendingEntries.begin() + std::ptrdiff_t(from); entry != m_pendingEntries.end(); ++entry)
-        m_sharedEntries.push_back(std::make_shared<const TranscriptEntry>(*entry));
+    m_sharedEntries.insert(m_sharedEntries.end(), m_pendingEntries.begin() + std::ptrdiff_t(from),
+                           m_pendingEntries.end());
     ++m_entriesRevision;
     m_entriesChangedFrom = from;
     m_pendingChangedFrom = SIZE_MAX;
@@ -101,16 +126,18 @@ std::size_t ConversationRuntime::entriesChangedSince(std::uint64_t revision) con
 void ConversationRuntime::replace(const TranscriptEntries &entries)
 {
     m_publishTask.cancel();
-    m_pendingEntries = entries;
+    m_pendingEntries.clear();
+    m_pendingEntries.reserve(entries.size());
+    for (const TranscriptEntry &entry : entries)
+        m_pendingEntries.push_back(std::make_shared<TranscriptEntry>(entry));
     m_pendingChangedFrom = 0;
     publishEntries();
 }
 
 const TranscriptEntry *ConversationRuntime::pendingEntry(const std::string &id) const
 {
-    const auto found = std::find_if(m_pendingEntries.begin(), m_pendingEntries.end(),
-                                    [&](const TranscriptEntry &entry) { return entry.id == id; });
-    return found == m_pendingEntries.end() ? nullptr : &*found;
+    const auto found = findPending(id);
+    return found == m_pendingEntries.end() ? nullptr : found->get();
 }
 
 bool ConversationRuntime::isNewOrChanged(const TranscriptEntry &built) const
@@ -126,14 +153,12 @@ void ConversationRuntime::appendStreamingText(const std::string &delta)
 
 bool ConversationRuntime::erasePending(const std::set<std::string> &ids)
 {
-    const auto first = std::find_if(m_pendingEntries.begin(), m_pendingEntries.end(),
-                                    [&](const TranscriptEntry &entry) { return ids.contains(entry.id); });
+    const auto among = [&](const SharedTranscriptEntry &entry) { return ids.contains(entry->id); };
+    const auto first = std::find_if(m_pendingEntries.begin(), m_pendingEntries.end(), among);
     if (first == m_pendingEntries.end())
         return false;
     m_pendingChangedFrom = std::min(m_pendingChangedFrom, std::size_t(first - m_pendingEntries.begin()));
-    m_pendingEntries.erase(std::remove_if(first, m_pendingEntries.end(),
-                                          [&](const TranscriptEntry &entry) { return ids.contains(entry.id); }),
-                           m_pendingEntries.end());
+    m_pendingEntries.erase(std::remove_if(first, m_pendingEntries.end(), among), m_pendingEntries.end());
     return true;
 }
 

@@ -337,7 +337,9 @@ public:
     // and foreground commands, whichever agent runs the conversation.
     int claudeCount() const;
 
-    const TranscriptEntries &pendingEntries() const { return m_pendingEntries; }
+    // The working entries, which the next publication publishes. An entry
+    // left as it was since the last one is the published entry itself.
+    SharedEntriesView pendingEntries() const { return SharedEntriesView(m_pendingEntries); }
     bool publicationPending() const { return m_publishTask.isActive(); }
 
 Q_SIGNALS:
@@ -351,12 +353,21 @@ private:
     bool erasePending(const std::set<std::string> &ids);
     void schedulePublication();
     void publishEntries();
+    // The working entry at `index`, to be changed: copied first while a
+    // publication shares it.
+    TranscriptEntry &changing(std::size_t index);
+    // The first working entry of `id`, or the end.
+    SharedTranscriptEntries::const_iterator findPending(const std::string &id) const;
 
     Clock &m_clock;
     QUuid m_id;
     Conversation m_record;
     SharedTranscriptEntries m_sharedEntries;
-    TranscriptEntries m_pendingEntries;
+    // The working entries, shared with the published list until they
+    // change, so that publishing copies no entry: a 50 MB reply is held
+    // once, not once more for the working list. Each is made changeable
+    // (see changing()).
+    SharedTranscriptEntries m_pendingEntries;
     // From which entry the pending list differs from the published one.
     std::size_t m_pendingChangedFrom = SIZE_MAX;
     std::uint64_t m_entriesRevision = 0;

@@ -104,7 +104,7 @@ LoadedHistory claudeEntries(const JSONValue &reply, const std::string &session, 
 // Whether every live entry is in the loaded history, at least as far as it
 // has streamed, with the same checklist. The loaded entries are found by
 // id, so a long transcript costs its length, not its length squared.
-bool coversLiveEntries(const TranscriptEntries &loaded, const TranscriptEntries &live)
+bool coversLiveEntries(const TranscriptEntries &loaded, SharedEntriesView live)
 {
     std::unordered_multimap<std::string_view, const TranscriptEntry *> byID;
     byID.reserve(loaded.size());

@@ -345,7 +345,10 @@ TranscriptEntries ClaudeTranscript::entries(const JSONValue &event)
     return messageEntries(event, *uuid);
 }
 
-TranscriptEntries ClaudeTranscript::settleCompactions(const TranscriptEntries &entries)
+namespace {
+
+template<typename Entries>
+TranscriptEntries settledCompactions(const Entries &entries)
 {
     TranscriptEntries settled;
     // The first later entry whose usage gives the three input-side counts
@@ -369,6 +372,18 @@ TranscriptEntries ClaudeTranscript::settleCompactions(const TranscriptEntries &e
         settled.push_back(std::move(copy));
     }
     return settled;
+}
+
+} // namespace
+
+TranscriptEntries ClaudeTranscript::settleCompactions(const TranscriptEntries &entries)
+{
+    return settledCompactions(entries);
+}
+
+TranscriptEntries ClaudeTranscript::settleCompactions(SharedEntriesView entries)
+{
+    return settledCompactions(entries);
 }
 
 TranscriptEntries ClaudeTranscript::settled(TranscriptEntries entries)

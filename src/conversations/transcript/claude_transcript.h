@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversations/transcript/shared_entries_view.h"
 #include "conversations/transcript/transcript_entry.h"
 
 #include <string>
@@ -22,6 +23,9 @@ public:
     // Copies of the compaction entries whose after-count a later usage now
     // gives, filled in; entries that need no change are left out.
     static TranscriptEntries settleCompactions(const TranscriptEntries &entries);
+    // As above, of shared entries, as a conversation keeps them: read in
+    // place, not copied.
+    static TranscriptEntries settleCompactions(SharedEntriesView entries);
     // The whole list with settled compactions in place.
     static TranscriptEntries settled(TranscriptEntries entries);
     // The text as a Markdown code fence long enough that no line of the text

@@ -105,6 +105,42 @@ TEST_F(RuntimeTest, ThePublishedEntriesAreTheOnesTheViewsShare)
         EXPECT_EQ(&runtime->entries()[index], runtime->sharedEntries()[index].get()) << index;
 }
 
+// The working list shares its entries with the published one: publishing a
+// 50 MB reply copied its text, so it was held twice while the
+// conversation stayed. A change after a publication leaves the published
+// entry as it was until the next one.
+TEST_F(RuntimeTest, PublishingSharesTheWorkingEntriesTextAndAChangeLeavesThePublishedOneAlone)
+{
+    runtime->replace({entry("a", "Assistant", "earlier")});
+    const struct {
+        const char *name;
+        std::function<void(ConversationRuntime &)> change;
+        // The published text of the changed entry until the next
+        // publication (none before the first), and after it.
+        const char *published;
+        const char *then;
+    } steps[] = {
+        {"a reply streamed", [](ConversationRuntime &r) { r.appendStreamingText("Hel"); }, "", "Hel"},
+        {"the reply grown", [](ConversationRuntime &r) { r.appendStreamingText("lo"); }, "Hel", "Hello"},
+        {"the entry put whole",
+         [](ConversationRuntime &r) { r.put(entry(ConversationRuntime::streamingEntryID, "Assistant", "Whole")); },
+         "Hello", "Whole"},
+        {"its text put anew",
+         [](ConversationRuntime &r) { r.put(ConversationRuntime::streamingEntryID, "Assistant", "Anew", false, {}); },
+         "Whole", "Anew"},
+    };
+    for (const auto &step : steps) {
+        step.change(*runtime);
+        EXPECT_EQ(runtime->entries().size() > 1 ? runtime->entries()[1].text : "", step.published) << step.name;
+        clock.advance(ConversationRuntime::publicationDelay);
+        ASSERT_EQ(runtime->entries().size(), 2u) << step.name;
+        EXPECT_EQ(runtime->entries()[1].text, step.then) << step.name;
+        for (std::size_t index = 0; index < 2; ++index)
+            EXPECT_EQ(runtime->pendingEntries()[index].text.data(), runtime->entries()[index].text.data())
+                << step.name << " " << index;
+    }
+}
+
 TEST_F(RuntimeTest, PublishesABurstOfPutsOnce60msAfterTheFirst)
 {
     for (int index = 0; index < 10; ++index) {
