@@ -7,7 +7,7 @@
 #include "conversations/conversation_git.h"
 #include "conversations/views/conversation_view_services.h"
 #include "conversations/views/inspector/conversation_files.h"
-#include "conversations/views/transcript/transcript_view.h"
+#include "conversations/views/transcript/transcript_link_actions.h"
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "conversations/windows/conversation_scene.h"
 #include "conversations/windows/conversation_window_view.h"

@@ -111,6 +111,17 @@ public:
     // Set while an update rewrites the text: the records lag behind it until
     // the update sets them, and the update places the controls once at its end.
     bool controlsHeld = false;
+    // Holds the controls while it lives.
+    class ControlsHold {
+    public:
+        explicit ControlsHold(TranscriptTextView &held) : m_text(held) { m_text.controlsHeld = true; }
+        ~ControlsHold() { m_text.controlsHeld = false; }
+        ControlsHold(const ControlsHold &) = delete;
+        ControlsHold &operator=(const ControlsHold &) = delete;
+
+    private:
+        TranscriptTextView &m_text;
+    };
     void updateButtonVisibility();
     const std::map<std::string, TranscriptActionButton *> &buttons() const { return m_buttons; }
     const std::optional<std::string> &hoveredEntry() const { return m_hoveredEntry; }

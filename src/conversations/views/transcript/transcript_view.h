@@ -4,6 +4,7 @@
 #include "conversations/transcript/transcript_visible_cache.h"
 #include "conversations/views/transcript/transcript_arrivals.h"
 #include "conversations/views/transcript/transcript_text_view.h"
+#include "platform/theme/colour_scheme.h"
 #include "widgets/style/assistive_roles.h"
 
 #include <QBasicTimer>
@@ -27,6 +28,7 @@ class Clock;
 class TextFindBar;
 class TranscriptImageCache;
 class TranscriptRenderer;
+struct TranscriptRenderedSlice;
 class TranscriptViewport;
 
 // The inputs of one update of a transcript pane besides its entries.
@@ -52,6 +54,9 @@ struct TranscriptViewInput : TranscriptViewOptions {
 // view, and the update that renders again only from the first entry that
 // changed, carrying the selection and the reading place across. Every pane
 // that shows a transcript builds one over the pane's viewport. Main thread.
+// The host's updates are in transcript_view.cpp, their render in
+// transcript_view_render.cpp, and the fill of a long transcript's earlier
+// entries in transcript_view_fill.cpp.
 class TranscriptView final : public QWidget {
     Q_OBJECT
 
@@ -93,6 +98,15 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    // A transcript rendered from its start with more entries than these two
+    // together opens at its last `openingEntries`; the earlier ones follow,
+    // `fillSlice` at a time, each slice well inside one frame.
+    static constexpr std::size_t openingEntries = 24;
+    static constexpr std::size_t fillSlice = 24;
+    // How many entries a long transcript's opening shows at least, counting
+    // only those drawn on their own.
+    static constexpr std::size_t openedAlone = openingEntries + fillSlice + 1;
+
     // Where a long transcript opened on an empty text begins, found before
     // the render: at `at`, or, without it, nowhere (every entry is grouped).
     struct OpeningCut {
@@ -100,6 +114,8 @@ private:
     };
 
     void takeOptions(const TranscriptViewOptions &options);
+    // The renderer of the options taken, in `scheme`.
+    TranscriptRenderer makeRenderer(ColourScheme scheme) const;
     // Tells of the entries that arrived in an update whose first `same`
     // entries are those the host gave last.
     void announceArrivals(std::size_t same);
@@ -167,8 +183,7 @@ private:
     // before the one that puts it in, so that a turn in which Qt's text
     // outgrows its buffer, and copies it whole, has no rendering to do
     // too. An update that changes the text leaves it behind.
-    struct RenderedSlice;
-    std::unique_ptr<RenderedSlice> m_slice;
+    std::unique_ptr<TranscriptRenderedSlice> m_slice;
     // A long transcript opens having grouped only its last entries; the
     // earlier ones, which group alone, are grouped a part at a time in the
     // turns of the fill, from the first on, or all before anything else
@@ -194,11 +209,5 @@ private:
     TranscriptArrivals m_arrivals;
     AnnouncementSink m_announce;
 };
-
-// The link actions of a transcript in the application: web links through
-// the browser routes, "Open With" from the browser catalogue, mail and
-// file reveals through the desktop.
-class AppShared;
-TranscriptLinkActions transcriptLinkActions(AppShared &shared, std::vector<std::filesystem::path> archiveRoots);
 
 } // namespace quorl
