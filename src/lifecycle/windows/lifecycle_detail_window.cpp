@@ -2,6 +2,7 @@
 
 #include "app/model/app_model.h"
 #include "platform/views/scene_registry.h"
+#include "widgets/style/opening_focus.h"
 #include "window_kit/project_scene_content.h"
 
 namespace quorl {
@@ -42,6 +43,11 @@ LifecycleDetailWindow::LifecycleDetailWindow(AppModel &session, LifecycleDetailT
                           parent)
 {
     setObjectName(QStringLiteral("lifecycleDetail"));
+    // A test or a surface comes with its record's read. An item's window
+    // gives the keyboard itself, to its brief's first control or its
+    // conversation, as each arrives.
+    if (target.kind != LifecycleDetailTarget::Kind::item)
+        focusFirstControlOnOpening(*this);
 }
 
 void declareLifecycleDetailScene(SceneRegistry &scenes, AppModel &root, LifecycleDetailWindow::Contents contents)

@@ -14,6 +14,7 @@
 #include "registry/registry_library.h"
 #include "registry/views/registry_account_line.h"
 #include "registry/views/registry_one_line.h"
+#include "widgets/style/opening_focus.h"
 #include "widgets/style/tab_order.h"
 #include "widgets/text/long_text_label.h"
 #include "widgets/text/themed_label.h"
@@ -257,6 +258,9 @@ RegistryBrowser::RegistryBrowser(AppModel &model, std::filesystem::path project,
     scroll->setWidget(results);
     column->addWidget(scroll, 1);
     outer->addWidget(body, 1);
+    // Its search and its results come with the account and the registry's
+    // answer.
+    focusFirstControlOnOpening(*this);
 
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &RegistryBrowser::revealCards);
     connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &RegistryBrowser::revealCards);

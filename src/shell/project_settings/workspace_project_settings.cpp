@@ -18,6 +18,7 @@
 #include "shell/project_settings/project_scopes_block.h"
 #include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
+#include "widgets/style/opening_focus.h"
 #include "widgets/style/tab_order.h"
 #include "window_kit/project_scoped.h"
 #include "window_kit/project_window_scene.h"
@@ -255,6 +256,9 @@ WorkspaceProjectSettings::WorkspaceProjectSettings(AppModel &model, Services ser
     present();
     m_project = model.project();
     m_setup = model.projectSetup();
+    // Its name and colour come with the read of the settings file, after
+    // the fields below them.
+    focusFirstControlOnOpening(*this);
 }
 
 WorkspaceProjectSettings::~WorkspaceProjectSettings()

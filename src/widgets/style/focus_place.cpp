@@ -160,18 +160,24 @@ bool StandingPlace::focus(Qt::FocusReason reason) const
     return false;
 }
 
-bool focusFirstControl(QWidget &part, Qt::FocusReason reason)
+QWidget *firstControl(const QWidget &part)
 {
     QWidget *window = part.window();
     for (QWidget *widget = window->nextInFocusChain(); widget && widget != window;
          widget = widget->nextInFocusChain()) {
-        if (!part.isAncestorOf(widget) || widget->focusProxy() || !widget->isEnabled()
-            || !(widget->focusPolicy() & Qt::TabFocus) || !placedShowsOrIsAboutTo(*widget, *window))
-            continue;
-        focusControl(*widget, reason);
-        return true;
+        if (part.isAncestorOf(widget) && !widget->focusProxy() && widget->isEnabled()
+            && (widget->focusPolicy() & Qt::TabFocus) && placedShowsOrIsAboutTo(*widget, *window))
+            return widget;
     }
-    return false;
+    return nullptr;
+}
+
+bool focusFirstControl(QWidget &part, Qt::FocusReason reason)
+{
+    QWidget *first = firstControl(part);
+    if (first)
+        focusControl(*first, reason);
+    return first != nullptr;
 }
 
 } // namespace quorl

@@ -88,9 +88,12 @@ void focusControl(QWidget &control, Qt::FocusReason reason);
 // The reason to give the focus with to what takes the place of `focused`,
 // the control that had it: the mouse's where the mouse had put it there.
 Qt::FocusReason keptFocusReason(const QWidget &focused);
-// Puts the focus on the first control in `part` that Tab reaches, in the
-// window's Tab order, counting the controls about to show with a part just
-// put into a shown layout, the way `reason` says. Whether there was one.
+// The first control in `part` that Tab reaches, in the window's Tab order,
+// counting the controls about to show with a part just put into a shown
+// layout; none where it holds none.
+QWidget *firstControl(const QWidget &part);
+// Puts the focus on that first control, the way `reason` says. Whether
+// there was one.
 bool focusFirstControl(QWidget &part, Qt::FocusReason reason = Qt::OtherFocusReason);
 
 } // namespace quorl

@@ -13,6 +13,7 @@
 #include "platform/views/scene_registry.h"
 #include "record/project_store.h"
 #include "widgets/layout/layout_emptying.h"
+#include "widgets/style/opening_focus.h"
 #include "window_kit/project_scene_content.h"
 #include "window_kit/window_trail.h"
 
@@ -31,6 +32,9 @@ WorkPopoutWindow::WorkPopoutWindow(AppModel &session, WorkPopoutTarget target, S
     setMinimumSize(minimumWindowSize);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
+    // It opens on its loading line: the epic, story or release comes with
+    // the board's first read.
+    focusFirstControlOnOpening(*this);
     if (m_target.release) {
         ReleasePopoutWindow::Hooks hooks;
         QPointer<AppModel> model = m_session;
