@@ -133,7 +133,7 @@ void StoryStatusCircle::mouseReleaseEvent(QMouseEvent *event)
     QWidget::mouseReleaseEvent(event);
 }
 
-CardFrame *storyCard(const StoryCardValues &story, InputOpener openInput, QWidget *parent)
+CardFrame *storyCard(const StoryCardValues &story, InputOpener openInput, std::function<void()> open, QWidget *parent)
 {
     auto *content = new QWidget;
     QVBoxLayout *column = cardColumn(content);
@@ -151,7 +151,12 @@ CardFrame *storyCard(const StoryCardValues &story, InputOpener openInput, QWidge
             lines = new CardLines(story.subtasks);
     }
     auto *frame = new CardFrame(content, lines, story.selected, false, parent);
-    frame->setAccessibleName(QString::fromStdString(story.title));
+    // Announced before anything else about the card reaches assistive
+    // technology, which keeps what it read first.
+    if (open)
+        announceAsRow(*frame, QString::fromStdString(story.title), std::move(open));
+    else
+        frame->setAccessibleName(QString::fromStdString(story.title));
     return frame;
 }
 

@@ -68,7 +68,10 @@ struct StoryCardValues {
     std::vector<std::string> warnings;
     bool selected = false;
 };
-CardFrame *storyCard(const StoryCardValues &story, InputOpener openInput, QWidget *parent = nullptr);
+// With `open` the card is a list item named by its title that Tab reaches
+// and Return, Enter or Space opens, as a click does.
+CardFrame *storyCard(const StoryCardValues &story, InputOpener openInput, std::function<void()> open = {},
+                     QWidget *parent = nullptr);
 
 // One epic as a card: title and chip, warnings, stage bar, the plan note,
 // the caller's release pointer and the epic's story lines.

@@ -239,12 +239,13 @@ QWidget *EpicStoryList::cardColumn(const std::vector<StoryEntry> &stories, const
         values.subtasks = story.subtaskLines();
         values.warnings = story.warnings;
         values.selected = section == EpicSection::storySection(story.id);
-        QWidget *card = storyCard(values, m_hooks.openInput, cards);
-        card->setObjectName(QStringLiteral("storyCard"));
-        new EpicStoryCardClick(card, [pick = m_hooks.pick, id = story.id] {
+        const auto open = [pick = m_hooks.pick, id = story.id] {
             if (pick)
                 pick(EpicSection::storySection(id));
-        });
+        };
+        QWidget *card = storyCard(values, m_hooks.openInput, open, cards);
+        card->setObjectName(QStringLiteral("storyCard"));
+        new EpicStoryCardClick(card, open);
         column->addWidget(card);
         m_cards.emplace_back(story.id, card);
     }

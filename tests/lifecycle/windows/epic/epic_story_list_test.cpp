@@ -9,11 +9,14 @@
 #include "record/project_store.h"
 #include "record/types/phase.h"
 #include "support/views/conversation_view_fixture.h"
+#include "support/user_input.h"
 #include "support/views/view_fixture.h"
 #include "support/wait_until.h"
 #include "widgets/peeks/side_popover.h"
 #include "widgets/text/elided_label.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVariantAnimation>
@@ -180,6 +183,52 @@ TEST_F(EpicStoryListTest, APhaseClosedByHandStaysClosedWhenItsStoryIsPicked)
                       Qt::NoModifier);
     QCoreApplication::sendEvent(shown->storyList()->cards().front().second, &press);
     EXPECT_EQ(shown->section(), EpicSection::storySection(summary.id));
+}
+
+// A story's card is reached from the keyboard as the mouse reaches it: Tab
+// goes from its phase's row to its card, a screen reader reads it as the
+// list item of its story, and Return, Enter or Space opens the story as a
+// click does.
+TEST_F(EpicStoryListTest, EachStoryCardIsATabStopNamedByItsStoryThatTheKeysOpen)
+{
+    pickUp();
+    auto shown = window(EpicSection{EpicSection::Kind::coordinator, std::nullopt});
+    shown->resize(1240, 860);
+    shown->show();
+    QApplication::setActiveWindow(shown.get());
+    ASSERT_TRUE(testing::waitForWindowActive(shown.get()));
+    row(*shown, "1 \u00b7 Basket")->click();
+    // The list drawn anew takes its place in the Tab order.
+    QCoreApplication::processEvents();
+    ASSERT_EQ(cardStories(*shown), (std::vector<QUuid>{summary.id, receipt.id}));
+    const struct {
+        Qt::Key key;
+        const Item &story;
+    } cases[] = {{Qt::Key_Return, summary}, {Qt::Key_Enter, receipt}, {Qt::Key_Space, summary}};
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.story.title);
+        EpicPhaseRow *phase = row(*shown, "1 \u00b7 Basket");
+        QWidget *card = nullptr;
+        for (const auto &[id, drawn] : shown->storyList()->cards())
+            if (id == each.story.id)
+                card = drawn;
+        ASSERT_TRUE(card);
+        if (each.story.id == summary.id) {
+            phase->setFocus(Qt::TabFocusReason);
+            testing::keyClick(phase, Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), card) << "Tab goes from the phase's row to its first story";
+        } else {
+            card->setFocus(Qt::TabFocusReason);
+        }
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(card);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->role(), QAccessible::ListItem);
+        EXPECT_EQ(read->text(QAccessible::Name).toStdString(), each.story.title);
+        testing::keyClick(card, each.key);
+        EXPECT_EQ(shown->section(), EpicSection::storySection(each.story.id));
+        shown->setSection(EpicSection{EpicSection::Kind::coordinator, std::nullopt});
+        QCoreApplication::processEvents();
+    }
 }
 
 // A phase opened or closed by hand unfolds or folds its stories over 0.15 s
