@@ -9,6 +9,7 @@
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "platform/theme/system_motion.h"
 #include "platform/views/scene_registry.h"
+#include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/reading_tab_order.h"
 
@@ -198,6 +199,10 @@ void ProjectManagerDock::evaluate()
         // to once the card closes.
         QWidget *focused = window()->focusWidget();
         m_opener = focused && !isAncestorOf(focused) ? focused : nullptr;
+        // The page may be drawn anew while the card is open (a section's
+        // shortcut, the record changing): the control made in the opener's
+        // place then takes the keyboard back.
+        m_openerPlace = m_opener ? StandingPlace(*m_opener) : StandingPlace();
     }
     if (!m_view || m_conversationID != conversation->id()) {
         delete m_view;
@@ -260,11 +265,17 @@ void ProjectManagerDock::leave()
     settleMotion();
     m_shown = false;
     // The keyboard leaves a closing card for the control that opened it
-    // (the status bar's launcher, or wherever the menu was asked from),
-    // rather than for whatever follows the card once it hides.
+    // (the status bar's launcher, or wherever the menu was asked from), or
+    // the one standing in its place now, rather than for whatever follows
+    // the card once it hides: the status bar.
     const QPointer<QWidget> opener = std::exchange(m_opener, nullptr);
-    if (isAncestorOf(window()->focusWidget()) && opener && opener->isVisible() && opener->isEnabled())
-        opener->setFocus(Qt::PopupFocusReason);
+    const StandingPlace openerPlace = std::exchange(m_openerPlace, StandingPlace());
+    if (isAncestorOf(window()->focusWidget())) {
+        if (opener && opener->isVisible() && opener->isEnabled())
+            opener->setFocus(Qt::PopupFocusReason);
+        else
+            openerPlace.focus(Qt::PopupFocusReason);
+    }
     m_shadow->hide();
     auto gone = [this] {
         hide();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/style/focus_place.h"
+
 #include <QPointer>
 #include <QSizeF>
 #include <QUuid>
@@ -87,8 +89,10 @@ private:
     QPointer<ConversationView> m_view;
     QUuid m_conversationID;
     QParallelAnimationGroup *m_motion = nullptr;
-    // The control that had the focus when the card opened.
+    // The control that had the focus when the card opened, and where it
+    // stood.
     QPointer<QWidget> m_opener;
+    StandingPlace m_openerPlace;
     bool m_shown = false;
     std::optional<std::filesystem::path> m_project;
 };

@@ -25,7 +25,10 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPointer>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QThreadPool>
 
 #include <map>
@@ -399,15 +402,32 @@ TEST_F(ProjectManagerViewsTest, TheWorkspacesLauncherOpensTheDockOverTheWindowAn
     turns();
 }
 
+QPushButton *dockPageButton(WorkspaceView &view, const char *text)
+{
+    for (QPushButton *button : view.page()->findChildren<QPushButton *>())
+        if (button->text() == QLatin1String(text))
+            return button;
+    return nullptr;
+}
+
 // Closing the card gives the keyboard back to the control that opened it:
 // the status bar's launcher pressed from the keyboard, or the control the
-// focus was on when the menu's action opened it; never to whatever follows
-// the card in the window.
+// focus was on when the menu's action opened it; where that control went
+// with its page while the card was open, to the control standing in its
+// place; never to whatever follows the card in the window, the status bar.
 TEST_F(ProjectManagerViewsTest, ClosingTheCardPutsTheFocusBackWhereItWasWhenItOpened)
 {
     projectManager();
     host.motion.set(true);
     auto view = std::make_unique<WorkspaceView>(*session, host.services, scenes, git, QTimeZone("Europe/London"));
+    // Every section's page a row of two buttons, drawn anew with the section.
+    view->setSectionPages([](AppModel &, WorkspaceSection, const WorkspacePageInputs &, QWidget *parent) {
+        auto *page = new QWidget(parent);
+        auto *row = new QHBoxLayout(page);
+        row->addWidget(new QPushButton(QStringLiteral("Open")));
+        row->addWidget(new QPushButton(QStringLiteral("Add")));
+        return page;
+    });
     view->resize(1180, 820);
     view->show();
     QApplication::setActiveWindow(view.get());
@@ -415,16 +435,31 @@ TEST_F(ProjectManagerViewsTest, ClosingTheCardPutsTheFocusBackWhereItWasWhenItOp
     turns();
     QWidget *launcher = view->statusBar()->projectManagerLauncher()->label();
     ProjectManagerDock *dock = view->projectManagerDock();
-    for (const bool fromTheLauncher : {true, false}) {
-        SCOPED_TRACE(fromTheLauncher ? "the launcher" : "the menu");
+    enum class Opener { launcher, menu, pageDrawnAnew };
+    const struct {
+        const char *name;
+        Opener opener;
+        // Closed by the card's own button, else by the menu's action, as
+        // Ctrl+0 does.
+        bool byTheCard;
+    } cases[] = {
+        {"the launcher, closed by the card", Opener::launcher, true},
+        {"the menu, closed by the card", Opener::menu, true},
+        {"the launcher, closed by the menu", Opener::launcher, false},
+        {"the menu, closed by the menu", Opener::menu, false},
+        {"the menu, the page drawn anew, closed by the card", Opener::pageDrawnAnew, true},
+        {"the menu, the page drawn anew, closed by the menu", Opener::pageDrawnAnew, false},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
         QWidget *opener = launcher;
-        if (fromTheLauncher) {
+        if (each.opener == Opener::launcher) {
             launcher->setFocus(Qt::TabFocusReason);
             testing::keyClick(launcher, Qt::Key_Space);
         } else {
-            ASSERT_TRUE(focusFirstControl(*view));
-            opener = QApplication::focusWidget();
-            ASSERT_NE(opener, launcher);
+            opener = dockPageButton(*view, "Add");
+            ASSERT_TRUE(opener);
+            opener->setFocus(Qt::TabFocusReason);
             toggleProjectManagerDock(*session);
         }
         turns();
@@ -432,12 +467,29 @@ TEST_F(ProjectManagerViewsTest, ClosingTheCardPutsTheFocusBackWhereItWasWhenItOp
         // The person works in the card.
         ASSERT_TRUE(focusFirstControl(*dock));
         ASSERT_TRUE(dock->isAncestorOf(QApplication::focusWidget()));
-        dock->conversationView()->options().dock->close();
+        const QPointer<QWidget> page = view->page();
+        if (each.opener == Opener::pageDrawnAnew) {
+            // A section's shortcut pressed in the card draws another page.
+            session->setSection(WorkspaceSection::stories);
+            turns();
+            ASSERT_FALSE(page) << "the opener went with its page";
+            ASSERT_TRUE(dock->isAncestorOf(QApplication::focusWidget())) << "the card keeps the keyboard";
+        }
+        if (each.byTheCard)
+            dock->conversationView()->options().dock->close();
+        else
+            toggleProjectManagerDock(*session);
         turns();
         EXPECT_FALSE(dock->shown());
-        EXPECT_EQ(QApplication::focusWidget(), opener)
-            << "the focus is on "
-            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+        QWidget *focused = QApplication::focusWidget();
+        const std::string on = focused ? focused->metaObject()->className() : "nothing";
+        if (each.opener == Opener::pageDrawnAnew) {
+            EXPECT_EQ(focused, dockPageButton(*view, "Add")) << "the focus is on " << on;
+            session->setSection(WorkspaceSection::home);
+            turns();
+        } else {
+            EXPECT_EQ(focused, opener) << "the focus is on " << on;
+        }
     }
     testing::waitUntil([&] { return !view->catalog().loading(); });
     view.reset();
