@@ -6,7 +6,6 @@
 #include "project/workspace_conventions.h"
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/style/focus_place.h"
-#include "widgets/style/focus_ring.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QCheckBox>
@@ -23,8 +22,6 @@ namespace quorl {
 namespace {
 
 constexpr double editorCorner = 10;
-// The chosen card is edged this wide in the ink the focus ring is drawn in.
-constexpr double chosenEdge = 1.5;
 constexpr int cardPadX = 17;
 constexpr int cardPadY = 14;
 
@@ -75,7 +72,6 @@ ConventionPresetCard::ConventionPresetCard(const QString &title, const QString &
     setAccessibleDescription(subtitle);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    FocusRing::keepEdge(*this, chosenEdge);
 }
 
 QSize ConventionPresetCard::sizeHint() const
@@ -95,11 +91,12 @@ void ConventionPresetCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // Chosen, the card is filled as the sheet's current step is, and keeps
+    // its thin edge: a ring around it is the keyboard's focus alone.
     const bool chosen = isChecked();
-    const double edge = chosen ? chosenEdge : 1;
-    const QRectF card = QRectF(rect()).adjusted(edge / 2, edge / 2, -edge / 2, -edge / 2);
-    painter.setBrush(LifecycleStyle::card.in(palette()));
-    painter.setPen(QPen(chosen ? LifecycleStyle::foreground.in(palette()) : LifecycleStyle::border.in(palette()), edge));
+    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setBrush(chosen ? LifecycleStyle::muted.in(palette()) : LifecycleStyle::card.in(palette()));
+    painter.setPen(QPen(LifecycleStyle::border.in(palette()), 1));
     painter.drawRoundedRect(card, editorCorner, editorCorner);
     const QFontMetricsF titleMetrics(cardTitleFont());
     const QFontMetricsF subtitleMetrics(cardSubtitleFont());

@@ -27,8 +27,8 @@ private:
     QVBoxLayout *m_groups = nullptr;
 };
 
-// A preset's card: its title and subtitle on a rounded card, edged in the
-// foreground colour while its preset is the one chosen.
+// A preset's card: its title and subtitle on a rounded card, filled while
+// its preset is the one chosen.
 class ConventionPresetCard final : public QAbstractButton {
     Q_OBJECT
 

@@ -14,7 +14,6 @@ namespace {
 
 const char *const windowColourProperty = "quorlFocusColour";
 const char *const groundProperty = "quorlFocusGround";
-const char *const keptEdgeProperty = "quorlFocusKeptEdge";
 const char *const byMouseProperty = "quorlFocusByMouse";
 
 // The colour the control is seen on: the nearest part around it that names
@@ -58,7 +57,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setBrush(Qt::NoBrush);
-        const double inset = FocusRing::inset(*parentWidget());
+        const double inset = FocusRing::inset;
         const double radius = std::min(6.0, std::min(width(), height()) / 2.0 - inset);
         // Inside the ring a line of the ground the control stands on parts
         // it from the control's own face: a selected card's outline and fill
@@ -108,17 +107,6 @@ void FocusRing::setGround(QWidget &part, const QColor &ground)
     part.setProperty(groundProperty, ground.isValid() ? QVariant(ground) : QVariant());
     if (QWidget *focused = QApplication::focusWidget(); focused && part.isAncestorOf(focused))
         focused->update();
-}
-
-void FocusRing::keepEdge(QWidget &control, double edge)
-{
-    control.setProperty(keptEdgeProperty, edge);
-}
-
-double FocusRing::inset(const QWidget &control)
-{
-    const double kept = control.property(keptEdgeProperty).toDouble();
-    return width / 2.0 + (kept > 0 ? kept + 1 : 0);
 }
 
 bool FocusRing::placedByMouse(const QWidget &control)

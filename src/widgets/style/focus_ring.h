@@ -25,6 +25,8 @@ public:
     // The room a control whose face is its text alone (a link) keeps around
     // it, so that the ring, drawn along its inner edge, never crosses it.
     static constexpr int clearance = width + 1;
+    // How far in from the control's edge the middle of its ring runs.
+    static constexpr double inset = width / 2.0;
 
     explicit FocusRing(QObject *parent = nullptr);
     ~FocusRing() override;
@@ -42,13 +44,6 @@ public:
     // where the focus colour falls short there (the bar is in that colour)
     // the ring is the bar's ink, black or white.
     static void setGround(QWidget &part, const QColor &ground);
-    // Keeps the edge of a control that says its state by its edge (a chosen
-    // card outlined in the ink the ring is drawn in) in sight: the ring is
-    // drawn inside that edge, a pixel of the face apart from it, so that a
-    // focused card, a chosen one and a focused chosen one read apart.
-    static void keepEdge(QWidget &control, double edge);
-    // How far in from the control's edge the middle of its ring runs.
-    static double inset(const QWidget &control);
     // Whether the mouse put the focus the control has (or last had) there,
     // so that it shows no ring: a part drawn anew gives the control in its
     // place the focus as the mouse would, and no ring comes back.

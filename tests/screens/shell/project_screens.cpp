@@ -1,6 +1,7 @@
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
 #include "app/recent_projects.h"
+#include "project/workspace_conventions.h"
 #include "lifecycle/engine/snapshot/lifecycle_overview_model.h"
 #include "record/project_store.h"
 #include "screens/canvas_page.h"
@@ -13,6 +14,7 @@
 #include "support/views/view_fixture.h"
 
 #include <fstream>
+#include <optional>
 
 namespace quorl::testing {
 
@@ -99,7 +101,9 @@ public:
     LifecycleOverviewModel lifecycle;
 };
 
-QWidget *sheetScene(ViewFixture &fixture, ProjectSheetModel::Page page, bool withRows)
+// `preset` chooses its conventions over those of the project's file.
+QWidget *sheetScene(ViewFixture &fixture, ProjectSheetModel::Page page, bool withRows,
+                    std::optional<ConventionPreset> preset = std::nullopt)
 {
     const fs::path folder = fixture.app.makeProject("harbour-site");
     fs::create_directories(folder / ".quorl");
@@ -120,6 +124,8 @@ QWidget *sheetScene(ViewFixture &fixture, ProjectSheetModel::Page page, bool wit
                                    page_);
     if (page == ProjectSheetModel::Page::conventions)
         sheet->sheet().toggleExpanded("errors");
+    if (preset)
+        sheet->sheet().setConventions(ConventionPresets::ids(*preset));
     column->addWidget(sheet);
     return page_;
 }
@@ -133,6 +139,11 @@ void addProjectScreens(ScreenCatalog &catalog)
                  [](ViewFixture &fixture) { return sheetScene(fixture, Page::name, false); }});
     catalog.add({QStringLiteral("project"), QStringLiteral("setup-sheet-conventions"), QSize(768, 640),
                  [](ViewFixture &fixture) { return sheetScene(fixture, Page::conventions, false); }});
+    // A preset chosen, beside the first one the keyboard stands on.
+    catalog.add({QStringLiteral("project"), QStringLiteral("setup-sheet-conventions-balanced"), QSize(768, 640),
+                 [](ViewFixture &fixture) {
+                     return sheetScene(fixture, Page::conventions, false, ConventionPreset::balanced);
+                 }});
     catalog.add({QStringLiteral("project"), QStringLiteral("setup-sheet-set-up"), QSize(768, 520),
                  [](ViewFixture &fixture) { return sheetScene(fixture, Page::setup, true); }});
     catalog.add({QStringLiteral("project"), QStringLiteral("setup-sheet-set-up-none"), QSize(768, 400),

@@ -3,6 +3,7 @@
 #include "lifecycle/views/conventions_editor.h"
 #include "platform/theme/appearance.h"
 #include "platform/theme/contrast.h"
+#include "widgets/style/lifecycle_style.h"
 #include "project/project_profile.h"
 #include "project/workspace_conventions.h"
 #include "shell/project_window/project_sheet.h"
@@ -95,9 +96,10 @@ TEST(ColourSwatchesTest, EachSwatchIsARadioButtonNamedByItsColour)
     }
 }
 
-// The chosen preset is edged in the ink the focus ring is drawn in: the
-// ring stands inside that edge, so a focused card, a chosen one and a
-// focused chosen one each look their own.
+// A chosen preset and the one the keyboard is on read apart, light and
+// dark: the chosen card's face is filled as the sheet's current step is,
+// with its thin edge kept, and only the focused card is ringed; a focused
+// chosen card shows both.
 TEST(ConventionPresetCardTest, AFocusedCardAChosenOneAndAFocusedChosenOneReadApart)
 {
     for (const ColourScheme scheme : {ColourScheme::light, ColourScheme::dark}) {
@@ -114,13 +116,15 @@ TEST(ConventionPresetCardTest, AFocusedCardAChosenOneAndAFocusedChosenOneReadApa
         window.show();
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        // Whether the card's outer edge, and the band a few pixels inside
-        // it where the ring stands, are drawn in ink, halfway down its side.
-        const auto inked = [&](int x) {
+        // Halfway down the card's side: its outer edge and the pixel inside
+        // it, where a ring runs, against the ring's colour, and its face in
+        // the padding, clear of its words, against a card at rest.
+        const QColor rest = LifecycleStyle::card.in(window.palette());
+        const auto pixel = [&](int x) {
             const QImage shown = card->grab().toImage();
-            const QColor face = shown.pixelColor(shown.width() / 2, shown.height() - 6);
-            return contrastRatio(shown.pixelColor(x, shown.height() / 2), face) >= 2.5;
+            return shown.pixelColor(x * int(shown.devicePixelRatio()), shown.height() / 2);
         };
+        const auto ringLike = [&](int x) { return contrastRatio(pixel(x), FocusRing::colourOn(*card)) < 1.5; };
         struct Look {
             bool chosen;
             bool focused;
@@ -130,8 +134,9 @@ TEST(ConventionPresetCardTest, AFocusedCardAChosenOneAndAFocusedChosenOneReadApa
             card->setChecked(look.chosen);
             (look.focused ? static_cast<QWidget *>(card) : elsewhere)->setFocus(Qt::TabFocusReason);
             ASSERT_EQ(focusRing.ringed() == card, look.focused);
-            EXPECT_EQ(inked(0), look.chosen);
-            EXPECT_EQ(inked(3), look.focused);
+            EXPECT_EQ(ringLike(0), look.focused) << "the outer edge";
+            EXPECT_EQ(ringLike(1), look.focused) << "inside the edge";
+            EXPECT_EQ(contrastRatio(pixel(8), rest) >= 1.05, look.chosen) << "the face";
         }
     }
 }

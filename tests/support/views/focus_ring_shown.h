@@ -20,7 +20,7 @@ inline bool paintsFocusRing(QWidget &control)
         return false;
     const QColor ring = FocusRing::colourOn(control);
     const int ratio = int(shown.devicePixelRatio());
-    const QColor edge = shown.pixelColor(QPoint(int(FocusRing::inset(control)) * ratio, shown.height() / 2));
+    const QColor edge = shown.pixelColor(QPoint(int(FocusRing::inset) * ratio, shown.height() / 2));
     return contrastRatio(edge, ring) < 1.2;
 }
 
