@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <utility>
 
 namespace quorl {
 
@@ -37,6 +38,17 @@ FocusRescue *FocusRescue::instance()
 
 void FocusRescue::focusChanged(QWidget *old, QWidget *now)
 {
+    if (old && now && !old->isEnabled() && (old == m_focused || old == m_handedTo) && !m_rescuing
+        && now->window() == m_window) {
+        // Qt hands the focus of a control disabled (by its own press, while
+        // the work it started runs) on along the window, and on again as
+        // each control after it is disabled in turn: to the window's first,
+        // as often as not. It goes to where the disabled one stood once the
+        // part has been disabled.
+        m_handedTo = now;
+        handBackSoon();
+        return;
+    }
     if (!now) {
         // Focus on nothing is the window's going to the back, a view
         // letting go of it (a part disabled while it works, which gives it
@@ -94,6 +106,23 @@ void FocusRescue::rescueSoon()
         [this] {
             m_due = false;
             if (m_window && !m_window->focusWidget())
+                rescue();
+        },
+        Qt::QueuedConnection);
+}
+
+void FocusRescue::handBackSoon()
+{
+    if (m_handingBack)
+        return;
+    m_handingBack = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_handingBack = false;
+            const QPointer<QWidget> handedTo = std::exchange(m_handedTo, nullptr);
+            // Only where nobody has moved the focus since.
+            if (handedTo && QApplication::focusWidget() == handedTo)
                 rescue();
         },
         Qt::QueuedConnection);

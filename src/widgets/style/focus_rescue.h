@@ -42,6 +42,7 @@ private:
     void takePlaces();
     void letGo();
     void rescueSoon();
+    void handBackSoon();
     void rescue();
 
     QPointer<QWidget> m_focused;
@@ -51,6 +52,9 @@ private:
     Qt::FocusReason m_reason = Qt::OtherFocusReason;
     bool m_rescuing = false;
     bool m_due = false;
+    // Where Qt handed the focus on from a control disabled while it had it.
+    QPointer<QWidget> m_handedTo;
+    bool m_handingBack = false;
     const QMetaObject *m_focusedClass = nullptr;
     // The focused control let go of the focus as it was being deleted.
     bool m_dying = false;

@@ -150,6 +150,34 @@ TEST_F(FocusRescueTest, FewerControlsNoneOrAFocusPlacedMeanwhile)
     EXPECT_EQ(QApplication::focusWidget(), below);
 }
 
+// A press that disables its own control and those after it while its work
+// runs (the last row and the field below) would have Qt hand the focus on
+// along the window, past each control as it is disabled, round to the
+// window's first: it goes to the control now standing in the pressed one's
+// place in the nearest part that holds one, the row above's last. A focus
+// the view gives meanwhile stands.
+TEST_F(FocusRescueTest, AControlDisabledByItsOwnPressLeavesTheFocusWhereItStood)
+{
+    QWidget *given = nullptr;
+    QObject::connect(button(2, 0), &QPushButton::clicked, window.get(), [this, &given] {
+        button(2, 0)->setEnabled(false);
+        button(2, 1)->setEnabled(false);
+        below->setEnabled(false);
+        if (given)
+            given->setFocus(Qt::OtherFocusReason);
+    });
+    for (QWidget *placed : {static_cast<QWidget *>(nullptr), static_cast<QWidget *>(button(0, 0))}) {
+        SCOPED_TRACE(placed ? "the view gives the focus itself" : "the view does nothing for it");
+        for (QWidget *control : std::initializer_list<QWidget *>{button(2, 0), button(2, 1), below})
+            control->setEnabled(true);
+        given = placed;
+        button(2, 0)->setFocus(Qt::TabFocusReason);
+        testing::keyClick(button(2, 0), Qt::Key_Space);
+        settle();
+        EXPECT_EQ(QApplication::focusWidget(), placed ? placed : button(1, 1));
+    }
+}
+
 // A window that closes takes its focus with it: nothing is placed, and
 // nothing of it is reached once it has gone.
 TEST_F(FocusRescueTest, AClosingWindowIsLeftAlone)
