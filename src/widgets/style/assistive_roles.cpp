@@ -278,10 +278,18 @@ void announceAsTab(QAbstractButton &button)
     new KeyActivation(button, [&button] { button.click(); });
     if (QWidget *list = button.parentWidget())
         giveRole(*list, QAccessible::PageTabList);
-    // The selection is what changes for a tab, not a check mark.
+    // The selection is what changes for a tab, not a check mark. The
+    // desktop's bridge reads a tab's selection from selection events alone
+    // (it passes a selected state's change by), so the tab chosen is told as
+    // added to the selection and the one left as taken out of it, besides
+    // its state.
     QAccessible::State changed;
     changed.selected = true;
     announceToggling(button, changed);
+    QObject::connect(&button, &QAbstractButton::toggled, &button, [&button](bool chosen) {
+        QAccessibleEvent event(&button, chosen ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
+        QAccessible::updateAccessibility(&event);
+    });
 }
 
 void announceAsChoice(QAbstractButton &button)

@@ -1,8 +1,10 @@
 #include "widgets/style/assistive_roles.h"
 
 #include "support/user_input.h"
+#include "support/views/assistive_events.h"
 
 #include <QAccessible>
+#include <QButtonGroup>
 #include <QFrame>
 #include <QMenu>
 #include <QPushButton>
@@ -50,6 +52,47 @@ TEST(AssistiveRoles, PaintedTabsAndRowsRunOnReturnEnterAndSpace)
         EXPECT_EQ(tabPresses, test.runs ? 1 : 0) << test.name << " on a tab";
         EXPECT_EQ(rowRuns, test.runs ? 1 : 0) << test.name << " on a row";
     }
+}
+
+// A page switch tells a screen reader's bridge that the tab chosen is now
+// selected and the one left is not, as events the bridge reads the
+// selection from; a checked state would say nothing, as tabs are never
+// checked.
+TEST(AssistiveRoles, APageSwitchTellsTheChosenTabSelectedAndTheOneLeftNot)
+{
+    QWidget list;
+    auto *column = new QVBoxLayout(&list);
+    QButtonGroup group;
+    std::vector<QPushButton *> tabs;
+    for (const char *name : {"Planning", "Tests", "Releases"}) {
+        // Announced before its text is set, as a tab's constructor does.
+        auto *tab = new QPushButton(&list);
+        announceAsTab(*tab);
+        tab->setText(QLatin1String(name));
+        tab->setCheckable(true);
+        group.addButton(tab);
+        column->addWidget(tab);
+        tabs.push_back(tab);
+    }
+    tabs[0]->setChecked(true);
+    list.show();
+    testing::AssistiveEvents events;
+    testing::keyClick(tabs[1], Qt::Key_Space);
+    const auto toldOf = [&events](const QObject *tab, QAccessible::Event type) {
+        std::vector<bool> selected;
+        for (const testing::AssistiveEvents::Told &told : events.told())
+            if (told.object == tab && told.type == type)
+                selected.push_back(told.state.selected);
+        return selected;
+    };
+    EXPECT_EQ(toldOf(tabs[1], QAccessible::SelectionAdd), std::vector<bool>{true});
+    EXPECT_EQ(toldOf(tabs[0], QAccessible::SelectionRemove), std::vector<bool>{false});
+    EXPECT_TRUE(toldOf(tabs[2], QAccessible::SelectionAdd).empty());
+    EXPECT_TRUE(toldOf(tabs[2], QAccessible::SelectionRemove).empty());
+    // A tab pressed again while chosen tells nothing new.
+    events.clear();
+    testing::keyClick(tabs[1], Qt::Key_Space);
+    EXPECT_TRUE(toldOf(tabs[1], QAccessible::SelectionAdd).empty());
 }
 
 // What a screen reader reads of each kind of control, asked the way it
