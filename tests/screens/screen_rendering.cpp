@@ -2,6 +2,7 @@
 
 #include "platform/theme/appearance.h"
 #include "screens/screen_catalog.h"
+#include "screens/press_walk_check.h"
 #include "screens/screen_picture.h"
 #include "screens/small_screen_check.h"
 #include "screens/stock_control_check.h"
@@ -166,12 +167,24 @@ QString closingFault(const ScreenScene &scene, ColourScheme scheme, const QStrin
         .arg(scene.area, scene.name, schemeName(scheme), faults.join(QLatin1String("; ")));
 }
 
+// Every control is pressed in one appearance only: a press acts the same
+// in both, and the walk is the longest part of a scene's drawing.
+constexpr ColourScheme pressedScheme = ColourScheme::dark;
+
+QString pressingFault(const ScreenScene &scene, const QStringList &faults)
+{
+    if (faults.isEmpty())
+        return {};
+    return QStringLiteral("The scene %1/%2 fails its presses: %3.")
+        .arg(scene.area, scene.name, faults.join(QLatin1String("; ")));
+}
+
 // A window walked with Tab, then drawn again with the focus ring on the
 // control Tab comes round to first, to <scene>-focus-<appearance>.png. A
 // scene's pop-up that is a window of its own is walked and drawn as that
 // window, and closed after.
 QString walkAndDrawFocus(const ScreenScene &scene, ColourScheme scheme, QWidget &host, QWidget &widget,
-                         const QString &folder, int &written)
+                         const QString &folder, int &written, bool presses)
 {
     settleUntilStill(widget);
     if (scene.openOwnWindow) {
@@ -180,12 +193,15 @@ QString walkAndDrawFocus(const ScreenScene &scene, ColourScheme scheme, QWidget 
         waitForWindowActive(&host, 1000);
         focusFirstControl(widget);
         const QPointer<QWidget> opener = QApplication::focusWidget();
-        QWidget *window = scene.openOwnWindow(widget);
+        const QPointer<QWidget> window = scene.openOwnWindow(widget);
         if (!window || !window->isWindow())
             return QStringLiteral("The scene %1/%2 opened no window of its own.").arg(scene.area, scene.name);
         settleUntilStill(*window);
-        const QString failure = walkAndDrawFocusOf(scene, scheme, *window, *window, folder, written);
-        window->close();
+        QString failure = walkAndDrawFocusOf(scene, scheme, *window, *window, folder, written);
+        if (failure.isEmpty() && presses && scheme == pressedScheme)
+            failure = pressingFault(scene, pressEveryControl(*window, *window));
+        if (window)
+            window->close();
         if (!failure.isEmpty())
             return failure;
         return closingFault(scene, scheme, focusBackFromWindow(host, widget, opener));
@@ -193,8 +209,17 @@ QString walkAndDrawFocus(const ScreenScene &scene, ColourScheme scheme, QWidget 
     return walkAndDrawFocusOf(scene, scheme, host, widget, folder, written);
 }
 
+struct SceneOwner {
+    explicit SceneOwner(QWidget *built) : widget(built) {}
+    ~SceneOwner() { delete widget; }
+    SceneOwner(const SceneOwner &) = delete;
+    SceneOwner &operator=(const SceneOwner &) = delete;
+
+    QPointer<QWidget> widget;
+};
+
 QString drawScene(const ScreenScene &scene, ColourScheme scheme, ViewFixture &fixture, const QString &folder,
-                  int &written)
+                  int &written, bool presses)
 {
     QApplication::setPalette(Appearance::palette(scheme));
     // The scene sits in a host window of its size, so its layout's
@@ -204,6 +229,9 @@ QString drawScene(const ScreenScene &scene, ColourScheme scheme, ViewFixture &fi
     QWidget *widget = scene.build(fixture);
     if (!widget)
         return QStringLiteral("The scene %1/%2 built nothing.").arg(scene.area, scene.name);
+    // The scene goes before its window, while the window is whole: what a
+    // press started may still answer as the scene goes, and draw into it.
+    const SceneOwner owner(widget);
     widget->setParent(&host);
     widget->setGeometry(QRect(QPoint(0, 0), scene.size));
     host.show();
@@ -220,7 +248,7 @@ QString drawScene(const ScreenScene &scene, ColourScheme scheme, ViewFixture &fi
             return QStringLiteral("The scene %1/%2 draws %3 in the desktop's stock style.")
                 .arg(scene.area, scene.name, stock);
     if (scene.window)
-        if (const QString failure = walkAndDrawFocus(scene, scheme, host, *widget, folder, written);
+        if (const QString failure = walkAndDrawFocus(scene, scheme, host, *widget, folder, written, presses);
             !failure.isEmpty())
             return failure;
     // Once the pictures are written, a window drawn larger than a small
@@ -230,17 +258,23 @@ QString drawScene(const ScreenScene &scene, ColourScheme scheme, ViewFixture &fi
         if (const QString shortfall = smallScreenShortfall(host, *widget, scene.size); !shortfall.isEmpty())
             return QStringLiteral("The scene %1/%2 does not fit a small screen: %3.")
                 .arg(scene.area, scene.name, shortfall);
-    // Last, as it changes the scene: what holds the keyboard closes, and the
-    // focus must land where a person goes on from.
-    if (scene.window && !scene.openOwnWindow)
-        return closingFault(scene, scheme, closeWhatHoldsTheKeyboard(host, *widget, scene.peekOpening));
+    // Last, as they change the scene: what holds the keyboard closes, and the
+    // focus must land where a person goes on from; then every control is
+    // pressed once.
+    if (scene.window && !scene.openOwnWindow) {
+        if (QString failure = closingFault(scene, scheme, closeWhatHoldsTheKeyboard(host, *widget, scene.peekOpening));
+            !failure.isEmpty())
+            return failure;
+        if (presses && scheme == pressedScheme)
+            return pressingFault(scene, pressEveryControl(host, *widget));
+    }
     return {};
 }
 
 } // namespace
 
 ScreenRun renderScreens(const ScreenCatalog &catalog, const QString &output, const QString &area,
-                        ScreenShare share)
+                        ScreenShare share, bool presses)
 {
     ScreenRun run;
     const QPalette before = QApplication::palette();
@@ -261,7 +295,7 @@ ScreenRun renderScreens(const ScreenCatalog &catalog, const QString &output, con
             WarningCollector collector(warned);
             ViewFixture fixture;
             for (const ColourScheme scheme : {ColourScheme::light, ColourScheme::dark}) {
-                failure = drawScene(scene, scheme, fixture, folder, run.written);
+                failure = drawScene(scene, scheme, fixture, folder, run.written, presses);
                 if (!failure.isEmpty())
                     break;
             }

@@ -28,7 +28,10 @@ struct ScreenShare {
 // with Tab and, where it has controls, drawn again with the focus ring on
 // the first, to <scene>-focus-light.png and -focus-dark.png. A Qt warning
 // while a scene is built or drawn, or a fault of its walk, fails that scene.
+// With `presses`, every control of each window is then pressed once by the
+// keyboard in the dark appearance, and a fault of where the focus lands
+// fails the scene (press_walk_check.h).
 ScreenRun renderScreens(const ScreenCatalog &catalog, const QString &output, const QString &area = {},
-                        ScreenShare share = {});
+                        ScreenShare share = {}, bool presses = false);
 
 } // namespace quorl::testing

@@ -67,6 +67,10 @@ int main(int argc, char **argv)
                                                   "them all between them."),
                                    QStringLiteral("i/n"));
     parser.addOption(share);
+    const QCommandLineOption press(QStringLiteral("press"),
+                                   QStringLiteral("Also press every control of each window once by the keyboard, and "
+                                                  "fail a scene where the focus then lands wrong."));
+    parser.addOption(press);
     parser.process(application);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(1);
@@ -88,7 +92,8 @@ int main(int argc, char **argv)
 
     const std::unique_ptr<QTemporaryDir> temporary = screensMemoryTemporaryFolder();
     const quorl::testing::ScreenRun run = quorl::testing::renderScreens(
-        quorl::testing::allScreens(), parser.positionalArguments().first(), parser.value(area), part);
+        quorl::testing::allScreens(), parser.positionalArguments().first(), parser.value(area), part,
+        parser.isSet(press));
     for (const QString &failure : run.failures)
         std::fprintf(stderr, "%s\n", qUtf8Printable(failure));
     std::printf("%d files written, %d scenes failed\n", run.written, int(run.failures.size()));

@@ -35,13 +35,6 @@ constexpr int partsOfAControl = 6;
 // the pixel.
 constexpr int slack = 3;
 
-bool takesTab(const QWidget &widget, const QWidget &scene)
-{
-    return scene.isAncestorOf(&widget) && widget.isVisibleTo(&scene) && widget.isEnabled()
-        && (widget.focusPolicy() & Qt::TabFocus) && !widget.focusProxy()
-        && widget.objectName() != QLatin1String("focusRing");
-}
-
 bool isField(const QWidget &widget)
 {
     return qobject_cast<const QLineEdit *>(&widget) || qobject_cast<const QAbstractSpinBox *>(&widget)
@@ -282,6 +275,22 @@ QStringList openAndClose(QWidget &host, QWidget &scene, const PeekOpening &openi
 
 } // namespace
 
+bool takesTab(const QWidget &widget, const QWidget &scene)
+{
+    return scene.isAncestorOf(&widget) && widget.isVisibleTo(&scene) && widget.isEnabled()
+        && (widget.focusPolicy() & Qt::TabFocus) && !widget.focusProxy()
+        && widget.objectName() != QLatin1String("focusRing");
+}
+
+std::vector<QPointer<QWidget>> tabOrder(const QWidget &host, const QWidget &reach)
+{
+    std::vector<QPointer<QWidget>> controls;
+    for (QWidget *widget = host.nextInFocusChain(); widget && widget != &host; widget = widget->nextInFocusChain())
+        if (takesTab(*widget, reach) && std::find(controls.begin(), controls.end(), widget) == controls.end())
+            controls.emplace_back(widget);
+    return controls;
+}
+
 QStringList closeWhatHoldsTheKeyboard(QWidget &host, QWidget &scene, const PeekOpening &opening)
 {
     QWidget *held = KeyboardHold::heldIn(host);
@@ -385,10 +394,7 @@ TabWalk walkWithTab(QWidget &host, QWidget &scene, const FocusRing &ring)
     // last control to the first is the one step that may go back. The head
     // follows the window itself: a plain container such as the scene keeps
     // the place it took in the order when it was made.
-    std::vector<QPointer<QWidget>> controls;
-    for (QWidget *widget = host.nextInFocusChain(); widget && widget != &host; widget = widget->nextInFocusChain())
-        if (takesTab(*widget, reach) && std::find(controls.begin(), controls.end(), widget) == controls.end())
-            controls.emplace_back(widget);
+    const std::vector<QPointer<QWidget>> controls = tabOrder(host, reach);
     if (controls.empty())
         return walk;
     QWidget *first = controls.front();

@@ -30,6 +30,14 @@ struct TabWalk {
     QStringList faults;
 };
 
+// Whether Tab stops on `widget` inside `scene`: shown, enabled, a control
+// of its own rather than another's proxy, and not the focus ring.
+bool takesTab(const QWidget &widget, const QWidget &scene);
+
+// The controls of `reach` in the Tab order of the window `host`, from the
+// head of the window's order, each once.
+std::vector<QPointer<QWidget>> tabOrder(const QWidget &host, const QWidget &reach);
+
 // Walks `scene`, a child of the shown window `host`, with `ring` showing
 // the focus; Tab leaves the focus back on the first control. While a part
 // laid over the scene holds the keyboard (a peek, a popover) the walk goes

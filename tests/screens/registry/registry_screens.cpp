@@ -68,7 +68,9 @@ public:
     {
         if (RegistryBrowserLogin *login = library->account().login())
             login->cancel();
-        for (int turn = 0; turn < 4; ++turn)
+        // A sign-in the walk's press started ends with its cancelling, a
+        // few turns later.
+        for (int turn = 0; turn < 4 || (library->account().busy() && turn < 400); ++turn)
             QCoreApplication::processEvents();
     }
 
