@@ -13,16 +13,21 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 #include "platform/views/scene_registry.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/workspace_activity_observer.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <optional>
+#include <utility>
 
 namespace quorl {
 
@@ -48,7 +53,7 @@ ConversationSidebar::ConversationSidebar(AppModel &model, ConversationNavigation
     column->setSpacing(0);
 
     m_list->setObjectName(QStringLiteral("conversationList"));
-    m_list->setAccessibleName(QStringLiteral("Conversations"));
+    setAssistiveName(*m_list, QStringLiteral("Conversations"));
     m_list->setModel(m_rows);
     m_list->setItemDelegate(m_delegate);
     m_list->setFrameShape(QFrame::NoFrame);
@@ -88,7 +93,11 @@ ConversationSidebar::ConversationSidebar(AppModel &model, ConversationNavigation
         m_navigation.setFilter(ConversationListFilter::all);
     });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current) {
+            [this](const QModelIndex &current, const QModelIndex &previous) {
+                if (current.isValid() && !m_rows->row(current.row()).runtime) {
+                    passHeader(current, previous);
+                    return;
+                }
                 if (m_showingSelection || !current.isValid() || !m_model)
                     return;
                 if (const auto &runtime = m_rows->row(current.row()).runtime)
@@ -141,6 +150,32 @@ void ConversationSidebar::showSelection()
     else
         m_list->selectionModel()->clear();
     m_showingSelection = false;
+}
+
+void ConversationSidebar::passHeader(const QModelIndex &header, const QModelIndex &previous)
+{
+    // A header ("Today") only names the conversations under it: where the
+    // list puts its current row on one (the first row as the list takes the
+    // focus, a key moving past it), a screen reader would hear the header
+    // as where the focus is. The current row goes on to the conversation
+    // beyond it the way the move went, or stays where it was at the list's
+    // end; a click on a header leaves it where it was.
+    const bool clicked = QGuiApplication::mouseButtons() != Qt::NoButton;
+    const int step = previous.isValid() && previous.row() > header.row() ? -1 : 1;
+    std::optional<int> target;
+    for (int row = header.row() + step; !clicked && !target && row >= 0 && row < m_rows->rowCount(); row += step)
+        if (m_rows->row(row).runtime)
+            target = row;
+    if (!target && previous.isValid() && m_rows->row(previous.row()).runtime)
+        target = previous.row();
+    if (!target)
+        return;
+    // As the list takes the focus, no conversation is chosen yet.
+    const bool choosing = previous.isValid() && !clicked;
+    const bool showing = std::exchange(m_showingSelection, m_showingSelection || !choosing);
+    m_list->selectionModel()->setCurrentIndex(m_rows->index(*target), choosing ? QItemSelectionModel::ClearAndSelect
+                                                                              : QItemSelectionModel::NoUpdate);
+    m_showingSelection = showing;
 }
 
 QMenu *ConversationSidebar::contextMenu(const std::shared_ptr<ConversationRuntime> &runtime)

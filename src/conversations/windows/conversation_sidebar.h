@@ -52,6 +52,7 @@ private:
     void refresh();
     void scheduleTick();
     void showSelection();
+    void passHeader(const QModelIndex &header, const QModelIndex &previous);
     void showMenu(const QPoint &position);
 
     QPointer<AppModel> m_model;

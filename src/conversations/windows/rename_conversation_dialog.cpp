@@ -1,6 +1,7 @@
 #include "conversations/windows/rename_conversation_dialog.h"
 
 #include "platform/theme/quorl_theme.h"
+#include "widgets/style/assistive_names.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -24,7 +25,7 @@ RenameConversationDialog::RenameConversationDialog(const QString &title, QWidget
     column->addWidget(heading);
     m_field->setObjectName(QStringLiteral("name"));
     m_field->setPlaceholderText(QStringLiteral("Name"));
-    m_field->setAccessibleName(QStringLiteral("Name"));
+    setAssistiveName(*m_field, QStringLiteral("Name"));
     m_field->setFont(QuorlTheme::font(13));
     m_field->setMinimumWidth(280);
     m_field->selectAll();

@@ -18,6 +18,7 @@
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -274,6 +275,44 @@ TEST_F(ConversationSidebarTest, SelectionIsTheModelsAndRowsMovePastMidnightOnThe
     EXPECT_EQ(shown(*list), (Shown{{"Pinned", {"Keep the notes"}},
                                    {"Yesterday", {"Fix the login flow"}},
                                    {"Previous 7 days", {"Plan the release"}}}));
+}
+
+// A screen reader reads a header ("Pinned", "Today") as a heading of the
+// list, never as where the focus is: the list taking the focus, with or
+// without a conversation chosen, puts it on a conversation, and the row a
+// reader is told of as focused is that one alone.
+TEST_F(ConversationSidebarTest, AHeaderNeverReadsAsFocusedAndTheListsFocusIsOnAConversation)
+{
+    auto list = sidebar();
+    QListView *view = list->list();
+    const auto focusedRows = [&] {
+        std::vector<std::string> focused;
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(view);
+        for (int child = 0; read && child < read->childCount(); ++child)
+            if (QAccessibleInterface *row = read->child(child); row && row->state().focused)
+                focused.push_back(row->text(QAccessible::Name).toStdString());
+        return focused;
+    };
+    const auto headers = list->rows().headers();
+    const auto noHeader = [&headers](const std::vector<std::string> &rows) {
+        return std::none_of(rows.begin(), rows.end(), [&headers](const std::string &row) {
+            return headers.contains(QString::fromStdString(row));
+        });
+    };
+    // No conversation chosen, the list has no current row yet.
+    view->selectionModel()->clear();
+    EXPECT_TRUE(noHeader(focusedRows()));
+    QApplication::setActiveWindow(list.get());
+    view->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(view->hasFocus());
+    const QModelIndex current = view->currentIndex();
+    ASSERT_TRUE(current.isValid());
+    EXPECT_TRUE(list->rows().row(current.row()).runtime) << "the focus rests on a header";
+    EXPECT_EQ(focusedRows(), std::vector<std::string>{list->rows().row(current.row()).runtime->record().title});
+    // Up from the first conversation passes its header by.
+    testing::keyClick(view, Qt::Key_Up);
+    EXPECT_TRUE(list->rows().row(view->currentIndex().row()).runtime) << "Up rests on a header";
+    EXPECT_TRUE(noHeader(focusedRows()));
 }
 
 TEST_F(ConversationSidebarTest, OpensOneWindowPerConversationAndCopiesItsLink)
