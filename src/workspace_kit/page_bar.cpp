@@ -1,5 +1,6 @@
 #include "workspace_kit/page_bar.h"
 
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
@@ -71,7 +72,7 @@ QWidget *menuControl(OptionChoice choice, std::optional<QString> any, std::funct
     look.chevron = true;
     auto *button = new FaceButton(std::move(look), parent);
     if (any)
-        button->setAccessibleName(*any);
+        setAssistiveName(*button, *any);
     QObject::connect(button, &QAbstractButton::clicked, button,
                      [button, choice = std::move(choice), any = std::move(any), absent = std::move(absent),
                       chooseAny = std::move(chooseAny)] { openMenu(button, choice, any, absent, chooseAny); });
@@ -121,7 +122,7 @@ QWidget *icon(const QString &symbol, const QString &help, std::optional<QColor> 
     look.symbolColour = colour;
     FaceButton *button = faceButton(std::move(look), std::move(action), parent);
     button->setToolTip(help);
-    button->setAccessibleName(help);
+    setAssistiveName(*button, help);
     return button;
 }
 

@@ -1,3 +1,4 @@
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/symbol_view.h"
@@ -41,7 +42,7 @@ public:
     explicit ClearButton(QWidget *parent) : QToolButton(parent)
     {
         setToolTip(QStringLiteral("Clear"));
-        setAccessibleName(QStringLiteral("Clear"));
+        setAssistiveName(*this, QStringLiteral("Clear"));
         setCursor(Qt::ArrowCursor);
         // A button inside the field is the mouse's: Tab goes from the field
         // to the next control, and Space in the chain would clear the search.
@@ -268,7 +269,7 @@ QWidget *search(const QString &placeholder, Binding<QString> text, double width,
     field->setPlaceholderText(placeholder);
     // A placeholder goes once there is text: a screen reader names the
     // field by what it searches all the same.
-    field->setAccessibleName(placeholder);
+    setAssistiveName(*field, placeholder);
     field->setText(text.get());
     field->setAttribute(Qt::WA_MacShowFocusRect, false);
     QPalette transparent = field->palette();

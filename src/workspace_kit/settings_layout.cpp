@@ -1,5 +1,6 @@
 #include "workspace_kit/settings_layout.h"
 
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/themed_label.h"
 
@@ -90,7 +91,7 @@ void nameFieldsByLabel(QWidget &control, const QString &label)
         parts.push_back(part);
     for (QWidget *part : parts)
         if (isSettingsField(*part) && part->accessibleName().isEmpty())
-            part->setAccessibleName(label);
+            setAssistiveName(*part, label);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "conversations/views/conversation_toolbar.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
+#include "widgets/style/assistive_names.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -23,7 +24,7 @@ WorkspaceGlassButton::WorkspaceGlassButton(const QString &symbol, const QString 
     // The title is read and hovered, never drawn.
     for (QWidget *widget : {static_cast<QWidget *>(this), static_cast<QWidget *>(m_icon)}) {
         widget->setToolTip(title);
-        widget->setAccessibleName(title);
+        setAssistiveName(*widget, title);
     }
     connect(m_icon, &QAbstractButton::clicked, this, [action = std::move(action)] {
         if (action)
@@ -36,7 +37,7 @@ WorkspaceGlassAction::WorkspaceGlassAction(const QString &symbol, const QString 
     : QAbstractButton(parent), m_symbol(symbol)
 {
     setText(title);
-    setAccessibleName(title);
+    setAssistiveName(*this, title);
     setFont(QuorlTheme::font(14, QFont::Medium));
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

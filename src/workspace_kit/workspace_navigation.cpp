@@ -3,6 +3,7 @@
 #include "app/model/app_model.h"
 #include "platform/theme/contrast.h"
 #include "platform/theme/symbols.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 
@@ -68,7 +69,7 @@ SectionTab::SectionTab(WorkspaceSection section, Look look, std::function<Worksp
     announceAsTab(*this);
     const QString name = QString::fromUtf8(title(section).data(), qsizetype(title(section).size()));
     setFont(tabFont(look.textSize));
-    setAccessibleName(name);
+    setAssistiveName(*this, name);
     setToolTip(m_count ? QString::fromStdString(m_count->help) : name);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // Checked to hold the selection, which assistive technology reads as a

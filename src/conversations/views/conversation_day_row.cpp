@@ -2,6 +2,7 @@
 
 #include "conversations/conversation_time.h"
 #include "conversations/lifecycle/lifecycle_rows.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QHelpEvent>
@@ -28,7 +29,7 @@ ConversationDayRow::ConversationDayRow(ConversationLifecycle::Day day, QTimeZone
     setObjectName(QStringLiteral("dayRow"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMouseTracking(true);
-    setAccessibleName(QStringLiteral("Last 24 hours: %1 stretches").arg(qlonglong(m_day.spans.size())));
+    setAssistiveName(*this, QStringLiteral("Last 24 hours: %1 stretches").arg(qlonglong(m_day.spans.size())));
 }
 
 QSize ConversationDayRow::sizeHint() const

@@ -12,6 +12,7 @@
 #include "lifecycle/views/cards/input_chip.h"
 #include "lifecycle/views/cards/lifecycle_chips.h"
 #include "platform/theme/appearance.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/elided_label.h"
@@ -163,7 +164,7 @@ void ConversationHeader::rebuildParts()
             const QString text = QString::fromStdString(*word);
             auto *chip = new FactChip(text, {}, false, identity);
             chip->setObjectName(QStringLiteral("role"));
-            chip->setAccessibleName(QStringLiteral("Role: ") + text);
+            setAssistiveName(*chip, QStringLiteral("Role: ") + text);
             chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             identityRow->addWidget(chip, 0, Qt::AlignVCenter);
         }
@@ -184,7 +185,7 @@ void ConversationHeader::rebuildParts()
         auto *icon = new ConversationToolbarIcon(QString::fromLatin1(symbol), false, controls);
         icon->setObjectName(QString::fromLatin1(name));
         icon->setToolTip(help);
-        icon->setAccessibleName(label);
+        setAssistiveName(*icon, label);
         controlsRow->addWidget(icon);
         return icon;
     };
@@ -271,7 +272,7 @@ void ConversationHeader::showCopied()
         return;
     copy->setSymbol(m_copied ? QStringLiteral("checkmark") : QStringLiteral("link"));
     copy->setTint(m_copied ? LifecycleStyle::success : QuorlTheme::ink);
-    copy->setAccessibleName(m_copied ? QStringLiteral("Link copied") : QStringLiteral("Copy link"));
+    setAssistiveName(*copy, m_copied ? QStringLiteral("Link copied") : QStringLiteral("Copy link"));
 }
 
 void ConversationHeader::openInput(const QUuid &input)

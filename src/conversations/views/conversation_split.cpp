@@ -1,6 +1,7 @@
 #include "conversations/views/conversation_split.h"
 
 #include "platform/theme/quorl_theme.h"
+#include "widgets/style/assistive_names.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -98,7 +99,7 @@ ConversationSplitDivider::ConversationSplitDivider(ConversationSplit &split) : Q
     setObjectName(QStringLiteral("divider"));
     setCursor(Qt::SizeHorCursor);
     setToolTip(QStringLiteral("Drag to change the widths; double-click for half each"));
-    setAccessibleName(QStringLiteral("Divider"));
+    setAssistiveName(*this, QStringLiteral("Divider"));
     refreshValue();
 }
 
@@ -109,7 +110,7 @@ QString ConversationSplitDivider::accessibleValue() const
 
 void ConversationSplitDivider::refreshValue()
 {
-    setAccessibleDescription(accessibleValue());
+    setAssistiveDescription(*this, accessibleValue());
 }
 
 void ConversationSplitDivider::paintEvent(QPaintEvent *)

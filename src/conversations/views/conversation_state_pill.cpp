@@ -1,6 +1,7 @@
 #include "conversations/views/conversation_state_pill.h"
 
 #include "widgets/cards/status_pill.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QHBoxLayout>
@@ -51,7 +52,7 @@ ConversationStatePill::ConversationStatePill(ConversationHeaderState state, QWid
     pill->setObjectName(QStringLiteral("pill"));
     row->addWidget(pill);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(QStringLiteral("State: ") + word);
+    setAssistiveName(*this, QStringLiteral("State: ") + word);
 }
 
 } // namespace quorl

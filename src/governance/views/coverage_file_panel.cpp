@@ -9,6 +9,7 @@
 #include "platform/desktop/local_file_url.h"
 #include "platform/theme/symbols.h"
 #include "widgets/buttons/button_looks.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/themed_label.h"
 #include "widgets/text/visible_path_label.h"
@@ -39,7 +40,7 @@ QPushButton *filePanelIconButton(const QString &symbol, const QString &help, con
     button->setIcon(QIcon(QPixmap::fromImage(drawSymbol(symbol, 11, Qt::black, 2.0))));
     button->setIconSize(QSize(11, 11));
     button->setToolTip(help);
-    button->setAccessibleName(name);
+    setAssistiveName(*button, name);
     (new IconButtonStyle)->apply(*button);
     return button;
 }
@@ -110,7 +111,7 @@ CoverageFilePanel::CoverageFilePanel(fs::path project, CoverageFile file, std::v
     auto *name = new ThemedLabel(visiblePath(fileName), LifecycleStyle::foreground,
                                  QuorlTheme::font(16.8, QFont::DemiBold), this);
     name->setObjectName(QStringLiteral("fileName"));
-    name->setAccessibleName(fileName);
+    setAssistiveName(*name, fileName);
     auto *path = new VisiblePathLabel(QString::fromStdString(m_file.path), LifecycleStyle::mutedForeground,
                                       QuorlTheme::font(11, QFont::Normal, true), this);
     path->setObjectName(QStringLiteral("filePath"));

@@ -5,6 +5,7 @@
 #include "governance/coverage/treemap.h"
 #include "governance/views/coverage_tones.h"
 #include "lifecycle/models/lifecycle_clock.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/themed_label.h"
 
@@ -165,7 +166,7 @@ QWidget *CoveragePageParts::breadcrumb(const QString &project, const std::string
             auto *plain = new ThemedLabel(visiblePath(title), LifecycleStyle::foreground,
                                           coverageCrumbFont(QFont::DemiBold), crumbs);
             plain->setObjectName(QStringLiteral("currentCrumb"));
-            plain->setAccessibleName(title);
+            setAssistiveName(*plain, title);
             crumbs->add(plain);
             return;
         }
@@ -212,7 +213,7 @@ CoverageCrumbLink::CoverageCrumbLink(const QString &title, QWidget *parent) : QA
     // A button takes the letter after an ampersand in its text for its
     // shortcut; in a folder's name it is only a letter.
     setShortcut(QKeySequence());
-    setAccessibleName(title);
+    setAssistiveName(*this, title);
     setFont(coverageCrumbFont(QFont::Normal));
     setCursor(Qt::PointingHandCursor);
     setObjectName(QStringLiteral("crumbLink"));

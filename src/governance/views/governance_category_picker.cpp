@@ -2,6 +2,7 @@
 
 #include "governance/governance_category.h"
 #include "governance/governance_category_text.h"
+#include "widgets/style/assistive_names.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -30,7 +31,7 @@ GovernanceCategoryPicker::GovernanceCategoryPicker(QWidget *parent) : QWidget(pa
     m_field = new QLineEdit;
     m_field->setObjectName(QStringLiteral("categories"));
     m_field->setPlaceholderText(QStringLiteral("Categories, separated by commas"));
-    m_field->setAccessibleName(QStringLiteral("Categories"));
+    setAssistiveName(*m_field, QStringLiteral("Categories"));
     row->addWidget(m_field, 1);
 
     m_menu = new QMenu(this);

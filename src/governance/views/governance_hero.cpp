@@ -3,6 +3,7 @@
 #include "platform/theme/governance_tone.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/text/themed_label.h"
 #include "widgets/buttons/button_looks.h"
 
@@ -59,7 +60,7 @@ public:
     {
         setObjectName(QStringLiteral("coverageTile"));
         setToolTip(QStringLiteral("Open coverage map"));
-        setAccessibleName(QStringLiteral("Coverage"));
+        setAssistiveName(*this, QStringLiteral("Coverage"));
         setCursor(Qt::PointingHandCursor);
         setFixedSize(GovernanceHero::tileWidth, GovernanceHero::tileHeight);
         auto *face = new QVBoxLayout(this);

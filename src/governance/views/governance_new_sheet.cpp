@@ -7,6 +7,7 @@
 #include "record/vocabulary/text_trimming.h"
 #include "widgets/buttons/button_looks.h"
 #include "widgets/buttons/ctrl_return_presses.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/themed_label.h"
 
@@ -112,7 +113,7 @@ GovernanceNewSheet::GovernanceNewSheet(GovernanceStore store, GovernanceUpdates 
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("name"));
     m_name->setPlaceholderText(QStringLiteral("Name"));
-    m_name->setAccessibleName(QStringLiteral("Name"));
+    setAssistiveName(*m_name, QStringLiteral("Name"));
     m_name->setFont(QuorlTheme::font(16));
     column->addWidget(m_name);
 
@@ -122,7 +123,7 @@ GovernanceNewSheet::GovernanceNewSheet(GovernanceStore store, GovernanceUpdates 
     capture->addWidget(new ThemedLabel(question, QuorlTheme::ink, QuorlTheme::font(13, QFont::DemiBold)));
     m_brief = new QPlainTextEdit;
     m_brief->setObjectName(QStringLiteral("brief"));
-    m_brief->setAccessibleName(question);
+    setAssistiveName(*m_brief, question);
     m_brief->setFont(QuorlTheme::font(14));
     m_brief->setFrameShape(QFrame::NoFrame);
     m_brief->viewport()->setAutoFillBackground(false);

@@ -8,6 +8,7 @@
 #include "platform/theme/system_colours.h"
 #include "registry/registry_library.h"
 #include "registry/views/registry_sync_badge.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/text/long_lines.h"
 
 #include <QFocusEvent>
@@ -212,7 +213,7 @@ GovernancePaperCard::GovernancePaperCard(GovernanceItem item, RegistryLibrary *r
 {
     setObjectName(QStringLiteral("governancePaperCard"));
     setToolTip(QStringLiteral("Click to read \u00b7 Ctrl-click to edit in a window"));
-    setAccessibleName(paperText(m_item.name));
+    setAssistiveName(*this, paperText(m_item.name));
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);

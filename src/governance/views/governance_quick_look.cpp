@@ -15,6 +15,7 @@
 #include "registry/registry_review_target.h"
 #include "registry/views/registry_review.h"
 #include "registry/views/registry_sync_badge.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/symbol_view.h"
@@ -102,8 +103,8 @@ GovernanceQuickLook::GovernanceQuickLook(fs::path project, GovernanceItem initia
     m_previous = new ConversationToolbarIcon(QStringLiteral("chevron.left"), false);
     m_next = new ConversationToolbarIcon(QStringLiteral("chevron.right"), false);
     const QString word = quickLookKindWord(m_item.kind);
-    m_previous->setAccessibleName(QStringLiteral("Previous ") + word);
-    m_next->setAccessibleName(QStringLiteral("Next ") + word);
+    setAssistiveName(*m_previous, QStringLiteral("Previous ") + word);
+    setAssistiveName(*m_next, QStringLiteral("Next ") + word);
     m_previous->setToolTip(m_previous->accessibleName());
     m_next->setToolTip(m_next->accessibleName());
     m_previous->setEnabled(bool(m_actions.previous));
@@ -214,7 +215,7 @@ void GovernanceQuickLook::redraw()
         m_review->setVisible(action.has_value());
         if (action) {
             m_review->setText(action->title);
-            m_review->setAccessibleName(action->title);
+            setAssistiveName(*m_review, action->title);
             m_review->setSymbol(action->symbol);
             m_review->updateGeometry();
         }

@@ -1,6 +1,7 @@
 #include "governance/views/treemap_cell_targets.h"
 
 #include "governance/views/treemap_hover_card.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/assistive_roles.h"
 
 #include <QAccessible>
@@ -164,7 +165,7 @@ void TreemapCellTargets::standOn(std::size_t cell)
     m_current = cell;
     const TreemapCell &stood = (*m_cells)[cell];
     m_standIn->setGeometry(stood.rect.toAlignedRect());
-    m_standIn->setAccessibleName(name(stood, m_lines));
+    setAssistiveName(*m_standIn, name(stood, m_lines));
     // A new name alone reads as the same item renamed; the focus event has
     // the new cell read as the item the person moved to.
     if (m_standIn->hasFocus()) {

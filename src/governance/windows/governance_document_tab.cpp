@@ -21,6 +21,7 @@
 #include "registry/registry_pattern.h"
 #include "registry/registry_review_target.h"
 #include "registry/views/registry_sync_badge.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/tab_order.h"
 #include "widgets/text/symbol_view.h"
@@ -146,7 +147,7 @@ void GovernanceDetail::addHeaderRow(QVBoxLayout *column)
     group->setObjectName(QStringLiteral("moreGroup"));
     m_moreButton = new ConversationToolbarIcon(QStringLiteral("ellipsis"), false);
     m_moreButton->setObjectName(QStringLiteral("more"));
-    m_moreButton->setAccessibleName(QStringLiteral("More"));
+    setAssistiveName(*m_moreButton, QStringLiteral("More"));
     m_moreButton->setToolTip(QStringLiteral("More"));
     group->addControl(m_moreButton);
     m_more = new QMenu(this);
@@ -241,7 +242,7 @@ void GovernanceDetail::addBanners(QVBoxLayout *column)
     auto *lock = new GovernanceBanner(GitViewParts::orangeText);
     m_lockBanner = lock;
     m_lockBanner->setObjectName(QStringLiteral("lockBanner"));
-    m_lockBanner->setAccessibleName(QStringLiteral("Locked while Claude writes"));
+    setAssistiveName(*m_lockBanner, QStringLiteral("Locked while Claude writes"));
     auto *working = new QProgressBar;
     working->setRange(0, 0);
     working->setTextVisible(false);

@@ -4,6 +4,7 @@
 #include "governance/governance_authoring.h"
 #include "governance/governance_document.h"
 #include "governance/views/governance_category_picker.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/long_lines.h"
 #include "widgets/text/themed_label.h"
@@ -99,7 +100,7 @@ GovernanceProperties::GovernanceProperties(AppModel &model, std::filesystem::pat
 
     m_summary = governancePropertyText(QStringLiteral("One line saying what it is"));
     m_summary->setObjectName(QStringLiteral("description"));
-    m_summary->setAccessibleName(QStringLiteral("Description"));
+    setAssistiveName(*m_summary, QStringLiteral("Description"));
     m_column->addWidget(governancePropertyField(governancePropertyTitle(QStringLiteral("Description")), m_summary));
     m_matchTitle = governancePropertyTitle(QString());
     m_match = governancePropertyText(QStringLiteral("Which code, in words"));
@@ -151,7 +152,7 @@ GovernanceProperties::GovernanceProperties(AppModel &model, std::filesystem::pat
 QPlainTextEdit *GovernanceProperties::lines(const QString &label, int height)
 {
     auto *editor = new QPlainTextEdit;
-    editor->setAccessibleName(label);
+    setAssistiveName(*editor, label);
     editor->setFont(QuorlTheme::font(13, QFont::Normal, true));
     editor->setMinimumHeight(height);
     editor->setTabChangesFocus(true);

@@ -6,6 +6,7 @@
 #include "widgets/buttons/button_looks.h"
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/layout/layout_parts.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
@@ -229,10 +230,10 @@ QWidget *EnvironmentsBody::editor(const ProjectQueueSettings &editing)
     };
     m_setup = commandField(editing.setupCommand, grid);
     m_setup->setObjectName(QStringLiteral("setupCommand"));
-    m_setup->setAccessibleName(QStringLiteral("Setup"));
+    setAssistiveName(*m_setup, QStringLiteral("Setup"));
     m_stop = commandField(editing.stopCommand, grid);
     m_stop->setObjectName(QStringLiteral("stopCommand"));
-    m_stop->setAccessibleName(QStringLiteral("Stop"));
+    setAssistiveName(*m_stop, QStringLiteral("Stop"));
     cells->addWidget(label("Setup"), 0, 0, Qt::AlignLeft | Qt::AlignBaseline);
     cells->addWidget(m_setup, 0, 1, Qt::AlignBaseline);
     cells->addWidget(label("Stop"), 1, 0, Qt::AlignLeft | Qt::AlignBaseline);

@@ -11,6 +11,7 @@
 #include "record/types/epic.h"
 #include "widgets/buttons/button_looks.h"
 #include "widgets/layout/layout_parts.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/field_face.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/tab_order.h"
@@ -200,7 +201,7 @@ QWidget *EpicSettingsPane::startsAfterControl()
     m_startsAfter = new QComboBox;
     drawOnFieldFace(*m_startsAfter);
     m_startsAfter->setObjectName(QStringLiteral("startsAfter"));
-    m_startsAfter->setAccessibleName(QStringLiteral("Starts after"));
+    setAssistiveName(*m_startsAfter, QStringLiteral("Starts after"));
     m_startsAfter->setFont(QuorlTheme::font(12));
     m_startsAfter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     std::vector<std::optional<QUuid>> values{std::nullopt};

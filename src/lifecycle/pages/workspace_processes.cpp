@@ -13,6 +13,7 @@
 #include "platform/views/plain_message_box.h"
 #include "record/project_store.h"
 #include "widgets/layout/layout_emptying.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/tab_order.h"
 #include "widgets/text/symbol_view.h"
@@ -51,7 +52,7 @@ public:
     {
         setObjectName(QStringLiteral("terminal:") + QString::fromStdString(terminal.title()));
         // Its labels only show: a screen reader hears the terminal's title.
-        setAccessibleName(QString::fromStdString(terminal.title()));
+        setAssistiveName(*this, QString::fromStdString(terminal.title()));
         setFlat(true);
         setCursor(Qt::PointingHandCursor);
         auto *row = new QHBoxLayout(this);

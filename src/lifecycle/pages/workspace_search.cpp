@@ -11,6 +11,7 @@
 #include "platform/desktop/document_opener.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/system_colours.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/tab_order.h"
 #include "widgets/text/first_field.h"
 #include "widgets/text/symbol_view.h"
@@ -294,7 +295,7 @@ void WorkspaceSearch::redraw()
     for (const WorkspaceDocument &document : found.documents) {
         auto *card = new SearchResultButton(true, m_shown);
         card->setObjectName(QStringLiteral("documentResult"));
-        card->setAccessibleName(searchText(document.name));
+        setAssistiveName(*card, searchText(document.name));
         card->setToolTip(searchText(document.name));
         card->column().addWidget(inResult(searchName(searchText(document.name), QuorlTheme::ink,
                                                           QuorlTheme::font(18, QFont::Medium),
@@ -309,7 +310,7 @@ void WorkspaceSearch::redraw()
         auto *row = new SearchResultButton(false, m_shown);
         row->setObjectName(QStringLiteral("conversationResult"));
         const QString title = searchText(runtime->record().title);
-        row->setAccessibleName(title);
+        setAssistiveName(*row, title);
         auto *line = new QHBoxLayout;
         line->setSpacing(8);
         auto *symbol = new SymbolView(QStringLiteral("bubble.left"), 14, QuorlTheme::ink, row);

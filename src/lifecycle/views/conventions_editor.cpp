@@ -5,6 +5,7 @@
 #include "project/project_sheet_model.h"
 #include "project/workspace_conventions.h"
 #include "widgets/layout/layout_emptying.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 
@@ -68,8 +69,8 @@ ConventionPresetCard::ConventionPresetCard(const QString &title, const QString &
     setText(title);
     setCheckable(true);
     setChecked(chosen);
-    setAccessibleName(title);
-    setAccessibleDescription(subtitle);
+    setAssistiveName(*this, title);
+    setAssistiveDescription(*this, subtitle);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -201,7 +202,7 @@ ConventionGroupHeader::ConventionGroupHeader(const QString &title, const QString
     : QAbstractButton(parent), m_count(count), m_open(open)
 {
     setText(title);
-    setAccessibleName(title + QStringLiteral(", ") + count);
+    setAssistiveName(*this, title + QStringLiteral(", ") + count);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

@@ -5,6 +5,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "widgets/cards/status_pill.h"
 #include "widgets/layout/heads.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/tables/table_cells.h"
@@ -140,7 +141,7 @@ QWidget *housekeepingStatus(const HousekeepingRow &row, const HousekeepingTable:
     auto *resolve = new HousekeepingResolve;
     resolve->setObjectName(QStringLiteral("doIt"));
     resolve->setToolTip(HousekeepingTable::resolveHelp(row));
-    resolve->setAccessibleName(QStringLiteral("Resolve"));
+    setAssistiveName(*resolve, QStringLiteral("Resolve"));
     QObject::connect(resolve, &QPushButton::clicked, resolve, [decide, row] {
         if (decide)
             decide(row, InputVerdict::doIt);

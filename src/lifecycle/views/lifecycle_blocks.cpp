@@ -2,6 +2,7 @@
 
 #include "lifecycle/views/project_manager_command.h"
 #include "platform/theme/contrast.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/heading_font.h"
@@ -73,7 +74,7 @@ OptionCard::OptionCard(const QString &title, const QString &detail, const std::o
         text->setWordWrap(true);
         column->addWidget(text);
     }
-    setAccessibleName(detail.isEmpty() ? title : title + QLatin1Char(' ') + detail);
+    setAssistiveName(*this, detail.isEmpty() ? title : title + QLatin1Char(' ') + detail);
 }
 
 void OptionCard::paintEvent(QPaintEvent *)

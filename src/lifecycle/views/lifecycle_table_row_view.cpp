@@ -1,6 +1,7 @@
 #include "lifecycle/views/lifecycle_table_row_view.h"
 
 #include "widgets/buttons/more_menu.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/assistive_roles.h"
 #include "widgets/tables/table_cells.h"
 
@@ -31,7 +32,7 @@ LifecycleTable::RowView::RowView(LifecycleTable &table, int index) : QWidget(&ta
     if (named)
         announceAsRow(*this, table.m_rows.name(index), [this] { m_table.m_rows.select(m_index); });
     else
-        setAccessibleName(readName(index));
+        setAssistiveName(*this, readName(index));
     setAttribute(Qt::WA_Hover);
     makeCells();
     follow();
@@ -48,7 +49,7 @@ void LifecycleTable::RowView::move(int index)
 {
     m_index = index;
     m_id = m_table.m_rows.id ? m_table.m_rows.id(index) : QString::number(index);
-    setAccessibleName(readName(index));
+    setAssistiveName(*this, readName(index));
     nameActions();
     follow();
 }
@@ -57,7 +58,7 @@ void LifecycleTable::RowView::nameActions()
 {
     const QString row = readName(m_index);
     if (m_actions)
-        m_actions->setAccessibleName(row.isEmpty() ? QStringLiteral("Actions")
+        setAssistiveName(*m_actions, row.isEmpty() ? QStringLiteral("Actions")
                                                    : QStringLiteral("Actions for %1").arg(row));
 }
 

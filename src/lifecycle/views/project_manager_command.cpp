@@ -4,6 +4,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 #include "platform/views/project_manager_action.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QFontMetricsF>
@@ -29,7 +30,7 @@ ProjectManagerButton::ProjectManagerButton(const QString &title, bool big, const
 {
     setText(title);
     setToolTip(help);
-    setAccessibleName(title);
+    setAssistiveName(*this, title);
     setCursor(Qt::PointingHandCursor);
     setFont(QuorlTheme::font(big ? 15.6 : 12, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

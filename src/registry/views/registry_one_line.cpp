@@ -1,6 +1,7 @@
 #include "registry/views/registry_one_line.h"
 
 #include "core/text/visible_path.h"
+#include "widgets/style/assistive_names.h"
 
 #include <QLabel>
 
@@ -9,7 +10,7 @@ namespace quorl {
 void showOnOneLine(QLabel &label, const QString &text)
 {
     label.setText(visiblePath(text));
-    label.setAccessibleName(text);
+    setAssistiveName(label, text);
     // A minimum of its own stands in for QLabel's, the whole text's width.
     label.setMinimumWidth(1);
 }

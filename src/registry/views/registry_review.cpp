@@ -13,6 +13,7 @@
 #include "registry/registry_library.h"
 #include "registry/views/registry_account_line.h"
 #include "registry/views/registry_review_metadata.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/text/long_text_label.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/binding.h"
@@ -186,7 +187,7 @@ void RegistryReview::build()
                              [this](const std::string &value) { setVisibility(value); }},
         PageBar::Options<std::string>{{"public", QStringLiteral("Public")}, {"private", QStringLiteral("Private")}});
     m_visibilityChoice->setObjectName(QStringLiteral("visibilityChoice"));
-    m_visibilityChoice->setAccessibleName(QStringLiteral("Visibility"));
+    setAssistiveName(*m_visibilityChoice, QStringLiteral("Visibility"));
     segmentRow->addWidget(m_visibilityChoice);
     segmentRow->addStretch(1);
     segments->setFixedWidth(270);

@@ -5,6 +5,7 @@
 #include "core/quorl_error.h"
 #include "platform/watching/file_watching.h"
 #include "shell/documents/log_tail.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/text_find_bar.h"
 #include "widgets/text/themed_label.h"
@@ -63,7 +64,7 @@ LogDocument::LogDocument(fs::path file, FileWatching &watching, Clock &clock, QW
     m_text = new PlainTextView(PlainTextView::documentFont(), LifecycleStyle::foreground, LifecycleStyle::background, this);
     m_text->document()->setDocumentMargin(22);
     m_text->setReadOnly(true);
-    m_text->setAccessibleName(QString::fromStdString(m_file.filename().string()));
+    setAssistiveName(*m_text, QString::fromStdString(m_file.filename().string()));
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // One block per line keeps a long log's layout cheap.
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -6,6 +6,7 @@
 #include "core/quorl_error.h"
 #include "platform/watching/file_watching.h"
 #include "shell/documents/document_file.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/text_find_bar.h"
 #include "widgets/text/themed_label.h"
@@ -120,7 +121,7 @@ NativeDocument::NativeDocument(fs::path file, const QByteArray &contents, Servic
     m_state->hide();
     column->addWidget(m_state);
     m_text = new PlainTextView(PlainTextView::documentFont(), LifecycleStyle::foreground, LifecycleStyle::background, this);
-    m_text->setAccessibleName(QString::fromStdString(m_file.filename().string()));
+    setAssistiveName(*m_text, QString::fromStdString(m_file.filename().string()));
     m_text->document()->setDocumentMargin(22);
     m_findBar = new TextFindBar(*m_text, this);
     m_findBar->addShortcuts(*this);

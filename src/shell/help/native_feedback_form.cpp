@@ -12,6 +12,7 @@
 #include "platform/views/scene_registry.h"
 #include "registry/registry_account.h"
 #include "widgets/buttons/button_looks.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/text/first_field.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/tab_order.h"
@@ -145,7 +146,7 @@ NativeFeedbackForm::NativeFeedbackForm(AppModel &model, RegistryAccount *account
     kinds.choose = [this](int index) { setKind(FeedbackSubmission::allKinds[index]); };
     m_kindPicker = PageBar::segments(std::move(kinds), this);
     m_kindPicker->setObjectName(QStringLiteral("feedbackType"));
-    m_kindPicker->setAccessibleName(QStringLiteral("Feedback type"));
+    setAssistiveName(*m_kindPicker, QStringLiteral("Feedback type"));
     column->addWidget(m_kindPicker);
 
     auto *frame = new FeedbackEditorFrame(this);
@@ -153,7 +154,7 @@ NativeFeedbackForm::NativeFeedbackForm(AppModel &model, RegistryAccount *account
     inside->setContentsMargins(6, 6, 6, 6);
     m_editor = new QPlainTextEdit(frame);
     m_editor->setObjectName(QStringLiteral("feedbackNote"));
-    m_editor->setAccessibleName(QStringLiteral("Feedback"));
+    setAssistiveName(*m_editor, QStringLiteral("Feedback"));
     m_editor->setFont(QuorlTheme::font(18));
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->viewport()->setAutoFillBackground(false);

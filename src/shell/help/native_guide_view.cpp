@@ -7,6 +7,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/views/scene_registry.h"
 #include "widgets/layout/heads.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/tab_order.h"
 #include "widgets/text/first_field.h"
@@ -65,7 +66,7 @@ public:
         : QAbstractButton(parent), m_id(std::move(id))
     {
         setObjectName(QStringLiteral("guideRow-") + QString::fromStdString(m_id));
-        setAccessibleName(title);
+        setAssistiveName(*this, title);
         setText(title);
         setCursor(Qt::PointingHandCursor);
         auto *line = new QHBoxLayout(this);

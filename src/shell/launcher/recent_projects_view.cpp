@@ -7,6 +7,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 #include "widgets/layout/layout_emptying.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/tab_order.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
@@ -220,7 +221,7 @@ void RecentProjectsView::rebuild()
     auto *open =
         new RecentProjectsButton(tr("Open Project"), QStringLiteral("folder"), RecentProjectsButton::Style::filled, m_column);
     open->setObjectName(QStringLiteral("recent-projects-open"));
-    open->setAccessibleName(open->text());
+    setAssistiveName(*open, open->text());
     connect(open, &QPushButton::clicked, this, [this] {
         if (m_model)
             m_model->chooseProject();
@@ -229,7 +230,7 @@ void RecentProjectsView::rebuild()
     auto *create = new RecentProjectsButton(tr("Create Project"), QStringLiteral("folder.badge.plus"),
                                         RecentProjectsButton::Style::outlined, m_column);
     create->setObjectName(QStringLiteral("recent-projects-create"));
-    create->setAccessibleName(QStringLiteral("recent-projects-create"));
+    setAssistiveName(*create, QStringLiteral("recent-projects-create"));
     connect(create, &QPushButton::clicked, this, [this] {
         // Runs to its end on its own; the launcher wants no answer.
         if (m_model) {
@@ -300,7 +301,7 @@ RecentProjectRow::RecentProjectRow(const RecentProject &entry, QWidget *parent) 
     setObjectName(QStringLiteral("recentProjectRow"));
     setText(QString::fromStdString(entry.name));
     setToolTip(QString::fromStdString(entry.path));
-    setAccessibleName(QString::fromStdString(entry.name + ", " + entry.path
+    setAssistiveName(*this, QString::fromStdString(entry.name + ", " + entry.path
                                              + (entry.available ? "" : ", folder unavailable")));
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);

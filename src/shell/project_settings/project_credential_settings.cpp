@@ -9,6 +9,7 @@
 #include "platform/theme/symbols.h"
 #include "platform/views/desktop_failure_alert.h"
 #include "project/project_credentials.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "workspace_kit/settings_layout.h"
@@ -55,7 +56,7 @@ QToolButton *credentialsSymbolButton(const QString &symbol, const QString &help,
     button->setIcon(QIcon(QPixmap::fromImage(drawSymbol(symbol, 14, QuorlTheme::muted.in(palette), 2.0))));
     button->setIconSize(QSize(14, 14));
     button->setToolTip(help);
-    button->setAccessibleName(help);
+    setAssistiveName(*button, help);
     return button;
 }
 

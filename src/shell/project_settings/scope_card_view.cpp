@@ -3,6 +3,7 @@
 #include "lifecycle/views/cards/lifecycle_chips.h"
 #include "platform/theme/quorl_theme.h"
 #include "widgets/buttons/button_looks.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 #include "workspace_kit/workspace_flow_layout.h"
@@ -188,7 +189,7 @@ ScopeEditor::ScopeEditor(ScopeCard card, const ProjectScopes &all, QWidget *pare
 
     m_name->setObjectName(QStringLiteral("scopeName"));
     m_name->setPlaceholderText(QStringLiteral("Name"));
-    m_name->setAccessibleName(QStringLiteral("Name"));
+    setAssistiveName(*m_name, QStringLiteral("Name"));
     m_name->setFont(QuorlTheme::font(15.6, QFont::DemiBold));
     m_name->setText(scopeText(m_card.name));
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -230,7 +231,7 @@ ScopeEditor::ScopeEditor(ScopeCard card, const ProjectScopes &all, QWidget *pare
 
     m_paths->setObjectName(QStringLiteral("scopePaths"));
     m_paths->setPlaceholderText(QStringLiteral("packages/ios/**"));
-    m_paths->setAccessibleName(QStringLiteral("Paths"));
+    setAssistiveName(*m_paths, QStringLiteral("Paths"));
     m_paths->setFont(QuorlTheme::font(14.4, QFont::Normal, true));
     m_paths->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_paths->setTabChangesFocus(true);

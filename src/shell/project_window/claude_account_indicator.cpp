@@ -11,6 +11,7 @@
 #include "platform/theme/system_colours.h"
 #include "platform/views/scene_registry.h"
 #include "shell/project_window/status_bar_font.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QFontMetricsF>
@@ -100,7 +101,7 @@ void ClaudeAccountIndicator::refresh()
         return;
     m_summary = ClaudeAccountSummary::of(*m_model);
     setToolTip(QString::fromStdString(m_summary.help));
-    setAccessibleName(lead() + QLatin1Char(' ') + QString::fromStdString(m_summary.label));
+    setAssistiveName(*this, lead() + QLatin1Char(' ') + QString::fromStdString(m_summary.label));
     updateGeometry();
     update();
 }

@@ -3,6 +3,7 @@
 #include "conversations/lifecycle/lifecycle_time.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
+#include "widgets/style/assistive_names.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -51,7 +52,7 @@ void EnvironmentsItem::show(int count, std::int64_t diskKB, const QColor &foregr
 {
     setText(environmentsText(count, diskKB));
     setToolTip(environmentsHelp(count, diskKB));
-    setAccessibleName(environmentsText(count, diskKB));
+    setAssistiveName(*this, environmentsText(count, diskKB));
     m_foreground = foreground;
     updateGeometry();
     update();

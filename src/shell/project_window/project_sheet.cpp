@@ -15,6 +15,7 @@
 #include "widgets/buttons/button_looks.h"
 #include "widgets/cards/colour_swatches.h"
 #include "widgets/layout/layout_emptying.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/tab_order.h"
@@ -175,7 +176,7 @@ ProjectSheet::ProjectSheet(AppModel &model, LifecycleOverviewModel &lifecycle, c
             return;
         }
         m_name->setText(QStringLiteral("\u00b7 ") + QString::fromStdString(m_sheet->shownName()));
-        m_name->setAccessibleName(QStringLiteral("Project name: ") + QString::fromStdString(m_sheet->shownName()));
+        setAssistiveName(*m_name, QStringLiteral("Project name: ") + QString::fromStdString(m_sheet->shownName()));
     });
     connect(&lifecycle, &LifecycleLoading::published, this, &ProjectSheet::presentSetupRead);
     // The record opens after the window: a set up page shown before it
@@ -203,7 +204,7 @@ void ProjectSheet::rebuild()
     const ProjectSheetModel &sheet = *m_sheet;
     m_title->setText(sheet.existing() ? QStringLiteral("Project") : QStringLiteral("New project"));
     m_name->setText(QStringLiteral("\u00b7 ") + QString::fromStdString(sheet.shownName()));
-    m_name->setAccessibleName(QStringLiteral("Project name: ") + QString::fromStdString(sheet.shownName()));
+    setAssistiveName(*m_name, QStringLiteral("Project name: ") + QString::fromStdString(sheet.shownName()));
     emptyLayout(*m_steps);
     for (Page page : {Page::name, Page::conventions, Page::setup}) {
         const bool current = page == sheet.page();
@@ -303,7 +304,7 @@ QWidget *ProjectSheet::namePage()
                                                         "colour tints what is selected."));
     auto *field = new QLineEdit(QString::fromStdString(m_sheet->name()), page);
     field->setObjectName(QStringLiteral("nameField"));
-    field->setAccessibleName(QStringLiteral("Name"));
+    setAssistiveName(*field, QStringLiteral("Name"));
     field->setFont(QuorlTheme::font(15.6));
     field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 10px; padding: 7px 12px; "
                                         "background: transparent; color: %2; }")

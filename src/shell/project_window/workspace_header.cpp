@@ -6,6 +6,7 @@
 #include "core/text/qt_text.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/assistive_roles.h"
 #include "widgets/style/focus_place.h"
 #include "widgets/style/focus_ring.h"
@@ -44,7 +45,7 @@ HeaderIconButton::HeaderIconButton(WorkspaceSection section, QWidget *parent)
     // it first read of a widget.
     announceAsTab(*this);
     setObjectName(QStringLiteral("headerButton-") + qtext(rawValue(section)));
-    setAccessibleName(qtext(title(section)));
+    setAssistiveName(*this, qtext(title(section)));
     setCursor(Qt::PointingHandCursor);
     // Checked to hold the selection, which assistive technology reads as a
     // selected page tab.

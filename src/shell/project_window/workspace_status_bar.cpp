@@ -16,6 +16,7 @@
 #include "shell/project_window/claude_account_indicator.h"
 #include "shell/project_window/environments_item.h"
 #include "shell/project_window/status_bar_font.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/focus_ring.h"
 #include "widgets/style/lifecycle_style.h"
 #include "workspace_kit/workspace_activity_observer.h"
@@ -89,7 +90,7 @@ public:
         : QAbstractButton(parent), m_symbol(std::move(symbol)), m_size(size), m_opacity(opacity)
     {
         setToolTip(title);
-        setAccessibleName(title);
+        setAssistiveName(*this, title);
         setCursor(Qt::PointingHandCursor);
         setFixedWidth(int(std::ceil(iconBoxWidth)));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
@@ -131,7 +132,7 @@ public:
     explicit ProjectNameButton(QWidget *parent) : QAbstractButton(parent)
     {
         setObjectName(QStringLiteral("projectButton"));
-        setAccessibleName(QStringLiteral("Project settings"));
+        setAssistiveName(*this, QStringLiteral("Project settings"));
         setFont(statusBarFont());
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
@@ -244,7 +245,7 @@ WorkspaceStatusBar::WorkspaceStatusBar(AppModel &model, SceneRegistry *scenes, P
     m_registrySeparator = new StatusBarSeparator(QStringLiteral("registrySeparator"), this);
     right->addWidget(m_registrySeparator, 0, Qt::AlignVCenter);
     m_help->setObjectName(QStringLiteral("help"));
-    m_help->setAccessibleName(QStringLiteral("Help"));
+    setAssistiveName(*m_help, QStringLiteral("Help"));
     m_appSettings->setObjectName(QStringLiteral("appSettings"));
     right->addWidget(m_help, 0);
     right->addWidget(m_appSettings, 0);
@@ -521,7 +522,7 @@ void RegistryAccountButton::show(const QString &lead, const QString &name, bool 
     m_usingTest = usingTest;
     m_foreground = foreground;
     m_background = background;
-    setAccessibleName(lead + QLatin1Char(' ') + name);
+    setAssistiveName(*this, lead + QLatin1Char(' ') + name);
     updateGeometry();
     update();
 }

@@ -4,6 +4,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 #include "platform/theme/system_colours.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
 #include "workspace/views/terminal_emulator_view.h"
@@ -84,7 +85,7 @@ WorkspaceTerminalArea::WorkspaceTerminalArea(AppModel &model, QWidget *parent)
     m_hide->setFlat(true);
     m_hide->setIcon(terminalAreaSymbol(QStringLiteral("xmark"), palette()));
     m_hide->setToolTip(QString::fromLatin1(hideHelp));
-    m_hide->setAccessibleName(QString::fromLatin1(hideHelp));
+    setAssistiveName(*m_hide, QString::fromLatin1(hideHelp));
     m_hide->setCursor(Qt::PointingHandCursor);
     row->addWidget(m_hide);
     m_stack->addWidget(title);

@@ -3,6 +3,7 @@
 #include "platform/theme/appearance.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/system_colours.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/assistive_roles.h"
 #include "widgets/style/focus_ring.h"
 #include "widgets/style/lifecycle_style.h"
@@ -65,7 +66,7 @@ AppearanceOption::AppearanceOption(const QString &tag, const QString &title, QWi
 {
     announceAsChoice(*this);
     setText(title);
-    setAccessibleName(title);
+    setAssistiveName(*this, title);
     // Checked while it is the appearance chosen, which only the choice
     // itself changes: a click asks for it rather than checking the option.
     setCheckable(true);

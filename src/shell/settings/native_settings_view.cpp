@@ -5,6 +5,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 #include "platform/theme/system_colours.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/tab_order.h"
 #include "widgets/text/themed_label.h"
@@ -44,7 +45,7 @@ NativeSettingsView::NativeSettingsView(AppModel &root, Services services, QWidge
     layout->addWidget(split);
 
     m_sidebar->setObjectName(QStringLiteral("settingsSidebar"));
-    m_sidebar->setAccessibleName(QStringLiteral("Sections"));
+    setAssistiveName(*m_sidebar, QStringLiteral("Sections"));
     m_sidebar->setFrameShape(QFrame::NoFrame);
     m_sidebar->setFont(QuorlTheme::font(13));
     m_sidebar->setIconSize(QSize(settingsSymbolSize, settingsSymbolSize));

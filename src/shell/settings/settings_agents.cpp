@@ -5,6 +5,7 @@
 #include "app/model/app_shared.h"
 #include "core/processes/background_work.h"
 #include "platform/theme/quorl_theme.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/field_face.h"
 #include "widgets/style/focus_place.h"
 #include "widgets/text/themed_label.h"
@@ -38,7 +39,7 @@ QComboBox *agentsPicker(const QString &title, int width, const std::vector<Agent
 {
     auto *picker = new QComboBox;
     drawOnFieldFace(*picker);
-    picker->setAccessibleName(title);
+    setAssistiveName(*picker, title);
     picker->setToolTip(title);
     picker->setFixedWidth(width);
     for (const AgentChoice &entry : entries) {
@@ -138,7 +139,7 @@ QWidget *SettingsAgents::row(const QString &title, ConversationRole role)
     // Full access where the Claude program refuses it.
     const AgentDefaults defaults = m_root.agentDefaults(role, Provider::claude);
     auto *line = new QWidget;
-    line->setAccessibleName(title + QStringLiteral(" defaults"));
+    setAssistiveName(*line, title + QStringLiteral(" defaults"));
     auto *parts = new QHBoxLayout(line);
     parts->setContentsMargins(0, 0, 0, 0);
     parts->setSpacing(8);

@@ -4,6 +4,7 @@
 #include "app/model/app_shared.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/field_face.h"
 #include "widgets/style/focus_place.h"
 #include "widgets/text/themed_label.h"
@@ -44,7 +45,7 @@ QWidget *contextStack(std::initializer_list<QWidget *> parts, int spacing = -1)
 SettingsIntegerField::SettingsIntegerField(const QString &title, int width, QWidget *parent) : QLineEdit(parent)
 {
     setPlaceholderText(title);
-    setAccessibleName(title);
+    setAssistiveName(*this, title);
     setFixedWidth(width);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(this, &QLineEdit::editingFinished, this, [this] {
@@ -93,7 +94,7 @@ SettingsContext::SettingsContext(AppModel &root, QWidget *parent)
                        "summary instead of resending the whole context. The provider's own auto-compaction is "
                        "separate."),
         std::nullopt, this);
-    m_mode->setAccessibleName(QStringLiteral("Compaction"));
+    setAssistiveName(*m_mode, QStringLiteral("Compaction"));
     m_mode->setFixedWidth(240);
     for (const auto &[mode, title] : contextModes)
         m_mode->addItem(QString::fromLatin1(title), int(mode));
@@ -108,7 +109,7 @@ SettingsContext::SettingsContext(AppModel &root, QWidget *parent)
     auto *addLine = new QHBoxLayout(m_addRow);
     addLine->setContentsMargins(0, 0, 0, 0);
     m_newFamily->setPlaceholderText(QStringLiteral("Model family, such as opus"));
-    m_newFamily->setAccessibleName(QStringLiteral("Model family, such as opus"));
+    setAssistiveName(*m_newFamily, QStringLiteral("Model family, such as opus"));
     m_newLimit->setNumber(0);
     addLine->addWidget(m_newFamily, 1);
     addLine->addWidget(m_newLimit);
@@ -224,7 +225,7 @@ SettingsGroup *SettingsContext::drawFamilies(const ContextLimits &limits)
         remove->setIcon(QIcon(QPixmap::fromImage(drawSymbol(QStringLiteral("minus.circle"), 16, tint,
                                                             devicePixelRatioF()))));
         remove->setToolTip(QStringLiteral("Remove"));
-        remove->setAccessibleName(QStringLiteral("Remove ") + QString::fromStdString(family));
+        setAssistiveName(*remove, QStringLiteral("Remove ") + QString::fromStdString(family));
         connect(remove, &QToolButton::clicked, this, [this, family = family] {
             change([&family](ContextLimits &edited) { edited.compactTokenLimitByModel.erase(family); });
         });

@@ -7,6 +7,7 @@
 #include "shell/settings/appearance_choice.h"
 #include "shell/settings/settings_switch.h"
 #include "shell/tray/project_panel_controller.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/field_face.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/settings_layout.h"
@@ -97,7 +98,7 @@ SettingsGeneral::SettingsGeneral(AppModel &root, Appearance *appearance, QString
                        "you, and whether it is working. Click a project to open what waits."),
         std::nullopt, this);
     panel->addRow(new SettingsRow(QStringLiteral("Show the project panel"), m_panel));
-    m_position->setAccessibleName(QStringLiteral("Position"));
+    setAssistiveName(*m_position, QStringLiteral("Position"));
     drawOnFieldFace(*m_position);
     drawOnFieldFace(*m_display);
     m_position->setFixedWidth(generalPickerWidth);
@@ -107,7 +108,7 @@ SettingsGeneral::SettingsGeneral(AppModel &root, Appearance *appearance, QString
         QStringLiteral("Position"),
         desktop.wayland ? generalWithRemark(m_position, QStringLiteral("Under Wayland the desktop places the panel."))
                         : static_cast<QWidget *>(m_position)));
-    m_display->setAccessibleName(QStringLiteral("Display"));
+    setAssistiveName(*m_display, QStringLiteral("Display"));
     m_display->setFixedWidth(generalPickerWidth);
     panel->addRow(new SettingsRow(QStringLiteral("Display"), m_display));
     column->addWidget(panel);

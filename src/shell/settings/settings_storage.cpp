@@ -7,6 +7,7 @@
 #include "registry/registry_account.h"
 #include "registry/registry_library.h"
 #include "shell/settings/settings_code_text.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/settings_layout.h"
 #include "widgets/buttons/button_looks.h"
@@ -82,7 +83,7 @@ SettingsDebug::SettingsDebug(RegistryLibrary &library, QWidget *parent)
         std::nullopt, this);
     // The two halves of one segmented picker.
     auto *segments = new QWidget;
-    segments->setAccessibleName(QStringLiteral("Registry"));
+    setAssistiveName(*segments, QStringLiteral("Registry"));
     auto *pair = new QHBoxLayout(segments);
     pair->setContentsMargins(0, 0, 0, 0);
     pair->setSpacing(0);

@@ -2,6 +2,7 @@
 
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/system_colours.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QPainter>
@@ -11,7 +12,7 @@ namespace quorl {
 SettingsSwitch::SettingsSwitch(const QString &title, QWidget *parent) : QAbstractButton(parent)
 {
     setCheckable(true);
-    setAccessibleName(title);
+    setAssistiveName(*this, title);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -6,6 +6,7 @@
 #include "shell/tray/project_panel_model.h"
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/peeks/window_shape.h"
+#include "widgets/style/assistive_names.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -90,7 +91,7 @@ ProjectPanelRowButton::ProjectPanelRowButton(const ProjectPanelState::Row &row, 
     const QString name = QString::fromStdString(row.name);
     setText(name);
     setToolTip(QStringLiteral("Show ") + name);
-    setAccessibleName(name + (row.waiting ? QStringLiteral(", needs you") : QString())
+    setAssistiveName(*this, name + (row.waiting ? QStringLiteral(", needs you") : QString())
                       + (row.working ? QStringLiteral(", working") : QString()));
     setProperty("path", QString::fromStdString(row.path));
     setFocusPolicy(Qt::NoFocus);

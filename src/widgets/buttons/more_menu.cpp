@@ -1,6 +1,7 @@
 #include "widgets/buttons/more_menu.h"
 
 #include "platform/theme/symbols.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QMenu>
@@ -20,7 +21,7 @@ MoreMenu::MoreMenu(const QString &label, Items items, QWidget *parent)
 {
     setFixedSize(int(faceSize), int(faceSize));
     setToolTip(label);
-    setAccessibleName(label);
+    setAssistiveName(*this, label);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, [this] {
         QMenu menu(this);

@@ -2,6 +2,7 @@
 
 #include "platform/theme/contrast.h"
 #include "platform/theme/symbols.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QFontMetricsF>
@@ -31,7 +32,7 @@ ChipView::ChipView(ChipLook look, QWidget *parent) : QWidget(parent), m_look(std
     setFont(m_look.font);
     setFixedHeight(ceiling(m_look.height));
     setSizePolicy(m_look.shrinks ? QSizePolicy::Maximum : QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(m_look.text);
+    setAssistiveName(*this, m_look.text);
 }
 
 void ChipView::setLeading(QWidget *mark)

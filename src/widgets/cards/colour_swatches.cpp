@@ -1,5 +1,6 @@
 #include "widgets/cards/colour_swatches.h"
 
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 
@@ -70,7 +71,7 @@ ColourSwatchButton::ColourSwatchButton(ColourSwatches::Swatch swatch, QWidget *p
     const QString name = QString::fromUtf8(swatch.name);
     setObjectName(QStringLiteral("swatch") + name);
     setToolTip(name);
-    setAccessibleName(name);
+    setAssistiveName(*this, name);
     setCheckable(true);
     setAutoExclusive(false);
     setCursor(Qt::PointingHandCursor);

@@ -2,6 +2,7 @@
 
 #include "platform/theme/symbols.h"
 #include "widgets/buttons/button_looks.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/focus_ring.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
@@ -49,7 +50,7 @@ QPushButton *iconButton(const QString &symbol, const QString &help, const QStrin
     button->setIcon(symbolIcon(symbol));
     button->setIconSize(QSize(12, 12));
     button->setToolTip(help);
-    button->setAccessibleName(name);
+    setAssistiveName(*button, name);
     (new IconButtonStyle)->apply(*button);
     QObject::connect(button, &QPushButton::clicked, button, [action] {
         if (action)

@@ -1,5 +1,6 @@
 #include "widgets/style/assistive_roles.h"
 
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/choice_keys.h"
 #include "widgets/style/painted_list_accessible.h"
 
@@ -306,7 +307,7 @@ void announceAsChoice(QAbstractButton &button)
 void announceAsChoiceRow(QWidget &row, const QString &name, std::function<bool()> chosen)
 {
     giveRole(row, QAccessible::RadioButton);
-    row.setAccessibleName(name);
+    setAssistiveName(row, name);
     new ChosenState(row, std::move(chosen));
 }
 
@@ -331,7 +332,7 @@ void announceAsDisclosure(QAbstractButton &button, const QString &name)
 {
     giveRole(button, QAccessible::Button);
     button.setProperty(disclosureProperty, true);
-    button.setAccessibleName(name);
+    setAssistiveName(button, name);
     QAccessible::State changed;
     changed.expanded = true;
     changed.collapsed = true;
@@ -341,7 +342,7 @@ void announceAsDisclosure(QAbstractButton &button, const QString &name)
 void announceAsSetting(QWidget &control, const QString &name, std::function<QString()> value)
 {
     giveRole(control, QAccessible::ComboBox);
-    control.setAccessibleName(name);
+    setAssistiveName(control, name);
     new SettingValue(control, std::move(value));
 }
 
@@ -362,7 +363,7 @@ void announceWindowsAsFrames()
 void announceAsLink(QWidget &link, const QString &name, std::function<void()> follow)
 {
     giveRole(link, QAccessible::Link);
-    link.setAccessibleName(name);
+    setAssistiveName(link, name);
     link.setFocusPolicy(Qt::StrongFocus);
     new KeyActivation(link, std::move(follow));
 }
@@ -370,7 +371,7 @@ void announceAsLink(QWidget &link, const QString &name, std::function<void()> fo
 void announceAsButton(QWidget &control, const QString &name, std::function<void()> press)
 {
     giveRole(control, QAccessible::Button);
-    control.setAccessibleName(name);
+    setAssistiveName(control, name);
     control.setFocusPolicy(Qt::StrongFocus);
     new KeyActivation(control, std::move(press));
 }
@@ -378,25 +379,25 @@ void announceAsButton(QWidget &control, const QString &name, std::function<void(
 void announceAsPane(QWidget &pane, const QString &name)
 {
     giveRole(pane, QAccessible::Pane);
-    pane.setAccessibleName(name);
+    setAssistiveName(pane, name);
 }
 
 void announceAsTerminal(QWidget &terminal, const QString &name)
 {
     giveRole(terminal, QAccessible::Terminal);
-    terminal.setAccessibleName(name);
+    setAssistiveName(terminal, name);
 }
 
 void announceAsDialog(QWidget &dialog, const QString &name)
 {
     giveRole(dialog, QAccessible::Dialog);
-    dialog.setAccessibleName(name);
+    setAssistiveName(dialog, name);
 }
 
 void announceAsRow(QWidget &row, const QString &name, std::function<void()> activate)
 {
     giveRole(row, QAccessible::ListItem);
-    row.setAccessibleName(name);
+    setAssistiveName(row, name);
     row.setFocusPolicy(Qt::StrongFocus);
     new KeyActivation(row, std::move(activate));
 }
@@ -427,7 +428,7 @@ void announceChange(QWidget &shower, const QString &text, Announcement kind, con
     // A new name sends its change to assistive technology itself; the same
     // name again is sent here, as the same result again is news too.
     const bool renamed = shower.accessibleName() != text;
-    shower.setAccessibleName(text);
+    setAssistiveName(shower, text);
     QAccessibleEvent named(&shower, QAccessible::NameChanged);
     if (sink || !renamed)
         send(named);

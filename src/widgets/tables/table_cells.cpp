@@ -1,6 +1,7 @@
 #include "widgets/tables/table_cells.h"
 
 #include "platform/theme/symbols.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QPainter>
@@ -64,9 +65,9 @@ TableTitle::TableTitle(const QString &text, const std::optional<QString> &note, 
     if (note && !note->isEmpty())
         m_note = *note;
     // What the labels would tell assistive technology.
-    setAccessibleName(text);
+    setAssistiveName(*this, text);
     if (m_note)
-        setAccessibleDescription(*m_note);
+        setAssistiveDescription(*this, *m_note);
 }
 
 void TableTitle::setMuted(bool muted)
@@ -135,7 +136,7 @@ TableSecondary::TableSecondary(const QString &text, const std::optional<QString>
 {
     setFont(QuorlTheme::font(14.4));
     // What a label would tell assistive technology.
-    setAccessibleName(text);
+    setAssistiveName(*this, text);
     // Never drawn narrower than its text, which a label would not allow.
     setMinimumSize(sizeHint());
 }

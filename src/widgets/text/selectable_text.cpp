@@ -1,5 +1,6 @@
 #include "widgets/text/selectable_text.h"
 
+#include "widgets/style/assistive_names.h"
 #include "widgets/text/themed_label.h"
 
 #include <QEvent>
@@ -42,7 +43,7 @@ SelectableText::SelectableText(ThemeColour colour, const QFont &font, Qt::Alignm
     resolveThemedText(*this, m_colour, {QPalette::Text, QPalette::WindowText});
     // It takes the keyboard to select, as a selectable label does, and is
     // read out by its text, as a label is.
-    connect(this, &QTextEdit::textChanged, this, [this] { setAccessibleName(toPlainText()); });
+    connect(this, &QTextEdit::textChanged, this, [this] { setAssistiveName(*this, toPlainText()); });
 }
 
 int SelectableText::heightForWidth(int width) const

@@ -2,6 +2,7 @@
 
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
+#include "widgets/style/assistive_names.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -68,7 +69,7 @@ QToolButton *symbolButton(const QString &symbol, const QString &label, QWidget *
                                                         parent->devicePixelRatioF()))));
     button->setIconSize(QSize(14, 14));
     button->setToolTip(label);
-    button->setAccessibleName(label);
+    setAssistiveName(*button, label);
     return button;
 }
 
@@ -118,7 +119,7 @@ TextFindBar::TextFindBar(QWidget &editor, std::function<QTextCursor()> cursor,
     row->setSpacing(4);
     m_field = new QLineEdit(this);
     m_field->setPlaceholderText(QStringLiteral("Find"));
-    m_field->setAccessibleName(QStringLiteral("Find"));
+    setAssistiveName(*m_field, QStringLiteral("Find"));
     m_field->setClearButtonEnabled(true);
     m_field->setFont(QuorlTheme::font(13));
     m_notFound = new QLabel(QStringLiteral("Not found"), this);

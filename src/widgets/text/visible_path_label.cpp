@@ -1,6 +1,7 @@
 #include "widgets/text/visible_path_label.h"
 
 #include "core/text/visible_path.h"
+#include "widgets/style/assistive_names.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -14,7 +15,7 @@ VisiblePathLabel::VisiblePathLabel(QString path, ThemeColour colour, const QFont
     : ThemedLabel(visiblePath(path), colour, font, parent), m_path(std::move(path))
 {
     setTextInteractionFlags(Qt::TextSelectableByMouse);
-    setAccessibleName(m_path);
+    setAssistiveName(*this, m_path);
 }
 
 QString VisiblePathLabel::selectedPath() const

@@ -2,6 +2,7 @@
 
 #include "platform/theme/quorl_theme.h"
 #include "widgets/buttons/button_looks.h"
+#include "widgets/style/assistive_names.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -27,7 +28,7 @@ LifecycleWordsField::LifecycleWordsField(const QString &placeholder, const QStri
     m_field->setPlaceholderText(placeholder);
     // A placeholder goes once there is text: a screen reader names the
     // field by what it asks for all the same.
-    m_field->setAccessibleName(placeholder);
+    setAssistiveName(*m_field, placeholder);
     m_field->setFont(QuorlTheme::font(15.6));
     m_field->setPlainText(text);
     m_field->setTabChangesFocus(true);

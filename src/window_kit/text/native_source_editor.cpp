@@ -1,5 +1,6 @@
 #include "window_kit/text/native_source_editor.h"
 
+#include "widgets/style/assistive_names.h"
 #include "widgets/text/long_lines.h"
 #include "widgets/text/text_find_bar.h"
 
@@ -20,7 +21,7 @@ NativeSourceEditor::NativeSourceEditor(Binding<QString> source, const QString &l
     // which word wrapping lays out in seconds at every layout.
     setPlainTextWrappingToSuit(*m_text, m_source.get());
     m_text->setReadOnly(!editable);
-    m_text->setAccessibleName(label);
+    setAssistiveName(*m_text, label);
     m_findBar = new TextFindBar(*m_text, this);
     m_findBar->addShortcuts(*this);
     column->addWidget(m_findBar);

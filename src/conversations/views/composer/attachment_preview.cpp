@@ -6,6 +6,7 @@
 #include "core/text/utf8_text.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/views/plain_message_box.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/assistive_roles.h"
 #include "widgets/text/long_lines.h"
 
@@ -220,7 +221,7 @@ QWidget *AttachmentPreview::content()
     auto *text = new QPlainTextEdit;
     setPlainTextWrappingToSuit(*text, textOf(m_attachment));
     text->setReadOnly(true);
-    text->setAccessibleName(QString::fromStdString(m_attachment.name));
+    setAssistiveName(*text, QString::fromStdString(m_attachment.name));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     text->setFont(QuorlTheme::font(13, QFont::Normal, true));
     text->setFrameShape(QFrame::NoFrame);

@@ -3,6 +3,7 @@
 #include "conversations/composer/composer_completion.h"
 #include "platform/theme/quorl_theme.h"
 #include "widgets/peeks/window_shape.h"
+#include "widgets/style/assistive_names.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -41,7 +42,7 @@ QWidget *rowWidget(const ComposerCompletionItem &item, const QPalette &palette)
     stack->addWidget(rowLabel(item.label, QuorlTheme::font(14, QFont::Medium), QuorlTheme::ink.in(palette)));
     stack->addWidget(rowLabel(item.detail, QuorlTheme::font(12), QuorlTheme::muted.in(palette)));
     stack->addStretch();
-    row->setAccessibleName(item.label + QStringLiteral(", ") + item.detail);
+    setAssistiveName(*row, item.label + QStringLiteral(", ") + item.detail);
     return row;
 }
 
@@ -66,7 +67,7 @@ CompletionPanel::CompletionPanel(QWidget *window)
     // The panel's height is fixed by its rows; the list takes what is left.
     m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setAccessibleName(QStringLiteral("Composer suggestions"));
+    setAssistiveName(*m_list, QStringLiteral("Composer suggestions"));
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->viewport()->setAutoFillBackground(false);

@@ -8,6 +8,7 @@
 #include "conversations/views/composer/pasted_text_staging.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/views/focused_values.h"
+#include "widgets/style/assistive_names.h"
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -37,7 +38,7 @@ ComposerEditor::ComposerEditor(AppModel &model, ConversationRuntime &runtime, Co
     QPalette palette = m_textView->palette();
     palette.setColor(QPalette::Text, QuorlTheme::ink.in(palette));
     m_textView->setPalette(palette);
-    m_textView->setAccessibleName(QStringLiteral("Message"));
+    setAssistiveName(*m_textView, QStringLiteral("Message"));
     m_textView->setAcceptDrops(true);
 
     m_completion->setParent(this);

@@ -11,6 +11,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 #include "widgets/layout/layout_emptying.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/focus_ring.h"
 #include "widgets/style/tab_order.h"
 
@@ -91,7 +92,7 @@ ConversationCommandsPicker::ConversationCommandsPicker(AppModel &model, Conversa
     m_button->setAutoRaise(true);
     m_button->setFont(QuorlTheme::font(12));
     m_button->setToolTip(QStringLiteral("Insert an agent command or a reference to project content"));
-    m_button->setAccessibleName(QStringLiteral("Insert command or reference"));
+    setAssistiveName(*m_button, QStringLiteral("Insert command or reference"));
     connect(m_button, &QToolButton::clicked, this, &ConversationCommandsPicker::toggle);
     connect(&runtime, &ConversationRuntime::willChange, this, [this] {
         if (showing())
@@ -145,7 +146,7 @@ void ConversationCommandsPicker::buildPopover()
                                 13, QFont::Normal, QuorlTheme::muted, palette));
 
     auto *segments = new QWidget;
-    segments->setAccessibleName(QStringLiteral("Reference type"));
+    setAssistiveName(*segments, QStringLiteral("Reference type"));
     auto *segmentRow = new QHBoxLayout(segments);
     segmentRow->setContentsMargins(0, 0, 0, 0);
     segmentRow->setSpacing(0);
@@ -258,15 +259,15 @@ void ConversationCommandsPicker::rebuildRows()
     const QPalette palette = m_popover->palette();
     m_filter->setPlaceholderText(QStringLiteral("Filter ") + m_category.toLower());
     // The placeholder goes once there is text; the name stays.
-    m_filter->setAccessibleName(m_filter->placeholderText());
+    setAssistiveName(*m_filter, m_filter->placeholderText());
     m_progress->setVisible(m_loading);
     m_error->setVisible(m_loadError.has_value());
     m_error->setText(m_loadError.value_or(QString()));
     auto addRow = [&](const QString &title, const QString &detail, const QString &insertion) {
         auto *row = new PickerRow;
         // The row's texts only show: a screen reader hears its name.
-        row->setAccessibleName(title);
-        row->setAccessibleDescription(detail);
+        setAssistiveName(*row, title);
+        setAssistiveDescription(*row, detail);
         row->setFlat(true);
         row->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 3px 0; }"));
         auto *lines = new QVBoxLayout(row);

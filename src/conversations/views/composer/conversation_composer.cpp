@@ -25,6 +25,7 @@
 #include "widgets/buttons/button_looks.h"
 #include "widgets/buttons/button_paint.h"
 #include "widgets/layout/layout_emptying.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
 
@@ -287,7 +288,7 @@ QWidget *ConversationComposer::makeEditorBox(ComposerEditorHandle &handle)
     padding->setContentsMargins(12, 12, 12, 0);
     m_editor = new ComposerEditor(*m_model, *m_runtime, handle, m_preview, m_editorArea);
     m_editor->setFixedHeight(int(std::lround(m_editorHeight)));
-    m_editor->setAccessibleName(QStringLiteral("Message"));
+    setAssistiveName(*m_editor, QStringLiteral("Message"));
     padding->addWidget(m_editor);
     // Over the editor and under no click: a click on it lands in the text.
     m_placeholder = new ThemedLabel(QString(), QuorlTheme::muted, QuorlTheme::font(14), m_editorArea);
@@ -318,7 +319,7 @@ QWidget *ConversationComposer::makeControls()
     m_attach->setIconSize(QSize(17, 17));
     m_attach->setFixedSize(24, 26);
     m_attach->setToolTip(QStringLiteral("Attach files, or paste or drop an image"));
-    m_attach->setAccessibleName(QStringLiteral("Attach files"));
+    setAssistiveName(*m_attach, QStringLiteral("Attach files"));
     m_attach->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     connect(m_attach, &QPushButton::clicked, this, [this] {
         if (m_model)
@@ -333,7 +334,7 @@ QWidget *ConversationComposer::makeControls()
                                              controls);
     pill->setObjectName(QStringLiteral("providerPill"));
     pill->setToolTip(provider + QStringLiteral(" conversation"));
-    pill->setAccessibleName(provider + QStringLiteral(" conversation"));
+    setAssistiveName(*pill, provider + QStringLiteral(" conversation"));
     layout->addWidget(pill);
     layout->addWidget(new ConversationModelSetting(*m_model, *m_runtime, controls));
     layout->addWidget(new ConversationEffortSetting(*m_model, *m_runtime, controls));

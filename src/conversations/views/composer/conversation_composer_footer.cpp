@@ -10,6 +10,7 @@
 #include "conversations/views/transcript/after_change.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
+#include "widgets/style/assistive_names.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -100,7 +101,7 @@ ConversationComposerFooter::ConversationComposerFooter(AppModel &model, std::sha
     m_dictate->setFont(QuorlTheme::font(12));
     m_dictate->setIcon(QIcon(footerSymbol(QStringLiteral("mic"), *this)));
     m_dictate->setIconSize(QSize(12, 12));
-    m_dictate->setAccessibleName(QStringLiteral("Dictate"));
+    setAssistiveName(*m_dictate, QStringLiteral("Dictate"));
     connect(m_dictate, &QPushButton::clicked, this, [this] { dictate(); });
     tools->addWidget(m_dictate, 0, Qt::AlignVCenter);
 

@@ -7,6 +7,7 @@
 #include "app/model/app_shared.h"
 #include "conversations/views/composer/conversation_setting_pill.h"
 #include "core/processes/background_work.h"
+#include "widgets/style/assistive_names.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>
@@ -152,7 +153,7 @@ void ConversationModelSetting::refresh()
     m_pill->setValue(title);
     updateGeometry();
     m_pill->setToolTip(QStringLiteral("Model: ") + title);
-    m_pill->setAccessibleName(QStringLiteral("Model: ") + title);
+    setAssistiveName(*m_pill, QStringLiteral("Model: ") + title);
     setEnabled(!runtime.busy() && !runtime.forking());
 }
 

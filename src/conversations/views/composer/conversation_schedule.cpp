@@ -12,6 +12,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 #include "widgets/buttons/button_tint.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/field_face.h"
 #include "widgets/style/tab_order.h"
 
@@ -120,7 +121,7 @@ ConversationScheduleButton::ConversationScheduleButton(AppModel &model, std::sha
     m_button->setFlat(true);
     m_button->setIcon(scheduleSymbol(QStringLiteral("clock"), 17, palette()));
     m_button->setIconSize(QSize(17, 17));
-    m_button->setAccessibleName(QStringLiteral("Schedule message"));
+    setAssistiveName(*m_button, QStringLiteral("Schedule message"));
     connect(m_button, &QPushButton::clicked, this, [this] { toggle(); });
     layout->addWidget(m_button);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -2,6 +2,7 @@
 
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
+#include "widgets/style/assistive_names.h"
 
 #include <QLayout>
 #include <QPainter>
@@ -66,7 +67,7 @@ void ConversationSettingPill::setValue(const QString &value)
 
 void ConversationSettingPill::updateAccessibleName()
 {
-    setAccessibleName(m_title ? *m_title + QStringLiteral(": ") + m_value : m_value);
+    setAssistiveName(*this, m_title ? *m_title + QStringLiteral(": ") + m_value : m_value);
 }
 
 bool ConversationSettingPill::highlighted() const

@@ -6,6 +6,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 #include "widgets/layout/layout_emptying.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/focus_ring.h"
 #include "widgets/style/tab_order.h"
 
@@ -99,7 +100,7 @@ QPushButton *faceButton(QWidget *face, const QString &name)
 {
     auto *button = new QPushButton;
     // The face's texts only show: a screen reader hears the button's name.
-    button->setAccessibleName(name);
+    setAssistiveName(*button, name);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     auto *layout = new QHBoxLayout(button);
@@ -201,7 +202,7 @@ void StagedAttachmentStrip::rebuild()
             QIcon(QPixmap::fromImage(drawSymbol(QStringLiteral("xmark.circle.fill"), 16, QuorlTheme::muted.in(palette)))));
         const QString removeText = QStringLiteral("Remove ") + QString::fromStdString(attachment.name);
         removeButton->setToolTip(removeText);
-        removeButton->setAccessibleName(removeText);
+        setAssistiveName(*removeButton, removeText);
         connect(removeButton, &QToolButton::clicked, this, [this, id = attachment.id] { remove(id); });
 
         cardRow->addWidget(preview);

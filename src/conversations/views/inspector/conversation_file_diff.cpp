@@ -8,6 +8,7 @@
 #include "core/quorl_error.h"
 #include "core/text/visible_path.h"
 #include "platform/theme/quorl_theme.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
 #include "widgets/text/visible_path_label.h"
@@ -126,7 +127,7 @@ ConversationFileDiff::ConversationFileDiff(std::string project, std::string path
 
     auto *picker = new QWidget;
     picker->setObjectName(QStringLiteral("changes"));
-    picker->setAccessibleName(QStringLiteral("Changes"));
+    setAssistiveName(*picker, QStringLiteral("Changes"));
     picker->setFixedWidth(250);
     auto *segments = new QHBoxLayout(picker);
     segments->setContentsMargins(0, 0, 0, 0);

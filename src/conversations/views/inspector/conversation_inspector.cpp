@@ -13,6 +13,7 @@
 #include "conversations/views/transcript/after_change.h"
 #include "core/json/json_value.h"
 #include "widgets/cards/status_pill.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/tab_order.h"
 #include "widgets/text/symbol_view.h"
@@ -106,7 +107,7 @@ InspectorBlock::InspectorBlock(const QString &label, const std::optional<QString
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("block"));
-    setAccessibleName(label);
+    setAssistiveName(*this, label);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(blockInset, blockInset, blockInset, blockInset + 1);
     column->setSpacing(6);
@@ -166,7 +167,7 @@ InspectorItem::InspectorItem(const QString &symbol, ThemeColour tint, const QStr
     auto *mark = new SymbolView(symbol, 11, tint, this);
     mark->setObjectName(QStringLiteral("symbol"));
     markedRow(mark, 2, text, meta, this);
-    setAccessibleName(meta ? text + QStringLiteral(", ") + *meta : text);
+    setAssistiveName(*this, meta ? text + QStringLiteral(", ") + *meta : text);
 }
 
 InspectorProcess::InspectorProcess(const QString &text, const std::optional<QString> &meta, QWidget *parent)
@@ -218,7 +219,7 @@ ConversationInspector::ConversationInspector(AppModel &model, std::shared_ptr<Co
     setObjectName(QStringLiteral("inspector"));
     setMinimumWidth(int(leastWidth));
     setMaximumWidth(int(std::ceil(mostWidth)));
-    setAccessibleName(qt(std::string(rawValue(tab))));
+    setAssistiveName(*this, qt(std::string(rawValue(tab))));
     setFont(QuorlTheme::font(13));
 
     auto *outer = new QVBoxLayout(this);

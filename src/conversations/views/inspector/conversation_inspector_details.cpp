@@ -9,6 +9,7 @@
 #include "conversations/views/inspector/conversation_inspector.h"
 #include "core/time/clock.h"
 #include "lifecycle/models/lifecycle_detail_target.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/focus_ring.h"
 #include "widgets/style/lifecycle_style.h"
 
@@ -89,7 +90,7 @@ public:
         setObjectName(QStringLiteral("gateTest"));
         setCursor(Qt::PointingHandCursor);
         setToolTip(QStringLiteral("Open ") + qt(test.name) + QStringLiteral("; Run now runs this story's gate"));
-        setAccessibleName(qt(test.name));
+        setAssistiveName(*this, qt(test.name));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(6, 5, 6, 4);
         row->setSpacing(8);

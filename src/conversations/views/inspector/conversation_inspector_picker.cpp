@@ -2,6 +2,7 @@
 
 #include "conversations/views/conversation_toolbar.h"
 #include "platform/theme/system_motion.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 
@@ -44,7 +45,7 @@ public:
     explicit CountBadge(QWidget *parent) : QWidget(parent)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAccessibleName({});
+        setAssistiveName(*this, {});
     }
     void setCount(int count)
     {
@@ -80,7 +81,7 @@ ConversationInspectorPicker::ConversationInspectorPicker(std::optional<Conversat
       m_select(std::move(select))
 {
     setObjectName(QStringLiteral("inspectorPicker"));
-    setAccessibleName(QStringLiteral("Conversation sidebar"));
+    setAssistiveName(*this, QStringLiteral("Conversation sidebar"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -200,7 +201,7 @@ void ConversationInspectorPicker::refresh(bool animated)
         icon->setSelected(open);
         icon->setChecked(open);
         icon->setToolTip(help(tab, open, m_claudeCount));
-        icon->setAccessibleName(accessibleLabel(tab, m_claudeCount));
+        setAssistiveName(*icon, accessibleLabel(tab, m_claudeCount));
     }
     if (auto *badge = static_cast<CountBadge *>(m_badge)) {
         badge->setVisible(m_claudeCount > 0);

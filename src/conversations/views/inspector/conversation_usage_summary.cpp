@@ -16,6 +16,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 #include "record/types/token_count.h"
+#include "widgets/style/assistive_names.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -179,7 +180,7 @@ ConversationUsageSummary::ConversationUsageSummary(AppModel &model, std::shared_
     m_context->setObjectName(QStringLiteral("contextButton"));
     m_context->setFlat(true);
     m_context->setToolTip(QStringLiteral("Context usage, soft limit and hard limit"));
-    m_context->setAccessibleName(QStringLiteral("Context usage and limits"));
+    setAssistiveName(*m_context, QStringLiteral("Context usage and limits"));
     auto *label = new QHBoxLayout(m_context);
     label->setContentsMargins(4, 0, 4, 0);
     label->setSpacing(6);
@@ -204,7 +205,7 @@ ConversationUsageSummary::ConversationUsageSummary(AppModel &model, std::shared_
     m_cache->setFlat(true);
     m_cache->setFont(QuorlTheme::font(12));
     m_cache->setToolTip(QStringLiteral("Prompt cache warmth, time remaining and token usage"));
-    m_cache->setAccessibleName(QStringLiteral("Prompt cache summary"));
+    setAssistiveName(*m_cache, QStringLiteral("Prompt cache summary"));
     connect(m_cache, &QPushButton::clicked, this, [this] { toggleCache(); });
     row->addWidget(m_cache);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -337,7 +338,7 @@ void ConversationUsageSummary::refresh()
         m_contextLabel->setText(QStringLiteral("Context —"));
         m_barHolder->hide();
         m_contextCount->hide();
-        m_context->setAccessibleDescription(QStringLiteral("Not reported"));
+        setAssistiveDescription(*m_context, QStringLiteral("Not reported"));
     } else {
         const auto fraction = m_runtime->contextFraction();
         m_contextLabel->setText(QStringLiteral("Context ")
@@ -348,10 +349,10 @@ void ConversationUsageSummary::refresh()
         m_barHolder->show();
         m_contextCount->setText(shortCount(*used));
         m_contextCount->show();
-        m_context->setAccessibleDescription(grouped(*used) + QStringLiteral(" tokens of ") + grouped(*window));
+        setAssistiveDescription(*m_context, grouped(*used) + QStringLiteral(" tokens of ") + grouped(*window));
     }
     if (used && !window)
-        m_context->setAccessibleDescription(grouped(*used) + QStringLiteral(" tokens of unknown capacity"));
+        setAssistiveDescription(*m_context, grouped(*used) + QStringLiteral(" tokens of unknown capacity"));
     m_context->setMinimumSize(m_context->layout()->sizeHint());
     tick();
 }
@@ -372,7 +373,7 @@ void ConversationUsageSummary::tick()
         m_cache->setProperty("symbol", label.symbol);
         m_cacheTint = tint;
     }
-    m_cache->setAccessibleDescription(cacheAccessibilityValue(*m_runtime, clock.now()));
+    setAssistiveDescription(*m_cache, cacheAccessibilityValue(*m_runtime, clock.now()));
     if (m_cachePopup && m_cachePopup->isVisible()) {
         const QPoint at = m_cachePopup->pos();
         delete m_cachePopup;

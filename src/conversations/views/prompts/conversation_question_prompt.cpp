@@ -3,6 +3,7 @@
 #include "conversations/lifecycle/conversation_lifecycle_model.h"
 #include "conversations/lifecycle/lifecycle_acting.h"
 #include "conversations/views/composer/prompt_button_style.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QHBoxLayout>
@@ -61,7 +62,7 @@ ConversationQuestionPrompt::ConversationQuestionPrompt(LifecyclePromptModel &mod
     m_words = new QLineEdit;
     m_words->setObjectName(QStringLiteral("words"));
     m_words->setPlaceholderText(QStringLiteral("Answer in words"));
-    m_words->setAccessibleName(m_words->placeholderText());
+    setAssistiveName(*m_words, m_words->placeholderText());
     m_words->setFont(QuorlTheme::font(12));
     m_words->setMinimumWidth(160);
     connect(m_words, &QLineEdit::returnPressed, this, [this] { send(); });

@@ -2,6 +2,7 @@
 
 #include "conversations/lifecycle/conversation_lifecycle_model.h"
 #include "conversations/views/prompts/conversation_question_prompt.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/tab_order.h"
 #include "widgets/text/themed_label.h"
@@ -189,7 +190,7 @@ void ConversationQuestionsBar::refreshHeader()
     m_header->setChecked(m_open);
     m_header->setToolTip(m_open ? QStringLiteral("Hide the questions")
                                 : QStringLiteral("Show the questions to answer them"));
-    m_header->setAccessibleName(QString::number(count) + QStringLiteral(" pending questions"));
+    setAssistiveName(*m_header, QString::number(count) + QStringLiteral(" pending questions"));
     update();
 }
 

@@ -10,6 +10,7 @@
 #include "conversations/views/transcript/after_change.h"
 #include "conversations/views/transcript/approval_view.h"
 #include "platform/theme/quorl_theme.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/field_face.h"
 #include "widgets/text/themed_label.h"
 
@@ -55,7 +56,7 @@ ConversationRequests::ConversationRequests(AppModel &model, std::shared_ptr<Conv
     m_picker = new QComboBox;
     drawOnFieldFace(*m_picker);
     m_picker->setObjectName(QStringLiteral("picker"));
-    m_picker->setAccessibleName(QStringLiteral("Request"));
+    setAssistiveName(*m_picker, QStringLiteral("Request"));
     m_picker->setMaximumWidth(300);
     m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(m_picker, &QComboBox::activated, this, [this](int index) {

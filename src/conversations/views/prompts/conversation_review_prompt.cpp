@@ -10,6 +10,7 @@
 #include "platform/browsers/browser_catalog.h"
 #include "platform/theme/symbols.h"
 #include "platform/views/browser_menus.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/focus_ring.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/themed_label.h"
@@ -75,7 +76,7 @@ ConversationReviewPrompt::ConversationReviewPrompt(LifecyclePromptModel &model, 
       m_openDecision(std::move(openDecision)), m_opening(m_review.place.opening())
 {
     setObjectName(QStringLiteral("reviewPrompt"));
-    setAccessibleName(direction() ? QStringLiteral("Direction") : QStringLiteral("Look"));
+    setAssistiveName(*this, direction() ? QStringLiteral("Direction") : QStringLiteral("Look"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 10, 14, 10);
     column->setSpacing(8);

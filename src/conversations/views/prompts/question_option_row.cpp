@@ -1,6 +1,7 @@
 #include "conversations/views/prompts/question_option_row.h"
 
 #include "platform/theme/symbols.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/themed_label.h"
 
@@ -82,7 +83,7 @@ QuestionOptionRow::QuestionOptionRow(const QuestionPromptModel::Option &option, 
     // Assistive technology reads the chosen row as checked.
     setCheckable(true);
     setChecked(selected);
-    setAccessibleName(shownLabel(option.label));
+    setAssistiveName(*this, shownLabel(option.label));
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 7, 10, 7);

@@ -5,6 +5,7 @@
 #include "platform/theme/symbols.h"
 #include "widgets/buttons/button_tint.h"
 #include "widgets/cards/chip_view.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/themed_label.h"
@@ -287,7 +288,7 @@ QWidget *QuestionPrompt::header(const QuestionPromptModel &model)
             dot->setObjectName(QStringLiteral("dot"));
             const QString name = QStringLiteral("Question %1").arg(index + 1);
             dot->setToolTip(answered ? name + QStringLiteral(" · answered") : name);
-            dot->setAccessibleName(answered ? name + QStringLiteral(", answered") : name);
+            setAssistiveName(*dot, answered ? name + QStringLiteral(", answered") : name);
             connect(dot, &QAbstractButton::clicked, this, [this, index] {
                 apply([index](QuestionPromptModel &model) {
                     if (index >= 0 && index < int(model.questions.size()))
@@ -368,7 +369,7 @@ QWidget *QuestionPrompt::answerField(const QuestionPromptModel::Question &questi
         auto *edit = new AnswerEdit;
         edit->setObjectName(QStringLiteral("answer"));
         edit->setPlaceholderText(QStringLiteral("Your answer…"));
-        edit->setAccessibleName(QStringLiteral("Your answer"));
+        setAssistiveName(*edit, QStringLiteral("Your answer"));
         edit->setPlainText(text);
         edit->moveCursor(QTextCursor::End);
         connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, index] { setOther(index, edit->toPlainText()); });
@@ -383,7 +384,7 @@ QWidget *QuestionPrompt::answerField(const QuestionPromptModel::Question &questi
     edit->setObjectName(QStringLiteral("privateAnswer"));
     edit->setEchoMode(QLineEdit::Password);
     edit->setPlaceholderText(QStringLiteral("Your answer…"));
-    edit->setAccessibleName(QStringLiteral("Private answer"));
+    setAssistiveName(*edit, QStringLiteral("Private answer"));
     connect(edit, &QLineEdit::textEdited, this, [this, index](const QString &now) { setOther(index, now); });
     column->addWidget(edit);
     auto *note = new ThemedLabel(QStringLiteral("Sent only when you submit. Not copied into the local transcript."),

@@ -8,6 +8,7 @@
 #include "platform/theme/symbols.h"
 #include "widgets/buttons/button_looks.h"
 #include "widgets/layout/layout_emptying.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/themed_label.h"
 
@@ -205,7 +206,7 @@ QWidget *CutShortCallout::row(const QUuid &conversation, const QString &title, c
     auto *dismiss = new SymbolButton(QStringLiteral("xmark"), 12);
     dismiss->setObjectName(QStringLiteral("dismiss"));
     dismiss->setToolTip(QStringLiteral("Leave it; do not resume"));
-    dismiss->setAccessibleName(QStringLiteral("Dismiss"));
+    setAssistiveName(*dismiss, QStringLiteral("Dismiss"));
     connect(dismiss, &QAbstractButton::clicked, this, [this, conversation] {
         if (m_model)
             m_model->dismissCutShort(conversation);

@@ -2,6 +2,7 @@
 
 #include "lifecycle/models/input_kind_look.h"
 #include "platform/theme/contrast.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/elided_label.h"
 #include "widgets/text/symbol_view.h"
@@ -44,8 +45,8 @@ public:
         pair->addWidget(word);
         content->addLayout(pair, 1);
         setToolTip(QString::fromStdString(row.name) + QLatin1Char('\n') + QString::fromStdString(row.meta));
-        setAccessibleName(name->text());
-        setAccessibleDescription(m_look.word);
+        setAssistiveName(*this, name->text());
+        setAssistiveDescription(*this, m_look.word);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         if (clickable())
             setCursor(Qt::PointingHandCursor);
@@ -117,7 +118,7 @@ SubtaskCards::Words SubtaskCards::words(const Row &row, const std::optional<Proj
 SubtaskCards::SubtaskCards(std::vector<Row> rows, Opener open, std::optional<ProjectPalette> ground, QWidget *parent)
     : QWidget(parent), m_open(std::move(open))
 {
-    setAccessibleName(QStringLiteral("Subtasks"));
+    setAssistiveName(*this, QStringLiteral("Subtasks"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);

@@ -2,6 +2,7 @@
 
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
+#include "widgets/style/assistive_names.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -21,7 +22,7 @@ TranscriptActionButton::TranscriptActionButton(const QString &title, const QStri
     setFont(QuorlTheme::font(12));
     setIconSize(QSize(14, 14));
     setToolTip(label);
-    setAccessibleName(label);
+    setAssistiveName(*this, label);
     setCursor(Qt::ArrowCursor);
     drawIcon();
     connect(this, &QToolButton::clicked, this, [this] {
@@ -49,13 +50,13 @@ void TranscriptActionButton::showCopied(Clock &clock)
     const QString restored = m_copied.isActive() ? property("restoredSymbol").toString() : m_symbol;
     setProperty("restoredSymbol", restored);
     setSymbol(QStringLiteral("checkmark"));
-    setAccessibleDescription(QStringLiteral("Copied"));
+    setAssistiveDescription(*this, QStringLiteral("Copied"));
     QPointer<TranscriptActionButton> self(this);
     m_copied = clock.schedule(std::chrono::milliseconds(1500), [self, restored] {
         if (!self)
             return;
         self->setSymbol(restored);
-        self->setAccessibleDescription(QString());
+        setAssistiveDescription(*self, QString());
     });
 }
 

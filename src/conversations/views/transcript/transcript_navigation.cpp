@@ -3,6 +3,7 @@
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
+#include "widgets/style/assistive_names.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -18,7 +19,7 @@ TranscriptNavigation::TranscriptNavigation(TranscriptViewport &viewport, QWidget
     setFont(QuorlTheme::font(13, QFont::Medium));
     setIconSize(QSize(13, 13));
     setToolTip(QStringLiteral("Jump to the latest message and follow new replies"));
-    setAccessibleName(QStringLiteral("Jump to latest message"));
+    setAssistiveName(*this, QStringLiteral("Jump to latest message"));
     setFixedHeight(28);
     setCursor(Qt::PointingHandCursor);
     drawIcon();

@@ -7,6 +7,7 @@
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "platform/theme/colour_scheme.h"
 #include "platform/views/desktop_failure_alert.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/text/text_find_bar.h"
 
 #include <QEvent>
@@ -42,7 +43,7 @@ TranscriptView::TranscriptView(TranscriptViewport &viewport, TranscriptLinkActio
 
     m_text->documentMode = documentMode;
     m_input.documentMode = documentMode;
-    m_text->setAccessibleName(documentMode ? QStringLiteral("Document content")
+    setAssistiveName(*m_text, documentMode ? QStringLiteral("Document content")
                                            : QStringLiteral("Conversation transcript"));
     if (!links.openMail)
         links.openMail = openOnDesktopOrAlert;

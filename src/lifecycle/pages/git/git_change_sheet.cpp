@@ -2,6 +2,7 @@
 
 #include "lifecycle/pages/git/git_view_parts.h"
 #include "lifecycle/pages/git/project_git_detail.h"
+#include "widgets/style/assistive_names.h"
 #include "workspace_kit/page_bar.h"
 
 #include <QHBoxLayout>
@@ -27,7 +28,7 @@ GitChangeSheet::GitChangeSheet(std::filesystem::path root, WorkspaceGit::Change 
             Binding<bool>{[this] { return m_staged; }, [this](bool staged) { setStaged(staged); }},
             PageBar::Options<bool>{{false, QStringLiteral("Working tree")}, {true, QStringLiteral("Staged")}});
         picker->setObjectName(QStringLiteral("changes"));
-        picker->setAccessibleName(QStringLiteral("Changes"));
+        setAssistiveName(*picker, QStringLiteral("Changes"));
         picker->setFixedWidth(230);
         header->addWidget(picker);
     }

@@ -9,6 +9,7 @@
 #include "lifecycle/pages/git/project_git_change.h"
 #include "record/vocabulary/text_trimming.h"
 #include "widgets/layout/lazy_column.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/assistive_roles.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/buttons/button_looks.h"
@@ -82,7 +83,7 @@ GitChangesColumn::GitChangesColumn(std::shared_ptr<WorkspaceGitModel> model,
     inside->setContentsMargins(6, 6, 6, 6);
     m_editor = new QPlainTextEdit;
     m_editor->setObjectName(QStringLiteral("commitMessage"));
-    m_editor->setAccessibleName(QStringLiteral("Commit message"));
+    setAssistiveName(*m_editor, QStringLiteral("Commit message"));
     m_editor->setFont(QuorlTheme::font(14));
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->viewport()->setAutoFillBackground(false);
@@ -309,7 +310,7 @@ QWidget *GitChangesColumn::makeChange(const GitChangeList &shown, const Workspac
     fileBox->setObjectName(QStringLiteral("fileBox"));
     fileBox->setChecked(shown.chosen(change));
     fileBox->setEnabled(!shown.source.busy);
-    fileBox->setAccessibleName(QString::fromStdString(change.path));
+    setAssistiveName(*fileBox, QString::fromStdString(change.path));
     const ProjectGitChange side{change.path, change.code, stagedSide(change.code)};
     // The row is the list item the keyboard stops at; Space or Return
     // ticks its box, so the box itself takes no second stop.
@@ -339,7 +340,7 @@ QWidget *GitChangesColumn::makeChange(const GitChangeList &shown, const Workspac
     open->setIcon(m_reviewIcon);
     const QString name = QString::fromStdString(change.path);
     open->setToolTip(QStringLiteral("Review ") + visiblePath(name));
-    open->setAccessibleName(QStringLiteral("Review ") + name);
+    setAssistiveName(*open, QStringLiteral("Review ") + name);
     connect(open, &QToolButton::clicked, row, [review = m_review, change] {
         if (review)
             review(change);

@@ -1,6 +1,7 @@
 #include "lifecycle/pages/git/git_path_list.h"
 
 #include "core/text/visible_path.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/text/themed_label.h"
 
 #include <QEvent>
@@ -15,7 +16,7 @@ GitPathList::GitPathList(const std::vector<std::string> &paths, ThemeColour colo
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setTabChangesFocus(true);
-    setAccessibleName(QStringLiteral("Files"));
+    setAssistiveName(*this, QStringLiteral("Files"));
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,6 +1,7 @@
 #include "lifecycle/pages/git/git_path_text.h"
 
 #include "core/text/visible_path.h"
+#include "widgets/style/assistive_names.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -139,7 +140,7 @@ void GitLinesText::paintEvent(QPaintEvent *)
 GitPathText::GitPathText(QString path, ThemeColour colour, const QFont &font, QWidget *parent)
     : GitLinesText(visiblePath(path), 2, Qt::ElideMiddle, colour, font, parent), m_path(std::move(path))
 {
-    setAccessibleName(m_path);
+    setAssistiveName(*this, m_path);
 }
 
 } // namespace quorl

@@ -13,6 +13,7 @@
 #include "platform/desktop/local_file_url.h"
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/text/selectable_text.h"
 #include "widgets/text/themed_label.h"
 #include "widgets/buttons/button_looks.h"
@@ -70,7 +71,7 @@ ProjectGitDetail::ProjectGitDetail(std::filesystem::path repository, ProjectGitC
     header->addWidget(m_open);
     auto *more = new QToolButton;
     more->setObjectName(QStringLiteral("more"));
-    more->setAccessibleName(QStringLiteral("More"));
+    setAssistiveName(*more, QStringLiteral("More"));
     more->setAutoRaise(true);
     more->setFixedWidth(24);
     more->setIcon(GitViewParts::symbolIcon(QStringLiteral("ellipsis"), 13, *this));

@@ -7,6 +7,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "widgets/buttons/face_button.h"
 #include "widgets/cards/status_pill.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/tables/table_cells.h"
 #include "widgets/text/symbol_view.h"
@@ -101,7 +102,7 @@ QWidget *headerAction(const QString &title, const QString &help, std::function<v
     row->addWidget(new ThemedLabel(title, LifecycleStyle::foreground, QuorlTheme::font(11)));
     auto *button = new HomePressable(face);
     button->setToolTip(help);
-    button->setAccessibleName(title);
+    setAssistiveName(*button, title);
     QObject::connect(button, &QAbstractButton::clicked, button, [action = std::move(action)] { action(); });
     return button;
 }
@@ -118,7 +119,7 @@ QWidget *goingOn(const std::vector<GoingOn> &entries, std::function<void(GoingOn
             new StatusPill(QString::fromStdString(entry.label()), StatusTone::working, true));
         button->setObjectName(QStringLiteral("goingOn-") + homeRawValue(entry.state));
         button->setToolTip(homeNames(entry.names));
-        button->setAccessibleName(QString::fromStdString(entry.label()));
+        setAssistiveName(*button, QString::fromStdString(entry.label()));
         QObject::connect(button, &QAbstractButton::clicked, button, [open, state = entry.state] { open(state); });
         flow->addWidget(button);
     }

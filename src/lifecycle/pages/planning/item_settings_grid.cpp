@@ -3,6 +3,7 @@
 #include "lifecycle/models/planning_snapshot.h"
 #include "lifecycle/pages/planning/new_item_popup.h"
 #include "lifecycle/views/item/item_detail.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/page_bar.h"
@@ -42,7 +43,7 @@ QWidget *ItemSettingsGrid::make(const ItemDetail &detail, std::function<void(Ite
     priority.choose = [priorities, set](int at) { set({priorities[std::size_t(at)], std::nullopt, std::nullopt}); };
     QWidget *priorityChoice = PageBar::segments(priority);
     priorityChoice->setObjectName(QStringLiteral("priorityChoice"));
-    priorityChoice->setAccessibleName(QStringLiteral("Priority"));
+    setAssistiveName(*priorityChoice, QStringLiteral("Priority"));
 
     const std::vector<std::optional<ItemShape>> shapes{std::nullopt, ItemShape::story, ItemShape::epic};
     PageBar::OptionChoice becomes;
@@ -53,7 +54,7 @@ QWidget *ItemSettingsGrid::make(const ItemDetail &detail, std::function<void(Ite
     };
     QWidget *becomesChoice = PageBar::segments(becomes);
     becomesChoice->setObjectName(QStringLiteral("becomesChoice"));
-    becomesChoice->setAccessibleName(QStringLiteral("Becomes"));
+    setAssistiveName(*becomesChoice, QStringLiteral("Becomes"));
     becomesChoice->setToolTip(NewItemPopup::becomesHelpText(detail.becomes));
 
     const std::vector<PrototypeWish> wishes{PrototypeWish::optional, PrototypeWish::required, PrototypeWish::none};
@@ -63,7 +64,7 @@ QWidget *ItemSettingsGrid::make(const ItemDetail &detail, std::function<void(Ite
     prototype.choose = [wishes, set](int at) { set({std::nullopt, std::nullopt, wishes[std::size_t(at)]}); };
     QWidget *prototypeChoice = PageBar::segments(prototype);
     prototypeChoice->setObjectName(QStringLiteral("prototypeChoice"));
-    prototypeChoice->setAccessibleName(QStringLiteral("Prototype"));
+    setAssistiveName(*prototypeChoice, QStringLiteral("Prototype"));
     prototypeChoice->setToolTip(NewItemPopup::prototypeHelpText(detail.prototype));
 
     const bool fixed = detail.settingsFixed();

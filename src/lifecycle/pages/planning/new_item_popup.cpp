@@ -4,6 +4,7 @@
 #include "widgets/buttons/button_looks.h"
 #include "widgets/peeks/popover_place.h"
 #include "widgets/peeks/window_shape.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/themed_label.h"
 #include "workspace_kit/binding.h"
@@ -61,7 +62,7 @@ NewItemPopup::NewItemPopup(std::function<void()> create, QWidget *parent)
     m_title = new QLineEdit;
     m_title->setObjectName(QStringLiteral("newItemTitle"));
     m_title->setPlaceholderText(QStringLiteral("Title"));
-    m_title->setAccessibleName(QStringLiteral("Title"));
+    setAssistiveName(*m_title, QStringLiteral("Title"));
     connect(m_title, &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(m_title, &QLineEdit::returnPressed, this, [this] {
         if (m_create)
@@ -72,7 +73,7 @@ NewItemPopup::NewItemPopup(std::function<void()> create, QWidget *parent)
     m_description = new QPlainTextEdit;
     m_description->setObjectName(QStringLiteral("newItemDescription"));
     m_description->setPlaceholderText(QStringLiteral("Description: what changes, for whom, and why"));
-    m_description->setAccessibleName(QStringLiteral("Description"));
+    setAssistiveName(*m_description, QStringLiteral("Description"));
     m_description->setTabChangesFocus(true);
     connect(m_description, &QPlainTextEdit::textChanged, this, [this] { fitDescription(); });
     column->addWidget(m_description);
@@ -90,14 +91,14 @@ NewItemPopup::NewItemPopup(std::function<void()> create, QWidget *parent)
                                                    {ItemShape::story, QStringLiteral("A story")},
                                                    {ItemShape::epic, QStringLiteral("An epic")}});
     m_becomesChoice->setObjectName(QStringLiteral("newItemBecomes"));
-    m_becomesChoice->setAccessibleName(QStringLiteral("Becomes"));
+    setAssistiveName(*m_becomesChoice, QStringLiteral("Becomes"));
     m_prototypeChoice = PageBar::segments(
         Binding<PrototypeWish>{[this] { return m_prototype; }, [this](PrototypeWish value) { setPrototype(value); }},
         PageBar::Options<PrototypeWish>{{PrototypeWish::optional, QStringLiteral("Optional")},
                                         {PrototypeWish::required, QStringLiteral("Required")},
                                         {PrototypeWish::none, QStringLiteral("None")}});
     m_prototypeChoice->setObjectName(QStringLiteral("newItemPrototype"));
-    m_prototypeChoice->setAccessibleName(QStringLiteral("Prototype"));
+    setAssistiveName(*m_prototypeChoice, QStringLiteral("Prototype"));
     m_becomesHelp = new ThemedLabel({}, LifecycleStyle::mutedForeground, QuorlTheme::font(11));
     m_prototypeHelp = new ThemedLabel({}, LifecycleStyle::mutedForeground, QuorlTheme::font(11));
     for (QLabel *help : {m_becomesHelp, m_prototypeHelp})

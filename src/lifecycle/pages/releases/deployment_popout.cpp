@@ -9,6 +9,7 @@
 #include "widgets/layout/heads.h"
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/layout/layout_parts.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/tab_order.h"
 #include "widgets/style/view_lengths.h"
@@ -32,7 +33,7 @@ QLineEdit *deploymentField(const QString &label, const QString &prompt, QVBoxLay
     auto *field = new QLineEdit;
     field->setObjectName(name);
     field->setPlaceholderText(prompt);
-    field->setAccessibleName(label);
+    setAssistiveName(*field, label);
     field->setFont(QuorlTheme::font(12, QFont::Normal, true));
     block->column().addWidget(field);
     column.addWidget(block);

@@ -7,6 +7,7 @@
 #include "widgets/buttons/button_looks.h"
 #include "widgets/layout/heads.h"
 #include "widgets/layout/layout_emptying.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/tab_order.h"
@@ -66,7 +67,7 @@ public:
                 choose();
         });
         setCursor(Qt::PointingHandCursor);
-        setAccessibleName(label);
+        setAssistiveName(*this, label);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(px(9.6), px(6), px(9.6), px(6));
         row->setSpacing(px(7.2));

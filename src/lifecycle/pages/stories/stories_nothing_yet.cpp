@@ -2,6 +2,7 @@
 
 #include "platform/theme/quorl_theme.h"
 #include "widgets/buttons/face_button.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/symbol_view.h"
 #include "widgets/text/themed_label.h"
@@ -46,7 +47,7 @@ StoriesNothingYet::StoriesNothingYet(std::function<void()> openPlanning, QWidget
     auto *link = new FaceButton(face);
     link->setObjectName(QStringLiteral("openPlanning"));
     link->setToolTip(QStringLiteral("Open Planning"));
-    link->setAccessibleName(QStringLiteral("Stories come from Planning"));
+    setAssistiveName(*link, QStringLiteral("Stories come from Planning"));
     connect(link, &QAbstractButton::clicked, this, [openPlanning = std::move(openPlanning)] {
         if (openPlanning)
             openPlanning();

@@ -22,6 +22,7 @@
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/peeks/peek.h"
 #include "widgets/peeks/popover_place.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
@@ -282,7 +283,7 @@ QWidget *LifecycleSurfacesPage::cell(const std::shared_ptr<const SurfacesSnapsho
                               QString::fromStdString(std::string(rawValue(tile.kind))), slots);
     head->setObjectName(QStringLiteral("head"));
     head->setCursor(Qt::PointingHandCursor);
-    head->setAccessibleName(QString::fromStdString(tile.name));
+    setAssistiveName(*head, QString::fromStdString(tile.name));
     new ClickOpens(*head, [this, id = tile.id] { setPeek(id); });
     // A surface may have thousands of shows queued: its lines are one
     // stack that makes only those in view, left-aligned as the tile's body

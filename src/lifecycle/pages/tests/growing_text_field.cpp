@@ -1,5 +1,7 @@
 #include "lifecycle/pages/tests/growing_text_field.h"
 
+#include "widgets/style/assistive_names.h"
+
 #include <QTextDocument>
 
 #include <algorithm>
@@ -13,7 +15,7 @@ GrowingTextField::GrowingTextField(const QString &placeholder, int mostLines, QW
     setPlaceholderText(placeholder);
     // A placeholder goes once there is text: a screen reader names the
     // field by what it asks for all the same.
-    setAccessibleName(placeholder);
+    setAssistiveName(*this, placeholder);
     setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, &GrowingTextField::follow);
     follow();

@@ -11,6 +11,7 @@
 #include "record/setup/scope.h"
 #include "widgets/buttons/button_looks.h"
 #include "widgets/buttons/ctrl_return_presses.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/themed_label.h"
@@ -41,7 +42,7 @@ QLineEdit *formsField(const QString &placeholder, const QFont &font, const QStri
     auto *field = new QLineEdit;
     field->setObjectName(name);
     field->setPlaceholderText(placeholder);
-    field->setAccessibleName(placeholder);
+    setAssistiveName(*field, placeholder);
     field->setFont(font);
     return field;
 }

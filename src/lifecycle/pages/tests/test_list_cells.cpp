@@ -7,6 +7,7 @@
 #include "widgets/buttons/bare_button.h"
 #include "widgets/buttons/button_looks.h"
 #include "widgets/cards/status_pill.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
@@ -297,7 +298,7 @@ TestNameCell::TestNameCell(bool open, std::function<void(bool everything)> toggl
     m_disclosure->setCursor(Qt::PointingHandCursor);
     m_disclosure->setToolTip(open ? QStringLiteral("Close · Alt-click closes everything inside")
                                   : QStringLiteral("Open · Alt-click opens everything inside"));
-    m_disclosure->setAccessibleName(open ? QStringLiteral("Close") : QStringLiteral("Open"));
+    setAssistiveName(*m_disclosure, open ? QStringLiteral("Close") : QStringLiteral("Open"));
     // The row takes the keyboard's focus for it: one stop a folder.
     m_disclosure->setFocusPolicy(Qt::NoFocus);
     auto *chevron = new SymbolView(QStringLiteral("chevron.right"), 9, LifecycleStyle::mutedForeground, m_disclosure);

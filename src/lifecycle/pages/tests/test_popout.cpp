@@ -24,6 +24,7 @@
 #include "widgets/layout/heads.h"
 #include "widgets/layout/layout_emptying.h"
 #include "widgets/layout/layout_parts.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
@@ -290,7 +291,7 @@ QWidget *TestPopout::makeEditor(const TestDetail &detail)
         auto *edit = new QLineEdit(text);
         edit->setObjectName(label);
         edit->setPlaceholderText(placeholder);
-        edit->setAccessibleName(label);
+        setAssistiveName(*edit, label);
         edit->setFont(mono ? QuorlTheme::font(12, QFont::Normal, true) : QuorlTheme::font(15.6));
         edit->setMinimumWidth(px(384));
         addRow(label, edit);
@@ -307,7 +308,7 @@ QWidget *TestPopout::makeEditor(const TestDetail &detail)
             [this](const QString &text) { setText(&ProjectTest::command, text); });
     auto *proves = new GrowingTextField(QStringLiteral("What it proves"), 3);
     proves->setObjectName(QStringLiteral("Proves"));
-    proves->setAccessibleName(QStringLiteral("Proves"));
+    setAssistiveName(*proves, QStringLiteral("Proves"));
     proves->setFont(QuorlTheme::font(15.6));
     proves->setMinimumWidth(px(384));
     proves->setPlainText(QString::fromStdString(test.proves.value_or(std::string())));
@@ -324,7 +325,7 @@ QWidget *TestPopout::makeEditor(const TestDetail &detail)
     auto *limit = new QLineEdit(test.atOnce ? QString::number(*test.atOnce) : QString());
     limit->setObjectName(QStringLiteral("At once"));
     limit->setPlaceholderText(QStringLiteral("No limit"));
-    limit->setAccessibleName(QStringLiteral("At once"));
+    setAssistiveName(*limit, QStringLiteral("At once"));
     limit->setFont(QuorlTheme::font(15.6));
     limit->setFixedWidth(px(76.8));
     connect(limit, &QLineEdit::textEdited, this, [this](const QString &text) { setAtOnce(text); });

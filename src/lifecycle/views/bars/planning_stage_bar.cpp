@@ -1,5 +1,7 @@
 #include "lifecycle/views/bars/planning_stage_bar.h"
 
+#include "widgets/style/assistive_names.h"
+
 #include <QHBoxLayout>
 
 #include <algorithm>
@@ -27,7 +29,7 @@ PlanningStageBar::PlanningStageBar(std::vector<Segment> segments, StageBarForm f
     else
         drawPill(segments);
     describePieces();
-    setAccessibleName(QStringLiteral("Stage: ") + QString::fromStdString(nowText(segments)));
+    setAssistiveName(*this, QStringLiteral("Stage: ") + QString::fromStdString(nowText(segments)));
 }
 
 std::string PlanningStageBar::nowText(const std::vector<Segment> &segments)

@@ -1,5 +1,6 @@
 #include "lifecycle/views/bars/priority_bars.h"
 
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QPainter>
@@ -23,7 +24,7 @@ PriorityBars::PriorityBars(ItemPriority priority, QWidget *parent) : QWidget(par
     }
     setFixedSize(barsWidth, 11);
     const char *word = priority == ItemPriority::low ? "low" : priority == ItemPriority::normal ? "normal" : "high";
-    setAccessibleName(QStringLiteral("Priority ") + QLatin1String(word));
+    setAssistiveName(*this, QStringLiteral("Priority ") + QLatin1String(word));
 }
 
 QSize PriorityBars::sizeHint() const

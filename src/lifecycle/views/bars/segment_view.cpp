@@ -2,6 +2,7 @@
 
 #include "platform/theme/symbols.h"
 #include "widgets/layout/weighted_row.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_animations.h"
 
@@ -134,7 +135,7 @@ void SegmentBar::describePieces()
         if (!view->piece().tooltip.isEmpty())
             tooltips << view->piece().tooltip;
     if (!tooltips.isEmpty())
-        setAccessibleDescription(tooltips.join(QStringLiteral("; ")));
+        setAssistiveDescription(*this, tooltips.join(QStringLiteral("; ")));
 }
 
 void SegmentBar::drawBlocks(const std::vector<Block> &blocks)

@@ -1,6 +1,7 @@
 #include "lifecycle/views/bars/stage_bar.h"
 
 #include "record/vocabulary/stage_bar_text.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QHBoxLayout>
@@ -78,7 +79,7 @@ void StageBar::drawFull()
                           qText(StageBarText::tooltip(m_segments[index], m_parts)), now ? 1.4 : 1.0});
     }
     drawBlocks(blocks);
-    setAccessibleName(QStringLiteral("Stage: ") + (m_now ? qText(StageBarText::full(m_segments, *m_now)) : QString()));
+    setAssistiveName(*this, QStringLiteral("Stage: ") + (m_now ? qText(StageBarText::full(m_segments, *m_now)) : QString()));
 }
 
 void StageBar::drawCompressed()
@@ -103,7 +104,7 @@ void StageBar::drawCompressed()
         row->addItem(add(std::move(piece)));
     }
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    setAccessibleName(QStringLiteral("Stage: ") + qText(StageBarText::compressed(m_segments)));
+    setAssistiveName(*this, QStringLiteral("Stage: ") + qText(StageBarText::compressed(m_segments)));
 }
 
 void StageBar::drawShort()
@@ -120,7 +121,7 @@ void StageBar::drawShort()
     const QString text = piece.text;
     plainRow(this)->addItem(add(std::move(piece)));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(QStringLiteral("Stage: ") + text);
+    setAssistiveName(*this, QStringLiteral("Stage: ") + text);
 }
 
 void StageBar::drawNotStarted(StoryNotStarted notStarted)
@@ -137,7 +138,7 @@ void StageBar::drawNotStarted(StoryNotStarted notStarted)
     const QString text = piece.text;
     plainRow(this)->addItem(add(std::move(piece)));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(QStringLiteral("Stage: ") + text);
+    setAssistiveName(*this, QStringLiteral("Stage: ") + text);
 }
 
 void StageBar::drawMerged()
@@ -151,7 +152,7 @@ void StageBar::drawMerged()
     piece.height = m_lean ? 14 : 16;
     plainRow(this)->addItem(add(std::move(piece)));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(QStringLiteral("Stage: merged"));
+    setAssistiveName(*this, QStringLiteral("Stage: merged"));
 }
 
 } // namespace quorl

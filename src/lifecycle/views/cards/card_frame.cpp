@@ -2,6 +2,7 @@
 
 #include "lifecycle/views/cards/card_text.h"
 #include "lifecycle/views/cards/input_chip.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/measured_part.h"
@@ -179,7 +180,7 @@ CardLines::CardLines(const std::vector<CardLine> &lines, QWidget *parent) : QWid
                                stageColour(line), line.yours});
     }
     // Drawn, the lines are no widgets assistive technology could read.
-    setAccessibleName(read.join(QStringLiteral("; ")));
+    setAssistiveName(*this, read.join(QStringLiteral("; ")));
 }
 
 void CardLines::measure() const

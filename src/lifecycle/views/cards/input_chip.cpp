@@ -1,6 +1,7 @@
 #include "lifecycle/views/cards/input_chip.h"
 
 #include "lifecycle/models/input_kind_look.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 
@@ -79,7 +80,7 @@ InputChipButton::InputChipButton(const InputChipModel &chip, bool compact, std::
         announceAsButton(*this, toolTip(), [this] { m_open(m_input); });
     } else {
         setToolTip(m_view->look().text);
-        setAccessibleName(toolTip());
+        setAssistiveName(*this, toolTip());
     }
 }
 

@@ -7,6 +7,7 @@
 #include "lifecycle/views/cards/input_chip.h"
 #include "lifecycle/views/cards/story_cards.h"
 #include "widgets/cards/card_surface.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/elided_label.h"
@@ -61,7 +62,7 @@ LeanLine::LeanLine(const LeanStory &story, QWidget *parent) : QWidget(parent)
         shown = planningRow(story, std::get<LeanStory::Label>(story.bar));
         shown->setToolTip(QString::fromStdString(story.title));
     }
-    shown->setAccessibleName(QString::fromStdString(story.title));
+    setAssistiveName(*shown, QString::fromStdString(story.title));
     column->addWidget(shown);
 }
 

@@ -1,6 +1,7 @@
 #include "lifecycle/views/cards/lifecycle_chips.h"
 
 #include "lifecycle/engine/snapshot/lifecycle_warnings.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QStringList>
@@ -76,7 +77,7 @@ WarningChip::WarningChip(const std::vector<std::string> &warnings, QWidget *pare
     for (const std::string &warning : warnings)
         all << QString::fromStdString(warning);
     setToolTip(QString::fromStdString(LifecycleWarnings::help(warnings, 8)));
-    setAccessibleName(QStringLiteral("Warning: ") + all.join(QLatin1Char(' ')));
+    setAssistiveName(*this, QStringLiteral("Warning: ") + all.join(QLatin1Char(' ')));
     if (warnings.empty())
         setVisible(false);
 }

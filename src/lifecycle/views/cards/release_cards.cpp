@@ -8,6 +8,7 @@
 #include "record/vocabulary/vocabulary_work.h"
 #include "widgets/buttons/button_looks.h"
 #include "widgets/buttons/face_button.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
@@ -135,7 +136,7 @@ CardFrame *readyEpicCard(const QString &title, const QString &since, std::functi
     row->addWidget(button);
     auto *frame = new CardFrame(content, nullptr, false, true, parent);
     frame->setObjectName(QStringLiteral("readyEpicCard"));
-    frame->setAccessibleName(title);
+    setAssistiveName(*frame, title);
     return frame;
 }
 
@@ -192,7 +193,7 @@ LiveNote::LiveNote(const ReleasesSnapshot &snapshot, std::function<void(const QU
         auto *button = new FaceButton(releaseCardMuted(text, 11));
         button->setObjectName(QStringLiteral("deployment"));
         button->setToolTip(help(deployment, snapshot));
-        button->setAccessibleName(text);
+        setAssistiveName(*button, text);
         connect(button, &QAbstractButton::clicked, this, [open, id = deployment.id] {
             if (open)
                 open(id);

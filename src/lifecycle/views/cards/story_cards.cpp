@@ -6,6 +6,7 @@
 #include "lifecycle/views/cards/input_chip.h"
 #include "lifecycle/views/cards/lifecycle_chips.h"
 #include "platform/theme/symbols.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_animations.h"
@@ -97,7 +98,7 @@ StoryStatusCircle::StoryStatusCircle(StoryStatus status, std::optional<InputChip
 {
     setFixedSize(18, 18);
     const QString text = label(m_status, m_chip);
-    setAccessibleName(text);
+    setAssistiveName(*this, text);
     setToolTip(m_clickable ? QStringLiteral("Open: ") + text : text);
     if (m_clickable)
         setCursor(Qt::PointingHandCursor);
@@ -156,7 +157,7 @@ CardFrame *storyCard(const StoryCardValues &story, InputOpener openInput, std::f
     if (open)
         announceAsRow(*frame, QString::fromStdString(story.title), std::move(open));
     else
-        frame->setAccessibleName(QString::fromStdString(story.title));
+        setAssistiveName(*frame, QString::fromStdString(story.title));
     return frame;
 }
 
@@ -182,7 +183,7 @@ CardFrame *epicCard(const EpicCardValues &epic, QWidget *releasePointer, std::fu
     if (open)
         announceAsRow(*frame, QString::fromStdString(epic.title), std::move(open));
     else
-        frame->setAccessibleName(QString::fromStdString(epic.title));
+        setAssistiveName(*frame, QString::fromStdString(epic.title));
     return frame;
 }
 
@@ -208,7 +209,7 @@ CardFrame *leanCard(const LeanCardValues &card, QWidget *parent)
     row->addWidget(time);
     auto *frame = new CardFrame(content, nullptr, false, true, parent);
     frame->setToolTip(QString::fromStdString(card.title));
-    frame->setAccessibleName(QString::fromStdString(card.title));
+    setAssistiveName(*frame, QString::fromStdString(card.title));
     return frame;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/theme/symbols.h"
 #include "platform/views/browser_menus.h"
 #include "widgets/buttons/button_tint.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/themed_label.h"
 
@@ -64,7 +65,7 @@ WhereToLookCard::WhereToLookCard(ShowPlace place, ShowOpener &opener, BrowserCat
     setObjectName(QStringLiteral("whereToLook"));
     const QString line = QString::fromStdString(m_place.line());
     const QString surface = QString::fromStdString(m_place.surface);
-    setAccessibleName(QStringLiteral("Where to look: ") + surface + QStringLiteral(", ") + line);
+    setAssistiveName(*this, QStringLiteral("Where to look: ") + surface + QStringLiteral(", ") + line);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(17, 14, 17, 14);
@@ -106,7 +107,7 @@ WhereToLookCard::WhereToLookCard(ShowPlace place, ShowOpener &opener, BrowserCat
             more->setPopupMode(QToolButton::InstantPopup);
             more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
             more->setToolTip(QStringLiteral("Open with another browser or profile, or copy the link"));
-            more->setAccessibleName(QStringLiteral("Open with"));
+            setAssistiveName(*more, QStringLiteral("Open with"));
             more->setMenu(openWithItems(m_opening->url, m_catalog, m_opener.browsers(), more));
             row->addWidget(more, 0, Qt::AlignVCenter);
         }
@@ -115,7 +116,7 @@ WhereToLookCard::WhereToLookCard(ShowPlace place, ShowOpener &opener, BrowserCat
     copy->setObjectName(QStringLiteral("copy"));
     copy->setIcon(icon(QStringLiteral("doc.on.doc"), palette().color(QPalette::ButtonText), devicePixelRatioF()));
     copy->setToolTip(QStringLiteral("Copy ") + line);
-    copy->setAccessibleName(copy->toolTip());
+    setAssistiveName(*copy, copy->toolTip());
     connect(copy, &QToolButton::clicked, this, [line] {
         QClipboard *clipboard = QGuiApplication::clipboard();
         clipboard->clear();

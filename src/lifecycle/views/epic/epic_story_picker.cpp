@@ -3,6 +3,7 @@
 #include "conversations/lifecycle/work_format.h"
 #include "lifecycle/views/proposal/proposal_view_parts.h"
 #include "widgets/buttons/button_looks.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/tab_order.h"
@@ -46,7 +47,7 @@ public:
         // up from its title instead.
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         const QString title = QString::fromStdString(story.title);
-        setAccessibleName((ticked ? QStringLiteral("Untick ") : QStringLiteral("Tick ")) + title);
+        setAssistiveName(*this, (ticked ? QStringLiteral("Untick ") : QStringLiteral("Tick ")) + title);
         auto *line = new QHBoxLayout(this);
         line->setContentsMargins(12, px(8.4), 12, px(8.4));
         line->setSpacing(12);
@@ -197,7 +198,7 @@ EpicStoryPicker::EpicStoryPicker(std::optional<EpicEntry> editing, std::shared_p
         m_name = new QLineEdit(field);
         m_name->setObjectName(QStringLiteral("name"));
         m_name->setPlaceholderText(QStringLiteral("Name"));
-        m_name->setAccessibleName(QStringLiteral("Name"));
+        setAssistiveName(*m_name, QStringLiteral("Name"));
         // The rounded field holds its text off its outline, as the desktop's
         // own entries do; the style alone leaves it touching the edge.
         m_name->setTextMargins(px(6), px(3), px(6), px(3));

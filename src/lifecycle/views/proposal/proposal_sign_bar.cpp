@@ -6,6 +6,7 @@
 #include "lifecycle/engine/proposal/proposal_document.h"
 #include "lifecycle/views/proposal/proposal_view_parts.h"
 #include "widgets/buttons/button_looks.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/symbol_view.h"
 
@@ -182,7 +183,7 @@ void ProposalSignBar::rebuild()
         m_editor = new QPlainTextEdit(this);
         m_editor->setObjectName(QStringLiteral("note"));
         m_editor->setPlaceholderText(QStringLiteral("What should the planner change?"));
-        m_editor->setAccessibleName(QStringLiteral("Note"));
+        setAssistiveName(*m_editor, QStringLiteral("Note"));
         m_editor->setFont(QuorlTheme::font(signBarFontSize));
         m_editor->setTabChangesFocus(true);
         m_editor->setPlainText(QString::fromStdString(m_note));

@@ -1,6 +1,7 @@
 #include "lifecycle/views/proposal/proposal_tag.h"
 
 #include "platform/theme/contrast.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/text/symbol_view.h"
 
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@ ProposalTag::ProposalTag(const QString &text, bool good, bool attention, QWidget
 {
     setFont(QuorlTheme::font(10, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(text);
+    setAssistiveName(*this, text);
 }
 
 QSize ProposalTag::sizeHint() const

@@ -4,6 +4,7 @@
 #include "conversations/lifecycle/work_format.h"
 #include "lifecycle/models/lifecycle_clock.h"
 #include "platform/theme/quorl_theme.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 
 #include <QCheckBox>
@@ -394,7 +395,7 @@ GateQueueStrip::GateQueueStrip(std::vector<GateQueuePoint> points, Date to, Life
         running = std::max(running, point.running);
     }
     setToolTip(QStringLiteral("Most gates waiting at once: %1. Most in flight at once: %2.").arg(waiting).arg(running));
-    setAccessibleName(QStringLiteral("Gate queue"));
+    setAssistiveName(*this, QStringLiteral("Gate queue"));
 }
 
 std::int64_t GateQueueStrip::peak() const

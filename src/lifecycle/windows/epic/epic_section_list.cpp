@@ -2,6 +2,7 @@
 
 #include "platform/theme/quorl_theme.h"
 #include "widgets/cards/status_pill.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
 #include "widgets/text/elided_label.h"
@@ -52,9 +53,9 @@ EpicNavButton::EpicNavButton(EpicNavEntry entry, bool selected, QWidget *parent)
 {
     setObjectName(m_entry.label);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(m_entry.label);
+    setAssistiveName(*this, m_entry.label);
     if (m_selected)
-        setAccessibleDescription(QStringLiteral("selected"));
+        setAssistiveDescription(*this, QStringLiteral("selected"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(px(9.6), px(5.76), px(9.6), px(5.76));
     row->setSpacing(px(9.6));

@@ -5,6 +5,7 @@
 #include "lifecycle/views/cards/story_cards.h"
 #include "platform/theme/quorl_theme.h"
 #include "record/vocabulary/position_number.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/focus_ring.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_lengths.h"
@@ -70,7 +71,7 @@ EpicPhaseRow::EpicPhaseRow(const PhaseEntry &phase, const std::vector<StoryEntry
     setObjectName(QStringLiteral("phaseRow"));
     setCursor(Qt::PointingHandCursor);
     const QString name = QString::fromStdString(phase.name);
-    setAccessibleName(name + (open ? QStringLiteral(", collapse") : QStringLiteral(", expand")));
+    setAssistiveName(*this, name + (open ? QStringLiteral(", collapse") : QStringLiteral(", expand")));
     auto *row = new QHBoxLayout(this);
     // The rule lies over the top edge; the label sits below it, and the
     // chevron and the count keep the focus ring's clearance at the sides.

@@ -15,6 +15,7 @@
 #include "lifecycle/windows/item/item_brief_parts.h"
 #include "platform/theme/symbols.h"
 #include "widgets/buttons/button_looks.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/assistive_roles.h"
 #include "widgets/style/focus_place.h"
 #include "widgets/style/focus_ring.h"
@@ -416,10 +417,10 @@ void ItemBrief::redraw(ItemSection section)
     shown.chevron->setPixmap(briefChevron(open, *this));
     const QString title = QString::fromStdString(ItemBriefSections::title(section, m_detail));
     shown.title->setText(title);
-    shown.header->setAccessibleName(title);
+    setAssistiveName(*shown.header, title);
     const ItemBriefSections::Meta meta = ItemBriefSections::meta(section, m_detail);
     shown.meta->setText(QString::fromStdString(meta.text));
-    shown.header->setAccessibleDescription(QString::fromStdString(meta.text));
+    setAssistiveDescription(*shown.header, QString::fromStdString(meta.text));
     shown.meta->setFont(QuorlTheme::font(14.4, meta.tone ? QFont::DemiBold : QFont::Normal));
     shown.meta->setColour(meta.tone.value_or(LifecycleStyle::mutedForeground));
     shown.header->setEnabled(filled);

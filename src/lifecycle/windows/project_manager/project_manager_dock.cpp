@@ -9,6 +9,7 @@
 #include "conversations/views/transcript/transcript_viewport.h"
 #include "platform/theme/system_motion.h"
 #include "platform/views/scene_registry.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/focus_place.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/reading_tab_order.h"
@@ -141,7 +142,7 @@ ProjectManagerDock::ProjectManagerDock(AppModel &model, ProjectManagerPanel &pan
       m_shadow(new DockShadow(area)), m_viewport(new TranscriptViewport(this)), m_project(model.project())
 {
     setObjectName(QStringLiteral("projectManagerDock"));
-    setAccessibleName(QStringLiteral("Project manager"));
+    setAssistiveName(*this, QStringLiteral("Project manager"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);

@@ -5,6 +5,7 @@
 #include "platform/theme/quorl_theme.h"
 #include "platform/theme/symbols.h"
 #include "platform/views/project_manager_action.h"
+#include "widgets/style/assistive_names.h"
 #include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/style/view_animations.h"
@@ -67,7 +68,7 @@ LauncherLabel::LauncherLabel(bool busy, bool on, std::function<void()> action, Q
     setObjectName(QStringLiteral("projectManagerLauncher"));
     setFont(QuorlTheme::font(14.4, QFont::Medium));
     setText(QString::fromLatin1(name));
-    setAccessibleName(QString::fromLatin1(name));
+    setAssistiveName(*this, QString::fromLatin1(name));
     setCursor(Qt::PointingHandCursor);
     setCheckable(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);

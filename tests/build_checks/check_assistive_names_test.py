@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""The build's check that controls are named for assistive technology only
+through the kit's setters, run over small source trees: each form of a call
+of Qt's own setters is named with its file and line, and nothing else is."""
+import pathlib
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = pathlib.Path(__file__).resolve().parents[2] / "cmake" / "check_assistive_names.py"
+
+# (file, its lines, the numbers of the lines the check must name)
+TREE = [
+    ("conversations/views/row.cpp", [
+        "m_title->setAccessibleName(title);",
+        "button.setAccessibleDescription(QStringLiteral(\"Opens it\"));",
+        "setAccessibleName(name);",
+        "connect(this, &Row::renamed, this, &QWidget::setAccessibleName);",
+        "rows[at] -> setAccessibleName ( name );",
+        "setAssistiveName(*m_title, title);",
+        "// setAccessibleName(name) in a comment",
+        "const char *text = \"setAccessibleDescription(x)\";",
+        "QString name = accessibleName();",
+    ], {1, 2, 3, 4, 5}),
+    ("lifecycle/pages/page.h", ["void setAccessibleNameOf(QWidget &);", "void setAccessibleName(const QString &);"],
+     {2}),
+    # The kit's own setters call Qt's, in their file alone.
+    ("widgets/style/assistive_names.cpp", [
+        "control.setAccessibleName(name);",
+        "control.setAccessibleDescription(description);",
+    ], set()),
+    ("widgets/style/assistive_roles.cpp", ["row.setAccessibleName(name);"], {1}),
+]
+
+
+def run_check(root, *extra):
+    return subprocess.run([sys.executable, str(CHECK), str(root), *extra], capture_output=True, text=True)
+
+
+class CheckAssistiveNamesTest(unittest.TestCase):
+    def write(self, root, tree):
+        for name, lines, _ in tree:
+            path = root / name
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_text("\n".join(lines) + "\n", encoding="utf-8")
+
+    def test_each_form_is_named_with_its_file_and_line(self):
+        with tempfile.TemporaryDirectory() as folder:
+            root = pathlib.Path(folder) / "src"
+            self.write(root, TREE)
+            stamp = pathlib.Path(folder) / "checked"
+            ran = run_check(root, "--stamp", str(stamp))
+            self.assertEqual(ran.returncode, 1, ran.stderr)
+            named = set()
+            for line in ran.stderr.splitlines()[1:]:
+                place = line.strip().split(": ")[0]
+                self.assertTrue(place.startswith("src/"), line)
+                file, number = place[len("src/"):].rsplit(":", 1)
+                named.add((file, int(number)))
+            expected = {(name, number) for name, _, numbers in TREE for number in numbers}
+            self.assertEqual(named, expected, ran.stderr)
+            self.assertFalse(stamp.exists(), "a failed check leaves no stamp")
+
+    def test_a_tree_that_names_controls_through_the_kit_passes(self):
+        with tempfile.TemporaryDirectory() as folder:
+            root = pathlib.Path(folder) / "src"
+            self.write(root, [(name, [line for number, line in enumerate(lines, 1) if number not in numbers], set())
+                              for name, lines, numbers in TREE])
+            stamp = pathlib.Path(folder) / "checked"
+            ran = run_check(root, "--stamp", str(stamp))
+            self.assertEqual(ran.returncode, 0, ran.stderr)
+            self.assertTrue(stamp.exists())
+
+
+if __name__ == "__main__":
+    unittest.main()
