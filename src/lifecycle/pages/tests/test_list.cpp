@@ -173,11 +173,16 @@ std::pair<QWidget *, QWidget *> rowControlsInChain(const QWidget &row)
         }
     if (!first)
         return {nullptr, nullptr};
+    // The chain holds every widget of the row, those that take no focus (the
+    // row itself, its labels) among them: only its controls count.
+    const auto control = [](const QWidget *widget) { return bool(widget->focusPolicy() & Qt::TabFocus); };
     QWidget *last = first;
-    while (first->previousInFocusChain() != last && row.isAncestorOf(first->previousInFocusChain()))
-        first = first->previousInFocusChain();
-    while (last->nextInFocusChain() != first && row.isAncestorOf(last->nextInFocusChain()))
-        last = last->nextInFocusChain();
+    for (QWidget *at = first->previousInFocusChain(); at != last && row.isAncestorOf(at); at = at->previousInFocusChain())
+        if (control(at))
+            first = at;
+    for (QWidget *at = last->nextInFocusChain(); at != first && row.isAncestorOf(at); at = at->nextInFocusChain())
+        if (control(at))
+            last = at;
     return {first, last};
 }
 
