@@ -142,7 +142,18 @@ RegistryAccount::RegistryAccount(std::optional<RegistryConfiguration> configurat
         }
 }
 
-RegistryAccount::~RegistryAccount() = default;
+RegistryAccount::~RegistryAccount()
+{
+    // A sign-in still waiting for the browser ends as cancelled. Its login
+    // stays until the sign-in has resumed: the login's end reaches the
+    // sign-in on the loop's next turn, and deleted with the account it
+    // would take that turn with it and leave the sign-in waiting for ever.
+    if (m_login) {
+        m_login->setParent(nullptr);
+        m_login->cancel();
+        m_login->deleteLater();
+    }
+}
 
 bool RegistryAccount::awaitingKeyring() const
 {

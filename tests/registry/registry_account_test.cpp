@@ -7,6 +7,7 @@
 #include "platform/browsers/browser_opener.h"
 #include "platform/secrets/owner_file_secret_store.h"
 #include "registry/registry_account.h"
+#include "registry/registry_browser_login.h"
 #include "registry/registry_keychain.h"
 #include "support/manual_clock.h"
 #include "support/failure_of.h"
@@ -42,6 +43,8 @@ class SignInBrowser final : public BrowserDesktop {
 public:
     void openWithDefault(const QUrl &link, QObject &, DesktopOpenFailed) override
     {
+        if (!follows)
+            return;
         QNetworkRequest request(link);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         QSslConfiguration trust = QSslConfiguration::defaultConfiguration();
@@ -64,6 +67,8 @@ public:
     void alert(const BrowserOpenFailure &) override {}
 
     quint16 loopbackPort = 0;
+    // Whether the person signs in; otherwise the sign-in waits for them.
+    bool follows = true;
     std::vector<QByteArray> pages;
 
 private:
@@ -315,6 +320,16 @@ TEST_F(RegistryAccountTest, AWaitOnTheAccountEndsWhenTheAccountGoesFirst)
     refreshing.reset();
     ASSERT_TRUE(testing::waitUntil([&] { return token.isReady(); }));
     EXPECT_THROW((void)testing::runTask(std::move(token)), CancellationError);
+
+    // A sign-in still waiting for the browser ends with the account, and
+    // nothing of it is left waiting.
+    browser.follows = false;
+    auto signing = account(configuration());
+    auto signIn = signing->signIn();
+    ASSERT_TRUE(testing::waitUntil([&] { return signing->login() && signing->login()->isListening(); }));
+    signing.reset();
+    ASSERT_TRUE(testing::waitUntil([&] { return signIn.isReady(); }));
+    EXPECT_FALSE(testing::runTask(std::move(signIn)));
 }
 
 // An account that goes while its restore, its switch of API or its sign-out
