@@ -163,11 +163,13 @@ struct Pressed {
     {
     }
 
-    // Whether it, or one drawn in its place, still shows in `reach`.
+    // Whether it, or one drawn in its place, still shows in `reach` and
+    // could hold the focus: one disabled by its press cannot, and the
+    // nearest control that can may be the window's first.
     bool stands(const QWidget &reach) const
     {
         if (control)
-            return control->isVisible();
+            return control->isVisible() && control->isEnabled();
         const auto controls = reach.findChildren<QWidget *>();
         return std::any_of(controls.begin(), controls.end(), [this, &reach](const QWidget *found) {
             return found->metaObject() == kind && takesTab(*found, reach) && controlName(*found) == name;

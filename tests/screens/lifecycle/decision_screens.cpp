@@ -5,6 +5,7 @@
 #include "lifecycle/windows/decision/decision_verdict_bar.h"
 #include "lifecycle/windows/decision/input_popout.h"
 #include "platform/views/scene_registry.h"
+#include "platform/views/window_value.h"
 #include "record/project_store.h"
 #include "record/setup/finding.h"
 #include "record/setup/surface.h"
@@ -171,6 +172,11 @@ public:
         column->addWidget(view);
         runTask(view->lifecycle().load(model.record()));
         view->lifecycle().setPeek(input);
+        // The peek's Pop Out opens the input's own window, drawn by scenes
+        // of its own: here a stand-in window opens.
+        scenes.declare(Scene{QStringLiteral("lifecycle-input"), QStringLiteral("Input"), SceneKind::windowGroup,
+                             QSize(640, 480), QSize(), SceneStyle::hiddenTitleBar,
+                             [](const std::optional<WindowValue> &) { return new QWidget; }});
     }
 
     ConversationViewFixture host;
