@@ -12,11 +12,10 @@ to name a control: Qt's setters are called in the kit's own file alone.
 
 Run as: check_assistive_names.py <source folder> [--stamp <stamp file>]
 """
-import pathlib
 import re
 import sys
 
-from cxx_source_text import clean, finish, sources
+from cxx_source_text import check_sources, clean
 
 SETTERS = re.compile(r"\bsetAccessible(?:Name|Description)\b")
 SETTERS_MAY = ("widgets/style/assistive_names.cpp",)
@@ -37,14 +36,7 @@ def faults_in(path, root):
 
 
 def main(argv):
-    stamp = argv.pop(argv.index("--stamp") + 1) if "--stamp" in argv else None
-    if stamp:
-        argv.remove("--stamp")
-    root = pathlib.Path(argv[0])
-    faults = []
-    for path in sources(root):
-        faults.extend(faults_in(path, root))
-    return finish(faults, stamp, "Controls named for assistive technology outside the kit:")
+    return check_sources(argv, faults_in, "Controls named for assistive technology outside the kit:")
 
 
 if __name__ == "__main__":

@@ -16,11 +16,10 @@ agent's "<b>" bold and reads the file an "<img src>" names on the main thread
 
 Run as: check_plain_text.py <source folder> [--stamp <stamp file>]
 """
-import pathlib
 import re
 import sys
 
-from cxx_source_text import clean, finish, sources
+from cxx_source_text import check_sources, clean
 
 FORMATS = re.compile(r"\bQt::(?:RichText|AutoText|MarkdownText)\b")
 FORMATS_MAY = ("widgets/text/own_markup.cpp", "widgets/text/plain_labels.cpp")
@@ -53,14 +52,7 @@ def faults_in(path, root):
 
 
 def main(argv):
-    stamp = argv.pop(argv.index("--stamp") + 1) if "--stamp" in argv else None
-    if stamp:
-        argv.remove("--stamp")
-    root = pathlib.Path(argv[0])
-    faults = []
-    for path in sources(root):
-        faults.extend(faults_in(path, root))
-    return finish(faults, stamp)
+    return check_sources(argv, faults_in)
 
 
 if __name__ == "__main__":

@@ -38,3 +38,17 @@ def finish(faults, stamp, heading=None):
     if stamp:
         pathlib.Path(stamp).touch()
     return 0
+
+
+def check_sources(argv, faults_in, heading=None):
+    """Runs a check over the sources of the folder `argv` names, followed by
+    `--stamp <file>` where the build gives one: `faults_in(path, root)` tells
+    the faults of each source, and the check ends as `finish` does."""
+    stamp = argv.pop(argv.index("--stamp") + 1) if "--stamp" in argv else None
+    if stamp:
+        argv.remove("--stamp")
+    root = pathlib.Path(argv[0])
+    faults = []
+    for path in sources(root):
+        faults.extend(faults_in(path, root))
+    return finish(faults, stamp, heading)

@@ -3,10 +3,10 @@
 engine only through its handle, run over small source trees: each form of
 a raw engine reach is named with its file and line, and nothing else is."""
 import pathlib
-import subprocess
-import sys
 import tempfile
 import unittest
+
+from source_check_trees import expected_places, named_places, run_check, without_named_lines, write_tree
 
 CHECK = pathlib.Path(__file__).resolve().parents[2] / "cmake" / "check_engine_reach.py"
 
@@ -48,41 +48,23 @@ TREE = [
 ]
 
 
-def run_check(root, *extra):
-    return subprocess.run([sys.executable, str(CHECK), str(root), *extra], capture_output=True, text=True)
-
-
 class CheckEngineReachTest(unittest.TestCase):
-    def write(self, root, tree):
-        for name, lines, _ in tree:
-            path = root / name
-            path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_text("\n".join(lines) + "\n", encoding="utf-8")
-
     def test_each_form_is_named_with_its_file_and_line(self):
         with tempfile.TemporaryDirectory() as folder:
             root = pathlib.Path(folder) / "src"
-            self.write(root, TREE)
+            write_tree(root, TREE)
             stamp = pathlib.Path(folder) / "checked"
-            ran = run_check(root, "--stamp", str(stamp))
+            ran = run_check(CHECK, root, "--stamp", str(stamp))
             self.assertEqual(ran.returncode, 1, ran.stderr)
-            named = set()
-            for line in ran.stderr.splitlines()[1:]:
-                place = line.strip().split(": ")[0]
-                self.assertTrue(place.startswith("src/"), line)
-                file, number = place[len("src/"):].rsplit(":", 1)
-                named.add((file, int(number)))
-            expected = {(name, number) for name, _, numbers in TREE for number in numbers}
-            self.assertEqual(named, expected, ran.stderr)
+            self.assertEqual(named_places(ran.stderr), expected_places(TREE), ran.stderr)
             self.assertFalse(stamp.exists(), "a failed check leaves no stamp")
 
     def test_a_tree_that_reaches_the_engine_only_through_its_handle_passes(self):
         with tempfile.TemporaryDirectory() as folder:
             root = pathlib.Path(folder) / "src"
-            self.write(root, [(name, [line for number, line in enumerate(lines, 1) if number not in numbers], set())
-                              for name, lines, numbers in TREE])
+            write_tree(root, without_named_lines(TREE))
             stamp = pathlib.Path(folder) / "checked"
-            ran = run_check(root, "--stamp", str(stamp))
+            ran = run_check(CHECK, root, "--stamp", str(stamp))
             self.assertEqual(ran.returncode, 0, ran.stderr)
             self.assertTrue(stamp.exists())
 
