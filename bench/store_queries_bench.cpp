@@ -43,7 +43,9 @@ namespace {
 struct LargeRecord {
     LargeRecord()
     {
-        database = std::make_unique<SQLiteDatabase>(directory.filePath(QStringLiteral("record.sqlite")).toStdString());
+        // Read as the store's own connection reads it.
+        database = std::make_unique<SQLiteDatabase>(directory.filePath(QStringLiteral("record.sqlite")).toStdString(),
+                                                    nullptr, PageReads::throughMapping);
         runMigrations(*database, Schema::migrations(), Schema::rebuildsReferencedTables);
         session = std::make_unique<StoreSession>(*database, SystemClock::shared());
         session->transaction([this] { fill(); });

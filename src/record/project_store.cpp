@@ -137,10 +137,13 @@ std::unique_ptr<SQLiteDatabase> ProjectStore::openRecord(const std::filesystem::
     std::error_code unreadable;
     const bool existed = std::filesystem::exists(std::filesystem::symlink_status(url, unreadable));
     try {
-        auto database = std::make_unique<SQLiteDatabase>(url, [](SQLiteDatabase &opened) {
-            refuseNewerRecord(opened, Schema::migrations().size());
-            refuseForeignDatabase(opened);
-        });
+        auto database = std::make_unique<SQLiteDatabase>(
+            url,
+            [](SQLiteDatabase &opened) {
+                refuseNewerRecord(opened, Schema::migrations().size());
+                refuseForeignDatabase(opened);
+            },
+            PageReads::throughMapping);
         migrate(*database);
         return database;
     } catch (...) {

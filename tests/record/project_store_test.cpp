@@ -441,6 +441,11 @@ TEST_F(StoreJournalGone, EveryChangeStaysInTheFilesAtTheRecordsNameAfterItsJourn
                           return testing::countRows(session.database(), "scopes");
                       })),
                       scopes);
+            EXPECT_GT(runTask(opened->perform([](StoreSession &session) {
+                          return session.database().queryInt("PRAGMA mmap_size").value_or(0);
+                      })),
+                      0)
+                << "the connection opened on the new journal reads through a mapping as the store's own did";
         }
     }
 }

@@ -24,6 +24,11 @@ namespace {
 // fly beyond it push out the least recently used ones.
 constexpr std::size_t cachedStatements = 64;
 
+// A mapping of the whole file, up to the most SQLite maps: a record of years
+// of work outgrows a smaller one, and its pages past the mapping were copied
+// in again on every look over them.
+const std::string wholeFileMapping = "PRAGMA mmap_size=2147418112;";
+
 // A failure the person can act on is said as what happened to the record
 // and what to do, with SQLite's own words kept as the cause; any other is a
 // fault of the program's statement, said in the record's terms for the log.
@@ -162,8 +167,8 @@ private:
 };
 
 SQLiteDatabase::SQLiteDatabase(const std::filesystem::path &url,
-                               const std::function<void(SQLiteDatabase &)> &beforeWriting)
-    : m_statements(std::make_unique<StatementCache>(cachedStatements))
+                               const std::function<void(SQLiteDatabase &)> &beforeWriting, PageReads pageReads)
+    : m_statements(std::make_unique<StatementCache>(cachedStatements)), m_pageReads(pageReads)
 {
     if (url.has_parent_path())
         makeFolders(url.parent_path());
@@ -189,14 +194,8 @@ SQLiteDatabase::SQLiteDatabase(const std::filesystem::path &url,
             beforeWriting(*this);
         if (queryText("PRAGMA journal_mode=WAL") != "wal")
             throw QuorlError("The record could not switch to write-ahead logging.");
-        // Pages are read from a mapping of the file: the page cache holds a
-        // fraction of a large record, and copying each missed page in
-        // through read calls was a good part of every look over it. The
-        // mapping takes the whole file, up to the most SQLite maps: a
-        // record of years of work outgrows a smaller one, and its pages
-        // past the mapping were copied in again on every connection that
-        // read them.
-        execute("PRAGMA mmap_size=2147418112;");
+        if (pageReads == PageReads::throughMapping)
+            execute(wholeFileMapping);
         execute("PRAGMA foreign_keys=ON;");
         if (queryInt("PRAGMA foreign_keys") != 1)
             throw QuorlError("The record could not enforce foreign keys.");
@@ -205,6 +204,16 @@ SQLiteDatabase::SQLiteDatabase(const std::filesystem::path &url,
         close();
         throw;
     }
+}
+
+void SQLiteDatabase::releaseMappedPages()
+{
+    if (m_pageReads != PageReads::throughMapping)
+        return;
+    // SQLite unmaps the file when its mapping's size changes and maps it
+    // afresh, untouched, at the next read.
+    execute("PRAGMA mmap_size=0;");
+    execute(wholeFileMapping);
 }
 
 SQLiteDatabase::~SQLiteDatabase()
@@ -448,7 +457,7 @@ void SQLiteDatabase::renewJournal()
     // the emptied log's index as it is, so whatever stands at the log's name
     // is written over from its start; the old connection then closes as one
     // of several, which leaves the files as they are.
-    SQLiteDatabase renewed(sqlite3_db_filename(m_handle, "main"));
+    SQLiteDatabase renewed(sqlite3_db_filename(m_handle, "main"), {}, m_pageReads);
     m_changesBeforeRenewal += std::int64_t(sqlite3_total_changes64(m_handle));
     std::swap(m_handle, renewed.m_handle);
     std::swap(m_statements, renewed.m_statements);

@@ -31,6 +31,15 @@ struct ChangeMark {
     bool operator==(const ChangeMark &) const = default;
 };
 
+// How a connection reads the file's pages. Through a mapping of the whole
+// file, a miss in the page cache costs no read call, which is a good part of
+// every look over a large record; but every page a mapping has touched stays
+// resident in the process for as long as the connection is open, each
+// connection's own, so that connections that between them read the whole
+// file held it several times over. Only the store's own connection maps;
+// the others copy what they read into a page cache of a few megabytes.
+enum class PageReads { copied, throughMapping };
+
 // The one connection to a project's record database. Opening insists on a
 // busy timeout of three seconds, write-ahead logging and enforced foreign
 // keys. Statements of run and query are kept compiled by their text for the
@@ -49,8 +58,12 @@ public:
     // that may change the file (switching to write-ahead logging rewrites
     // its header); what it throws closes the connection and passes on, the
     // file left byte for byte as it was.
+    //
+    // A connection copies the pages it reads into a page cache of its own
+    // unless it is opened to read `throughMapping`; see PageReads.
     explicit SQLiteDatabase(const std::filesystem::path &url,
-                            const std::function<void(SQLiteDatabase &)> &beforeWriting = {});
+                            const std::function<void(SQLiteDatabase &)> &beforeWriting = {},
+                            PageReads pageReads = PageReads::copied);
     ~SQLiteDatabase();
     SQLiteDatabase(const SQLiteDatabase &) = delete;
     SQLiteDatabase &operator=(const SQLiteDatabase &) = delete;
@@ -88,6 +101,12 @@ public:
     template<typename F>
     std::invoke_result_t<F &> reading(F &&body);
 
+    // Lets go of the pages of the file the connection's mapping holds,
+    // which stay in the system's cache to be mapped again by the next read
+    // that needs them; nothing for a connection that copies what it reads.
+    // Outside a transaction or read only.
+    void releaseMappedPages();
+
     int transactionDepth() const { return m_transactionDepth; }
     // Whether the file the connection reads and writes is no longer the one
     // at its name: deleted, or moved with something else or nothing put in
@@ -121,6 +140,8 @@ private:
 
     sqlite3 *m_handle = nullptr;
     std::unique_ptr<StatementCache> m_statements;
+    // Kept for the connection a renewal of the log opens in its place.
+    PageReads m_pageReads;
     // The write-ahead log as it stood once the connection opened it, or
     // once the first change of a file made new wrote it.
     std::optional<DatabaseJournal> m_journal;

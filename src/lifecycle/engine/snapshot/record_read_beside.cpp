@@ -45,6 +45,15 @@ bool endReading(SQLiteDatabase &database) noexcept
     }
 }
 
+void releaseMappedPagesIgnoringFailure(SQLiteDatabase &database) noexcept
+{
+    try {
+        database.releaseMappedPages();
+    } catch (const QuorlError &) {
+        // The pages stay mapped until the next release or the close.
+    }
+}
+
 // A kept connection goes back only once it reads nothing any more: one
 // left inside its read transaction would hold an old state for the next.
 void keepIfDone(StoreSession &owner, std::unique_ptr<SQLiteDatabase> beside) noexcept
@@ -172,7 +181,12 @@ RecordReadBeside::~RecordReadBeside()
     m_sessions.clear();
     for (std::unique_ptr<SQLiteDatabase> &other : m_beside)
         keepIfDone(m_owner, std::move(other));
-    endReading(m_owner.database());
+    // A read shared out is a look over much of the record; the pages the
+    // session's own connection mapped for it would stay in the process
+    // until the connection closes, while the next read maps again only
+    // those it needs, from the system's cache.
+    if (endReading(m_owner.database()))
+        releaseMappedPagesIgnoringFailure(m_owner.database());
 }
 
 } // namespace quorl
