@@ -3,10 +3,9 @@
 through the kit's setters, run over small source trees: each form of a call
 of Qt's own setters is named with its file and line, and nothing else is."""
 import pathlib
-import tempfile
 import unittest
 
-from source_check_trees import expected_places, named_places, run_check, without_named_lines, write_tree
+from source_check_trees import assert_each_form_is_named, assert_passes_without_the_named_lines
 
 CHECK = pathlib.Path(__file__).resolve().parents[2] / "cmake" / "check_assistive_names.py"
 
@@ -36,23 +35,10 @@ TREE = [
 
 class CheckAssistiveNamesTest(unittest.TestCase):
     def test_each_form_is_named_with_its_file_and_line(self):
-        with tempfile.TemporaryDirectory() as folder:
-            root = pathlib.Path(folder) / "src"
-            write_tree(root, TREE)
-            stamp = pathlib.Path(folder) / "checked"
-            ran = run_check(CHECK, root, "--stamp", str(stamp))
-            self.assertEqual(ran.returncode, 1, ran.stderr)
-            self.assertEqual(named_places(ran.stderr), expected_places(TREE), ran.stderr)
-            self.assertFalse(stamp.exists(), "a failed check leaves no stamp")
+        assert_each_form_is_named(self, CHECK, TREE)
 
     def test_a_tree_that_names_controls_through_the_kit_passes(self):
-        with tempfile.TemporaryDirectory() as folder:
-            root = pathlib.Path(folder) / "src"
-            write_tree(root, without_named_lines(TREE))
-            stamp = pathlib.Path(folder) / "checked"
-            ran = run_check(CHECK, root, "--stamp", str(stamp))
-            self.assertEqual(ran.returncode, 0, ran.stderr)
-            self.assertTrue(stamp.exists())
+        assert_passes_without_the_named_lines(self, CHECK, TREE)
 
 
 if __name__ == "__main__":

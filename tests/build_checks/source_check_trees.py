@@ -4,6 +4,7 @@ must name), the check run over it, and the places it named."""
 import pathlib
 import subprocess
 import sys
+import tempfile
 
 
 def write_tree(root, tree):
@@ -37,3 +38,26 @@ def named_places(stderr):
 
 def expected_places(tree):
     return {(name, number) for name, _, numbers in tree for number in numbers}
+
+
+def assert_each_form_is_named(test, check, tree):
+    """The check fails over the tree, naming exactly the lines it must, and leaves no stamp."""
+    with tempfile.TemporaryDirectory() as folder:
+        root = pathlib.Path(folder) / "src"
+        write_tree(root, tree)
+        stamp = pathlib.Path(folder) / "checked"
+        ran = run_check(check, root, "--stamp", str(stamp))
+        test.assertEqual(ran.returncode, 1, ran.stderr)
+        test.assertEqual(named_places(ran.stderr), expected_places(tree), ran.stderr)
+        test.assertFalse(stamp.exists(), "a failed check leaves no stamp")
+
+
+def assert_passes_without_the_named_lines(test, check, tree):
+    """With every line it must name left out, the check passes and stamps."""
+    with tempfile.TemporaryDirectory() as folder:
+        root = pathlib.Path(folder) / "src"
+        write_tree(root, without_named_lines(tree))
+        stamp = pathlib.Path(folder) / "checked"
+        ran = run_check(check, root, "--stamp", str(stamp))
+        test.assertEqual(ran.returncode, 0, ran.stderr)
+        test.assertTrue(stamp.exists())
