@@ -83,7 +83,7 @@ GovernanceItem GovernanceStore::rename(const GovernanceItem &item, const std::st
         validateLocation(target);
         if (fs::exists(fs::symlink_status(target)))
             throw QuorlError("A file with that name already exists. Choose another name.");
-        writeNewFile(target, text);
+        writeNewFile(target, text, MissingFolders::refused);
         std::error_code removal;
         if (!fs::remove(item.url, removal) || removal) {
             std::error_code ignored;

@@ -157,9 +157,9 @@ void GovernanceStore::syncReadme() const
     if (updated == current)
         return;
     if (exists)
-        writeFileAtomically(location, updated);
+        writeFileAtomically(location, updated, MissingFolders::refused);
     else
-        writeNewFile(location, updated);
+        writeNewFile(location, updated, MissingFolders::refused);
 }
 
 } // namespace quorl

@@ -1,4 +1,5 @@
 #include "core/files/file_access.h"
+#include "core/files/folder_modes.h"
 #include "core/quorl_error.h"
 #include "core/text/blank_trimming.h"
 #include "governance/governance_file_lock.h"
@@ -141,12 +142,12 @@ GovernanceItem GovernanceStore::save(const GovernanceDraft &draft, const std::op
         GovernanceFileLock lock({target});
         validateLocation(target);
         verify(*replacing);
-        writeFileAtomically(target, text);
+        writeFileAtomically(target, text, MissingFolders::refused);
     } else if (replacing) {
         GovernanceFileLock lock({replacing->url, target});
         validateLocation(target);
         verify(*replacing);
-        writeNewFile(target, text);
+        writeNewFile(target, text, MissingFolders::refused);
         std::error_code removal;
         if (!fs::remove(replacing->url, removal) || removal) {
             std::error_code ignored;
@@ -164,12 +165,13 @@ GovernanceItem GovernanceStore::save(const GovernanceDraft &draft, const std::op
                              + std::string(governanceKindSingular(m_kind)) + " was not created.");
         // A file where the folder belongs is told in words of our own: the
         // file system library's words are written for its programmers.
-        std::error_code made;
-        fs::create_directories(folder, made);
-        if (made)
+        try {
+            makeFoldersInside(fs::canonical(m_project), folder);
+        } catch (const fs::filesystem_error &failure) {
             throw QuorlError("The " + std::string(governanceKindRawValue(m_kind)) + " folder " + folder.string()
-                             + " could not be made: " + made.message() + ".");
-        writeNewFile(target, text);
+                             + " could not be made: " + failure.code().message() + ".");
+        }
+        writeNewFile(target, text, MissingFolders::refused);
     }
     return written;
 }

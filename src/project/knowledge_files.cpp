@@ -1,6 +1,8 @@
 #include "project/knowledge_files.h"
 
 #include "core/files/file_access.h"
+#include "core/files/folder_modes.h"
+#include "core/files/project_file.h"
 #include "core/quorl_error.h"
 #include "core/text/utf8_text.h"
 
@@ -53,7 +55,7 @@ bool rewriteKnowledgeFile(const fs::path &file, const std::function<std::string(
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!knowledgePlaceTaken(file)) {
             try {
-                writeNewFile(file, rewrite(std::string()));
+                writeNewFile(file, rewrite(std::string()), MissingFolders::refused);
                 return true;
             } catch (const std::system_error &failure) {
                 if (failure.code() != std::errc::file_exists)
@@ -65,7 +67,8 @@ bool rewriteKnowledgeFile(const fs::path &file, const std::function<std::string(
         const std::string wanted = rewrite(current);
         if (wanted == current)
             return false;
-        if (replaceFileWhile(file, wanted, [&] { return readKnowledgeFile(file) == current; }))
+        if (replaceFileWhile(
+                file, wanted, [&] { return readKnowledgeFile(file) == current; }, MissingFolders::refused))
             return true;
     }
     throw QuorlError(file.filename().string()
@@ -97,9 +100,14 @@ fs::path containedPath(const fs::path &root, const fs::path &relative)
 void makeKnowledgeFolder(const fs::path &root, const fs::path &folder)
 {
     std::error_code made;
-    fs::create_directories(folder, made);
-    if (!made)
+    try {
+        makeFoldersInside(root, folder);
         return;
+    } catch (const fs::filesystem_error &failure) {
+        made = failure.code();
+    }
+    if (std::error_code ignored; !fs::is_directory(root, ignored))
+        throw QuorlError(projectFolderGone(root));
     // Another program's file where a folder belongs is the likely cause,
     // and the file system library's own words for it are its programmers'.
     const fs::path below = folder.lexically_relative(root);

@@ -29,9 +29,12 @@ bool knowledgePlaceTaken(const std::filesystem::path &path);
 // it." when any existing part of the way resolves outside `root`.
 std::filesystem::path containedPath(const std::filesystem::path &root, const std::filesystem::path &relative);
 
-// Makes `folder` (a path inside `root`) and its missing parents, refused
-// with "The folder <path below root> could not be made: …" naming the
-// first part of the way where a file stands, or else the system's cause.
+// Makes `folder` (a path inside `root`) and its missing parents, never
+// `root` itself: refused with "The project folder <root> is gone: …" when
+// it went, else with "The folder <path below root> could not be
+// made: …" naming the first part of the way where a file stands, or else
+// the system's cause. The knowledge files are written with
+// MissingFolders::refused, so nothing else makes a folder either.
 void makeKnowledgeFolder(const std::filesystem::path &root, const std::filesystem::path &folder);
 
 } // namespace quorl

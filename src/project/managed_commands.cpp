@@ -105,7 +105,7 @@ ManagedCommands::Outcome ManagedCommands::sync(const fs::path &project, const st
     for (const auto &[name, command] : registry(patternsDir, principlesDir)) {
         const fs::path file = containedPath(root, fs::path(".claude") / "commands" / (name + ".md"));
         if (!knowledgePlaceTaken(file)) {
-            writeFileAtomically(file, command.content);
+            writeFileAtomically(file, command.content, MissingFolders::refused);
             outcome.written.push_back(name);
             continue;
         }
@@ -115,7 +115,7 @@ ManagedCommands::Outcome ManagedCommands::sync(const fs::path &project, const st
             continue;
         }
         if (*stamped < command.version) {
-            writeFileAtomically(file, command.content);
+            writeFileAtomically(file, command.content, MissingFolders::refused);
             outcome.written.push_back(name);
         }
     }

@@ -57,6 +57,8 @@ ProjectKnowledge::Outcome ProjectKnowledge::write(const fs::path &project) const
     // Checked before anything is written, so a repository that commits
     // .claude as a link elsewhere gets nothing at all.
     containedPath(root, fs::path(".claude") / "skills");
+    // A CLAUDE.md linked to a file still to be written may need its folder.
+    makeKnowledgeFolder(root, target.parent_path());
     if (rewriteKnowledgeFile(target, [this](const std::string &current) { return merging(foundation, current); }))
         outcome.written.push_back(target);
 
@@ -64,7 +66,7 @@ ProjectKnowledge::Outcome ProjectKnowledge::write(const fs::path &project) const
         const fs::path file = containedPath(root, fs::path(".claude") / "skills" / name / "SKILL.md");
         if (!knowledgePlaceTaken(file)) {
             makeKnowledgeFolder(root, file.parent_path());
-            writeFileAtomically(file, text);
+            writeFileAtomically(file, text, MissingFolders::refused);
             outcome.written.push_back(file);
             continue;
         }
@@ -75,7 +77,7 @@ ProjectKnowledge::Outcome ProjectKnowledge::write(const fs::path &project) const
             outcome.left.push_back(file);
             continue;
         }
-        writeFileAtomically(file, text);
+        writeFileAtomically(file, text, MissingFolders::refused);
         outcome.written.push_back(file);
     }
 

@@ -35,7 +35,7 @@ QuorlManual::Outcome QuorlManual::sync(const fs::path &project, const std::strin
     Outcome outcome;
     if (!knowledgePlaceTaken(file)) {
         makeKnowledgeFolder(root, file.parent_path());
-        writeFileAtomically(file, wanted);
+        writeFileAtomically(file, wanted, MissingFolders::refused);
         outcome.written = true;
         return outcome;
     }
@@ -45,7 +45,7 @@ QuorlManual::Outcome QuorlManual::sync(const fs::path &project, const std::strin
         return outcome;
     }
     if (current != wanted) {
-        writeFileAtomically(file, wanted);
+        writeFileAtomically(file, wanted, MissingFolders::refused);
         outcome.written = true;
     }
     return outcome;
@@ -77,7 +77,7 @@ std::vector<std::string> QuorlGitignore::ensure(const fs::path &project, const s
         text += '\n';
     for (const std::string &entry : missing)
         text += entry + "\n";
-    writeFileAtomically(file, text);
+    writeFileAtomically(file, text, MissingFolders::refused);
     return missing;
 }
 

@@ -1,4 +1,5 @@
 #include "core/files/file_access.h"
+#include "core/files/project_file.h"
 #include "project/knowledge_files.h"
 #include "project/project_knowledge.h"
 #include "support/failure_of.h"
@@ -6,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -299,6 +301,52 @@ TEST_F(ProjectKnowledgeWrite, AClaudeFileSavedByAnotherProgramMeanwhileKeepsItsT
         EXPECT_EQ(written, c.written);
         EXPECT_EQ(read(claude), c.after);
     }
+}
+
+// The project folder is moved away while its knowledge is written, as a
+// person may at any moment: the write fails, and nothing stands again in
+// the folder's old place (an empty project holding one CLAUDE.md, before).
+TEST_F(ProjectKnowledgeWrite, AProjectMovedAwayWhileItsKnowledgeIsWrittenIsNotMadeAgain)
+{
+    const fs::path moved = project.parent_path() / "shop-moved";
+    const auto moveAway = [&] { fs::rename(project, moved); };
+    struct Case {
+        const char *name;
+        std::function<void()> write;
+    };
+    const std::vector<Case> cases{
+        {"CLAUDE.md",
+            [&] {
+                rewriteKnowledgeFile(project / "CLAUDE.md", [&](const std::string &current) {
+                    moveAway();
+                    return ProjectKnowledge::merging(block, current);
+                });
+            }},
+        {"CLAUDE.md replacing the person's",
+            [&] {
+                writeFileAtomically(project / "CLAUDE.md", "Mine.\n");
+                rewriteKnowledgeFile(project / "CLAUDE.md", [&](const std::string &current) {
+                    moveAway();
+                    return ProjectKnowledge::merging(block, current);
+                });
+            }},
+        {"a skill's folder",
+            [&] {
+                moveAway();
+                makeKnowledgeFolder(project, project / ".claude" / "skills" / "quorl-developer");
+            }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_ANY_THROW(c.write());
+        EXPECT_FALSE(fs::exists(project));
+        EXPECT_FALSE(fs::exists(moved / ".claude"));
+        fs::remove_all(project);
+        fs::remove_all(moved);
+        fs::create_directories(project);
+    }
+    moveAway();
+    EXPECT_EQ(failureOf([&] { makeKnowledgeFolder(project, project / ".claude"); }), projectFolderGone(project));
 }
 
 } // namespace

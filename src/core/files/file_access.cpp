@@ -107,11 +107,11 @@ std::string temporaryPattern(const std::filesystem::path &file)
 // it could (errno telling why not), unless `stillWanted` (when given) says
 // by then that it is not, which gives false. The temporary file never stays
 // behind.
-bool writeThroughTemporaryFile(const std::filesystem::path &file, std::string_view content,
+bool writeThroughTemporaryFile(const std::filesystem::path &file, std::string_view content, MissingFolders missing,
     bool (*place)(const char *temporary, const char *file), const std::function<bool()> &stillWanted = {})
 {
     const std::filesystem::path folder = file.parent_path();
-    if (!folder.empty())
+    if (!folder.empty() && missing == MissingFolders::made)
         makeFolders(folder);
     std::string temporary = temporaryPattern(file);
     const mode_t mode = replacementMode(file);
@@ -168,20 +168,20 @@ bool renameWithoutReplacing(const char *temporary, const char *file)
 
 } // namespace
 
-void writeFileAtomically(const std::filesystem::path &file, std::string_view content)
+void writeFileAtomically(const std::filesystem::path &file, std::string_view content, MissingFolders missing)
 {
-    writeThroughTemporaryFile(file, content, renameOver);
+    writeThroughTemporaryFile(file, content, missing, renameOver);
 }
 
-void writeNewFile(const std::filesystem::path &file, std::string_view content)
+void writeNewFile(const std::filesystem::path &file, std::string_view content, MissingFolders missing)
 {
-    writeThroughTemporaryFile(file, content, renameWithoutReplacing);
+    writeThroughTemporaryFile(file, content, missing, renameWithoutReplacing);
 }
 
-bool replaceFileWhile(
-    const std::filesystem::path &file, std::string_view content, const std::function<bool()> &unchanged)
+bool replaceFileWhile(const std::filesystem::path &file, std::string_view content,
+    const std::function<bool()> &unchanged, MissingFolders missing)
 {
-    return writeThroughTemporaryFile(file, content, renameOver, unchanged);
+    return writeThroughTemporaryFile(file, content, missing, renameOver, unchanged);
 }
 
 } // namespace quorl

@@ -39,7 +39,8 @@ void makeOne(const fs::path &folder, mode_t mode)
     struct stat status {};
     if (error == EEXIST && ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
         return;
-    failForFolder("Cannot make the folder", folder, error);
+    // Something that is no folder stands in its place.
+    failForFolder("Cannot make the folder", folder, error == EEXIST ? ENOTDIR : error);
 }
 
 // The folders of the path that are missing, outermost first.
@@ -83,6 +84,28 @@ void makeFolders(const fs::path &folder)
     std::error_code error;
     if (missing.empty() && !fs::is_directory(folder, error))
         failForFolder("Cannot make the folder", folder, ENOTDIR);
+}
+
+void makeFoldersInside(const fs::path &root, const fs::path &folder)
+{
+    struct stat status {};
+    if (::stat(root.c_str(), &status) != 0)
+        failForFolder("Cannot make a folder inside", root, errno);
+    if (!S_ISDIR(status.st_mode))
+        failForFolder("Cannot make a folder inside", root, ENOTDIR);
+    const mode_t made = 0777 & ~processUmask();
+    const fs::path below = folder.lexically_relative(root);
+    if (below.empty())
+        failForFolder("Cannot make a folder outside", root, EINVAL);
+    fs::path walked = root;
+    for (const fs::path &part : below) {
+        if (part == "." || part.empty())
+            continue;
+        if (part == "..")
+            failForFolder("Cannot make a folder outside", root, EINVAL);
+        walked /= part;
+        makeOne(walked, modeWithin(walked.parent_path(), made));
+    }
 }
 
 void makePrivateFolder(const fs::path &folder)

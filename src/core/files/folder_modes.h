@@ -22,6 +22,13 @@ void makePrivateFolder(const std::filesystem::path &folder);
 // std::filesystem::filesystem_error.
 void makeFolders(const std::filesystem::path &folder);
 
+// Makes the missing folders from `root` down to `folder` (`root` itself or
+// a path below it), one at a time, as makeFolders makes each, and never
+// `root`: a root that is missing, or goes meanwhile, fails the making
+// (ENOENT) rather than standing again around what is made in it. Throws
+// std::filesystem::filesystem_error.
+void makeFoldersInside(const std::filesystem::path &root, const std::filesystem::path &folder);
+
 // `mode` without what the group, or the others, are allowed where they
 // cannot enter `folder`: a file there is no more open than its folder.
 mode_t modeWithin(const std::filesystem::path &folder, mode_t mode);
