@@ -180,27 +180,6 @@ public:
     // Records that the project has none of the part, with the open
     // finding's reason, else the gap, then checks the setup again.
     QCoro::Task<void> dismissSetup(SetupPart part) override;
-    // Planner's record tools (planning_tools.cpp).
-    QCoro::Task<JSONValue> deferToItem(LifecycleCaller caller, ToolArguments arguments);
-    QCoro::Task<JSONValue> recordFinding(LifecycleCaller caller, ToolArguments arguments);
-    QCoro::Task<JSONValue> proposeOutcome(LifecycleCaller caller, ToolArguments arguments);
-    QCoro::Task<JSONValue> recordPrototype(LifecycleCaller caller, ToolArguments arguments);
-    // Project setup tools (project_setup_tools.cpp).
-    QCoro::Task<JSONValue> setScope(LifecycleCaller caller, ToolArguments arguments);
-    QCoro::Task<JSONValue> setSurface(LifecycleCaller caller, ToolArguments arguments);
-    QCoro::Task<JSONValue> finding(LifecycleCaller caller, ToolArguments arguments);
-    QCoro::Task<JSONValue> findingDone(LifecycleCaller caller, ToolArguments arguments);
-    // Test catalogue tools (test_catalogue_tools.cpp).
-    QCoro::Task<JSONValue> proposeTest(LifecycleCaller caller, ToolArguments arguments);
-    QCoro::Task<JSONValue> approveTest(LifecycleCaller caller, ToolArguments arguments);
-    QCoro::Task<JSONValue> retireTest(LifecycleCaller caller, ToolArguments arguments);
-    // The folder a proposed test runs in, relative to the project root; none
-    // for the root. Refuses one that leads outside the caller's checkout.
-    std::optional<std::string> testDirectory(const std::optional<std::string> &cwd,
-                                             const LifecycleCaller &caller) const;
-    // Project settings and setup tools (project_settings_tools.cpp).
-    QCoro::Task<JSONValue> setProjectSettings(LifecycleCaller caller, ToolArguments arguments);
-    QCoro::Task<JSONValue> resolveSetup(LifecycleCaller caller, ToolArguments arguments);
     // The project's pattern and principle library; none leaves the setup
     // checks' patterns part unchecked.
     void setGovernance(std::shared_ptr<GovernanceLibrary> governance) { m_governance = std::move(governance); }
@@ -725,10 +704,6 @@ private:
     QCoro::Task<GateEnd> waitForGate(GateKind kind, QUuid subject);
     std::map<KeptKey, KeptRest> m_kept;
 
-    // The setup checks run again for the settings tools, which answer with
-    // the parts still to do.
-    QCoro::Task<std::vector<Finding>> setupChanged();
-    static ToolValue setupList(const std::vector<Finding> &findings);
     void postServicesChanged() const;
     std::map<std::string, std::string> stopCommandEnvironment() const;
     QCoro::Task<std::optional<std::string>> terminateRecorded(EngineRecord record, Service service);

@@ -1,3 +1,5 @@
+#include "lifecycle/engine/tools/planning_tools.h"
+
 #include "app/app_log.h"
 #include "app/model/app_model.h"
 #include "core/processes/background_work.h"
@@ -23,15 +25,16 @@ namespace quorl {
 
 namespace fs = std::filesystem;
 
-QCoro::Task<JSONValue> LifecycleEngine::deferToItem(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> deferToItem(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                   ToolArguments arguments)
 {
-    const EngineRecord store = m_store;
+    const EngineRecord store = engine->store();
     QUuid source;
     const std::optional<ConversationAbout> about = caller.about;
     if (about && (about->kind == ConversationAboutKind::item || about->kind == ConversationAboutKind::story)) {
         source = about->id;
     } else if (about && about->kind == ConversationAboutKind::epic) {
-        auto requiring = lookups().require<Epic>(about->id);
+        auto requiring = engine->lookups().require<Epic>(about->id);
         const Epic epic = co_await std::move(requiring);
         if (!epic.itemID)
             throw QuorlError("defer_to_item records where the work came from, and this epic has no originating "
@@ -51,31 +54,33 @@ QCoro::Task<JSONValue> LifecycleEngine::deferToItem(LifecycleCaller caller, Tool
     co_return ToolResult({{"item", ToolValue::id(item.id)}});
 }
 
-QCoro::Task<JSONValue> LifecycleEngine::recordFinding(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> recordFinding(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                     ToolArguments arguments)
 {
-    const QUuid item = itemID(caller, "record_finding");
+    const QUuid item = engine->itemID(caller, "record_finding");
     const std::string text = arguments.text("text");
     const QUuid by = caller.id;
-    auto recording = m_store->perform(
+    auto recording = engine->store()->perform(
         [item, text, by](StoreSession &session) { return quorl::recordFinding(session, item, text, by); });
     const ItemFinding finding = co_await std::move(recording);
-    m_stretches->reloadSoon();
+    engine->stretches().reloadSoon();
     co_return ToolResult({{"finding", ToolValue::id(finding.id)}, {"item", ToolValue::id(item)}});
 }
 
-QCoro::Task<JSONValue> LifecycleEngine::proposeOutcome(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> proposeOutcome(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                      ToolArguments arguments)
 {
-    const QUuid itemID = this->itemID(caller, "propose_outcome");
+    const QUuid itemID = engine->itemID(caller, "propose_outcome");
     const ItemShape shape = arguments.choice<ItemShape>("becomes");
     const std::string name = arguments.text("name");
     const std::vector<std::string> stories = arguments.optionalTexts("stories").value_or(std::vector<std::string>{});
     const QUuid by = caller.id;
-    const EngineRecord store = m_store;
+    const EngineRecord store = engine->store();
     auto proposing = store->perform([itemID, shape, name, stories, by](StoreSession &session) {
         return quorl::proposeOutcome(session, itemID, shape, name, stories, by);
     });
     const Item item = co_await std::move(proposing);
-    m_stretches->reloadSoon();
+    engine->stretches().reloadSoon();
     const std::string outcome = item.outcomeName.value_or(std::string());
     std::string phrase = "a story, \u2018" + outcome + "\u2019";
     if (shape == ItemShape::epic) {
@@ -88,10 +93,11 @@ QCoro::Task<JSONValue> LifecycleEngine::proposeOutcome(LifecycleCaller caller, T
             count = (co_await std::move(reading)).size();
         } catch (...) {
             const std::string why = errorDescription(std::current_exception());
-            if (m_model && m_model->sharedLog())
-                m_model->sharedLog()->record("propose_outcome could not read back the stories of "
-                                                 + itemID.toString(QUuid::WithoutBraces).toStdString() + ": " + why,
-                                             LogCategory::engine);
+            if (engine->model() && engine->model()->sharedLog())
+                engine->model()->sharedLog()->record("propose_outcome could not read back the stories of "
+                                                         + itemID.toString(QUuid::WithoutBraces).toStdString() + ": "
+                                                         + why,
+                                                     LogCategory::engine);
         }
         phrase = "an epic, \u2018" + outcome + "\u2019, of " + std::to_string(count) + " stories";
     }
@@ -103,11 +109,12 @@ QCoro::Task<JSONValue> LifecycleEngine::proposeOutcome(LifecycleCaller caller, T
                                                      "hear here. Tell them in a line what it becomes, and stop.")}});
 }
 
-QCoro::Task<JSONValue> LifecycleEngine::recordPrototype(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> recordPrototype(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                       ToolArguments arguments)
 {
-    const QUuid item = itemID(caller, "record_prototype");
-    const EngineRecord store = m_store;
-    auto finding = surface(arguments.text("surface"));
+    const QUuid item = engine->itemID(caller, "record_prototype");
+    const EngineRecord store = engine->store();
+    auto finding = engine->surface(arguments.text("surface"));
     const Surface shownOn = co_await std::move(finding);
     const PrototypeMode mode = arguments.choice<PrototypeMode>("mode");
     const std::string path = arguments.text("path");
@@ -118,9 +125,9 @@ QCoro::Task<JSONValue> LifecycleEngine::recordPrototype(LifecycleCaller caller, 
         // The scratch folder is checked against the engine's project and
         // state folder, which went with the engine if the record closed
         // while the surface was looked up.
-        const fs::path project = m_project;
+        const fs::path project = engine->project();
         std::optional<fs::path> stateDirectory;
-        if (AppModel *model = m_model.data())
+        if (AppModel *model = engine->model())
             stateDirectory = model->stateDirectory();
         auto checking = runInBackground(
             [path, project, stateDirectory] { requireScratchFolder(path, project, stateDirectory); });

@@ -1,10 +1,11 @@
-#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/tools/project_settings_tools.h"
 
 #include "app/model/app_model.h"
 #include "app/recent_projects.h"
 #include "app/setup_checks_run.h"
 #include "core/processes/background_work.h"
 #include "core/quorl_error.h"
+#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/stretches/stretch_keeping.h"
 #include "lifecycle/engine/tools/tool_result.h"
 #include "project/ordered_json.h"
@@ -155,28 +156,28 @@ QCoro::Task<std::optional<std::string>> gapIfCheckable(SetupPart part, std::shar
     co_return co_await std::move(checking);
 }
 
-} // namespace
-
-QCoro::Task<std::vector<Finding>> LifecycleEngine::setupChanged()
+// The setup checks run again for the settings tools, which answer with
+// the parts still to do.
+QCoro::Task<std::vector<Finding>> setupChanged(std::shared_ptr<LifecycleEngine> engine)
 {
-    const EngineRecord store = m_store;
-    const QPointer<AppModel> model = m_model;
+    const EngineRecord store = engine->store();
+    const QPointer<AppModel> model = engine->model();
     if (model && model->record() == store) {
         // Named before it is awaited: g++ 12 destroys the temporaries of a
         // co_await expression twice.
         QCoro::Task<void> refreshing = model->refreshProjectSetup({});
         co_await std::move(refreshing);
-        m_stretches->reloadSoon();
+        engine->stretches().reloadSoon();
         auto reading = store->perform([](StoreSession &session) { return setupFindings(session); });
         co_return co_await std::move(reading);
     }
-    auto running = runSetupChecks({});
+    auto running = engine->runSetupChecks({});
     std::vector<Finding> findings = co_await std::move(running);
-    m_stretches->reloadSoon();
+    engine->stretches().reloadSoon();
     co_return findings;
 }
 
-ToolValue LifecycleEngine::setupList(const std::vector<Finding> &findings)
+ToolValue setupList(const std::vector<Finding> &findings)
 {
     ToolValue::List lines;
     for (const Finding &finding : findings)
@@ -184,6 +185,8 @@ ToolValue LifecycleEngine::setupList(const std::vector<Finding> &findings)
                                         + finding.why));
     return ToolValue::list(std::move(lines));
 }
+
+} // namespace
 
 QCoro::Task<void> LifecycleEngine::dismissSetup(SetupPart part)
 {
@@ -201,19 +204,20 @@ QCoro::Task<void> LifecycleEngine::dismissSetup(SetupPart part)
     m_stretches->reloadSoon();
 }
 
-QCoro::Task<JSONValue> LifecycleEngine::setProjectSettings(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> setProjectSettings(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                          ToolArguments arguments)
 {
     (void)caller;
-    const fs::path project = m_project;
+    const fs::path project = engine->project();
     auto written = std::make_shared<SettingsToolWrite>();
     auto writing = runInBackground([project, arguments = std::move(arguments), written] {
         *written = writeSettingsOfTool(project, arguments);
     });
     co_await std::move(writing);
-    if (written->identityChanged && m_model)
-        m_model->rememberProject(project);
+    if (written->identityChanged && engine->model())
+        engine->model()->rememberProject(project);
 
-    auto rechecking = setupChanged();
+    auto rechecking = setupChanged(engine);
     const std::vector<Finding> findings = co_await std::move(rechecking);
     ToolValue::List keys;
     for (std::string &key : written->changed)
@@ -221,24 +225,26 @@ QCoro::Task<JSONValue> LifecycleEngine::setProjectSettings(LifecycleCaller calle
     co_return ToolResult({{"changed", ToolValue::list(std::move(keys))}, {"to_set_up", setupList(findings)}});
 }
 
-QCoro::Task<JSONValue> LifecycleEngine::resolveSetup(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> resolveSetup(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                    ToolArguments arguments)
 {
     (void)caller;
     const SetupPart part = arguments.choice<SetupPart>("part");
     const bool none = arguments.optionalFlag("none").value_or(false);
-    const EngineRecord store = m_store;
+    const EngineRecord store = engine->store();
     if (none) {
-        auto dismissing = dismissSetup(part);
+        auto dismissing = engine->dismissSetup(part);
         co_await std::move(dismissing);
-        auto rechecking = setupChanged();
+        auto rechecking = setupChanged(engine);
         const std::vector<Finding> findings = co_await std::move(rechecking);
         co_return ToolResult({{"part", ToolValue::text(std::string(rawValue(part)))},
                               {"status", ToolValue::text("none")},
                               {"to_set_up", setupList(findings)}});
     }
-    auto rechecking = setupChanged();
+    auto rechecking = setupChanged(engine);
     const std::vector<Finding> findings = co_await std::move(rechecking);
-    auto checking = gapIfCheckable(part, store, setupChecksContext(m_model, m_project, store, m_governance));
+    auto checking = gapIfCheckable(part, store,
+                                   setupChecksContext(engine->model(), engine->project(), store, engine->governance()));
     const std::optional<std::string> gap = co_await std::move(checking);
     if (gap)
         throw QuorlError("resolve_setup: " + std::string(quorl::title(part)) + " is not set yet: " + *gap

@@ -1,3 +1,5 @@
+#include "lifecycle/engine/tools/project_setup_tools.h"
+
 #include "core/quorl_error.h"
 #include "core/text/blank_trimming.h"
 #include "lifecycle/engine/lifecycle_engine.h"
@@ -55,12 +57,13 @@ std::optional<std::string> unlessBlankOptional(const std::optional<std::string> 
 
 } // namespace
 
-QCoro::Task<JSONValue> LifecycleEngine::setScope(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> setScope(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                ToolArguments arguments)
 {
     (void)caller;
-    const EngineRecord store = m_store;
+    const EngineRecord store = engine->store();
     // Looked up through a copy: the engine may close while a name is found.
-    const RecordLookups lookups = this->lookups();
+    const RecordLookups lookups = engine->lookups();
     std::vector<QUuid> named;
     for (std::string &name : arguments.texts("surfaces")) {
         auto finding = lookups.surface(std::move(name));
@@ -82,7 +85,8 @@ QCoro::Task<JSONValue> LifecycleEngine::setScope(LifecycleCaller caller, ToolArg
                           {"surfaces", ToolValue::count(static_cast<std::int64_t>(surfaces.size()))}});
 }
 
-QCoro::Task<JSONValue> LifecycleEngine::setSurface(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> setSurface(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                  ToolArguments arguments)
 {
     (void)caller;
     const ToolArguments fields = arguments.object("fields");
@@ -94,7 +98,7 @@ QCoro::Task<JSONValue> LifecycleEngine::setSurface(LifecycleCaller caller, ToolA
     const std::optional<std::string> stop = fields.optionalText("stop_command");
     const std::optional<bool> remote = fields.optionalFlag("remote");
 
-    const EngineRecord store = m_store;
+    const EngineRecord store = engine->store();
     auto listing = store->list<Surface>();
     const std::vector<Surface> surfaces = co_await std::move(listing);
     std::optional<Surface> existing = named(name, surfaces, &Surface::name);
@@ -126,7 +130,7 @@ QCoro::Task<JSONValue> LifecycleEngine::setSurface(LifecycleCaller caller, ToolA
     co_return ToolResult({{"surface", ToolValue::id(surface.id)}, {"created", ToolValue::flag(false)}});
 }
 
-QCoro::Task<JSONValue> LifecycleEngine::finding(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> finding(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller, ToolArguments arguments)
 {
     const std::string text = trimmedOfWhitespaceAndLineBreaks(arguments.text("what"));
     const std::size_t feed = text.find('\n');
@@ -142,7 +146,7 @@ QCoro::Task<JSONValue> LifecycleEngine::finding(LifecycleCaller caller, ToolArgu
     const FindingKind kind = arguments.choice<FindingKind>("kind");
     const std::string where = arguments.text("where");
     const QUuid by = caller.id;
-    auto recording = m_store->perform([kind, what, why, where, by](StoreSession &session) {
+    auto recording = engine->store()->perform([kind, what, why, where, by](StoreSession &session) {
         return quorl::recordFinding(session, kind, what, why, where, by);
     });
     const Finding found = co_await std::move(recording);
@@ -150,11 +154,12 @@ QCoro::Task<JSONValue> LifecycleEngine::finding(LifecycleCaller caller, ToolArgu
                           {"status", ToolValue::text(std::string(rawValue(found.status)))}});
 }
 
-QCoro::Task<JSONValue> LifecycleEngine::findingDone(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> findingDone(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                   ToolArguments arguments)
 {
     (void)caller;
-    const EngineRecord store = m_store;
-    auto resolving = lookups().resolveID<Finding>(arguments.text("id"), "finding_done", "id");
+    const EngineRecord store = engine->store();
+    auto resolving = engine->lookups().resolveID<Finding>(arguments.text("id"), "finding_done", "id");
     const QUuid id = co_await std::move(resolving);
     auto marking = store->perform([id](StoreSession &session) { return quorl::findingDone(session, id); });
     const Finding done = co_await std::move(marking);

@@ -1,7 +1,8 @@
-#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/tools/test_catalogue_tools.h"
 
 #include "core/processes/background_work.h"
 #include "core/quorl_error.h"
+#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/plans/scope_links.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/tools/tool_paths.h"
@@ -98,13 +99,14 @@ std::optional<std::string> testFolderIn(const std::optional<std::string> &cwd, c
 
 } // namespace
 
-std::optional<std::string> LifecycleEngine::testDirectory(const std::optional<std::string> &cwd,
-                                                          const LifecycleCaller &caller) const
+std::optional<std::string> testDirectory(const LifecycleEngine &engine, const std::optional<std::string> &cwd,
+                                         const LifecycleCaller &caller)
 {
-    return testFolderIn(cwd, standardised(caller.cwd ? caller.cwd->string() : m_project.string()));
+    return testFolderIn(cwd, standardised(caller.cwd ? caller.cwd->string() : engine.project().string()));
 }
 
-QCoro::Task<JSONValue> LifecycleEngine::proposeTest(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> proposeTest(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                   ToolArguments arguments)
 {
     const std::string name = trimmedOfWhitespaceAndLineBreaks(arguments.text("name"));
     const std::string kind =
@@ -113,21 +115,22 @@ QCoro::Task<JSONValue> LifecycleEngine::proposeTest(LifecycleCaller caller, Tool
     const std::string proves = trimmedOfWhitespaceAndLineBreaks(arguments.text("proves"));
     if (testFieldHoldsLineBreak(name))
         throw QuorlError("propose_test: name must be one line.");
-    const EngineRecord store = m_store;
-    auto resolving = scopeIDs(arguments.optionalTexts("scopes").value_or(std::vector<std::string>{}));
+    const EngineRecord store = engine->store();
+    auto resolving = engine->scopeIDs(arguments.optionalTexts("scopes").value_or(std::vector<std::string>{}));
     const std::vector<QUuid> scopes = co_await std::move(resolving);
     const std::optional<std::int64_t> atOnce = arguments.optionalWhole("at_once");
     if (atOnce && *atOnce < 1)
         throw QuorlError("propose_test: at_once is how many runs may go at the same time, one or more.");
     auto folderAt = std::make_shared<std::optional<std::string>>();
-    auto placing = runInBackground([folderAt, cwd = arguments.optionalText("cwd"),
-                                    base = standardised(caller.cwd ? caller.cwd->string() : m_project.string())] {
-        *folderAt = testFolderIn(cwd, base);
-    });
+    auto placing
+        = runInBackground([folderAt, cwd = arguments.optionalText("cwd"),
+                           base = standardised(caller.cwd ? caller.cwd->string() : engine->project().string())] {
+              *folderAt = testFolderIn(cwd, base);
+          });
     co_await std::move(placing);
     const std::optional<std::string> folder = *folderAt;
     ProjectTest test(name, kind, command, proves, TestStatus::discovered, std::nullopt, folder, std::nullopt,
-                     title(caller.role, false), atOnce);
+                     LifecycleEngine::title(caller.role, false), atOnce);
     auto proposing = store->perform([test = std::move(test), scopes](StoreSession &session) {
         return quorl::proposeTest(session, test, scopes);
     });
@@ -147,18 +150,20 @@ QCoro::Task<JSONValue> LifecycleEngine::proposeTest(LifecycleCaller caller, Tool
                           {"note", ToolValue::text(note)}});
 }
 
-QCoro::Task<JSONValue> LifecycleEngine::approveTest(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> approveTest(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                   ToolArguments arguments)
 {
-    const EngineRecord store = m_store;
-    auto resolving = lookups().resolveID<ProjectTest>(arguments.text("test"), "approve_test", arguments.name("test"));
+    const EngineRecord store = engine->store();
+    auto resolving
+        = engine->lookups().resolveID<ProjectTest>(arguments.text("test"), "approve_test", arguments.name("test"));
     const QUuid id = co_await std::move(resolving);
-    auto naming = scopeIDs(arguments.texts("scopes"));
+    auto naming = engine->scopeIDs(arguments.texts("scopes"));
     const std::vector<QUuid> scopes = co_await std::move(naming);
     const std::optional<std::int64_t> atOnce = arguments.optionalWhole("at_once");
     if (atOnce && *atOnce < 1)
         throw QuorlError("approve_test: at_once is how many runs may go at the same time, one or more.");
     const std::string proves = arguments.text("proves");
-    const std::string addedBy = title(caller.role, false);
+    const std::string addedBy = LifecycleEngine::title(caller.role, false);
     const std::vector<QUuid> linked = eachIDOnce(scopes);
     auto approving = store->perform([id, proves, linked, addedBy, atOnce](StoreSession &session) {
         return quorl::approveTest(session, id, proves, linked, addedBy, atOnce);
@@ -169,11 +174,13 @@ QCoro::Task<JSONValue> LifecycleEngine::approveTest(LifecycleCaller caller, Tool
                           {"scopes", ToolValue::count(static_cast<std::int64_t>(scopes.size()))}});
 }
 
-QCoro::Task<JSONValue> LifecycleEngine::retireTest(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> retireTest(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                  ToolArguments arguments)
 {
     (void)caller;
-    const EngineRecord store = m_store;
-    auto resolving = lookups().resolveID<ProjectTest>(arguments.text("test"), "retire_test", arguments.name("test"));
+    const EngineRecord store = engine->store();
+    auto resolving
+        = engine->lookups().resolveID<ProjectTest>(arguments.text("test"), "retire_test", arguments.name("test"));
     const QUuid id = co_await std::move(resolving);
     auto retiring = store->perform([id](StoreSession &session) { return quorl::retireTest(session, id); });
     const ProjectTest test = co_await std::move(retiring);

@@ -1,12 +1,18 @@
-#include "lifecycle/engine/lifecycle_engine.h"
-
 #include "core/quorl_error.h"
+#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/tools/planning_tools.h"
+#include "lifecycle/engine/tools/project_settings_tools.h"
+#include "lifecycle/engine/tools/project_setup_tools.h"
+#include "lifecycle/engine/tools/test_catalogue_tools.h"
 
 #include <map>
 
 namespace quorl {
 
 namespace {
+
+// A tool's handler: it holds the engine it is given for its whole length.
+using ToolHandler = QCoro::Task<JSONValue> (*)(std::shared_ptr<LifecycleEngine>, LifecycleCaller, ToolArguments);
 
 [[noreturn]] void noSuchTool(const std::string &tool)
 {
@@ -32,19 +38,6 @@ QCoro::Task<JSONValue> LifecycleEngine::perform(std::string tool, LifecycleCalle
         {"ask", &LifecycleEngine::ask},
         {"answer_question", &LifecycleEngine::answerQuestion},
         {"message", &LifecycleEngine::messageAgent},
-        {"defer_to_item", &LifecycleEngine::deferToItem},
-        {"record_finding", &LifecycleEngine::recordFinding},
-        {"propose_outcome", &LifecycleEngine::proposeOutcome},
-        {"record_prototype", &LifecycleEngine::recordPrototype},
-        {"set_scope", &LifecycleEngine::setScope},
-        {"set_surface", &LifecycleEngine::setSurface},
-        {"finding", &LifecycleEngine::finding},
-        {"finding_done", &LifecycleEngine::findingDone},
-        {"set_project_settings", &LifecycleEngine::setProjectSettings},
-        {"resolve_setup", &LifecycleEngine::resolveSetup},
-        {"propose_test", &LifecycleEngine::proposeTest},
-        {"approve_test", &LifecycleEngine::approveTest},
-        {"retire_test", &LifecycleEngine::retireTest},
         {"register_service", &LifecycleEngine::registerService},
         {"unregister_service", &LifecycleEngine::unregisterService},
         {"service_started", &LifecycleEngine::serviceStarted},
@@ -72,6 +65,25 @@ QCoro::Task<JSONValue> LifecycleEngine::perform(std::string tool, LifecycleCalle
         {"set_deployment", &LifecycleEngine::setDeploymentTool},
         {"released", &LifecycleEngine::releasedCall},
     };
+    static const std::map<std::string, ToolHandler> tools = {
+        {"defer_to_item", &deferToItem},
+        {"record_finding", &recordFinding},
+        {"propose_outcome", &proposeOutcome},
+        {"record_prototype", &recordPrototype},
+        {"set_scope", &setScope},
+        {"set_surface", &setSurface},
+        {"finding", &finding},
+        {"finding_done", &findingDone},
+        {"propose_test", &proposeTest},
+        {"approve_test", &approveTest},
+        {"retire_test", &retireTest},
+        {"set_project_settings", &setProjectSettings},
+        {"resolve_setup", &resolveSetup},
+    };
+    if (const auto found = tools.find(tool); found != tools.end()) {
+        auto handling = found->second(self, std::move(caller), std::move(arguments));
+        co_return co_await std::move(handling);
+    }
     if (const auto found = handlers.find(tool); found != handlers.end()) {
         auto handling = (this->*found->second)(std::move(caller), std::move(arguments));
         co_return co_await std::move(handling);

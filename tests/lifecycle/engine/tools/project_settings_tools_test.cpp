@@ -1,8 +1,8 @@
-#include "engine_fixture.h"
-
 #include "app/model/app_shared.h"
 #include "app/recent_projects.h"
 #include "core/quorl_error.h"
+#include "engine_fixture.h"
+#include "lifecycle/engine/tools/project_settings_tools.h"
 #include "lifecycle/engine/tools/tool_arguments.h"
 #include "record/operations/setup_finding_operations.h"
 #include "record/setup/finding.h"
@@ -112,7 +112,8 @@ TEST_F(ProjectSettingsToolsTest, RefusesBeforeWritingAnything)
 
     // The file is read and written off the main thread: even a refusal
     // comes only after the call handed the main thread back.
-    auto refusing = engine().setProjectSettings(
+    auto refusing = setProjectSettings(
+        engine().held(),
         LifecycleCaller{QUuid::createUuid(), ConversationRole::projectManager, std::nullopt, std::nullopt},
         ToolArguments("set_project_settings", JSONValue::decode(R"({"colour": " 2563eb"})")));
     EXPECT_FALSE(refusing.isReady()) << "the settings were read on the main thread";

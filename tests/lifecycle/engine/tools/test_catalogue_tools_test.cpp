@@ -1,6 +1,6 @@
-#include "tool_call_fixture.h"
-
+#include "lifecycle/engine/tools/test_catalogue_tools.h"
 #include "record/setup/test_scope.h"
+#include "tool_call_fixture.h"
 
 namespace quorl::testing {
 namespace {
@@ -46,14 +46,14 @@ TEST_F(TestCatalogueToolsTest, TheFolderStaysInsideTheCallersCheckout)
     for (const auto &folder : cases) {
         const std::string shown = folder.cwd.value_or("none");
         try {
-            EXPECT_EQ(engine->testDirectory(folder.cwd, developer), folder.folder) << shown;
+            EXPECT_EQ(testDirectory(*engine, folder.cwd, developer), folder.folder) << shown;
             EXPECT_EQ(folder.refusal, "") << shown;
         } catch (const QuorlError &error) {
             EXPECT_EQ(error.message(), folder.refusal) << shown;
         }
     }
     const LifecycleCaller homeless = callerOf(ConversationRole::planner);
-    EXPECT_EQ(engine->testDirectory((projectRoot / "apps").string(), homeless), "apps");
+    EXPECT_EQ(testDirectory(*engine, (projectRoot / "apps").string(), homeless), "apps");
 }
 
 TEST_F(TestCatalogueToolsTest, ProposeTestRefusesADuplicateOfATestStillInUse)
