@@ -122,6 +122,8 @@ public:
     // is built.
     void setStretches(std::unique_ptr<StretchKeeping> stretches);
     StretchKeeping &stretches() const { return *m_stretches; }
+    // False for an engine built bare, without its wiring.
+    bool hasStretches() const { return m_stretches != nullptr; }
 
     // The record as the engine's work reaches it; closed with the engine.
     const EngineRecord &store() const { return m_store; }
@@ -199,13 +201,6 @@ public:
     // The handler of "read_record" and its lookup by name.
     QCoro::Task<JSONValue> readRecord(LifecycleCaller caller, ToolArguments arguments) const;
     QCoro::Task<QUuid> recordID(std::string kind, std::string name) const;
-    // The conversation tools: a note on a record, a question routed to an
-    // agent or the person, the answer to a routed question, and a message
-    // to another agent conversation.
-    QCoro::Task<JSONValue> note(LifecycleCaller caller, ToolArguments arguments);
-    QCoro::Task<JSONValue> ask(LifecycleCaller caller, ToolArguments arguments);
-    QCoro::Task<JSONValue> answerQuestion(LifecycleCaller caller, ToolArguments arguments);
-    QCoro::Task<JSONValue> messageAgent(LifecycleCaller caller, ToolArguments arguments);
     // What a question needs: the options an agent offers, the coordinator
     // of the caller's epic (a release agent names the epic of its release),
     // and the caller's subject in a few words.
@@ -253,13 +248,6 @@ public:
     // Closes the epic's open retro conversations in the record, then opens
     // a new retro.
     QCoro::Task<std::shared_ptr<ConversationRuntime>> restartRetro(QUuid epic);
-    // The review, report card and completion tools (review_tools.cpp,
-    // completion_tools.cpp).
-    QCoro::Task<JSONValue> reportReview(LifecycleCaller caller, ToolArguments arguments);
-    QCoro::Task<JSONValue> writeReportCard(LifecycleCaller caller, ToolArguments arguments);
-    QCoro::Task<JSONValue> completeBuild(LifecycleCaller caller, ToolArguments arguments);
-    QCoro::Task<JSONValue> completeReview(LifecycleCaller caller, ToolArguments arguments);
-    QCoro::Task<JSONValue> startRetroCall(LifecycleCaller caller, ToolArguments arguments);
 
     // Environments and pick-up (environment_creation.cpp, story_pick_up.cpp,
     // epic_pick_up.cpp).
@@ -312,8 +300,7 @@ public:
                                   std::string label);
     QCoro::Task<void> withdrawFixItems(GateRun green, Epic epic, std::optional<Phase> phase);
 
-    // Gate runs and the gate and show tools (gate_start.cpp,
-    // gate_execution.cpp, gate_cancel.cpp, gate_tools.cpp, show_tools.cpp).
+    // Gate runs (gate_start.cpp, gate_execution.cpp, gate_cancel.cpp).
     // Plans, trims and records a gate run, then runs it in the background;
     // `notify` hears how it ended, `tests` run even when they passed before.
     QCoro::Task<StartedGate> startGate(GateKind kind, QUuid subject, GateRequester requestedBy,
@@ -330,20 +317,9 @@ public:
     // Stops the runs of the gate this engine is running on the subject and
     // waits for them; how many it stopped.
     QCoro::Task<int> cancelGate(GateKind kind, QUuid subject, std::string why);
-    QCoro::Task<JSONValue> changeTests(LifecycleCaller caller, ToolArguments arguments);
-    QCoro::Task<JSONValue> runGate(LifecycleCaller caller, ToolArguments arguments);
-    QCoro::Task<JSONValue> cancelGateTool(LifecycleCaller caller, ToolArguments arguments);
-    QCoro::Task<JSONValue> recordShow(LifecycleCaller caller, ToolArguments arguments);
-    QCoro::Task<JSONValue> reopenSignoff(LifecycleCaller caller, ToolArguments arguments);
 
-    // The service tools (service_tools.cpp). A service is a process an
-    // agent or the person started; the engine keeps its record and stops it.
-    QCoro::Task<JSONValue> registerService(LifecycleCaller caller, ToolArguments arguments);
-    QCoro::Task<JSONValue> unregisterService(LifecycleCaller caller, ToolArguments arguments);
-    QCoro::Task<JSONValue> serviceStarted(LifecycleCaller caller, ToolArguments arguments);
-    // The service an agent means by service_id (an id or its prefix) or by
-    // name; running ones beat stopped ones, the caller's own beat others'.
-    QCoro::Task<Service> service(ToolArguments arguments, LifecycleCaller caller);
+    // Services (service_tools.cpp). A service is a process an agent or the
+    // person started; the engine keeps its record and stops it.
     // Stops the process by its stop command, else its pid, and marks the
     // service stopped whatever happened; why it may still run, or none.
     // The record given is the one the work that stops it holds.
@@ -359,9 +335,16 @@ public:
     QCoro::Task<ServicesStopped> stopServices(EngineRecord record, Environment before);
     // The innermost live environment whose folder holds `containing`.
     QCoro::Task<std::optional<Environment>> environment(std::filesystem::path containing);
-    std::filesystem::path serviceLog(const Service &service) const;
-    // The "ports" and "port" arguments joined with ","; none without ports.
-    static std::optional<std::string> portsText(const ToolArguments &arguments);
+    // Tells the services board the services changed; the service tools
+    // call it after each write.
+    void postServicesChanged() const;
+    // Why a service's pid is not one Quorl may signal, as the end of a
+    // sentence that starts with the pid; none when it runs inside the
+    // service's environment (its worktree, or the project checkout when it
+    // has none) and is neither Quorl nor one of its agent programs. The
+    // service tools judge a pid an agent gives by it.
+    QCoro::Task<std::optional<std::string>> foreignService(EngineRecord record, std::int64_t pid,
+                                                           std::optional<QUuid> environmentID);
     // One pass of the service watcher: marks stopped every running service
     // whose process is gone, and returns them. Signals nothing.
     QCoro::Task<std::vector<Service>> markDeadServices(Date now);
@@ -433,7 +416,7 @@ public:
     void setProcRoot(std::filesystem::path root) { m_procRoot = std::move(root); }
 
     // Merges and the announcements around them (story_merge.cpp,
-    // merge_announcements.cpp, merge_tools.cpp).
+    // merge_announcements.cpp).
     // The epic's stories that a developer still works on, in story order.
     QCoro::Task<std::vector<DeveloperAtWork>> developersAtWork(QUuid epicID) const;
     // Tells the epic's other developers at work that the story merged.
@@ -444,8 +427,6 @@ public:
     // Merges the story's branch into its epic's branch, or into the default
     // branch for a story in no epic, records it and closes its environment.
     QCoro::Task<MergeOutcome> merge(QUuid story, Party by);
-    QCoro::Task<JSONValue> mergeTool(LifecycleCaller caller, ToolArguments arguments);
-    QCoro::Task<JSONValue> dropStory(LifecycleCaller caller, ToolArguments arguments);
 
     // Prototype burns (prototype_burn.cpp). Why the item's prototypes may
     // go, or none while they are still needed; `epics` are the live ones.
@@ -704,15 +685,8 @@ private:
     QCoro::Task<GateEnd> waitForGate(GateKind kind, QUuid subject);
     std::map<KeptKey, KeptRest> m_kept;
 
-    void postServicesChanged() const;
     std::map<std::string, std::string> stopCommandEnvironment() const;
     QCoro::Task<std::optional<std::string>> terminateRecorded(EngineRecord record, Service service);
-    // Why a service's pid is not one Quorl may signal, as the end of a
-    // sentence that starts with the pid; none when it runs inside the
-    // service's environment (its worktree, or the project checkout when it
-    // has none) and is neither Quorl nor one of its agent programs.
-    QCoro::Task<std::optional<std::string>> foreignService(EngineRecord record, std::int64_t pid,
-                                                           std::optional<QUuid> environmentID);
     // The first runtime of the shared list with the id, live or not.
     std::shared_ptr<ConversationRuntime> firstRuntime(const QUuid &id) const;
     // The conversation's live row, made now when there is none.
@@ -744,7 +718,6 @@ private:
     // The background work of one gate run, from execution to report.
     QCoro::Task<void> gateWork(std::shared_ptr<GateTask> gate, GatePlan plan, GateRun run,
                                std::optional<QUuid> notify, CancellationToken cancel);
-    void logAfterWrite(const std::string &tool, std::exception_ptr failure) const;
     // One chain per surface: its work runs one piece at a time in the
     // order queued; a failure becomes the session's issue and the chain
     // goes on. The entry goes once its last queued piece has ended.

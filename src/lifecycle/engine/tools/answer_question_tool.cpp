@@ -1,16 +1,16 @@
-#include "lifecycle/engine/lifecycle_engine.h"
-
 #include "core/quorl_error.h"
 #include "lifecycle/engine/agent_message.h"
+#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/stretches/stretch_keeping.h"
+#include "lifecycle/engine/tools/conversation_tools.h"
 #include "lifecycle/engine/tools/tool_result.h"
-#include "record/types/input.h"
-#include "record/vocabulary/one_line.h"
-#include "record/types/party.h"
-#include "record/queries/person_queries.h"
-#include "record/types/question.h"
 #include "record/operations/question_operations.h"
+#include "record/queries/person_queries.h"
+#include "record/types/input.h"
+#include "record/types/party.h"
+#include "record/types/question.h"
+#include "record/vocabulary/one_line.h"
 
 #include <algorithm>
 
@@ -30,9 +30,10 @@ QCoro::Task<std::vector<Input>> openInputs(std::shared_ptr<ProjectStore> store, 
 
 } // namespace
 
-QCoro::Task<JSONValue> LifecycleEngine::answerQuestion(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> answerQuestion(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                      ToolArguments arguments)
 {
-    const EngineRecord store = m_store;
+    const EngineRecord store = engine->store();
     const RecordLookups lookups(store);
     auto resolving
         = lookups.resolveID<Question>(arguments.text("question_id"), arguments.tool(), arguments.name("question_id"));
@@ -49,7 +50,7 @@ QCoro::Task<JSONValue> LifecycleEngine::answerQuestion(LifecycleCaller caller, T
                          + " is with the person now; their answer comes to you and to the asker, so neither of you "
                            "asks or answers it again.");
     const bool toPerson = arguments.optionalFlag("to_person").value_or(false);
-    const std::string role = title(caller.role, false);
+    const std::string role = LifecycleEngine::title(caller.role, false);
     const std::string quoted = "> " + oneLine(question.text);
 
     if (toPerson) {
@@ -65,9 +66,9 @@ QCoro::Task<JSONValue> LifecycleEngine::answerQuestion(LifecycleCaller caller, T
         const std::string body = "The " + role + " took your question " + idText + " to the person:\n\n" + quoted
                                  + "\n\nIt is the one question they are asked about this, and their answer comes to "
                                    "you. Do not ask them about it yourself meanwhile.";
-        deliver(AgentMessage::conversation(caller.id, caller.role, AgentMessageKind::passed, body).text(),
-                question.conversationID);
-        m_stretches->reloadSoon();
+        engine->deliver(AgentMessage::conversation(caller.id, caller.role, AgentMessageKind::passed, body).text(),
+                        question.conversationID);
+        engine->stretches().reloadSoon();
         co_return ToolResult{{"question", ToolValue::id(id)},
                              {"input", ToolValue::id(input.id)},
                              {"route", ToolValue::text("person")},
@@ -81,8 +82,8 @@ QCoro::Task<JSONValue> LifecycleEngine::answerQuestion(LifecycleCaller caller, T
     co_await std::move(answering);
     const std::string body = "The answer to your question " + idText + ":\n\n" + quoted + "\n\n" + answer;
     const bool delivered
-        = deliver(AgentMessage::conversation(caller.id, caller.role, AgentMessageKind::answer, body).text(),
-                  question.conversationID);
+        = engine->deliver(AgentMessage::conversation(caller.id, caller.role, AgentMessageKind::answer, body).text(),
+                          question.conversationID);
     co_return ToolResult{{"question", ToolValue::id(id)},
                          {"answered", ToolValue::flag(true)},
                          {"delivered", ToolValue::flag(delivered)}};

@@ -1,15 +1,15 @@
-#include "lifecycle/engine/lifecycle_engine.h"
-
 #include "core/quorl_error.h"
 #include "lifecycle/engine/agent_message.h"
 #include "lifecycle/engine/conversation_targets.h"
+#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/tools/conversation_tools.h"
 #include "lifecycle/engine/tools/tool_result.h"
+#include "record/operations/question_operations.h"
+#include "record/project_store.h"
+#include "record/queries/person_queries.h"
 #include "record/types/input.h"
 #include "record/types/option_draft.h"
-#include "record/queries/person_queries.h"
-#include "record/project_store.h"
 #include "record/types/question.h"
-#include "record/operations/question_operations.h"
 #include "record/uuid_text.h"
 
 namespace quorl {
@@ -97,7 +97,7 @@ QCoro::Task<Input> fallToPerson(std::shared_ptr<ProjectStore> store, QUuid quest
 
 } // namespace
 
-QCoro::Task<JSONValue> LifecycleEngine::ask(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> ask(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller, ToolArguments arguments)
 {
     const std::string &tool = arguments.tool();
     Asked asked;
@@ -105,7 +105,7 @@ QCoro::Task<JSONValue> LifecycleEngine::ask(LifecycleCaller caller, ToolArgument
     const QuestionRoute route = arguments.choice<QuestionRoute>("route");
     asked.context = trimmedArgument(arguments, "context");
     asked.stance = trimmedArgument(arguments, "stance");
-    asked.options = optionDrafts(arguments);
+    asked.options = LifecycleEngine::optionDrafts(arguments);
     arguments.offersWords("needed", {"now", "soon"});
     const std::optional<std::string> needed = trimmedArgument(arguments, "needed");
     if (needed && *needed != "now" && *needed != "soon")
@@ -113,7 +113,7 @@ QCoro::Task<JSONValue> LifecycleEngine::ask(LifecycleCaller caller, ToolArgument
     if (needed != "soon")
         asked.holdsUp = caller.id;
 
-    const EngineRecord store = m_store;
+    const EngineRecord store = engine->store();
     std::optional<QUuid> target;
     std::optional<std::string> note;
     switch (route) {
@@ -121,9 +121,9 @@ QCoro::Task<JSONValue> LifecycleEngine::ask(LifecycleCaller caller, ToolArgument
         break;
     case QuestionRoute::coordinator:
         if (caller.role == ConversationRole::releaseAgent)
-            target = co_await releaseCoordinator(caller, arguments);
+            target = co_await engine->releaseCoordinator(caller, arguments);
         else
-            target = co_await coordinator(caller);
+            target = co_await engine->coordinator(caller);
         if (!target)
             note = noCoordinator;
         break;
@@ -152,13 +152,12 @@ QCoro::Task<JSONValue> LifecycleEngine::ask(LifecycleCaller caller, ToolArgument
 
     // The title comes before anything is written: a question recorded for a
     // target that is never told would wait for nobody.
-    const std::string role = title(caller.role, false);
-    const std::optional<std::string> subject = co_await subjectTitle(caller);
+    const std::string role = LifecycleEngine::title(caller.role, false);
+    const std::optional<std::string> subject = co_await engine->subjectTitle(caller);
     const Question question = co_await record(store, asked, route, caller.id, target, std::nullopt);
     const std::string body = questionBody(question.id, role, subject, asked);
-    const bool delivered
-        = deliver(AgentMessage::conversation(caller.id, caller.role, AgentMessageKind::question, body).text(),
-                            *target);
+    const bool delivered = engine->deliver(
+        AgentMessage::conversation(caller.id, caller.role, AgentMessageKind::question, body).text(), *target);
     if (delivered)
         co_return ToolResult{{"question", ToolValue::id(question.id)},
                              {"route", ToolValue::text(std::string(rawValue(route)))},

@@ -1,20 +1,21 @@
-#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/tools/completion_tools.h"
 
+#include "app/conversations/conversation_runtime.h"
 #include "app/model/app_model.h"
 #include "app/model/app_shared.h"
-#include "app/conversations/conversation_runtime.h"
 #include "conversations/conversation_time.h"
 #include "core/quorl_error.h"
 #include "core/time/interface_locale.h"
+#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/stage_after_write.h"
 #include "lifecycle/engine/stretches/stretch_keeping.h"
 #include "lifecycle/engine/tools/tool_result.h"
 #include "record/operations/build_review_operations.h"
-#include "record/types/epic.h"
 #include "record/project_store.h"
 #include "record/queries/stage_completion.h"
 #include "record/queries/work_queries.h"
+#include "record/types/epic.h"
 
 #include <QLocale>
 #include <QTimeZone>
@@ -52,12 +53,13 @@ std::string untilPart(AppModel *model, const ConversationRuntime &runtime)
 
 } // namespace
 
-QCoro::Task<JSONValue> LifecycleEngine::completeBuild(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> completeBuild(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                     ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    const EngineRecord store = m_store;
-    const QPointer<AppModel> model = m_model;
-    auto identifying = storyID(caller, tool);
+    const EngineRecord store = engine->store();
+    const QPointer<AppModel> model = engine->model();
+    auto identifying = engine->storyID(caller, tool);
     const QUuid story = co_await std::move(identifying);
     auto completing = store->perform(
         [story, by = caller.id](StoreSession &session) { quorl::completeBuild(session, story, by); });
@@ -74,7 +76,7 @@ QCoro::Task<JSONValue> LifecycleEngine::completeBuild(LifecycleCaller caller, To
         if (completes(completions, Stage::story(StoryStage::review))) {
             review = "The review already stands.";
         } else {
-            auto starting = startReview(story);
+            auto starting = engine->startReview(story);
             co_await std::move(starting);
             review = "The pattern checker is reading your diff; its findings come to you as a message.";
         }
@@ -89,25 +91,26 @@ QCoro::Task<JSONValue> LifecycleEngine::completeBuild(LifecycleCaller caller, To
         {{"story", ToolValue::id(story)}, {"stage", textValue(stage)}, {"review", ToolValue::text(review)}});
 }
 
-QCoro::Task<JSONValue> LifecycleEngine::completeReview(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> completeReview(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                      ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    auto identifying = storyID(caller, tool);
+    auto identifying = engine->storyID(caller, tool);
     const QUuid story = co_await std::move(identifying);
-    auto answering = writeThenAnswerStage(m_store, m_model, tool, "story", StageSubject::story(story),
-                                          [story, by = caller.id](StoreSession &session) {
-                                              quorl::completeReview(session, story, by);
-                                          });
+    auto answering = writeThenAnswerStage(
+        engine->store(), engine->model(), tool, "story", StageSubject::story(story),
+        [story, by = caller.id](StoreSession &session) { quorl::completeReview(session, story, by); });
     co_return co_await std::move(answering);
 }
 
-QCoro::Task<JSONValue> LifecycleEngine::startRetroCall(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> startRetroCall(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                      ToolArguments arguments)
 {
-    using Kind = RetroStanding::Kind;
+    using Kind = LifecycleEngine::RetroStanding::Kind;
     const std::string tool = arguments.tool();
-    const EngineRecord store = m_store;
-    const RecordLookups records = lookups();
-    auto identifying = epicID(caller, tool);
+    const EngineRecord store = engine->store();
+    const RecordLookups records = engine->lookups();
+    auto identifying = engine->epicID(caller, tool);
     const QUuid epicID = co_await std::move(identifying);
     auto requiring = records.require<Epic>(epicID);
     const Epic epic = co_await std::move(requiring);
@@ -116,8 +119,8 @@ QCoro::Task<JSONValue> LifecycleEngine::startRetroCall(LifecycleCaller caller, T
     const std::vector<StageCompletion> completions = co_await std::move(reading);
     if (!completes(completions, Stage::epic(EpicStage::gate)))
         throw QuorlError("start_retro: \u2018" + epic.title + "\u2019 has no green gate; the retro follows it.");
-    auto standing_ = retroStanding(epicID);
-    const RetroStanding standing = co_await std::move(standing_);
+    auto standing_ = engine->retroStanding(epicID);
+    const LifecycleEngine::RetroStanding standing = co_await std::move(standing_);
 
     bool started = false;
     std::string note;
@@ -129,13 +132,13 @@ QCoro::Task<JSONValue> LifecycleEngine::startRetroCall(LifecycleCaller caller, T
         note = "The retro is at work on the report card. Nothing to do; Quorl tells you if it stops without one.";
         break;
     case Kind::heldByLimit:
-        note = "A usage limit holds the retro" + untilPart(m_model.data(), *standing.runtime)
-               + "; Quorl resumes it when the limit resets, and a new retro would be held by the same limit. "
-                 "Nothing to do. If the person asks, say that in a line.";
+        note = "A usage limit holds the retro" + untilPart(engine->model(), *standing.runtime)
+            + "; Quorl resumes it when the limit resets, and a new retro would be held by the same limit. "
+              "Nothing to do. If the person asks, say that in a line.";
         break;
     case Kind::quiet:
     case Kind::notRunning: {
-        auto restarting = restartRetro(epicID);
+        auto restarting = engine->restartRetro(epicID);
         co_await std::move(restarting);
         started = true;
         note = "A retro is writing the report card from the stories' notes and the epic's measurements. You "
@@ -143,7 +146,7 @@ QCoro::Task<JSONValue> LifecycleEngine::startRetroCall(LifecycleCaller caller, T
         break;
     }
     }
-    m_stretches->reloadSoon();
+    engine->stretches().reloadSoon();
     co_return ToolResult(
         {{"epic", ToolValue::id(epicID)}, {"started", ToolValue::flag(started)}, {"note", ToolValue::text(note)}});
 }

@@ -1,3 +1,5 @@
+#include "lifecycle/engine/tools/gate_tools.h"
+
 #include "core/quorl_error.h"
 #include "core/text/quoted_text.h"
 #include "lifecycle/engine/gates/gate_subject.h"
@@ -27,11 +29,12 @@ bool sameName(const std::string &a, const std::string &b)
 
 } // namespace
 
-QCoro::Task<JSONValue> LifecycleEngine::changeTests(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> changeTests(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                   ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    const RecordLookups records = lookups();
-    const EngineRecord store = m_store;
+    const RecordLookups records = engine->lookups();
+    const EngineRecord store = engine->store();
     std::optional<QUuid> story;
     if (arguments.has("story_id")) {
         auto resolving = records.resolveID<Item>(arguments.text("story_id"), tool, arguments.name("story_id"),
@@ -40,7 +43,7 @@ QCoro::Task<JSONValue> LifecycleEngine::changeTests(LifecycleCaller caller, Tool
     } else if (caller.about && caller.about->kind == ConversationAboutKind::epic) {
         throw QuorlError("change_tests needs a story_id from an epic\u2019s conversation, or use re_plan\u2019s tests.");
     } else {
-        auto own = storyID(caller, tool);
+        auto own = engine->storyID(caller, tool);
         story = co_await std::move(own);
     }
     auto resolvingTest = records.resolveID<ProjectTest>(arguments.text("test_id"), tool, arguments.name("test_id"));
@@ -56,7 +59,7 @@ QCoro::Task<JSONValue> LifecycleEngine::changeTests(LifecycleCaller caller, Tool
         throw QuorlError(tool + ": " + inQuotes(item.title)
                          + " is another developer\u2019s story; change only your own story\u2019s tests.");
     if (caller.role == ConversationRole::coordinator) {
-        auto owning = epicID(caller, tool);
+        auto owning = engine->epicID(caller, tool);
         const QUuid epic = co_await std::move(owning);
         if (item.epicID != epic)
             throw QuorlError(tool + ": " + inQuotes(item.title)
@@ -78,12 +81,12 @@ QCoro::Task<JSONValue> LifecycleEngine::changeTests(LifecycleCaller caller, Tool
                           {"selected_tests", ToolValue::list(std::move(names))}});
 }
 
-QCoro::Task<JSONValue> LifecycleEngine::runGate(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> runGate(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller, ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    const RecordLookups records = lookups();
-    const EngineRecord store = m_store;
-    auto deciding = gateSubject(caller, arguments);
+    const RecordLookups records = engine->lookups();
+    const EngineRecord store = engine->store();
+    auto deciding = engine->gateSubject(caller, arguments);
     const GateSubject gate = co_await std::move(deciding);
 
     if (caller.role == ConversationRole::developer && gate.kind == GateKind::story) {
@@ -120,7 +123,7 @@ QCoro::Task<JSONValue> LifecycleEngine::runGate(LifecycleCaller caller, ToolArgu
     }
     const bool whole = arguments.optionalFlag("whole").value_or(false);
 
-    auto starting = startGate(gate.kind, gate.subject, GateRequester::developer, caller.id, named, whole);
+    auto starting = engine->startGate(gate.kind, gate.subject, GateRequester::developer, caller.id, named, whole);
     const StartedGate started = co_await std::move(starting);
     co_return ToolResult({{"gate_run", ToolValue::id(started.run.id)},
                           {"kind", ToolValue::text(std::string(rawValue(gate.kind)))},
@@ -130,19 +133,20 @@ QCoro::Task<JSONValue> LifecycleEngine::runGate(LifecycleCaller caller, ToolArgu
                                                    "result and any failing tests; carry on meanwhile.")}});
 }
 
-QCoro::Task<JSONValue> LifecycleEngine::cancelGateTool(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> cancelGateTool(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                      ToolArguments arguments)
 {
-    auto deciding = gateSubject(caller, arguments);
+    auto deciding = engine->gateSubject(caller, arguments);
     const GateSubject gate = co_await std::move(deciding);
     const std::string reason = arguments.text("reason");
     // The caller's own role word: the stop reason is read by whoever looks
     // at the run later, and must say who stopped it.
-    const std::string why = "cancelled by the " + title(caller.role, false) + ": " + oneLine(reason);
-    auto cancelling = cancelGate(gate.kind, gate.subject, why);
+    const std::string why = "cancelled by the " + LifecycleEngine::title(caller.role, false) + ": " + oneLine(reason);
+    auto cancelling = engine->cancelGate(gate.kind, gate.subject, why);
     const int cancelled = co_await std::move(cancelling);
     if (cancelled == 0)
         throw QuorlError("cancel_gate: no " + std::string(rawValue(gate.kind)) + " gate is running there.");
-    m_stretches->reloadSoon();
+    engine->stretches().reloadSoon();
     co_return ToolResult({{"kind", ToolValue::text(std::string(rawValue(gate.kind)))},
                           {"cancelled", ToolValue::flag(true)},
                           {"note", ToolValue::text("The run is recorded as aborted. Start it again with run_gate when "

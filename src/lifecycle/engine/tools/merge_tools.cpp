@@ -1,22 +1,23 @@
-#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/tools/merge_tools.h"
 
 #include "app/app_log.h"
 #include "app/model/app_model.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/agent_message.h"
+#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/queue/merge_outcome.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/stretches/stretch_keeping.h"
 #include "lifecycle/engine/tools/tool_result.h"
 #include "record/operations/conversation_operations.h"
-#include "record/queries/history_queries.h"
-#include "record/types/item.h"
 #include "record/operations/item_removal_operations.h"
-#include "record/queries/person_queries.h"
-#include "record/project_store.h"
-#include "record/types/role_conversation.h"
-#include "record/sql_value.h"
 #include "record/operations/stage_completion_operations.h"
+#include "record/project_store.h"
+#include "record/queries/history_queries.h"
+#include "record/queries/person_queries.h"
+#include "record/sql_value.h"
+#include "record/types/item.h"
+#include "record/types/role_conversation.h"
 
 #include <QString>
 #include <QStringList>
@@ -50,16 +51,17 @@ bool namedInPlan(const std::string &plan, const Item &story)
 // The merge stands once `merge` returns: a stage that cannot be read
 // afterwards is logged and left out of the answer, so the agent does not
 // retry into "already merged".
-QCoro::Task<JSONValue> LifecycleEngine::mergeTool(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> mergeTool(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                 ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    const EngineRecord store = m_store;
-    const RecordLookups records = lookups();
+    const EngineRecord store = engine->store();
+    const RecordLookups records = engine->lookups();
     auto resolving = storyNamed(records, arguments);
     const QUuid storyID = co_await std::move(resolving);
     if (caller.about && caller.about->id != storyID)
         throw QuorlError("A developer merges its own story; " + storedUUID(storyID) + " is another\u2019s.");
-    auto merging = merge(storyID, Party::conversation(caller.id));
+    auto merging = engine->merge(storyID, Party::conversation(caller.id));
     const MergeOutcome outcome = co_await std::move(merging);
 
     std::optional<ToolValue> stage;
@@ -73,7 +75,7 @@ QCoro::Task<JSONValue> LifecycleEngine::mergeTool(LifecycleCaller caller, ToolAr
         failure = std::current_exception();
     }
     if (failure)
-        if (AppModel *model = m_model.data())
+        if (AppModel *model = engine->model())
             if (const auto log = model->sharedLog())
                 log->record(tool + " merged the story, but reading its stage afterwards failed: "
                                 + errorDescription(failure),
@@ -92,12 +94,13 @@ QCoro::Task<JSONValue> LifecycleEngine::mergeTool(LifecycleCaller caller, ToolAr
                           {"warnings", warnings}});
 }
 
-QCoro::Task<JSONValue> LifecycleEngine::dropStory(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> dropStory(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                 ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    const EngineRecord store = m_store;
-    const RecordLookups records = lookups();
-    auto naming = epicID(caller, tool);
+    const EngineRecord store = engine->store();
+    const RecordLookups records = engine->lookups();
+    auto naming = engine->epicID(caller, tool);
     const QUuid epic = co_await std::move(naming);
     auto resolving = storyNamed(records, arguments);
     const QUuid storyID = co_await std::move(resolving);
@@ -131,15 +134,15 @@ QCoro::Task<JSONValue> LifecycleEngine::dropStory(LifecycleCaller caller, ToolAr
                              + "\n\nStop here. Do not merge, show or ask anything more; Quorl is closing the story's "
                                "environment.";
     for (const RoleConversation &developer : developers) {
-        deliver(AgentMessage::dropped(body).text(), developer.id);
+        engine->deliver(AgentMessage::dropped(body).text(), developer.id);
         auto closing = store->perform(
             [id = developer.id](StoreSession &session) { return closeConversation(session, id); });
         co_await std::move(closing);
     }
-    auto closingEnvironments = dropped(storyID);
+    auto closingEnvironments = engine->dropped(storyID);
     co_await std::move(closingEnvironments);
-    if (m_stretches)
-        m_stretches->reloadSoon();
+    if (engine->hasStretches())
+        engine->stretches().reloadSoon();
     co_return ToolResult({{"story", ToolValue::id(storyID)},
                           {"dropped", ToolValue::flag(true)},
                           {"note", ToolValue::text("Its environment is closed, its branch kept, its developer told, "

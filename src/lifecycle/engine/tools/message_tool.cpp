@@ -1,18 +1,18 @@
-#include "lifecycle/engine/lifecycle_engine.h"
-
 #include "core/quorl_error.h"
 #include "lifecycle/engine/agent_message.h"
 #include "lifecycle/engine/conversation_targets.h"
+#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/record/record_identification.h"
 #include "lifecycle/engine/record/record_lookups.h"
+#include "lifecycle/engine/tools/conversation_tools.h"
 #include "lifecycle/engine/tools/tool_result.h"
+#include "record/queries/stage_completion.h"
+#include "record/queries/work_queries.h"
 #include "record/types/epic.h"
 #include "record/types/item.h"
 #include "record/types/stage.h"
-#include "record/queries/stage_completion.h"
-#include "record/vocabulary/text_trimming.h"
 #include "record/uuid_text.h"
-#include "record/queries/work_queries.h"
+#include "record/vocabulary/text_trimming.h"
 
 #include <QString>
 
@@ -42,13 +42,14 @@ struct Addressee {
 
 } // namespace
 
-QCoro::Task<JSONValue> LifecycleEngine::messageAgent(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> messageAgent(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                    ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
     const std::string to = trimmedOfWhitespaceAndLineBreaks(arguments.text("to"));
     const std::string text = arguments.text("text");
     const std::string key = addresseeKey(to);
-    const EngineRecord store = m_store;
+    const EngineRecord store = engine->store();
     const RecordLookups lookups(store);
     const bool fromCoordinator = caller.role == ConversationRole::coordinator;
 
@@ -82,7 +83,7 @@ QCoro::Task<JSONValue> LifecycleEngine::messageAgent(LifecycleCaller caller, Too
                                                      [](const Item &item) { return item.isStory(); });
             storyID = co_await std::move(resolving);
         } else {
-            auto finding = recordID("story", to);
+            auto finding = engine->recordID("story", to);
             storyID = co_await std::move(finding);
         }
         auto requiring = lookups.require<Item>(storyID);
@@ -114,14 +115,14 @@ QCoro::Task<JSONValue> LifecycleEngine::messageAgent(LifecycleCaller caller, Too
     const auto nothingSent = [&] {
         return QuorlError(tool + ": Quorl no longer has " + addressee.label + "'s conversation, so nothing was sent.");
     };
-    const std::optional<std::string> subject = co_await subjectTitle(caller);
-    std::string body = "From the " + title(caller.role, false);
+    const std::optional<std::string> subject = co_await engine->subjectTitle(caller);
+    std::string body = "From the " + LifecycleEngine::title(caller.role, false);
     if (subject)
         body += " on " + quotedTitle(*subject);
     body += ":\n\n" + text;
     const bool delivered
-        = deliver(AgentMessage::conversation(caller.id, caller.role, AgentMessageKind::message, body).text(),
-                  addressee.conversation);
+        = engine->deliver(AgentMessage::conversation(caller.id, caller.role, AgentMessageKind::message, body).text(),
+                          addressee.conversation);
     if (!delivered)
         throw nothingSent();
     co_return ToolResult{{"delivered_to", ToolValue::id(addressee.conversation)},

@@ -1,12 +1,12 @@
 #include "lifecycle/engine/lifecycle_engine.h"
-
 #include "lifecycle/engine/record/record_lookups.h"
+#include "lifecycle/engine/tools/conversation_tools.h"
 #include "lifecycle/engine/tools/tool_result.h"
+#include "record/operations/note_operations.h"
+#include "record/releases/release.h"
 #include "record/types/epic.h"
 #include "record/types/item.h"
 #include "record/types/note.h"
-#include "record/operations/note_operations.h"
-#include "record/releases/release.h"
 
 namespace quorl {
 
@@ -30,13 +30,13 @@ QCoro::Task<QUuid> noteSubject(RecordLookups lookups, NoteAboutKind kind, std::s
 
 // The id is resolved before the text is read, so a call lacking both is
 // told about the id first.
-QCoro::Task<JSONValue> LifecycleEngine::note(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> note(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller, ToolArguments arguments)
 {
     const ToolArguments about = arguments.object("about");
     const NoteAboutKind kind = about.choice<NoteAboutKind>("kind");
     std::string idText = about.text("id");
-    const EngineRecord store = m_store;
-    auto resolving = noteSubject(lookups(), kind, std::move(idText), arguments.tool(), about.name("id"));
+    const EngineRecord store = engine->store();
+    auto resolving = noteSubject(engine->lookups(), kind, std::move(idText), arguments.tool(), about.name("id"));
     const QUuid subject = co_await std::move(resolving);
     std::string text = arguments.text("text");
     auto writing = store->perform([kind, subject, text = std::move(text), by = caller.id](StoreSession &session) {

@@ -11,8 +11,9 @@ namespace quorl {
 
 class LifecycleEngine;
 
-// The project settings and setup tools: the project's settings written, and a part of its setup resolved or recorded
-// as none; each answers with the parts still to set up.
+// The project settings and setup tools: the project's settings written, and
+// a part of its setup resolved or recorded as none; each answers with the
+// parts still to set up.
 QCoro::Task<JSONValue> setProjectSettings(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
                                           ToolArguments arguments);
 QCoro::Task<JSONValue> resolveSetup(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,

@@ -1,13 +1,14 @@
-#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/tools/review_tools.h"
 
 #include "lifecycle/engine/agent_message.h"
+#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/stage_after_write.h"
 #include "lifecycle/engine/tools/tool_result.h"
 #include "record/operations/build_review_operations.h"
-#include "record/types/item.h"
 #include "record/operations/pick_up_operations.h"
 #include "record/project_store.h"
+#include "record/types/item.h"
 
 namespace quorl {
 namespace {
@@ -49,12 +50,13 @@ std::string reviewBody(const std::string &title, const std::vector<ReviewFinding
 
 } // namespace
 
-QCoro::Task<JSONValue> LifecycleEngine::reportReview(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> reportReview(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                    ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    const EngineRecord store = m_store;
-    const RecordLookups records = lookups();
-    auto identifying = storyID(caller, tool);
+    const EngineRecord store = engine->store();
+    const RecordLookups records = engine->lookups();
+    auto identifying = engine->storyID(caller, tool);
     const QUuid story = co_await std::move(identifying);
     std::vector<ReviewFinding> findings;
     for (const ToolArguments &element : arguments.list("findings")) {
@@ -71,19 +73,20 @@ QCoro::Task<JSONValue> LifecycleEngine::reportReview(LifecycleCaller caller, Too
     const Item item = co_await std::move(requiring);
     bool delivered = false;
     if (item.developerConversationID)
-        delivered = deliver(AgentMessage::review(caller.id, reviewBody(item.title, findings)).text(),
-                            *item.developerConversationID);
+        delivered = engine->deliver(AgentMessage::review(caller.id, reviewBody(item.title, findings)).text(),
+                                    *item.developerConversationID);
     co_return ToolResult({{"story", ToolValue::id(story)},
                           {"findings", ToolValue::count(static_cast<std::int64_t>(findings.size()))},
                           {"delivered", ToolValue::flag(delivered)}});
 }
 
-QCoro::Task<JSONValue> LifecycleEngine::writeReportCard(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> writeReportCard(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                       ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    auto identifying = epicID(caller, tool);
+    auto identifying = engine->epicID(caller, tool);
     const QUuid epic = co_await std::move(identifying);
-    auto answering = writeThenAnswerStage(m_store, m_model, tool, "epic", StageSubject::epic(epic),
+    auto answering = writeThenAnswerStage(engine->store(), engine->model(), tool, "epic", StageSubject::epic(epic),
                                           [epic, text = arguments.text("text"), by = caller.id](StoreSession &session) {
                                               quorl::writeReportCard(session, epic, text, by);
                                           });

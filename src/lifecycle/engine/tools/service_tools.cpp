@@ -1,3 +1,5 @@
+#include "lifecycle/engine/tools/service_tools.h"
+
 #include "app/model/app_model.h"
 #include "app/model/app_services.h"
 #include "core/notification_hub.h"
@@ -99,9 +101,8 @@ std::optional<std::string> portEntry(const JSONValue &value)
     return std::to_string(static_cast<long long>(std::trunc(number)));
 }
 
-} // namespace
-
-std::optional<std::string> LifecycleEngine::portsText(const ToolArguments &arguments)
+// The "ports" and "port" arguments joined with ","; none without ports.
+std::optional<std::string> portsText(const ToolArguments &arguments)
 {
     std::vector<std::string> entries;
     const JSONValue &ports = arguments.raw("ports");
@@ -134,10 +135,13 @@ std::optional<std::string> LifecycleEngine::portsText(const ToolArguments &argum
     return text;
 }
 
-fs::path LifecycleEngine::serviceLog(const Service &service) const
+fs::path serviceLog(const LifecycleEngine &engine, const Service &service)
 {
-    return m_store->url().parent_path() / "logs" / "services" / (serviceSlug(service.name) + "-" + id8(service.id) + ".log");
+    return engine.store()->url().parent_path() / "logs" / "services"
+        / (serviceSlug(service.name) + "-" + id8(service.id) + ".log");
 }
+
+} // namespace
 
 void LifecycleEngine::postServicesChanged() const
 {
@@ -181,13 +185,14 @@ QCoro::Task<std::optional<std::string>> LifecycleEngine::foreignService(EngineRe
     co_return ServiceLiveness::foreignReason(static_cast<pid_t>(pid), folder, agents);
 }
 
-QCoro::Task<JSONValue> LifecycleEngine::registerService(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> registerService(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                       ToolArguments arguments)
 {
     const std::string name = trimmedOfWhitespaceAndLineBreaks(arguments.text("name"));
     const std::string command = trimmedOfWhitespaceAndLineBreaks(arguments.text("command"));
     if (holdsLineBreak(name))
         throw QuorlError("register_service: name must be one line.");
-    const fs::path base = caller.cwd ? *caller.cwd : m_project;
+    const fs::path base = caller.cwd ? *caller.cwd : engine->project();
     const std::string cwdText = trimmed(arguments.optionalText("cwd"));
     const std::string cwd = standardisedPath(cwdText.empty() ? base : base / cwdText);
     std::error_code error;
@@ -195,7 +200,7 @@ QCoro::Task<JSONValue> LifecycleEngine::registerService(LifecycleCaller caller, 
         throw QuorlError("register_service: cwd " + cwd + " is not a directory.");
     // Quorl runs the service's stop command there later, so the folder is
     // judged where its links lead.
-    auto working = projectWorkFolders(m_store, m_project);
+    auto working = projectWorkFolders(engine->store(), engine->project());
     std::vector<fs::path> workFolders = co_await std::move(working);
     auto judging = toolPathWithin(base, cwdText, std::move(workFolders), AreaHolds::itselfOrInside,
                                   [cwd](const fs::path &target) {
@@ -216,11 +221,12 @@ QCoro::Task<JSONValue> LifecycleEngine::registerService(LifecycleCaller caller, 
     if (pid && *pid == 0)
         throw QuorlError("register_service: pid must be above zero.");
 
-    const EngineRecord store = m_store;
-    std::optional<Environment> environment = co_await this->environment(cwd);
+    const EngineRecord store = engine->store();
+    std::optional<Environment> environment = co_await engine->environment(cwd);
     // A pid that names no live process now is judged when it is signalled.
     if (pid && *pid <= INT32_MAX && ServiceLiveness::alive(static_cast<pid_t>(*pid))) {
-        auto judging = foreignService(store, *pid, environment ? std::optional<QUuid>(environment->id) : std::nullopt);
+        auto judging
+            = engine->foreignService(store, *pid, environment ? std::optional<QUuid>(environment->id) : std::nullopt);
         const std::optional<std::string> foreign = co_await std::move(judging);
         if (foreign)
             throw QuorlError("register_service: pid " + std::to_string(*pid) + " " + *foreign
@@ -234,7 +240,7 @@ QCoro::Task<JSONValue> LifecycleEngine::registerService(LifecycleCaller caller, 
         if (earlier.name != name || earlier.cwd != cwd)
             continue;
         try {
-            co_await stopService(std::move(earlier));
+            co_await engine->stopService(std::move(earlier));
         } catch (...) {
             // A stop command that cannot run must not block the new
             // registration, which records the earlier one stopped anyway.
@@ -243,9 +249,9 @@ QCoro::Task<JSONValue> LifecycleEngine::registerService(LifecycleCaller caller, 
 
     Service service(caller.id, environment ? std::optional<QUuid>(environment->id) : std::nullopt, name, command, cwd,
                     ports, url, pid, stopCommand, std::nullopt, unstamped, std::nullopt);
-    service.logPath = serviceLog(service).string();
+    service.logPath = serviceLog(*engine, service).string();
     Service stored = co_await store->registerService(std::move(service));
-    postServicesChanged();
+    engine->postServicesChanged();
 
     const std::string id = storedUUID(stored.id);
     co_return ToolResult{
@@ -262,10 +268,15 @@ QCoro::Task<JSONValue> LifecycleEngine::registerService(LifecycleCaller caller, 
     };
 }
 
-QCoro::Task<Service> LifecycleEngine::service(ToolArguments arguments, LifecycleCaller caller)
+namespace {
+
+// The service an agent means by service_id (an id or its prefix) or by
+// name; running ones beat stopped ones, the caller's own beat others'.
+QCoro::Task<Service> namedService(std::shared_ptr<LifecycleEngine> engine, ToolArguments arguments,
+                                  LifecycleCaller caller)
 {
     const std::string &tool = arguments.tool();
-    const EngineRecord store = m_store;
+    const EngineRecord store = engine->store();
     const std::vector<Service> all = co_await store->list<Service>();
     std::vector<Service> running;
     std::copy_if(all.begin(), all.end(), std::back_inserter(running), [](const Service &s) { return s.isRunning(); });
@@ -284,7 +295,7 @@ QCoro::Task<Service> LifecycleEngine::service(ToolArguments arguments, Lifecycle
             return storedUUID(s.id).starts_with(lowered);
         });
         if (uuidFromText(id) || (isIDPrefix(lowered) && someStart)) {
-            const RecordLookups lookups = this->lookups();
+            const RecordLookups lookups = engine->lookups();
             const QUuid resolved = co_await lookups.resolveID<Service>(id, tool, "service_id");
             co_return co_await lookups.require<Service>(resolved);
         }
@@ -316,6 +327,8 @@ QCoro::Task<Service> LifecycleEngine::service(ToolArguments arguments, Lifecycle
                          + "; give the service_id of one:" + candidates(labelled(matches)) + ".");
     co_return matches.front();
 }
+
+} // namespace
 
 // The stop command gets the environment agents get, without git's
 // variables, so no billing key or repository override reaches a command
@@ -401,14 +414,15 @@ QCoro::Task<LifecycleEngine::ServicesStopped> LifecycleEngine::stopServices(Engi
     co_return result;
 }
 
-QCoro::Task<JSONValue> LifecycleEngine::unregisterService(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> unregisterService(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                         ToolArguments arguments)
 {
-    Service service = co_await this->service(arguments, caller);
+    Service service = co_await namedService(engine, arguments, caller);
     const QUuid id = service.id;
     const std::string name = service.name;
     std::optional<std::string> note;
     if (service.isRunning()) {
-        note = co_await stopService(std::move(service));
+        note = co_await engine->stopService(std::move(service));
     } else {
         note = inQuotes(name) + " was already recorded as stopped.";
         const std::int64_t pid = service.pid.value_or(0);
@@ -423,11 +437,11 @@ QCoro::Task<JSONValue> LifecycleEngine::unregisterService(LifecycleCaller caller
                                                 "Quorl sent it no signal.";
                 break;
             case ServiceLiveness::Signalling::allowed: {
-                auto judging = foreignService(m_store, pid, service.environmentID);
+                auto judging = engine->foreignService(engine->store(), pid, service.environmentID);
                 const std::optional<std::string> foreign = co_await std::move(judging);
                 if (foreign)
                     *note += " Its pid " + number + " " + *foreign + ", so Quorl sent it no signal.";
-                else if (co_await ServiceLiveness::terminate(static_cast<pid_t>(pid), clock()))
+                else if (co_await ServiceLiveness::terminate(static_cast<pid_t>(pid), engine->clock()))
                     *note += " Its pid " + number + " was still alive and is now stopped.";
                 else
                     *note += " Its pid " + number + " is still alive and would not stop.";
@@ -444,7 +458,8 @@ QCoro::Task<JSONValue> LifecycleEngine::unregisterService(LifecycleCaller caller
     };
 }
 
-QCoro::Task<JSONValue> LifecycleEngine::serviceStarted(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> serviceStarted(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                      ToolArguments arguments)
 {
     (void)caller;
     const QUuid id = arguments.id("service_id");
@@ -452,14 +467,14 @@ QCoro::Task<JSONValue> LifecycleEngine::serviceStarted(LifecycleCaller caller, T
     if (!pid || *pid == 0)
         throw QuorlError("service_started: pid must be above zero.");
     std::optional<std::string> logPath = arguments.optionalText("log_path");
-    const EngineRecord store = m_store;
+    const EngineRecord store = engine->store();
     // The Services page opens the log only from these folders; an agent
     // hears at once that one elsewhere would not be shown.
     if (logPath) {
-        auto working = projectWorkFolders(store, m_project);
+        auto working = projectWorkFolders(store, engine->project());
         std::vector<fs::path> logFolders = co_await std::move(working);
         logFolders.push_back(store->url().parent_path() / "logs");
-        auto judging = toolPathWithin(m_project, *logPath, std::move(logFolders), AreaHolds::inside,
+        auto judging = toolPathWithin(engine->project(), *logPath, std::move(logFolders), AreaHolds::inside,
                                       [given = *logPath](const fs::path &target) {
                                           return "service_started: log_path " + given + " leads to " + target.string()
                                                  + ", outside the project, its worktrees and its logs folder.";
@@ -469,13 +484,13 @@ QCoro::Task<JSONValue> LifecycleEngine::serviceStarted(LifecycleCaller caller, T
     auto fetching = store->fetch<Service>(id);
     const std::optional<Service> known = co_await std::move(fetching);
     if (known && known->isRunning() && *pid <= INT32_MAX && ServiceLiveness::alive(static_cast<pid_t>(*pid))) {
-        auto judging = foreignService(m_store, *pid, known->environmentID);
+        auto judging = engine->foreignService(engine->store(), *pid, known->environmentID);
         if (const std::optional<std::string> foreign = co_await std::move(judging))
             throw QuorlError("service_started: pid " + std::to_string(*pid) + " " + *foreign
                              + "; Quorl stops only a process that runs inside the service's environment.");
     }
     const Service started = co_await store->serviceStarted(id, *pid, std::move(logPath));
-    postServicesChanged();
+    engine->postServicesChanged();
     co_return ToolResult{{"service", ToolValue::text(storedUUID(started.id))},
                          {"pid", ToolValue::count(*started.pid)}};
 }

@@ -1,8 +1,9 @@
-#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/tools/show_tools.h"
 
 #include "app/app_log.h"
 #include "app/model/app_model.h"
 #include "core/quorl_error.h"
+#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/tools/tool_result.h"
 #include "record/operations/show_operations.h"
@@ -23,24 +24,25 @@ constexpr std::string_view verdictNote =
     "Stop for the verdict. Write and run no tests for this until the story\u2019s Build is complete; a show that is "
     "sent back is shown again without them.";
 
-} // namespace
-
 // What is read after the write only adds to the answer: the show and its
 // input are recorded by then, so a failing read is logged and the answer
 // says what was written.
-void LifecycleEngine::logAfterWrite(const std::string &tool, std::exception_ptr failure) const
+void logAfterWrite(const LifecycleEngine &engine, const std::string &tool, std::exception_ptr failure)
 {
-    if (AppModel *model = m_model.data())
+    if (AppModel *model = engine.model())
         if (const auto log = model->sharedLog())
             log->record(tool + " recorded its show, but a read after it failed: " + errorDescription(failure),
                         LogCategory::engine);
 }
 
-QCoro::Task<JSONValue> LifecycleEngine::recordShow(LifecycleCaller caller, ToolArguments arguments)
+} // namespace
+
+QCoro::Task<JSONValue> recordShow(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                  ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    const RecordLookups records = lookups();
-    const EngineRecord store = m_store;
+    const RecordLookups records = engine->lookups();
+    const EngineRecord store = engine->store();
 
     std::optional<QUuid> subtaskID;
     if (arguments.optionalText("subtask_id")) {
@@ -60,7 +62,7 @@ QCoro::Task<JSONValue> LifecycleEngine::recordShow(LifecycleCaller caller, ToolA
         if (named && *named != storyID)
             throw QuorlError("Subtask " + storedUUID(subtask.id) + " belongs to another story.");
     } else {
-        storyID = named ? *named : itemID(caller, tool);
+        storyID = named ? *named : engine->itemID(caller, tool);
     }
     if (caller.about && caller.about->id != storyID)
         throw QuorlError("This conversation shows its own work; " + storedUUID(storyID) + " is another\u2019s.");
@@ -73,27 +75,27 @@ QCoro::Task<JSONValue> LifecycleEngine::recordShow(LifecycleCaller caller, ToolA
                              "should see and have not. When the coding is done call complete_build: nothing waits on "
                              "the person for it.");
     }
-    auto finding = surface(arguments.text("surface"));
+    auto finding = engine->surface(arguments.text("surface"));
     const Surface shownOn = co_await std::move(finding);
-    auto verifying = resolveCommit(arguments.text("commit"), caller.cwd);
+    auto verifying = engine->resolveCommit(arguments.text("commit"), caller.cwd);
     const std::string commit = co_await std::move(verifying);
     const std::string whatToCheck = arguments.text("what_to_check");
     const std::optional<std::string> address = arguments.optionalText("address");
-    const std::vector<OptionDraft> options = optionDrafts(arguments);
+    const std::vector<OptionDraft> options = LifecycleEngine::optionDrafts(arguments);
 
     auto recording = store->perform([=, by = caller.id, surfaceID = shownOn.id](StoreSession &session) {
         return quorl::recordShow(session, storyID, subtaskID, surfaceID, by, commit, whatToCheck, address, options,
                                  std::nullopt, by);
     });
     const RecordedShow recorded = co_await std::move(recording);
-    surfaceShown(recorded.show);
+    engine->surfaceShown(recorded.show);
 
     std::vector<ToolResult::Member> members{{"show", ToolValue::id(recorded.show.id)},
                                             {"input", ToolValue::id(recorded.input.id)},
                                             {"input_kind", ToolValue::text(std::string(rawValue(recorded.input.kind)))}};
     std::exception_ptr failure;
     try {
-        auto warning = warnApprovedShowMoved(storyID, commit);
+        auto warning = engine->warnApprovedShowMoved(storyID, commit);
         co_await std::move(warning);
         auto requiring = records.require<Item>(storyID);
         const Item item = co_await std::move(requiring);
@@ -108,15 +110,16 @@ QCoro::Task<JSONValue> LifecycleEngine::recordShow(LifecycleCaller caller, ToolA
         failure = std::current_exception();
     }
     if (failure)
-        logAfterWrite(tool, failure);
+        logAfterWrite(*engine, tool, failure);
     co_return ToolResult(members);
 }
 
-QCoro::Task<JSONValue> LifecycleEngine::reopenSignoff(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> reopenSignoff(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                     ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    const RecordLookups records = lookups();
-    const EngineRecord store = m_store;
+    const RecordLookups records = engine->lookups();
+    const EngineRecord store = engine->store();
 
     auto resolving = records.resolveID<Show>(arguments.text("show_id"), tool, arguments.name("show_id"));
     const QUuid showID = co_await std::move(resolving);
@@ -124,7 +127,7 @@ QCoro::Task<JSONValue> LifecycleEngine::reopenSignoff(LifecycleCaller caller, To
     const Show show = co_await std::move(requiring);
     if (caller.about && caller.about->id != show.storyID)
         throw QuorlError("Show " + storedUUID(show.id) + " is another story\u2019s.");
-    auto locating = checkout(caller, show.storyID);
+    auto locating = engine->checkout(caller, show.storyID);
     const std::filesystem::path folder = co_await std::move(locating);
     auto heading = LifecycleEngine::git(folder, {"rev-parse", "HEAD"});
     const std::string head = co_await std::move(heading);
@@ -135,7 +138,7 @@ QCoro::Task<JSONValue> LifecycleEngine::reopenSignoff(LifecycleCaller caller, To
         return quorl::reopenSignoff(session, showID, whatChanged, why, head, by, std::nullopt);
     });
     const RecordedShow recorded = co_await std::move(reopening);
-    surfaceShown(recorded.show);
+    engine->surfaceShown(recorded.show);
 
     std::vector<ToolResult::Member> members{{"reopened", ToolValue::id(show.id)},
                                             {"show", ToolValue::id(recorded.show.id)},
@@ -152,7 +155,7 @@ QCoro::Task<JSONValue> LifecycleEngine::reopenSignoff(LifecycleCaller caller, To
         failure = std::current_exception();
     }
     if (failure)
-        logAfterWrite(tool, failure);
+        logAfterWrite(*engine, tool, failure);
     co_return ToolResult(members);
 }
 

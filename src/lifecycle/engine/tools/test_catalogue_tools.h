@@ -21,8 +21,8 @@ QCoro::Task<JSONValue> approveTest(std::shared_ptr<LifecycleEngine> engine, Life
 QCoro::Task<JSONValue> retireTest(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
                                   ToolArguments arguments);
 
-// The folder a proposed test runs in, relative to the project root; none for the root. Refuses one that leads outside
-// the caller's checkout.
+// The folder a proposed test runs in, relative to the project root; none for
+// the root. Refuses one that leads outside the caller's checkout.
 std::optional<std::string> testDirectory(const LifecycleEngine &engine, const std::optional<std::string> &cwd,
                                          const LifecycleCaller &caller);
 

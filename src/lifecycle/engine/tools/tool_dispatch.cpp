@@ -1,8 +1,15 @@
 #include "core/quorl_error.h"
 #include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/tools/completion_tools.h"
+#include "lifecycle/engine/tools/conversation_tools.h"
+#include "lifecycle/engine/tools/gate_tools.h"
+#include "lifecycle/engine/tools/merge_tools.h"
 #include "lifecycle/engine/tools/planning_tools.h"
 #include "lifecycle/engine/tools/project_settings_tools.h"
 #include "lifecycle/engine/tools/project_setup_tools.h"
+#include "lifecycle/engine/tools/review_tools.h"
+#include "lifecycle/engine/tools/service_tools.h"
+#include "lifecycle/engine/tools/show_tools.h"
 #include "lifecycle/engine/tools/test_catalogue_tools.h"
 
 #include <map>
@@ -34,25 +41,6 @@ QCoro::Task<JSONValue> LifecycleEngine::perform(std::string tool, LifecycleCalle
     }
     using Handler = QCoro::Task<JSONValue> (LifecycleEngine::*)(LifecycleCaller, ToolArguments);
     static const std::map<std::string, Handler> handlers = {
-        {"note", &LifecycleEngine::note},
-        {"ask", &LifecycleEngine::ask},
-        {"answer_question", &LifecycleEngine::answerQuestion},
-        {"message", &LifecycleEngine::messageAgent},
-        {"register_service", &LifecycleEngine::registerService},
-        {"unregister_service", &LifecycleEngine::unregisterService},
-        {"service_started", &LifecycleEngine::serviceStarted},
-        {"change_tests", &LifecycleEngine::changeTests},
-        {"run_gate", &LifecycleEngine::runGate},
-        {"cancel_gate", &LifecycleEngine::cancelGateTool},
-        {"record_show", &LifecycleEngine::recordShow},
-        {"reopen_signoff", &LifecycleEngine::reopenSignoff},
-        {"merge", &LifecycleEngine::mergeTool},
-        {"drop_story", &LifecycleEngine::dropStory},
-        {"report_review", &LifecycleEngine::reportReview},
-        {"write_report_card", &LifecycleEngine::writeReportCard},
-        {"complete_build", &LifecycleEngine::completeBuild},
-        {"complete_review", &LifecycleEngine::completeReview},
-        {"start_retro", &LifecycleEngine::startRetroCall},
         {"write_subtasks", &LifecycleEngine::writeSubtasksTool},
         {"write_item", &LifecycleEngine::writeItem},
         {"write_story", &LifecycleEngine::writeStory},
@@ -79,6 +67,25 @@ QCoro::Task<JSONValue> LifecycleEngine::perform(std::string tool, LifecycleCalle
         {"retire_test", &retireTest},
         {"set_project_settings", &setProjectSettings},
         {"resolve_setup", &resolveSetup},
+        {"note", &note},
+        {"ask", &ask},
+        {"answer_question", &answerQuestion},
+        {"message", &messageAgent},
+        {"report_review", &reportReview},
+        {"write_report_card", &writeReportCard},
+        {"complete_build", &completeBuild},
+        {"complete_review", &completeReview},
+        {"start_retro", &startRetroCall},
+        {"change_tests", &changeTests},
+        {"run_gate", &runGate},
+        {"cancel_gate", &cancelGateTool},
+        {"record_show", &recordShow},
+        {"reopen_signoff", &reopenSignoff},
+        {"register_service", &registerService},
+        {"unregister_service", &unregisterService},
+        {"service_started", &serviceStarted},
+        {"merge", &mergeTool},
+        {"drop_story", &dropStory},
     };
     if (const auto found = tools.find(tool); found != tools.end()) {
         auto handling = found->second(self, std::move(caller), std::move(arguments));
