@@ -69,21 +69,6 @@ QCoro::Task<Scope> LifecycleEngine::scope(std::string name) const
     return lookups().scope(std::move(name));
 }
 
-QCoro::Task<JSONValue> LifecycleEngine::readRecord(LifecycleCaller caller, ToolArguments arguments) const
-{
-    // Every conversation may read every record of its project.
-    (void)caller;
-    const RecordReader reader(m_store);
-    arguments.offersWords("kind", readableKindWords());
-    const std::string kind = arguments.text("kind");
-    if (!readableKind(kind))
-        failUnreadableKind(kind);
-    const std::optional<std::string> id = arguments.optionalText("id");
-    auto reading = reader.read(kind, id, [&arguments] { return arguments.optionalText("name"); });
-    std::string text = co_await std::move(reading);
-    co_return JSONValue(std::move(text));
-}
-
 QCoro::Task<QUuid> LifecycleEngine::recordID(std::string kind, std::string name) const
 {
     return RecordReader(m_store).recordID(std::move(kind), std::move(name));

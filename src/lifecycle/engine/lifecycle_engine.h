@@ -198,8 +198,7 @@ public:
     QUuid releaseID(const LifecycleCaller &caller, const std::string &tool) const;
     QCoro::Task<Surface> surface(std::string name) const;
     QCoro::Task<Scope> scope(std::string name) const;
-    // The handler of "read_record" and its lookup by name.
-    QCoro::Task<JSONValue> readRecord(LifecycleCaller caller, ToolArguments arguments) const;
+    // A record's id by its kind and name, found as "read_record" finds it.
     QCoro::Task<QUuid> recordID(std::string kind, std::string name) const;
     // What a question needs: the options an agent offers, the coordinator
     // of the caller's epic (a release agent names the epic of its release),
@@ -497,16 +496,6 @@ public:
     QCoro::Task<WrittenStories> writeStories(Epic epic, std::vector<StorySpec> specs, std::vector<Phase> phases);
     QCoro::Task<std::vector<Subtask>> writeSubtasks(QUuid storyID, std::vector<SubtaskSpec> specs);
     QCoro::Task<std::vector<StoryTest>> writeStoryTests(QUuid storyID, std::vector<TestSpec> specs);
-    // The developer's tool that keeps a picked-up story's whole subtask list
-    // (write_subtasks_tool.cpp); shown subtasks leave it only when set aside.
-    QCoro::Task<JSONValue> writeSubtasksTool(LifecycleCaller caller, ToolArguments arguments);
-    // The planner's tool that shapes the item under discussion, whatever its
-    // resolution (write_item_tool.cpp).
-    QCoro::Task<JSONValue> writeItem(LifecycleCaller caller, ToolArguments arguments);
-    // The planner's tool that writes a one-story outcome onto Stories,
-    // unallocated, and revises that story until the item is sent
-    // (write_story_tool.cpp).
-    QCoro::Task<JSONValue> writeStory(LifecycleCaller caller, ToolArguments arguments);
     // Closes the open planner conversations of a plan item once it is
     // resolved as planned and every epic of its plan has started its build
     // (planner_closing.cpp).
@@ -515,22 +504,9 @@ public:
     // until the re-plan is recorded, and on after a call that failed between
     // them. The queue starts and routes none of the epic's stories meanwhile.
     bool rePlanHeld(const QUuid &epicID) const { return m_rePlanHolds.contains(epicID); }
-    // The planner's tools that write an epic's whole plan as a draft and
-    // send what it wrote up to the person (write_plan_tool.cpp).
-    QCoro::Task<JSONValue> writePlan(LifecycleCaller caller, ToolArguments arguments);
-    QCoro::Task<JSONValue> submitPlan(LifecycleCaller caller, ToolArguments arguments);
-    // Makes the epic's plan hash describe its plan text as it stands now,
-    // writing it only when it differs; gives the hash.
-    QCoro::Task<std::string> refreshPlanHash(QUuid epicID);
-    // The coordinator's tools that change a running plan and report on its
-    // freshness (re_plan_tool.cpp).
-    QCoro::Task<JSONValue> rePlan(LifecycleCaller caller, ToolArguments arguments);
-    QCoro::Task<JSONValue> freshnessCheck(LifecycleCaller caller, ToolArguments arguments);
-    // Lines added and removed between two texts, counted as multisets of
-    // their non-empty lines, so a line that only moves counts for nothing.
-    static std::pair<std::int64_t, std::int64_t> lineChanges(const std::string &before, const std::string &after);
-    // What re_plan says of started stories it left outside the plan.
-    static std::string leftRunningNote(const std::vector<std::string> &titles);
+    // The holds themselves, each with the plan text from before the
+    // re-plan's first write; only the re_plan tool sets and ends them.
+    std::map<QUuid, std::string> &rePlanHolds() { return m_rePlanHolds; }
     // Closes, in stored order, the open planner conversations about the
     // subject.
     QCoro::Task<void> closeOpenPlanners(QUuid subject);
@@ -609,10 +585,10 @@ public:
     std::size_t runningGateTasks() const override;
     std::size_t runningSurfaceTasks() const override;
 
-    // Releases (release_driving.cpp, release_beginning.cpp, release_agent.cpp,
-    // released_tool.cpp, release_tools.cpp). One pass per queue tick: tonight's
-    // ready epics become releases, moved epic branches are warned about, then
-    // the release under way keeps its agent or the first started release whose
+    // Releases (release_driving.cpp, release_beginning.cpp,
+    // release_agent.cpp). One pass per queue tick: tonight's ready epics
+    // become releases, moved epic branches are warned about, then the
+    // release under way keeps its agent or the first started release whose
     // epics are all ready is begun, unless the disk is below the floor.
     // `read` is what the tick read already, taken while the record is as it
     // was then.
@@ -643,9 +619,9 @@ public:
                                                  std::optional<WorkspaceProcess::Run> setup);
     // The text as one word of a POSIX shell command line.
     static std::string shellWord(const std::string &text);
-    QCoro::Task<JSONValue> releasedCall(LifecycleCaller caller, ToolArguments arguments);
-    QCoro::Task<JSONValue> setReleaseGate(LifecycleCaller caller, ToolArguments arguments);
-    QCoro::Task<JSONValue> setDeploymentTool(LifecycleCaller caller, ToolArguments arguments);
+    // After a release moved: the stretches reloaded and the queue poked, so
+    // the next tick carries on. The released tool moves one too.
+    void releaseMoved();
 
 private:
     // A follow-up kept after its action's record step, by action and
@@ -765,11 +741,6 @@ private:
     QCoro::Task<void> branchRelease(QUuid release, CancellationToken cancel, std::optional<Environment> &made);
     // Removes the worktrees of the project that have the branch checked out.
     QCoro::Task<void> freeBranch(std::string branch);
-    // Answers what could not be cleaned up once the release was out.
-    QCoro::Task<std::vector<std::string>> finishRelease(Release release, std::string head);
-    // After a release moved: the stretches reloaded and the queue poked, so
-    // the next tick carries on.
-    void releaseMoved();
     static QCoro::Task<void> keepHouse(std::weak_ptr<LifecycleEngine> engine, Clock &clock, double every,
                                        double first, CancellationToken cancel);
 

@@ -1,24 +1,25 @@
-#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/tools/re_plan_tool.h"
 
 #include "core/quorl_error.h"
-#include "lifecycle/engine/record/lifecycle_record_text.h"
+#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/plans/plan_specs.h"
 #include "lifecycle/engine/plans/plan_steps.h"
+#include "lifecycle/engine/record/lifecycle_record_text.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/tools/tool_result.h"
 #include "lifecycle/engine/tools/tool_value.h"
+#include "record/operations/note_operations.h"
+#include "record/operations/plan_submission_operations.h"
+#include "record/project_store.h"
+#include "record/queries/person_queries.h"
+#include "record/queries/work_queries.h"
 #include "record/types/epic.h"
 #include "record/types/input.h"
 #include "record/types/item.h"
 #include "record/types/note.h"
-#include "record/operations/note_operations.h"
-#include "record/queries/person_queries.h"
 #include "record/types/phase.h"
-#include "record/operations/plan_submission_operations.h"
-#include "record/project_store.h"
 #include "record/types/story_test.h"
 #include "record/types/subtask.h"
-#include "record/queries/work_queries.h"
 
 #include <algorithm>
 #include <map>
@@ -97,8 +98,7 @@ QCoro::Task<void> writeGroups(LifecycleEngine &engine, std::vector<Item> stories
                           std::move(groups));
 }
 
-std::pair<std::int64_t, std::int64_t> LifecycleEngine::lineChanges(const std::string &before,
-                                                                     const std::string &after)
+std::pair<std::int64_t, std::int64_t> lineChanges(const std::string &before, const std::string &after)
 {
     const auto lines = [](const std::string &text) {
         std::vector<std::string> result;
@@ -128,7 +128,7 @@ std::pair<std::int64_t, std::int64_t> LifecycleEngine::lineChanges(const std::st
     return {added, removed};
 }
 
-std::string LifecycleEngine::leftRunningNote(const std::vector<std::string> &titles)
+std::string leftRunningNote(const std::vector<std::string> &titles)
 {
     const bool one = titles.size() == 1;
     return quotedTitles(titles) + " had started and " + (one ? "is" : "are") + " no longer in the plan. Drop " +
@@ -136,13 +136,13 @@ std::string LifecycleEngine::leftRunningNote(const std::vector<std::string> &tit
            " back in the plan; do not leave a started story outside the epic.";
 }
 
-QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> rePlan(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller, ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    const EngineRecord store = m_store;
-    const RecordLookups lookups = this->lookups();
+    const EngineRecord store = engine->store();
+    const RecordLookups lookups = engine->lookups();
     const QUuid by = caller.id;
-    auto finding = epicID(caller, tool);
+    auto finding = engine->epicID(caller, tool);
     const QUuid epicID = co_await std::move(finding);
     auto requiring = lookups.require<Epic>(epicID);
     const Epic epic = co_await std::move(requiring);
@@ -152,7 +152,7 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
     const std::optional<ToolArguments> epicTexts = changes.optionalObject("epic");
     std::optional<std::vector<PhaseSpec>> phaseSpecs;
     if (std::optional<std::vector<ToolArguments>> given = changes.optionalList("phases"))
-        phaseSpecs = this->phaseSpecs(*given);
+        phaseSpecs = engine->phaseSpecs(*given);
     auto readingLive = store->perform([epicID](StoreSession &session) {
         return std::make_pair(phasesOfEpic(session, epicID), storiesOfEpic(session, epicID));
     });
@@ -166,7 +166,7 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
             phaseNames.insert(phase.name);
     std::optional<std::vector<StorySpec>> storySpecs;
     if (std::optional<std::vector<ToolArguments>> given = changes.optionalList("stories")) {
-        auto reading = this->storySpecs(*given, phaseNames);
+        auto reading = engine->storySpecs(*given, phaseNames);
         storySpecs = co_await std::move(reading);
     }
     std::set<std::string> titles;
@@ -178,12 +178,12 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
             titles.insert(story.title);
     std::optional<std::map<std::string, std::vector<SubtaskSpec>>> subtasks;
     if (std::optional<std::vector<ToolArguments>> given = changes.optionalList("subtasks")) {
-        auto reading = grouped<SubtaskSpec>(*given, titles, &LifecycleEngine::subtaskSpecs);
+        auto reading = engine->grouped<SubtaskSpec>(*given, titles, &LifecycleEngine::subtaskSpecs);
         subtasks = co_await std::move(reading);
     }
     std::optional<std::map<std::string, std::vector<TestSpec>>> tests;
     if (std::optional<std::vector<ToolArguments>> given = changes.optionalList("tests")) {
-        auto reading = grouped<TestSpec>(*given, titles, &LifecycleEngine::testSpecs);
+        auto reading = engine->grouped<TestSpec>(*given, titles, &LifecycleEngine::testSpecs);
         tests = co_await std::move(reading);
     }
     if (subtasks) {
@@ -207,7 +207,7 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
     }
     const bool textsChange = texts != epic;
     std::optional<std::string> heldBefore;
-    if (const auto held = m_rePlanHolds.find(epicID); held != m_rePlanHolds.end())
+    if (const auto held = engine->rePlanHolds().find(epicID); held != engine->rePlanHolds().end())
         heldBefore = held->second;
     const bool wasHeld = heldBefore.has_value();
     // A held epic still owes its re-plan record, so calling again with the
@@ -232,9 +232,7 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
     std::vector<std::string> parts;
     // From the first row write until the re-plan is recorded, the queue
     // leaves the epic's stories alone; a failure keeps the hold.
-    const auto hold = [this, epicID, before] {
-        m_rePlanHolds.emplace(epicID, before);
-    };
+    const auto hold = [engine, epicID, before] { engine->rePlanHolds().emplace(epicID, before); };
     if (textsChange) {
         hold();
         auto writing = steps.run<Epic>("the epic", [store, texts]() { return store->update(texts); });
@@ -244,19 +242,19 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
     std::vector<Phase> phases = livePhases;
     if (phaseSpecs) {
         hold();
-        auto writing = steps.run<std::vector<Phase>>("its phases", [this, epicID, specs = *phaseSpecs]() {
-            return writePhases(epicID, specs);
-        });
+        auto writing = steps.run<std::vector<Phase>>(
+            "its phases", [engine, epicID, specs = *phaseSpecs]() { return engine->writePhases(epicID, specs); });
         phases = co_await std::move(writing);
         parts.push_back("phases");
     }
     std::vector<std::string> leftRunning;
     if (storySpecs) {
         hold();
-        auto writing = steps.run<WrittenStories>("its stories", [this, texts, specs = *storySpecs, phases]() {
-            return writeStories(texts, specs, phases);
-        });
-        const WrittenStories written = co_await std::move(writing);
+        auto writing
+            = steps.run<LifecycleEngine::WrittenStories>("its stories", [engine, texts, specs = *storySpecs, phases]() {
+                  return engine->writeStories(texts, specs, phases);
+              });
+        const LifecycleEngine::WrittenStories written = co_await std::move(writing);
         for (const Item &story : written.left)
             if (story.environmentID || story.developerConversationID)
                 leftRunning.push_back(story.title);
@@ -267,17 +265,15 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
         const std::vector<Item> stories = co_await std::move(rereading);
         if (subtasks) {
             hold();
-            auto writing = steps.run("subtasks", [this, stories, groups = *subtasks]() {
-                return writeGroups(*this, stories, groups);
-            });
+            auto writing = steps.run(
+                "subtasks", [engine, stories, groups = *subtasks]() { return writeGroups(*engine, stories, groups); });
             co_await std::move(writing);
             parts.push_back("subtasks of " + quotedTitles(titlesOf(*subtasks)));
         }
         if (tests) {
             hold();
-            auto writing = steps.run("tests", [this, stories, groups = *tests]() {
-                return writeGroups(*this, stories, groups);
-            });
+            auto writing = steps.run(
+                "tests", [engine, stories, groups = *tests]() { return writeGroups(*engine, stories, groups); });
             co_await std::move(writing);
             parts.push_back("tests of " + quotedTitles(titlesOf(*tests)));
         }
@@ -286,7 +282,7 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
     auto rendering = LifecycleRecordText(store).plan(epicID, false, true);
     const std::string after = co_await std::move(rendering);
     if (after == before) {
-        m_rePlanHolds.erase(epicID);
+        engine->rePlanHolds().erase(epicID);
         co_return ToolResult({{"epic", ToolValue::id(epicID)},
                               {"changed", ToolValue::flag(false)},
                               {"note", ToolValue::text("The changes leave the plan as it was; nothing goes to the "
@@ -318,13 +314,13 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
             co_return co_await std::move(writing);
         });
     const Input greenLight = co_await std::move(recording);
-    m_rePlanHolds.erase(epicID);
+    engine->rePlanHolds().erase(epicID);
 
     if (automatic) {
-        auto announcing = announceGreenLight(epicID, true, true);
+        auto announcing = engine->announceGreenLight(epicID, true, true);
         co_await std::move(announcing);
     }
-    auto checking = planChecks(epicID);
+    auto checking = engine->planChecks(epicID);
     const std::vector<std::string> checks = co_await std::move(checking);
     co_return ToolResult(
         {{"epic", ToolValue::id(epicID)},
@@ -345,12 +341,13 @@ QCoro::Task<JSONValue> LifecycleEngine::rePlan(LifecycleCaller caller, ToolArgum
                                   "does not touch keep running.")}});
 }
 
-QCoro::Task<JSONValue> LifecycleEngine::freshnessCheck(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> freshnessCheck(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                      ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    const EngineRecord store = m_store;
+    const EngineRecord store = engine->store();
     const QUuid by = caller.id;
-    auto finding = epicID(caller, tool);
+    auto finding = engine->epicID(caller, tool);
     const QUuid epicID = co_await std::move(finding);
     const ToolArguments result = arguments.object("result");
     const bool changed = result.flag("plan_changed");
@@ -384,7 +381,7 @@ QCoro::Task<JSONValue> LifecycleEngine::freshnessCheck(LifecycleCaller caller, T
     auto rendering = LifecycleRecordText(store).plan(epicID, false, true);
     const std::string plan = co_await std::move(rendering);
     const std::string planHash = LifecycleRecordText::hash(plan);
-    auto requiring = lookups().require<Epic>(epicID);
+    auto requiring = engine->lookups().require<Epic>(epicID);
     const Epic epic = co_await std::move(requiring);
     const std::string changes = "Freshness check: " + summary;
     const bool automatic = epic.coordinatorRePlans && epic.buildStartedAt;

@@ -1,9 +1,10 @@
-#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/tools/release_tools.h"
 
 #include "app/app_log.h"
 #include "app/model/app_model.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/gates/gate_plan.h"
+#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/tools/tool_paths.h"
 #include "lifecycle/engine/tools/tool_result.h"
@@ -20,16 +21,17 @@
 
 namespace quorl {
 
-QCoro::Task<JSONValue> LifecycleEngine::setReleaseGate(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> setReleaseGate(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                      ToolArguments arguments)
 {
     (void)caller;
-    const EngineRecord store = m_store;
+    const EngineRecord store = engine->store();
     const ToolArguments fields = arguments.object("fields");
     const std::optional<std::vector<std::string>> named = fields.optionalTexts("tests");
     if (!named)
         throw QuorlError("set_release_gate needs its tests: the ids of the approved tests it runs, or none for every "
                          "approved test.");
-    const RecordLookups records = lookups();
+    const RecordLookups records = engine->lookups();
     const std::string field = fields.name("tests");
     std::vector<QUuid> ids;
     for (std::size_t index = 0; index < named->size(); ++index) {
@@ -62,7 +64,7 @@ QCoro::Task<JSONValue> LifecycleEngine::setReleaseGate(LifecycleCaller caller, T
         });
     });
     co_await std::move(job);
-    auto planning = releasePlan();
+    auto planning = engine->releasePlan();
     ReleasePlan plan = co_await std::move(planning);
     if (!plan.named)
         co_return ToolResult({{"tests", ToolValue::text("every approved test")}});
@@ -74,10 +76,11 @@ QCoro::Task<JSONValue> LifecycleEngine::setReleaseGate(LifecycleCaller caller, T
     co_return ToolResult({{"tests", ToolValue::list(std::move(names))}});
 }
 
-QCoro::Task<JSONValue> LifecycleEngine::setDeploymentTool(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> setDeploymentTool(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                         ToolArguments arguments)
 {
     (void)caller;
-    const EngineRecord store = m_store;
+    const EngineRecord store = engine->store();
     const std::string name = trimmedOfWhitespaceAndLineBreaks(arguments.text("name"));
     if (arguments.optionalFlag("remove").value_or(false)) {
         auto removing = store->perform([name](StoreSession &session) { removeDeployment(session, name); });
@@ -94,7 +97,7 @@ QCoro::Task<JSONValue> LifecycleEngine::setDeploymentTool(LifecycleCaller caller
             left = ToolValue::list(std::move(names));
         } catch (...) {
             const std::string why = errorDescription(std::current_exception());
-            if (AppModel *model = m_model.data())
+            if (AppModel *model = engine->model())
                 if (const auto log = model->sharedLog())
                     log->record("set_deployment removed ‘" + name + "’, but the deployments left could not be read: "
                                     + why,
@@ -112,7 +115,7 @@ QCoro::Task<JSONValue> LifecycleEngine::setDeploymentTool(LifecycleCaller caller
     // and so it must be where its links lead.
     if (cwd && !cwd->empty()) {
         requireFolderInsideProject(*cwd);
-        auto judging = toolPathWithin(m_project, *cwd, {m_project}, AreaHolds::itselfOrInside,
+        auto judging = toolPathWithin(engine->project(), *cwd, {engine->project()}, AreaHolds::itselfOrInside,
                                       [given = *cwd](const std::filesystem::path &target) {
                                           return "A deployment's working folder must be a folder inside the project; "
                                                  + quotedName(given) + " is not: it leads to " + target.string() + ".";

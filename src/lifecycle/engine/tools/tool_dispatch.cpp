@@ -7,10 +7,18 @@
 #include "lifecycle/engine/tools/planning_tools.h"
 #include "lifecycle/engine/tools/project_settings_tools.h"
 #include "lifecycle/engine/tools/project_setup_tools.h"
+#include "lifecycle/engine/tools/re_plan_tool.h"
+#include "lifecycle/engine/tools/read_record_tool.h"
+#include "lifecycle/engine/tools/release_tools.h"
+#include "lifecycle/engine/tools/released_tool.h"
 #include "lifecycle/engine/tools/review_tools.h"
 #include "lifecycle/engine/tools/service_tools.h"
 #include "lifecycle/engine/tools/show_tools.h"
 #include "lifecycle/engine/tools/test_catalogue_tools.h"
+#include "lifecycle/engine/tools/write_item_tool.h"
+#include "lifecycle/engine/tools/write_plan_tool.h"
+#include "lifecycle/engine/tools/write_story_tool.h"
+#include "lifecycle/engine/tools/write_subtasks_tool.h"
 
 #include <map>
 
@@ -34,26 +42,14 @@ using ToolHandler = QCoro::Task<JSONValue> (*)(std::shared_ptr<LifecycleEngine>,
 QCoro::Task<JSONValue> LifecycleEngine::perform(std::string tool, LifecycleCaller caller, ToolArguments arguments)
 {
     const std::shared_ptr<LifecycleEngine> self = held();
-    // The one handler that only reads, and so is const.
-    if (tool == "read_record") {
-        auto reading = readRecord(std::move(caller), std::move(arguments));
-        co_return co_await std::move(reading);
+    // The one handler that stays a member: it is virtual, and tests stand in
+    // for it.
+    if (tool == "start_planning") {
+        auto planning = startPlanning(std::move(caller), std::move(arguments));
+        co_return co_await std::move(planning);
     }
-    using Handler = QCoro::Task<JSONValue> (LifecycleEngine::*)(LifecycleCaller, ToolArguments);
-    static const std::map<std::string, Handler> handlers = {
-        {"write_subtasks", &LifecycleEngine::writeSubtasksTool},
-        {"write_item", &LifecycleEngine::writeItem},
-        {"write_story", &LifecycleEngine::writeStory},
-        {"write_plan", &LifecycleEngine::writePlan},
-        {"submit_plan", &LifecycleEngine::submitPlan},
-        {"re_plan", &LifecycleEngine::rePlan},
-        {"freshness_check", &LifecycleEngine::freshnessCheck},
-        {"start_planning", &LifecycleEngine::startPlanning},
-        {"set_release_gate", &LifecycleEngine::setReleaseGate},
-        {"set_deployment", &LifecycleEngine::setDeploymentTool},
-        {"released", &LifecycleEngine::releasedCall},
-    };
     static const std::map<std::string, ToolHandler> tools = {
+        {"read_record", &readRecord},
         {"defer_to_item", &deferToItem},
         {"record_finding", &recordFinding},
         {"propose_outcome", &proposeOutcome},
@@ -86,13 +82,19 @@ QCoro::Task<JSONValue> LifecycleEngine::perform(std::string tool, LifecycleCalle
         {"service_started", &serviceStarted},
         {"merge", &mergeTool},
         {"drop_story", &dropStory},
+        {"write_subtasks", &writeSubtasksTool},
+        {"write_item", &writeItem},
+        {"write_story", &writeStory},
+        {"write_plan", &writePlan},
+        {"submit_plan", &submitPlan},
+        {"re_plan", &rePlan},
+        {"freshness_check", &freshnessCheck},
+        {"set_release_gate", &setReleaseGate},
+        {"set_deployment", &setDeploymentTool},
+        {"released", &releasedCall},
     };
     if (const auto found = tools.find(tool); found != tools.end()) {
         auto handling = found->second(self, std::move(caller), std::move(arguments));
-        co_return co_await std::move(handling);
-    }
-    if (const auto found = handlers.find(tool); found != handlers.end()) {
-        auto handling = (this->*found->second)(std::move(caller), std::move(arguments));
         co_return co_await std::move(handling);
     }
     noSuchTool(tool);

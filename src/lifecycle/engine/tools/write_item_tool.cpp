@@ -1,44 +1,46 @@
-#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/tools/write_item_tool.h"
 
 #include "core/quorl_error.h"
-#include "lifecycle/engine/plans/scope_links.h"
+#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/plans/plan_specs.h"
 #include "lifecycle/engine/plans/plan_steps.h"
+#include "lifecycle/engine/plans/scope_links.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/tools/tool_result.h"
 #include "lifecycle/engine/tools/tool_value.h"
-#include "record/types/item.h"
-#include "record/project_store.h"
 #include "record/operations/stage_completion_operations.h"
+#include "record/project_store.h"
+#include "record/queries/work_queries.h"
+#include "record/types/item.h"
 #include "record/types/story_test.h"
 #include "record/types/subtask.h"
-#include "record/queries/work_queries.h"
 
 namespace quorl {
 
-QCoro::Task<JSONValue> LifecycleEngine::writeItem(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> writeItem(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                 ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    const EngineRecord store = m_store;
-    const QUuid itemID = this->itemID(caller, tool);
-    auto requiring = lookups().require<Item>(itemID);
+    const EngineRecord store = engine->store();
+    const QUuid itemID = engine->itemID(caller, tool);
+    auto requiring = engine->lookups().require<Item>(itemID);
     Item item = co_await std::move(requiring);
 
     // Every argument is read and checked before the first write.
     const ToolArguments fields = arguments.object("fields");
     std::optional<std::vector<QUuid>> scopes;
     if (std::optional<std::vector<std::string>> names = fields.optionalTexts("scopes")) {
-        auto resolving = scopeIDs(std::move(*names));
+        auto resolving = engine->scopeIDs(std::move(*names));
         scopes = co_await std::move(resolving);
     }
     std::optional<std::vector<TestSpec>> tests;
     if (std::optional<std::vector<ToolArguments>> list = fields.optionalList("tests")) {
-        auto reading = testSpecs(std::move(*list));
+        auto reading = engine->testSpecs(std::move(*list));
         tests = co_await std::move(reading);
     }
     std::optional<std::vector<SubtaskSpec>> subtasks;
     if (std::optional<std::vector<ToolArguments>> list = fields.optionalList("subtasks")) {
-        auto reading = subtaskSpecs(std::move(*list));
+        auto reading = engine->subtaskSpecs(std::move(*list));
         subtasks = co_await std::move(reading);
     }
     Item changed = item;
@@ -66,15 +68,15 @@ QCoro::Task<JSONValue> LifecycleEngine::writeItem(LifecycleCaller caller, ToolAr
         co_await std::move(writing);
     }
     if (tests) {
-        auto writing = steps.run("its tests", [this, itemID, tests]() -> QCoro::Task<void> {
-            auto linking = writeStoryTests(itemID, *tests);
+        auto writing = steps.run("its tests", [engine, itemID, tests]() -> QCoro::Task<void> {
+            auto linking = engine->writeStoryTests(itemID, *tests);
             co_await std::move(linking);
         });
         co_await std::move(writing);
     }
     if (subtasks) {
-        auto writing = steps.run("its subtasks", [this, itemID, subtasks]() -> QCoro::Task<void> {
-            auto listing = writeSubtasks(itemID, *subtasks);
+        auto writing = steps.run("its subtasks", [engine, itemID, subtasks]() -> QCoro::Task<void> {
+            auto listing = engine->writeSubtasks(itemID, *subtasks);
             co_await std::move(listing);
         });
         co_await std::move(writing);

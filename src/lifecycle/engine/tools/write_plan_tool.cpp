@@ -1,3 +1,5 @@
+#include "lifecycle/engine/tools/write_plan_tool.h"
+
 #include "core/quorl_error.h"
 #include "core/text/quoted_text.h"
 #include "lifecycle/engine/lifecycle_engine.h"
@@ -74,12 +76,12 @@ ToolValue titledIDs(const std::vector<Item> &stories)
     return ToolValue::list(std::move(list));
 }
 
-} // namespace
-
-QCoro::Task<std::string> LifecycleEngine::refreshPlanHash(QUuid epicID)
+// Makes the epic's plan hash describe its plan text as it stands now,
+// writing it only when it differs; gives the hash.
+QCoro::Task<std::string> refreshPlanHash(std::shared_ptr<LifecycleEngine> engine, QUuid epicID)
 {
-    const EngineRecord store = m_store;
-    auto requiring = lookups().require<Epic>(epicID);
+    const EngineRecord store = engine->store();
+    auto requiring = engine->lookups().require<Epic>(epicID);
     Epic epic = co_await std::move(requiring);
     auto rendering = LifecycleRecordText(store).plan(epicID, false, true);
     const std::string text = co_await std::move(rendering);
@@ -92,19 +94,22 @@ QCoro::Task<std::string> LifecycleEngine::refreshPlanHash(QUuid epicID)
     co_return hash;
 }
 
-QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolArguments arguments)
+} // namespace
+
+QCoro::Task<JSONValue> writePlan(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                 ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    const EngineRecord store = m_store;
-    const RecordLookups lookups = this->lookups();
+    const EngineRecord store = engine->store();
+    const RecordLookups lookups = engine->lookups();
 
     // Whose plan: an epic the person composed, else a Planning item whose
     // signed-off outcome is one epic.
-    auto composing = composedEpic(caller, tool);
+    auto composing = engine->composedEpic(caller, tool);
     const std::optional<Epic> composed = co_await std::move(composing);
     std::optional<Item> signedOff;
     if (!composed) {
-        auto planning = signedOffPlan(caller, tool, ItemShape::epic);
+        auto planning = engine->signedOffPlan(caller, tool, ItemShape::epic);
         signedOff = co_await std::move(planning);
     }
 
@@ -113,19 +118,19 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
     const std::string title = epicText.text("title");
     const std::string paragraph = epicText.text("paragraph");
     const std::string leavesOut = epicText.optionalText("leaves_out").value_or("");
-    const std::vector<PhaseSpec> phaseSpecs = this->phaseSpecs(arguments.list("phases"));
+    const std::vector<PhaseSpec> phaseSpecs = engine->phaseSpecs(arguments.list("phases"));
     std::set<std::string> phaseNames;
     for (const PhaseSpec &phase : phaseSpecs)
         phaseNames.insert(phase.name);
-    auto readingStories = storySpecs(arguments.list("stories"), phaseNames);
+    auto readingStories = engine->storySpecs(arguments.list("stories"), phaseNames);
     const std::vector<StorySpec> storySpecs = co_await std::move(readingStories);
     std::set<std::string> titles;
     for (const StorySpec &story : storySpecs)
         titles.insert(story.title);
     std::vector<ToolArguments> subtaskList = arguments.optionalList("subtasks").value_or(std::vector<ToolArguments>());
-    auto readingSubtasks = grouped<SubtaskSpec>(std::move(subtaskList), titles, &LifecycleEngine::subtaskSpecs);
+    auto readingSubtasks = engine->grouped<SubtaskSpec>(std::move(subtaskList), titles, &LifecycleEngine::subtaskSpecs);
     const std::map<std::string, std::vector<SubtaskSpec>> subtasks = co_await std::move(readingSubtasks);
-    auto readingTests = grouped<TestSpec>(arguments.list("tests"), titles, &LifecycleEngine::testSpecs);
+    auto readingTests = engine->grouped<TestSpec>(arguments.list("tests"), titles, &LifecycleEngine::testSpecs);
     const std::map<std::string, std::vector<TestSpec>> tests = co_await std::move(readingTests);
     std::optional<QUuid> startsAfter;
     if (arguments.optionalText("starts_after")) {
@@ -156,7 +161,7 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
             throw QuorlError(tool + ": the person signed " + inQuotes(target->title) +
                              "'s plan off as it stands. It changes only if they change its stories.");
         if (!target->itemID || target->planOutOfDateAt) {
-            auto holding = requireTheEpicsStories(*target, storySpecs);
+            auto holding = engine->requireTheEpicsStories(*target, storySpecs);
             co_await std::move(holding);
         }
     }
@@ -171,7 +176,7 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
     // A hash left stale by an earlier call that stopped before its last step
     // is made true first, so it never outlives this call's own failure.
     if (target && target->planHash) {
-        auto refreshing = refreshPlanHash(target->id);
+        auto refreshing = refreshPlanHash(engine, target->id);
         target->planHash = co_await std::move(refreshing);
         auto rereading = lookups.require<Epic>(target->id);
         target = co_await std::move(rereading);
@@ -210,14 +215,12 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
     });
     const Epic epic = co_await std::move(writingEpic);
     const QUuid epicID = epic.id;
-    auto writingPhases = steps.run<std::vector<Phase>>("its phases", [this, epicID, phaseSpecs]() {
-        return writePhases(epicID, phaseSpecs);
-    });
+    auto writingPhases = steps.run<std::vector<Phase>>(
+        "its phases", [engine, epicID, phaseSpecs]() { return engine->writePhases(epicID, phaseSpecs); });
     const std::vector<Phase> phases = co_await std::move(writingPhases);
-    auto writingStories = steps.run<WrittenStories>("its stories", [this, epic, storySpecs, phases]() {
-        return writeStories(epic, storySpecs, phases);
-    });
-    const WrittenStories stories = co_await std::move(writingStories);
+    auto writingStories = steps.run<LifecycleEngine::WrittenStories>(
+        "its stories", [engine, epic, storySpecs, phases]() { return engine->writeStories(epic, storySpecs, phases); });
+    const LifecycleEngine::WrittenStories stories = co_await std::move(writingStories);
     // Every story of the plan gets its list, an empty one when none is given.
     std::map<std::string, std::vector<SubtaskSpec>> allSubtasks = subtasks;
     std::map<std::string, std::vector<TestSpec>> allTests = tests;
@@ -225,12 +228,12 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
         allSubtasks.try_emplace(story.title);
         allTests.try_emplace(story.title);
     }
-    auto writingSubtasks = steps.run("the stories' subtasks", [this, stories, allSubtasks]() {
-        return writeGroups(*this, stories.stories, allSubtasks);
+    auto writingSubtasks = steps.run("the stories' subtasks", [engine, stories, allSubtasks]() {
+        return writeGroups(*engine, stories.stories, allSubtasks);
     });
     co_await std::move(writingSubtasks);
-    auto writingTests = steps.run("the stories' tests", [this, stories, allTests]() {
-        return writeGroups(*this, stories.stories, allTests);
+    auto writingTests = steps.run("the stories' tests", [engine, stories, allTests]() {
+        return writeGroups(*engine, stories.stories, allTests);
     });
     co_await std::move(writingTests);
     auto hashing = steps.run<std::string>("the plan hash", [store, lookups, epicID]() -> QCoro::Task<std::string> {
@@ -247,11 +250,11 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
     });
     const std::string planHash = co_await std::move(hashing);
 
-    m_stretches->reloadSoon();
+    engine->stretches().reloadSoon();
     auto staging = store->perform(
         [epicID](StoreSession &session) { return currentStage(session, StageSubject::epic(epicID)); });
     const std::optional<Stage> stage = co_await std::move(staging);
-    auto checking = planChecks(epicID);
+    auto checking = engine->planChecks(epicID);
     const std::vector<std::string> checks = co_await std::move(checking);
 
     ToolValue::List phaseList;
@@ -279,27 +282,28 @@ QCoro::Task<JSONValue> LifecycleEngine::writePlan(LifecycleCaller caller, ToolAr
                                                    "Pass epic_id " + idText(epicID) + " to revise it.")}});
 }
 
-QCoro::Task<JSONValue> LifecycleEngine::submitPlan(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> submitPlan(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                  ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    const EngineRecord store = m_store;
+    const EngineRecord store = engine->store();
     const QUuid by = caller.id;
-    auto composing = composedEpic(caller, tool);
+    auto composing = engine->composedEpic(caller, tool);
     const std::optional<Epic> composed = co_await std::move(composing);
 
     if (composed) {
         const QUuid epicID = composed->id;
         // The person signs off the hash, so it must describe the rows.
         if (composed->planHash && !composed->buildStartedAt) {
-            auto refreshing = refreshPlanHash(epicID);
+            auto refreshing = refreshPlanHash(engine, epicID);
             co_await std::move(refreshing);
         }
-        auto checking = planChecks(epicID);
+        auto checking = engine->planChecks(epicID);
         const std::vector<std::string> checks = co_await std::move(checking);
         auto submitting = store->perform(
             [epicID, by](StoreSession &session) { return quorl::submitPlan(session, epicID, by, std::nullopt); });
         const std::optional<Input> sent = co_await std::move(submitting);
-        m_stretches->reloadSoon();
+        engine->stretches().reloadSoon();
         ToolValue::List checkList;
         for (const std::string &check : checks)
             checkList.push_back(ToolValue::text(check));
@@ -315,7 +319,7 @@ QCoro::Task<JSONValue> LifecycleEngine::submitPlan(LifecycleCaller caller, ToolA
                                : "The person has signed this plan off already. Nothing to reply.")}});
     }
 
-    auto planning = signedOffPlan(caller, tool, std::nullopt);
+    auto planning = engine->signedOffPlan(caller, tool, std::nullopt);
     const Item item = co_await std::move(planning);
     const QUuid planID = item.id;
     auto listing = store->perform([planID](StoreSession &session) { return epicsOfPlan(session, planID); });
@@ -325,10 +329,10 @@ QCoro::Task<JSONValue> LifecycleEngine::submitPlan(LifecycleCaller caller, ToolA
         if (epic.buildStartedAt)
             continue;
         if (epic.planHash) {
-            auto refreshing = refreshPlanHash(epic.id);
+            auto refreshing = refreshPlanHash(engine, epic.id);
             co_await std::move(refreshing);
         }
-        auto checking = planChecks(epic.id);
+        auto checking = engine->planChecks(epic.id);
         const std::vector<std::string> advice = co_await std::move(checking);
         for (const std::string &text : advice)
             checks.push_back(ToolValue::text("‘" + epic.title + "’: " + text));
@@ -340,9 +344,9 @@ QCoro::Task<JSONValue> LifecycleEngine::submitPlan(LifecycleCaller caller, ToolA
         return std::make_pair(epicsOfPlan(session, planID), storiesOfPlan(session, planID));
     });
     const auto [epics, loose] = co_await std::move(rereading);
-    auto closing = closePlannerIfDone(planID);
+    auto closing = engine->closePlannerIfDone(planID);
     co_await std::move(closing);
-    m_stretches->reloadSoon();
+    engine->stretches().reloadSoon();
 
     ToolValue::List epicList;
     bool waiting = false;

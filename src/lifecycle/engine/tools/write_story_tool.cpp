@@ -1,23 +1,24 @@
-#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/tools/write_story_tool.h"
 
 #include "core/quorl_error.h"
-#include "lifecycle/engine/plans/scope_links.h"
+#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/plans/plan_specs.h"
 #include "lifecycle/engine/plans/plan_steps.h"
+#include "lifecycle/engine/plans/scope_links.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/record/record_text_lines.h"
 #include "lifecycle/engine/stretches/stretch_keeping.h"
 #include "lifecycle/engine/tools/tool_result.h"
 #include "lifecycle/engine/tools/tool_value.h"
-#include "record/types/item.h"
-#include "record/types/party.h"
 #include "record/operations/planning_operations.h"
+#include "record/operations/stage_completion_operations.h"
 #include "record/project_store.h"
 #include "record/queries/resolution_filter.h"
-#include "record/operations/stage_completion_operations.h"
+#include "record/queries/work_queries.h"
+#include "record/types/item.h"
+#include "record/types/party.h"
 #include "record/types/story_test.h"
 #include "record/types/subtask.h"
-#include "record/queries/work_queries.h"
 
 #include <algorithm>
 
@@ -43,24 +44,26 @@ std::string outcomeIsOneStory(const Item &story)
 
 } // namespace
 
-QCoro::Task<JSONValue> LifecycleEngine::writeStory(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> writeStory(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                  ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    const EngineRecord store = m_store;
-    const RecordLookups lookups = this->lookups();
-    auto planning = signedOffPlan(caller, tool, ItemShape::story);
+    const EngineRecord store = engine->store();
+    const RecordLookups lookups = engine->lookups();
+    auto planning = engine->signedOffPlan(caller, tool, ItemShape::story);
     const Item plan = co_await std::move(planning);
     const QUuid planID = plan.id;
 
     // Every argument is read and checked before the first write.
     std::optional<std::vector<QUuid>> scopes;
     if (std::optional<std::vector<std::string>> names = arguments.optionalTexts("scopes")) {
-        auto resolving = scopeIDs(std::move(*names));
+        auto resolving = engine->scopeIDs(std::move(*names));
         scopes = co_await std::move(resolving);
     }
-    auto readingTests = testSpecs(arguments.list("tests"));
+    auto readingTests = engine->testSpecs(arguments.list("tests"));
     const std::vector<TestSpec> tests = co_await std::move(readingTests);
-    auto readingSubtasks = subtaskSpecs(arguments.optionalList("subtasks").value_or(std::vector<ToolArguments>()));
+    auto readingSubtasks
+        = engine->subtaskSpecs(arguments.optionalList("subtasks").value_or(std::vector<ToolArguments>()));
     const std::vector<SubtaskSpec> subtasks = co_await std::move(readingSubtasks);
     ItemPriority priority = plan.priority == ItemPriority::unsorted ? ItemPriority::normal : plan.priority;
     if (std::optional<ItemPriority> given = arguments.optionalChoice<ItemPriority>("priority"))
@@ -132,13 +135,13 @@ QCoro::Task<JSONValue> LifecycleEngine::writeStory(LifecycleCaller caller, ToolA
                                  [store, storyID, scopes]() { return linkItemScopes(store, storyID, *scopes); });
         co_await std::move(writing);
     }
-    auto linking = steps.run("its tests", [this, storyID, tests]() -> QCoro::Task<void> {
-        auto writing = writeStoryTests(storyID, tests);
+    auto linking = steps.run("its tests", [engine, storyID, tests]() -> QCoro::Task<void> {
+        auto writing = engine->writeStoryTests(storyID, tests);
         co_await std::move(writing);
     });
     co_await std::move(linking);
-    auto listing = steps.run("its subtasks", [this, storyID, subtasks]() -> QCoro::Task<void> {
-        auto writing = writeSubtasks(storyID, subtasks);
+    auto listing = steps.run("its subtasks", [engine, storyID, subtasks]() -> QCoro::Task<void> {
+        auto writing = engine->writeSubtasks(storyID, subtasks);
         co_await std::move(writing);
     });
     co_await std::move(listing);
@@ -154,7 +157,7 @@ QCoro::Task<JSONValue> LifecycleEngine::writeStory(LifecycleCaller caller, ToolA
         story = co_await std::move(placing);
     }
 
-    m_stretches->reloadSoon();
+    engine->stretches().reloadSoon();
     auto staging = store->perform(
         [storyID](StoreSession &session) { return currentStage(session, StageSubject::story(storyID)); });
     const std::optional<Stage> stage = co_await std::move(staging);

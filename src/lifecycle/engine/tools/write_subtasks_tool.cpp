@@ -1,16 +1,17 @@
-#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/tools/write_subtasks_tool.h"
 
 #include "core/quorl_error.h"
+#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/plans/plan_specs.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/tools/tool_result.h"
 #include "lifecycle/engine/tools/tool_value.h"
-#include "record/vocabulary/one_line.h"
-#include "record/queries/proof_queries.h"
-#include "record/types/show.h"
 #include "record/operations/stage_completion_operations.h"
-#include "record/types/subtask.h"
+#include "record/queries/proof_queries.h"
 #include "record/queries/work_queries.h"
+#include "record/types/show.h"
+#include "record/types/subtask.h"
+#include "record/vocabulary/one_line.h"
 
 #include <algorithm>
 
@@ -40,13 +41,14 @@ std::optional<std::string> setAsideRefusal(const std::vector<Show> &shows)
 
 } // namespace
 
-QCoro::Task<JSONValue> LifecycleEngine::writeSubtasksTool(LifecycleCaller caller, ToolArguments arguments)
+QCoro::Task<JSONValue> writeSubtasksTool(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                         ToolArguments arguments)
 {
-    const EngineRecord store = m_store;
-    const RecordLookups lookups = this->lookups();
-    auto finding = storyID(caller, tool);
+    const EngineRecord store = engine->store();
+    const RecordLookups lookups = engine->lookups();
+    auto finding = engine->storyID(caller, tool);
     const QUuid storyID = co_await std::move(finding);
-    auto reading = subtaskSpecs(arguments.list("subtasks"));
+    auto reading = engine->subtaskSpecs(arguments.list("subtasks"));
     std::vector<SubtaskSpec> specs = co_await std::move(reading);
     const std::vector<std::string> asideTexts = arguments.optionalTexts("set_aside").value_or(std::vector<std::string>{});
 
@@ -95,7 +97,7 @@ QCoro::Task<JSONValue> LifecycleEngine::writeSubtasksTool(LifecycleCaller caller
         auto removing = store->remove<Subtask>(id);
         co_await std::move(removing);
     }
-    auto writing = writeSubtasks(storyID, std::move(specs));
+    auto writing = engine->writeSubtasks(storyID, std::move(specs));
     const std::vector<Subtask> written = co_await std::move(writing);
     auto staging =
         store->perform([storyID](StoreSession &session) { return currentStage(session, StageSubject::story(storyID)); });

@@ -5,6 +5,7 @@
 #include "lifecycle/engine/queue/lifecycle_queue.h"
 #include "lifecycle/engine/releases/release_driving_reads.h"
 #include "lifecycle/engine/releases/releases_snapshot.h"
+#include "lifecycle/engine/tools/released_tool.h"
 #include "pick_up_fixture.h"
 #include "project/project_queue_settings.h"
 #include "record/database/sqlite_database.h"
@@ -149,7 +150,7 @@ protected:
         LifecycleCaller caller{QUuid::createUuid(), ConversationRole::releaseAgent,
                                ConversationAbout{ConversationAboutKind::release, release.id}, project};
         return failureOf([&] {
-            runTask(engine().releasedCall(caller, ToolArguments("released", JSONValue::makeObject())));
+            runTask(releasedCall(engine().held(), caller, ToolArguments("released", JSONValue::makeObject())));
         });
     }
 
@@ -332,7 +333,7 @@ TEST_F(ReleaseEngineTest, ReleasedRefusesInOrderAndChangesNothing)
     LifecycleCaller stranger{QUuid::createUuid(), ConversationRole::releaseAgent,
                              ConversationAbout{ConversationAboutKind::epic, login.epic.id}, project};
     EXPECT_EQ(failureOf([&] {
-                  runTask(engine().releasedCall(stranger, ToolArguments("released", JSONValue::makeObject())));
+                  runTask(releasedCall(engine().held(), stranger, ToolArguments("released", JSONValue::makeObject())));
               }),
               "released is the release agent's, about its release.");
 }
@@ -344,8 +345,11 @@ TEST_F(ReleaseEngineTest, ASecondReleasedFinishesWhatAFailedRecordWriteLeft)
     const Release begun = mergedRelease(login);
     runSQL("CREATE TRIGGER refuse_out BEFORE UPDATE OF released_at ON releases WHEN NEW.released_at IS NOT NULL "
            "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END;");
-    EXPECT_NE(failureOf([&] { runTask(engine().releasedCall(agentOf(begun), ToolArguments("released", JSONValue::makeObject()))); }),
-              "");
+    EXPECT_NE(
+        failureOf([&] {
+            runTask(releasedCall(engine().held(), agentOf(begun), ToolArguments("released", JSONValue::makeObject())));
+        }),
+        "");
     const std::string head = git(project, {"rev-parse", "main"});
     EXPECT_EQ(git(project, {"rev-parse", "v1.5.0^{commit}"}), head);
     EXPECT_TRUE(fetched(begun.id).isUnderWay());
@@ -356,16 +360,17 @@ TEST_F(ReleaseEngineTest, ASecondReleasedFinishesWhatAFailedRecordWriteLeft)
     const std::string first = git(project, {"rev-parse", "v1.4.2^{commit}"});
     git(project, {"tag", "-d", "v1.5.0"});
     git(project, {"tag", "-a", "v1.5.0", "-m", "Release 1.5.0", first});
-    EXPECT_EQ(failureOf([&] {
-                  runTask(engine().releasedCall(agentOf(begun), ToolArguments("released", JSONValue::makeObject())));
-              }),
-              "The tag v1.5.0 already exists; a version goes out once.");
+    EXPECT_EQ(
+        failureOf([&] {
+            runTask(releasedCall(engine().held(), agentOf(begun), ToolArguments("released", JSONValue::makeObject())));
+        }),
+        "The tag v1.5.0 already exists; a version goes out once.");
     EXPECT_TRUE(fetched(begun.id).isUnderWay());
 
     git(project, {"tag", "-d", "v1.5.0"});
     git(project, {"tag", "-a", "v1.5.0", "-m", "Release 1.5.0", head});
-    const JSONValue result =
-        runTask(engine().releasedCall(agentOf(begun), ToolArguments("released", JSONValue::makeObject())));
+    const JSONValue result
+        = runTask(releasedCall(engine().held(), agentOf(begun), ToolArguments("released", JSONValue::makeObject())));
     EXPECT_EQ(result["commit"].string(), head);
     EXPECT_TRUE(fetched(begun.id).isReleased());
     EXPECT_EQ(git(project, {"rev-parse", "v1.5.0^{commit}"}), head);
@@ -382,8 +387,8 @@ TEST_F(ReleaseEngineTest, AReleaseWorktreeThatWillNotCloseIsNotedAndHousekeeping
     const Environment place = *runTask(store().fetch<Environment>(*begun.environmentID));
     runSQL("CREATE TRIGGER refuse_close BEFORE UPDATE OF status ON environments WHEN NEW.status = 'removing' AND "
            "NEW.in_use_by_kind = 'release' BEGIN SELECT RAISE(ABORT, 'the disk is full'); END;");
-    const JSONValue answer =
-        runTask(engine().releasedCall(agentOf(begun), ToolArguments("released", JSONValue::makeObject())));
+    const JSONValue answer
+        = runTask(releasedCall(engine().held(), agentOf(begun), ToolArguments("released", JSONValue::makeObject())));
 
     // Out, with its epic cleaned up; the release's worktree is left, noted,
     // and the agent is not told it is gone.

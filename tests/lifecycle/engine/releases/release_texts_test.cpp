@@ -1,8 +1,8 @@
-#include "pick_up_fixture.h"
-
 #include "app/app_log.h"
 #include "lifecycle/engine/releases/releases_board_model.h"
 #include "lifecycle/engine/releases/releases_snapshot.h"
+#include "lifecycle/engine/tools/release_tools.h"
+#include "pick_up_fixture.h"
 #include "record/operations/finding_operations.h"
 #include "record/queries/stage_completion.h"
 #include "record/releases/deployment.h"
@@ -523,7 +523,7 @@ TEST_F(ReleaseTextsTest, TheReleaseGateChangesWholeOrNotAtAll)
             list.append(test);
         const JSONValue arguments =
             JSONValue::makeObject({{"fields", JSONValue::makeObject({{"tests", list}})}});
-        return runTask(engine().setReleaseGate(manager, ToolArguments("set_release_gate", arguments)));
+        return runTask(setReleaseGate(engine().held(), manager, ToolArguments("set_release_gate", arguments)));
     };
     const auto gates = [&] {
         std::map<std::string, bool> found;
@@ -550,9 +550,9 @@ TEST_F(ReleaseTextsTest, TheReleaseGateChangesWholeOrNotAtAll)
                                                     {"ui smoke", true}}));
     EXPECT_EQ(gate({})["tests"].string(), "every approved test");
     EXPECT_EQ(failureOf([&] {
-                  runTask(engine().setReleaseGate(
-                      manager, ToolArguments("set_release_gate",
-                                             JSONValue::makeObject({{"fields", JSONValue::makeObject()}}))));
+                  runTask(setReleaseGate(
+                      engine().held(), manager,
+                      ToolArguments("set_release_gate", JSONValue::makeObject({{"fields", JSONValue::makeObject()}}))));
               }),
               "set_release_gate needs its tests: the ids of the approved tests it runs, or none for every approved "
               "test.");
@@ -562,7 +562,8 @@ TEST_F(ReleaseTextsTest, SetDeploymentAddsChangesAndRemovesOne)
 {
     const LifecycleCaller manager{QUuid::createUuid(), ConversationRole::projectManager, std::nullopt, project};
     const auto set = [&](JSONValue arguments) {
-        return runTask(engine().setDeploymentTool(manager, ToolArguments("set_deployment", std::move(arguments))));
+        return runTask(
+            setDeploymentTool(engine().held(), manager, ToolArguments("set_deployment", std::move(arguments))));
     };
     EXPECT_EQ(failureOf([&] { set(JSONValue::makeObject({{"name", "web"}})); }),
               "set_deployment needs what to set: deploy, smoke, cwd or position; or remove.");
@@ -589,8 +590,9 @@ TEST_F(ReleaseTextsTest, SetDeploymentAddsChangesAndRemovesOne)
     // A removal stays answered as written when what is left cannot be read
     // after it: the failed read goes to the log.
     set(JSONValue::makeObject({{"name", "docs"}, {"deploy", "make docs"}}));
-    auto removing = engine().setDeploymentTool(
-        manager, ToolArguments("set_deployment", JSONValue::makeObject({{"name", "docs"}, {"remove", true}})));
+    auto removing = setDeploymentTool(
+        engine().held(), manager,
+        ToolArguments("set_deployment", JSONValue::makeObject({{"name", "docs"}, {"remove", true}})));
     // Queued behind the removal, so it runs before the read that follows it.
     auto hiding = store().perform(
         [](StoreSession &session) { session.database().execute("ALTER TABLE deployments RENAME TO hidden;"); });

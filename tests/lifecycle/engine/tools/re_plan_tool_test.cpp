@@ -1,5 +1,5 @@
+#include "lifecycle/engine/tools/re_plan_tool.h"
 #include "plan_tools_fixture.h"
-
 #include "support/wait_until.h"
 
 #include <sqlite3.h>
@@ -64,12 +64,12 @@ TEST_F(RePlanTool, CountsLinesAsMultisetsAndNamesStoriesLeftRunning)
         {"", "x\ny", 2, 0},
     };
     for (const Case &test : cases)
-        EXPECT_EQ(LifecycleEngine::lineChanges(test.before, test.after), std::make_pair(test.added, test.removed))
+        EXPECT_EQ(lineChanges(test.before, test.after), std::make_pair(test.added, test.removed))
             << test.before << " → " << test.after;
-    EXPECT_EQ(LifecycleEngine::leftRunningNote({"Checkout form"}),
+    EXPECT_EQ(leftRunningNote({"Checkout form"}),
               "‘Checkout form’ had started and is no longer in the plan. Drop it now with drop_story, or put it back "
               "in the plan; do not leave a started story outside the epic.");
-    EXPECT_EQ(LifecycleEngine::leftRunningNote({"Checkout form", "Receipt"}),
+    EXPECT_EQ(leftRunningNote({"Checkout form", "Receipt"}),
               "‘Checkout form’, ‘Receipt’ had started and are no longer in the plan. Drop each now with drop_story, "
               "or put them back in the plan; do not leave a started story outside the epic.");
 }
