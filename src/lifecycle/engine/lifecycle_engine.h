@@ -454,48 +454,6 @@ public:
     QCoro::Task<std::vector<std::filesystem::path>> orphanWorktrees(std::set<std::string> live);
     // Why the work of the environment's user is finished, or none.
     QCoro::Task<std::optional<std::string>> finishedReason(Environment environment, QUuid user);
-    // The plan tools' frame (plan_spec_reading.cpp, plan_checks.cpp,
-    // plan_writers.cpp). The readers check a plan's arguments in strict
-    // order and write nothing; the first fault is the agent's sentence.
-    std::vector<PhaseSpec> phaseSpecs(const std::vector<ToolArguments> &phases) const;
-    QCoro::Task<std::vector<StorySpec>> storySpecs(std::vector<ToolArguments> stories,
-                                                  std::set<std::string> phaseNames) const;
-    QCoro::Task<std::vector<SubtaskSpec>> subtaskSpecs(std::vector<ToolArguments> subtasks) const;
-    QCoro::Task<std::vector<TestSpec>> testSpecs(std::vector<ToolArguments> tests) const;
-    // The scopes in the order named, repeats kept; the first unknown name
-    // ends the call with the lookup's refusal.
-    QCoro::Task<std::vector<QUuid>> scopeIDs(std::vector<std::string> names) const;
-    // A flat list whose elements each name their story by title, split per
-    // story and read with `read`, once every element's story has matched.
-    // Groups are read by title, so the same faulty call always gets the
-    // same sentence. Defined for SubtaskSpec and TestSpec.
-    template<typename Spec>
-    using SpecReader = QCoro::Task<std::vector<Spec>> (LifecycleEngine::*)(std::vector<ToolArguments>) const;
-    template<typename Spec>
-    QCoro::Task<std::map<std::string, std::vector<Spec>>> grouped(std::vector<ToolArguments> elements,
-                                                                 std::set<std::string> stories,
-                                                                 SpecReader<Spec> read) const;
-    // The conversation's Planning item, held to a signed-off outcome of the
-    // shape when one is given.
-    QCoro::Task<Item> signedOffPlan(LifecycleCaller caller, std::string tool, std::optional<ItemShape> shape) const;
-    // The epic the person composed that the conversation is about; none
-    // when it is about no epic.
-    QCoro::Task<std::optional<Epic>> composedEpic(LifecycleCaller caller, std::string tool) const;
-    // Refuses a plan that does not hold exactly the epic's chosen stories.
-    QCoro::Task<void> requireTheEpicsStories(Epic epic, std::vector<StorySpec> specs) const;
-    // Advice on the epic's written stories and their selected tests, sorted.
-    QCoro::Task<std::vector<std::string>> planChecks(QUuid epicID) const;
-    // The record writers: each reconciles rows in place and writes only the
-    // rows that change.
-    struct WrittenStories {
-        std::vector<Item> stories;
-        // Stories the plan no longer names, detached from the epic.
-        std::vector<Item> left;
-    };
-    QCoro::Task<std::vector<Phase>> writePhases(QUuid epicID, std::vector<PhaseSpec> specs);
-    QCoro::Task<WrittenStories> writeStories(Epic epic, std::vector<StorySpec> specs, std::vector<Phase> phases);
-    QCoro::Task<std::vector<Subtask>> writeSubtasks(QUuid storyID, std::vector<SubtaskSpec> specs);
-    QCoro::Task<std::vector<StoryTest>> writeStoryTests(QUuid storyID, std::vector<TestSpec> specs);
     // Closes the open planner conversations of a plan item once it is
     // resolved as planned and every epic of its plan has started its build
     // (planner_closing.cpp).

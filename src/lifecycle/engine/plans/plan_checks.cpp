@@ -1,27 +1,28 @@
-#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/plans/plan_checks.h"
 
 #include "core/quorl_error.h"
+#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/plans/plan_specs.h"
 #include "lifecycle/engine/record/record_lookups.h"
+#include "record/project_store.h"
+#include "record/queries/proof_queries.h"
+#include "record/queries/work_queries.h"
 #include "record/types/epic.h"
 #include "record/types/item.h"
-#include "record/queries/proof_queries.h"
-#include "record/project_store.h"
 #include "record/types/story_test.h"
-#include "record/queries/work_queries.h"
 
 #include <algorithm>
 
 namespace quorl {
 
-QCoro::Task<Item> LifecycleEngine::signedOffPlan(LifecycleCaller caller, std::string tool,
-                                                 std::optional<ItemShape> shape) const
+QCoro::Task<Item> signedOffPlan(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller, std::string tool,
+                                std::optional<ItemShape> shape)
 {
     const std::optional<ConversationAbout> about = caller.about;
     if (!about || about->kind != ConversationAboutKind::item)
         throw QuorlError(tool + " writes up the outcome of the item this conversation is about, and it is about " +
                          (about ? "a " + std::string(rawValue(about->kind)) : std::string("nothing")) + ".");
-    auto requiring = lookups().require<Item>(about->id);
+    auto requiring = engine->lookups().require<Item>(about->id);
     Item item = co_await std::move(requiring);
     if (item.resolution && *item.resolution != Resolution::planned)
         throw QuorlError(tool + ": ‘" + item.title + "’ is not being planned; it was resolved as " +
@@ -37,21 +38,23 @@ QCoro::Task<Item> LifecycleEngine::signedOffPlan(LifecycleCaller caller, std::st
     co_return item;
 }
 
-QCoro::Task<std::optional<Epic>> LifecycleEngine::composedEpic(LifecycleCaller caller, std::string tool) const
+QCoro::Task<std::optional<Epic>> composedEpic(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                              std::string tool)
 {
     const std::optional<ConversationAbout> about = caller.about;
     if (!about || about->kind != ConversationAboutKind::epic)
         co_return std::nullopt;
-    auto requiring = lookups().require<Epic>(about->id);
+    auto requiring = engine->lookups().require<Epic>(about->id);
     Epic epic = co_await std::move(requiring);
     if (epic.itemID)
         throw QuorlError(tool + ": ‘" + epic.title + "’ was written from a Planning item; its planner is that item's.");
     co_return epic;
 }
 
-QCoro::Task<void> LifecycleEngine::requireTheEpicsStories(Epic epic, std::vector<StorySpec> specs) const
+QCoro::Task<void> requireTheEpicsStories(std::shared_ptr<LifecycleEngine> engine, Epic epic,
+                                         std::vector<StorySpec> specs)
 {
-    const EngineRecord store = m_store;
+    const EngineRecord store = engine->store();
     const QUuid epicID = epic.id;
     auto reading = store->perform([epicID](StoreSession &session) { return storiesOfEpic(session, epicID); });
     std::vector<Item> chosen = co_await std::move(reading);
@@ -76,9 +79,9 @@ QCoro::Task<void> LifecycleEngine::requireTheEpicsStories(Epic epic, std::vector
                          "’'s stories: plan every one; say in your reply if one does not belong.");
 }
 
-QCoro::Task<std::vector<std::string>> LifecycleEngine::planChecks(QUuid epicID) const
+QCoro::Task<std::vector<std::string>> planChecks(std::shared_ptr<LifecycleEngine> engine, QUuid epicID)
 {
-    const EngineRecord store = m_store;
+    const EngineRecord store = engine->store();
     // One read: each story's selected tests as a set, in story order.
     auto reading = store->perform([epicID](StoreSession &session) {
         std::vector<std::pair<std::string, std::set<QUuid>>> stories;

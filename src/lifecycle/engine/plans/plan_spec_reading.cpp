@@ -1,3 +1,5 @@
+#include "lifecycle/engine/plans/plan_spec_reading.h"
+
 #include "core/quorl_error.h"
 #include "core/text/blank_trimming.h"
 #include "lifecycle/engine/lifecycle_engine.h"
@@ -13,7 +15,7 @@
 
 namespace quorl {
 
-std::vector<PhaseSpec> LifecycleEngine::phaseSpecs(const std::vector<ToolArguments> &phases) const
+std::vector<PhaseSpec> phaseSpecs(const std::vector<ToolArguments> &phases)
 {
     std::vector<PhaseSpec> specs;
     for (const ToolArguments &phase : phases) {
@@ -30,10 +32,10 @@ std::vector<PhaseSpec> LifecycleEngine::phaseSpecs(const std::vector<ToolArgumen
     return specs;
 }
 
-QCoro::Task<std::vector<StorySpec>> LifecycleEngine::storySpecs(std::vector<ToolArguments> stories,
-                                                               std::set<std::string> phaseNames) const
+QCoro::Task<std::vector<StorySpec>> storySpecs(std::shared_ptr<LifecycleEngine> engine,
+                                               std::vector<ToolArguments> stories, std::set<std::string> phaseNames)
 {
-    const RecordLookups lookups = this->lookups();
+    const RecordLookups lookups = engine->lookups();
     std::vector<StorySpec> specs;
     for (const ToolArguments &story : stories) {
         StorySpec spec;
@@ -44,7 +46,7 @@ QCoro::Task<std::vector<StorySpec>> LifecycleEngine::storySpecs(std::vector<Tool
                              "’, which the plan does not have.");
         }
         if (std::optional<std::vector<std::string>> scopes = story.optionalTexts("scopes")) {
-            auto resolving = scopeIDs(std::move(*scopes));
+            auto resolving = scopeIDs(engine, std::move(*scopes));
             spec.scopeIDs = co_await std::move(resolving);
         }
         if (story.optionalText("item_id")) {
@@ -65,11 +67,12 @@ QCoro::Task<std::vector<StorySpec>> LifecycleEngine::storySpecs(std::vector<Tool
     co_return specs;
 }
 
-QCoro::Task<std::vector<SubtaskSpec>> LifecycleEngine::subtaskSpecs(std::vector<ToolArguments> subtasks) const
+QCoro::Task<std::vector<SubtaskSpec>> subtaskSpecs(std::shared_ptr<LifecycleEngine> engine,
+                                                   std::vector<ToolArguments> subtasks)
 {
     // The readers look up through a copy: the engine may close while they
     // wait.
-    const RecordLookups lookups = this->lookups();
+    const RecordLookups lookups = engine->lookups();
     std::vector<SubtaskSpec> specs;
     for (const ToolArguments &subtask : subtasks) {
         SubtaskSpec spec;
@@ -87,9 +90,9 @@ QCoro::Task<std::vector<SubtaskSpec>> LifecycleEngine::subtaskSpecs(std::vector<
     co_return specs;
 }
 
-QCoro::Task<std::vector<TestSpec>> LifecycleEngine::testSpecs(std::vector<ToolArguments> tests) const
+QCoro::Task<std::vector<TestSpec>> testSpecs(std::shared_ptr<LifecycleEngine> engine, std::vector<ToolArguments> tests)
 {
-    const RecordLookups lookups = this->lookups();
+    const RecordLookups lookups = engine->lookups();
     std::vector<TestSpec> specs;
     for (const ToolArguments &test : tests) {
         TestSpec spec;
@@ -109,9 +112,9 @@ QCoro::Task<std::vector<TestSpec>> LifecycleEngine::testSpecs(std::vector<ToolAr
     co_return specs;
 }
 
-QCoro::Task<std::vector<QUuid>> LifecycleEngine::scopeIDs(std::vector<std::string> names) const
+QCoro::Task<std::vector<QUuid>> scopeIDs(std::shared_ptr<LifecycleEngine> engine, std::vector<std::string> names)
 {
-    const RecordLookups lookups = this->lookups();
+    const RecordLookups lookups = engine->lookups();
     std::vector<QUuid> ids;
     for (std::string &name : names) {
         auto finding = lookups.scope(std::move(name));
@@ -122,9 +125,9 @@ QCoro::Task<std::vector<QUuid>> LifecycleEngine::scopeIDs(std::vector<std::strin
 }
 
 template<typename Spec>
-QCoro::Task<std::map<std::string, std::vector<Spec>>> LifecycleEngine::grouped(std::vector<ToolArguments> elements,
-                                                                              std::set<std::string> stories,
-                                                                              SpecReader<Spec> read) const
+QCoro::Task<std::map<std::string, std::vector<Spec>>> grouped(std::shared_ptr<LifecycleEngine> engine,
+                                                              std::vector<ToolArguments> elements,
+                                                              std::set<std::string> stories, SpecReader<Spec> read)
 {
     // A map by title, so the groups are read in one fixed order and a call
     // with faults in several groups is always told the same one.
@@ -138,7 +141,7 @@ QCoro::Task<std::map<std::string, std::vector<Spec>>> LifecycleEngine::grouped(s
     }
     std::map<std::string, std::vector<Spec>> specs;
     for (auto &[story, group] : groups) {
-        auto reading = (this->*read)(std::move(group));
+        auto reading = read(engine, std::move(group));
         std::vector<Spec> groupSpecs = co_await std::move(reading);
         specs.emplace(story, std::move(groupSpecs));
     }
@@ -146,9 +149,11 @@ QCoro::Task<std::map<std::string, std::vector<Spec>>> LifecycleEngine::grouped(s
 }
 
 template QCoro::Task<std::map<std::string, std::vector<SubtaskSpec>>>
-LifecycleEngine::grouped<SubtaskSpec>(std::vector<ToolArguments>, std::set<std::string>,
-                                      SpecReader<SubtaskSpec>) const;
-template QCoro::Task<std::map<std::string, std::vector<TestSpec>>>
-LifecycleEngine::grouped<TestSpec>(std::vector<ToolArguments>, std::set<std::string>, SpecReader<TestSpec>) const;
+    grouped<SubtaskSpec>(std::shared_ptr<LifecycleEngine>, std::vector<ToolArguments>, std::set<std::string>,
+                         SpecReader<SubtaskSpec>);
+template QCoro::Task<std::map<std::string, std::vector<TestSpec>>> grouped<TestSpec>(std::shared_ptr<LifecycleEngine>,
+                                                                                     std::vector<ToolArguments>,
+                                                                                     std::set<std::string>,
+                                                                                     SpecReader<TestSpec>);
 
 } // namespace quorl

@@ -59,9 +59,9 @@ private:
 
 // Writes each story's list, grouped by story title, to the first of the
 // stories with that title; a group whose story is not there is passed over.
-QCoro::Task<void> writeGroups(LifecycleEngine &engine, std::vector<Item> stories,
+QCoro::Task<void> writeGroups(std::shared_ptr<LifecycleEngine> engine, std::vector<Item> stories,
                               std::map<std::string, std::vector<SubtaskSpec>> groups);
-QCoro::Task<void> writeGroups(LifecycleEngine &engine, std::vector<Item> stories,
+QCoro::Task<void> writeGroups(std::shared_ptr<LifecycleEngine> engine, std::vector<Item> stories,
                               std::map<std::string, std::vector<TestSpec>> groups);
 
 } // namespace quorl

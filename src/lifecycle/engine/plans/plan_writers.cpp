@@ -1,18 +1,19 @@
-#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/plans/plan_writers.h"
 
 #include "core/quorl_error.h"
-#include "lifecycle/engine/plans/scope_links.h"
+#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/plans/plan_specs.h"
+#include "lifecycle/engine/plans/scope_links.h"
 #include "lifecycle/engine/record/record_lookups.h"
+#include "record/operations/stage_completion_operations.h"
+#include "record/project_store.h"
+#include "record/queries/proof_queries.h"
+#include "record/queries/work_queries.h"
 #include "record/types/epic.h"
 #include "record/types/item.h"
 #include "record/types/phase.h"
-#include "record/queries/proof_queries.h"
-#include "record/project_store.h"
-#include "record/operations/stage_completion_operations.h"
 #include "record/types/story_test.h"
 #include "record/types/subtask.h"
-#include "record/queries/work_queries.h"
 
 #include <algorithm>
 #include <functional>
@@ -62,9 +63,10 @@ QCoro::Task<std::vector<Row>> writeByPosition(std::shared_ptr<ProjectStore> stor
 
 } // namespace
 
-QCoro::Task<std::vector<Phase>> LifecycleEngine::writePhases(QUuid epicID, std::vector<PhaseSpec> specs)
+QCoro::Task<std::vector<Phase>> writePhases(std::shared_ptr<LifecycleEngine> engine, QUuid epicID,
+                                            std::vector<PhaseSpec> specs)
 {
-    const EngineRecord store = m_store;
+    const EngineRecord store = engine->store();
     auto reading = store->perform([epicID](StoreSession &session) { return phasesOfEpic(session, epicID); });
     std::vector<Phase> rows = co_await std::move(reading);
     auto writing = writeByPosition<Phase, PhaseSpec>(
@@ -80,9 +82,10 @@ QCoro::Task<std::vector<Phase>> LifecycleEngine::writePhases(QUuid epicID, std::
     co_return written;
 }
 
-QCoro::Task<std::vector<Subtask>> LifecycleEngine::writeSubtasks(QUuid storyID, std::vector<SubtaskSpec> specs)
+QCoro::Task<std::vector<Subtask>> writeSubtasks(std::shared_ptr<LifecycleEngine> engine, QUuid storyID,
+                                                std::vector<SubtaskSpec> specs)
 {
-    const EngineRecord store = m_store;
+    const EngineRecord store = engine->store();
     auto reading = store->perform([storyID](StoreSession &session) { return subtasksOfStory(session, storyID); });
     std::vector<Subtask> rows = co_await std::move(reading);
     auto writing = writeByPosition<Subtask, SubtaskSpec>(
@@ -105,9 +108,10 @@ QCoro::Task<std::vector<Subtask>> LifecycleEngine::writeSubtasks(QUuid storyID, 
     co_return written;
 }
 
-QCoro::Task<std::vector<StoryTest>> LifecycleEngine::writeStoryTests(QUuid storyID, std::vector<TestSpec> specs)
+QCoro::Task<std::vector<StoryTest>> writeStoryTests(std::shared_ptr<LifecycleEngine> engine, QUuid storyID,
+                                                    std::vector<TestSpec> specs)
 {
-    const EngineRecord store = m_store;
+    const EngineRecord store = engine->store();
     auto reading = store->perform([storyID](StoreSession &session) { return storyTestsOfStory(session, storyID); });
     const std::vector<StoryTest> rows = co_await std::move(reading);
     for (const StoryTest &row : rows) {
@@ -168,11 +172,11 @@ Item newStory(const StorySpec &spec, const Epic &epic, ItemSourceKind sourceKind
 
 } // namespace
 
-QCoro::Task<LifecycleEngine::WrittenStories> LifecycleEngine::writeStories(Epic epic, std::vector<StorySpec> specs,
-                                                                           std::vector<Phase> phases)
+QCoro::Task<WrittenStories> writeStories(std::shared_ptr<LifecycleEngine> engine, Epic epic,
+                                         std::vector<StorySpec> specs, std::vector<Phase> phases)
 {
-    const EngineRecord store = m_store;
-    const RecordLookups lookups = this->lookups();
+    const EngineRecord store = engine->store();
+    const RecordLookups lookups = engine->lookups();
     const QUuid epicID = epic.id;
     auto reading = store->perform([epicID](StoreSession &session) { return storiesOfEpic(session, epicID); });
     const std::vector<Item> rows = co_await std::move(reading);

@@ -2,8 +2,11 @@
 
 #include "core/quorl_error.h"
 #include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/plans/plan_checks.h"
+#include "lifecycle/engine/plans/plan_spec_reading.h"
 #include "lifecycle/engine/plans/plan_specs.h"
 #include "lifecycle/engine/plans/plan_steps.h"
+#include "lifecycle/engine/plans/plan_writers.h"
 #include "lifecycle/engine/record/lifecycle_record_text.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/tools/tool_result.h"
@@ -68,8 +71,9 @@ ToolValue textList(const std::vector<std::string> &texts)
 }
 
 template<typename Spec, typename Row>
-QCoro::Task<void> writeEachGroup(LifecycleEngine &engine,
-                                 QCoro::Task<std::vector<Row>> (LifecycleEngine::*write)(QUuid, std::vector<Spec>),
+QCoro::Task<void> writeEachGroup(std::shared_ptr<LifecycleEngine> engine,
+                                 QCoro::Task<std::vector<Row>> (*write)(std::shared_ptr<LifecycleEngine>, QUuid,
+                                                                        std::vector<Spec>),
                                  std::vector<Item> stories, std::map<std::string, std::vector<Spec>> groups)
 {
     for (auto &[title, specs] : groups) {
@@ -77,25 +81,23 @@ QCoro::Task<void> writeEachGroup(LifecycleEngine &engine,
                                         [&title](const Item &each) { return each.title == title; });
         if (story == stories.end())
             continue;
-        auto writing = (engine.*write)(story->id, std::move(specs));
+        auto writing = write(engine, story->id, std::move(specs));
         co_await std::move(writing);
     }
 }
 
 } // namespace
 
-QCoro::Task<void> writeGroups(LifecycleEngine &engine, std::vector<Item> stories,
+QCoro::Task<void> writeGroups(std::shared_ptr<LifecycleEngine> engine, std::vector<Item> stories,
                               std::map<std::string, std::vector<SubtaskSpec>> groups)
 {
-    return writeEachGroup(engine, &LifecycleEngine::writeSubtasks, std::move(stories),
-                          std::move(groups));
+    return writeEachGroup(engine, &writeSubtasks, std::move(stories), std::move(groups));
 }
 
-QCoro::Task<void> writeGroups(LifecycleEngine &engine, std::vector<Item> stories,
+QCoro::Task<void> writeGroups(std::shared_ptr<LifecycleEngine> engine, std::vector<Item> stories,
                               std::map<std::string, std::vector<TestSpec>> groups)
 {
-    return writeEachGroup(engine, &LifecycleEngine::writeStoryTests, std::move(stories),
-                          std::move(groups));
+    return writeEachGroup(engine, &writeStoryTests, std::move(stories), std::move(groups));
 }
 
 std::pair<std::int64_t, std::int64_t> lineChanges(const std::string &before, const std::string &after)
@@ -152,7 +154,7 @@ QCoro::Task<JSONValue> rePlan(std::shared_ptr<LifecycleEngine> engine, Lifecycle
     const std::optional<ToolArguments> epicTexts = changes.optionalObject("epic");
     std::optional<std::vector<PhaseSpec>> phaseSpecs;
     if (std::optional<std::vector<ToolArguments>> given = changes.optionalList("phases"))
-        phaseSpecs = engine->phaseSpecs(*given);
+        phaseSpecs = quorl::phaseSpecs(*given);
     auto readingLive = store->perform([epicID](StoreSession &session) {
         return std::make_pair(phasesOfEpic(session, epicID), storiesOfEpic(session, epicID));
     });
@@ -166,7 +168,7 @@ QCoro::Task<JSONValue> rePlan(std::shared_ptr<LifecycleEngine> engine, Lifecycle
             phaseNames.insert(phase.name);
     std::optional<std::vector<StorySpec>> storySpecs;
     if (std::optional<std::vector<ToolArguments>> given = changes.optionalList("stories")) {
-        auto reading = engine->storySpecs(*given, phaseNames);
+        auto reading = quorl::storySpecs(engine, *given, phaseNames);
         storySpecs = co_await std::move(reading);
     }
     std::set<std::string> titles;
@@ -178,12 +180,12 @@ QCoro::Task<JSONValue> rePlan(std::shared_ptr<LifecycleEngine> engine, Lifecycle
             titles.insert(story.title);
     std::optional<std::map<std::string, std::vector<SubtaskSpec>>> subtasks;
     if (std::optional<std::vector<ToolArguments>> given = changes.optionalList("subtasks")) {
-        auto reading = engine->grouped<SubtaskSpec>(*given, titles, &LifecycleEngine::subtaskSpecs);
+        auto reading = grouped<SubtaskSpec>(engine, *given, titles, &subtaskSpecs);
         subtasks = co_await std::move(reading);
     }
     std::optional<std::map<std::string, std::vector<TestSpec>>> tests;
     if (std::optional<std::vector<ToolArguments>> given = changes.optionalList("tests")) {
-        auto reading = engine->grouped<TestSpec>(*given, titles, &LifecycleEngine::testSpecs);
+        auto reading = grouped<TestSpec>(engine, *given, titles, &testSpecs);
         tests = co_await std::move(reading);
     }
     if (subtasks) {
@@ -243,18 +245,17 @@ QCoro::Task<JSONValue> rePlan(std::shared_ptr<LifecycleEngine> engine, Lifecycle
     if (phaseSpecs) {
         hold();
         auto writing = steps.run<std::vector<Phase>>(
-            "its phases", [engine, epicID, specs = *phaseSpecs]() { return engine->writePhases(epicID, specs); });
+            "its phases", [engine, epicID, specs = *phaseSpecs]() { return writePhases(engine, epicID, specs); });
         phases = co_await std::move(writing);
         parts.push_back("phases");
     }
     std::vector<std::string> leftRunning;
     if (storySpecs) {
         hold();
-        auto writing
-            = steps.run<LifecycleEngine::WrittenStories>("its stories", [engine, texts, specs = *storySpecs, phases]() {
-                  return engine->writeStories(texts, specs, phases);
-              });
-        const LifecycleEngine::WrittenStories written = co_await std::move(writing);
+        auto writing = steps.run<WrittenStories>("its stories", [engine, texts, specs = *storySpecs, phases]() {
+            return writeStories(engine, texts, specs, phases);
+        });
+        const WrittenStories written = co_await std::move(writing);
         for (const Item &story : written.left)
             if (story.environmentID || story.developerConversationID)
                 leftRunning.push_back(story.title);
@@ -266,14 +267,14 @@ QCoro::Task<JSONValue> rePlan(std::shared_ptr<LifecycleEngine> engine, Lifecycle
         if (subtasks) {
             hold();
             auto writing = steps.run(
-                "subtasks", [engine, stories, groups = *subtasks]() { return writeGroups(*engine, stories, groups); });
+                "subtasks", [engine, stories, groups = *subtasks]() { return writeGroups(engine, stories, groups); });
             co_await std::move(writing);
             parts.push_back("subtasks of " + quotedTitles(titlesOf(*subtasks)));
         }
         if (tests) {
             hold();
             auto writing = steps.run(
-                "tests", [engine, stories, groups = *tests]() { return writeGroups(*engine, stories, groups); });
+                "tests", [engine, stories, groups = *tests]() { return writeGroups(engine, stories, groups); });
             co_await std::move(writing);
             parts.push_back("tests of " + quotedTitles(titlesOf(*tests)));
         }
@@ -320,7 +321,7 @@ QCoro::Task<JSONValue> rePlan(std::shared_ptr<LifecycleEngine> engine, Lifecycle
         auto announcing = engine->announceGreenLight(epicID, true, true);
         co_await std::move(announcing);
     }
-    auto checking = engine->planChecks(epicID);
+    auto checking = planChecks(engine, epicID);
     const std::vector<std::string> checks = co_await std::move(checking);
     co_return ToolResult(
         {{"epic", ToolValue::id(epicID)},

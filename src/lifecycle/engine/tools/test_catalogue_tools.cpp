@@ -3,6 +3,7 @@
 #include "core/processes/background_work.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/plans/plan_spec_reading.h"
 #include "lifecycle/engine/plans/scope_links.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/tools/tool_paths.h"
@@ -116,7 +117,7 @@ QCoro::Task<JSONValue> proposeTest(std::shared_ptr<LifecycleEngine> engine, Life
     if (testFieldHoldsLineBreak(name))
         throw QuorlError("propose_test: name must be one line.");
     const EngineRecord store = engine->store();
-    auto resolving = engine->scopeIDs(arguments.optionalTexts("scopes").value_or(std::vector<std::string>{}));
+    auto resolving = scopeIDs(engine, arguments.optionalTexts("scopes").value_or(std::vector<std::string>{}));
     const std::vector<QUuid> scopes = co_await std::move(resolving);
     const std::optional<std::int64_t> atOnce = arguments.optionalWhole("at_once");
     if (atOnce && *atOnce < 1)
@@ -157,7 +158,7 @@ QCoro::Task<JSONValue> approveTest(std::shared_ptr<LifecycleEngine> engine, Life
     auto resolving
         = engine->lookups().resolveID<ProjectTest>(arguments.text("test"), "approve_test", arguments.name("test"));
     const QUuid id = co_await std::move(resolving);
-    auto naming = engine->scopeIDs(arguments.texts("scopes"));
+    auto naming = scopeIDs(engine, arguments.texts("scopes"));
     const std::vector<QUuid> scopes = co_await std::move(naming);
     const std::optional<std::int64_t> atOnce = arguments.optionalWhole("at_once");
     if (atOnce && *atOnce < 1)

@@ -2,8 +2,10 @@
 
 #include "core/quorl_error.h"
 #include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/plans/plan_spec_reading.h"
 #include "lifecycle/engine/plans/plan_specs.h"
 #include "lifecycle/engine/plans/plan_steps.h"
+#include "lifecycle/engine/plans/plan_writers.h"
 #include "lifecycle/engine/plans/scope_links.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/tools/tool_result.h"
@@ -30,17 +32,17 @@ QCoro::Task<JSONValue> writeItem(std::shared_ptr<LifecycleEngine> engine, Lifecy
     const ToolArguments fields = arguments.object("fields");
     std::optional<std::vector<QUuid>> scopes;
     if (std::optional<std::vector<std::string>> names = fields.optionalTexts("scopes")) {
-        auto resolving = engine->scopeIDs(std::move(*names));
+        auto resolving = scopeIDs(engine, std::move(*names));
         scopes = co_await std::move(resolving);
     }
     std::optional<std::vector<TestSpec>> tests;
     if (std::optional<std::vector<ToolArguments>> list = fields.optionalList("tests")) {
-        auto reading = engine->testSpecs(std::move(*list));
+        auto reading = testSpecs(engine, std::move(*list));
         tests = co_await std::move(reading);
     }
     std::optional<std::vector<SubtaskSpec>> subtasks;
     if (std::optional<std::vector<ToolArguments>> list = fields.optionalList("subtasks")) {
-        auto reading = engine->subtaskSpecs(std::move(*list));
+        auto reading = subtaskSpecs(engine, std::move(*list));
         subtasks = co_await std::move(reading);
     }
     Item changed = item;
@@ -69,14 +71,14 @@ QCoro::Task<JSONValue> writeItem(std::shared_ptr<LifecycleEngine> engine, Lifecy
     }
     if (tests) {
         auto writing = steps.run("its tests", [engine, itemID, tests]() -> QCoro::Task<void> {
-            auto linking = engine->writeStoryTests(itemID, *tests);
+            auto linking = writeStoryTests(engine, itemID, *tests);
             co_await std::move(linking);
         });
         co_await std::move(writing);
     }
     if (subtasks) {
         auto writing = steps.run("its subtasks", [engine, itemID, subtasks]() -> QCoro::Task<void> {
-            auto listing = engine->writeSubtasks(itemID, *subtasks);
+            auto listing = writeSubtasks(engine, itemID, *subtasks);
             co_await std::move(listing);
         });
         co_await std::move(writing);

@@ -3,8 +3,11 @@
 #include "core/quorl_error.h"
 #include "core/text/quoted_text.h"
 #include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/plans/plan_checks.h"
+#include "lifecycle/engine/plans/plan_spec_reading.h"
 #include "lifecycle/engine/plans/plan_specs.h"
 #include "lifecycle/engine/plans/plan_steps.h"
+#include "lifecycle/engine/plans/plan_writers.h"
 #include "lifecycle/engine/record/lifecycle_record_text.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/record/record_text_lines.h"
@@ -105,11 +108,11 @@ QCoro::Task<JSONValue> writePlan(std::shared_ptr<LifecycleEngine> engine, Lifecy
 
     // Whose plan: an epic the person composed, else a Planning item whose
     // signed-off outcome is one epic.
-    auto composing = engine->composedEpic(caller, tool);
+    auto composing = composedEpic(engine, caller, tool);
     const std::optional<Epic> composed = co_await std::move(composing);
     std::optional<Item> signedOff;
     if (!composed) {
-        auto planning = engine->signedOffPlan(caller, tool, ItemShape::epic);
+        auto planning = signedOffPlan(engine, caller, tool, ItemShape::epic);
         signedOff = co_await std::move(planning);
     }
 
@@ -118,19 +121,19 @@ QCoro::Task<JSONValue> writePlan(std::shared_ptr<LifecycleEngine> engine, Lifecy
     const std::string title = epicText.text("title");
     const std::string paragraph = epicText.text("paragraph");
     const std::string leavesOut = epicText.optionalText("leaves_out").value_or("");
-    const std::vector<PhaseSpec> phaseSpecs = engine->phaseSpecs(arguments.list("phases"));
+    const std::vector<PhaseSpec> phaseSpecs = quorl::phaseSpecs(arguments.list("phases"));
     std::set<std::string> phaseNames;
     for (const PhaseSpec &phase : phaseSpecs)
         phaseNames.insert(phase.name);
-    auto readingStories = engine->storySpecs(arguments.list("stories"), phaseNames);
+    auto readingStories = storySpecs(engine, arguments.list("stories"), phaseNames);
     const std::vector<StorySpec> storySpecs = co_await std::move(readingStories);
     std::set<std::string> titles;
     for (const StorySpec &story : storySpecs)
         titles.insert(story.title);
     std::vector<ToolArguments> subtaskList = arguments.optionalList("subtasks").value_or(std::vector<ToolArguments>());
-    auto readingSubtasks = engine->grouped<SubtaskSpec>(std::move(subtaskList), titles, &LifecycleEngine::subtaskSpecs);
+    auto readingSubtasks = grouped<SubtaskSpec>(engine, std::move(subtaskList), titles, &subtaskSpecs);
     const std::map<std::string, std::vector<SubtaskSpec>> subtasks = co_await std::move(readingSubtasks);
-    auto readingTests = engine->grouped<TestSpec>(arguments.list("tests"), titles, &LifecycleEngine::testSpecs);
+    auto readingTests = grouped<TestSpec>(engine, arguments.list("tests"), titles, &testSpecs);
     const std::map<std::string, std::vector<TestSpec>> tests = co_await std::move(readingTests);
     std::optional<QUuid> startsAfter;
     if (arguments.optionalText("starts_after")) {
@@ -161,7 +164,7 @@ QCoro::Task<JSONValue> writePlan(std::shared_ptr<LifecycleEngine> engine, Lifecy
             throw QuorlError(tool + ": the person signed " + inQuotes(target->title) +
                              "'s plan off as it stands. It changes only if they change its stories.");
         if (!target->itemID || target->planOutOfDateAt) {
-            auto holding = engine->requireTheEpicsStories(*target, storySpecs);
+            auto holding = requireTheEpicsStories(engine, *target, storySpecs);
             co_await std::move(holding);
         }
     }
@@ -216,11 +219,11 @@ QCoro::Task<JSONValue> writePlan(std::shared_ptr<LifecycleEngine> engine, Lifecy
     const Epic epic = co_await std::move(writingEpic);
     const QUuid epicID = epic.id;
     auto writingPhases = steps.run<std::vector<Phase>>(
-        "its phases", [engine, epicID, phaseSpecs]() { return engine->writePhases(epicID, phaseSpecs); });
+        "its phases", [engine, epicID, phaseSpecs]() { return writePhases(engine, epicID, phaseSpecs); });
     const std::vector<Phase> phases = co_await std::move(writingPhases);
-    auto writingStories = steps.run<LifecycleEngine::WrittenStories>(
-        "its stories", [engine, epic, storySpecs, phases]() { return engine->writeStories(epic, storySpecs, phases); });
-    const LifecycleEngine::WrittenStories stories = co_await std::move(writingStories);
+    auto writingStories = steps.run<WrittenStories>(
+        "its stories", [engine, epic, storySpecs, phases]() { return writeStories(engine, epic, storySpecs, phases); });
+    const WrittenStories stories = co_await std::move(writingStories);
     // Every story of the plan gets its list, an empty one when none is given.
     std::map<std::string, std::vector<SubtaskSpec>> allSubtasks = subtasks;
     std::map<std::string, std::vector<TestSpec>> allTests = tests;
@@ -229,12 +232,11 @@ QCoro::Task<JSONValue> writePlan(std::shared_ptr<LifecycleEngine> engine, Lifecy
         allTests.try_emplace(story.title);
     }
     auto writingSubtasks = steps.run("the stories' subtasks", [engine, stories, allSubtasks]() {
-        return writeGroups(*engine, stories.stories, allSubtasks);
+        return writeGroups(engine, stories.stories, allSubtasks);
     });
     co_await std::move(writingSubtasks);
-    auto writingTests = steps.run("the stories' tests", [engine, stories, allTests]() {
-        return writeGroups(*engine, stories.stories, allTests);
-    });
+    auto writingTests = steps.run(
+        "the stories' tests", [engine, stories, allTests]() { return writeGroups(engine, stories.stories, allTests); });
     co_await std::move(writingTests);
     auto hashing = steps.run<std::string>("the plan hash", [store, lookups, epicID]() -> QCoro::Task<std::string> {
         // Written whether or not it differs, so the epic row moves on every
@@ -254,7 +256,7 @@ QCoro::Task<JSONValue> writePlan(std::shared_ptr<LifecycleEngine> engine, Lifecy
     auto staging = store->perform(
         [epicID](StoreSession &session) { return currentStage(session, StageSubject::epic(epicID)); });
     const std::optional<Stage> stage = co_await std::move(staging);
-    auto checking = engine->planChecks(epicID);
+    auto checking = planChecks(engine, epicID);
     const std::vector<std::string> checks = co_await std::move(checking);
 
     ToolValue::List phaseList;
@@ -288,7 +290,7 @@ QCoro::Task<JSONValue> submitPlan(std::shared_ptr<LifecycleEngine> engine, Lifec
     const std::string tool = arguments.tool();
     const EngineRecord store = engine->store();
     const QUuid by = caller.id;
-    auto composing = engine->composedEpic(caller, tool);
+    auto composing = composedEpic(engine, caller, tool);
     const std::optional<Epic> composed = co_await std::move(composing);
 
     if (composed) {
@@ -298,7 +300,7 @@ QCoro::Task<JSONValue> submitPlan(std::shared_ptr<LifecycleEngine> engine, Lifec
             auto refreshing = refreshPlanHash(engine, epicID);
             co_await std::move(refreshing);
         }
-        auto checking = engine->planChecks(epicID);
+        auto checking = planChecks(engine, epicID);
         const std::vector<std::string> checks = co_await std::move(checking);
         auto submitting = store->perform(
             [epicID, by](StoreSession &session) { return quorl::submitPlan(session, epicID, by, std::nullopt); });
@@ -319,7 +321,7 @@ QCoro::Task<JSONValue> submitPlan(std::shared_ptr<LifecycleEngine> engine, Lifec
                                : "The person has signed this plan off already. Nothing to reply.")}});
     }
 
-    auto planning = engine->signedOffPlan(caller, tool, std::nullopt);
+    auto planning = signedOffPlan(engine, caller, tool, std::nullopt);
     const Item item = co_await std::move(planning);
     const QUuid planID = item.id;
     auto listing = store->perform([planID](StoreSession &session) { return epicsOfPlan(session, planID); });
@@ -332,7 +334,7 @@ QCoro::Task<JSONValue> submitPlan(std::shared_ptr<LifecycleEngine> engine, Lifec
             auto refreshing = refreshPlanHash(engine, epic.id);
             co_await std::move(refreshing);
         }
-        auto checking = engine->planChecks(epic.id);
+        auto checking = planChecks(engine, epic.id);
         const std::vector<std::string> advice = co_await std::move(checking);
         for (const std::string &text : advice)
             checks.push_back(ToolValue::text("‘" + epic.title + "’: " + text));

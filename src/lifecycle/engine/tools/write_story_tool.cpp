@@ -2,8 +2,11 @@
 
 #include "core/quorl_error.h"
 #include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/plans/plan_checks.h"
+#include "lifecycle/engine/plans/plan_spec_reading.h"
 #include "lifecycle/engine/plans/plan_specs.h"
 #include "lifecycle/engine/plans/plan_steps.h"
+#include "lifecycle/engine/plans/plan_writers.h"
 #include "lifecycle/engine/plans/scope_links.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/record/record_text_lines.h"
@@ -50,20 +53,20 @@ QCoro::Task<JSONValue> writeStory(std::shared_ptr<LifecycleEngine> engine, Lifec
     const std::string tool = arguments.tool();
     const EngineRecord store = engine->store();
     const RecordLookups lookups = engine->lookups();
-    auto planning = engine->signedOffPlan(caller, tool, ItemShape::story);
+    auto planning = signedOffPlan(engine, caller, tool, ItemShape::story);
     const Item plan = co_await std::move(planning);
     const QUuid planID = plan.id;
 
     // Every argument is read and checked before the first write.
     std::optional<std::vector<QUuid>> scopes;
     if (std::optional<std::vector<std::string>> names = arguments.optionalTexts("scopes")) {
-        auto resolving = engine->scopeIDs(std::move(*names));
+        auto resolving = scopeIDs(engine, std::move(*names));
         scopes = co_await std::move(resolving);
     }
-    auto readingTests = engine->testSpecs(arguments.list("tests"));
+    auto readingTests = testSpecs(engine, arguments.list("tests"));
     const std::vector<TestSpec> tests = co_await std::move(readingTests);
     auto readingSubtasks
-        = engine->subtaskSpecs(arguments.optionalList("subtasks").value_or(std::vector<ToolArguments>()));
+        = subtaskSpecs(engine, arguments.optionalList("subtasks").value_or(std::vector<ToolArguments>()));
     const std::vector<SubtaskSpec> subtasks = co_await std::move(readingSubtasks);
     ItemPriority priority = plan.priority == ItemPriority::unsorted ? ItemPriority::normal : plan.priority;
     if (std::optional<ItemPriority> given = arguments.optionalChoice<ItemPriority>("priority"))
@@ -136,12 +139,12 @@ QCoro::Task<JSONValue> writeStory(std::shared_ptr<LifecycleEngine> engine, Lifec
         co_await std::move(writing);
     }
     auto linking = steps.run("its tests", [engine, storyID, tests]() -> QCoro::Task<void> {
-        auto writing = engine->writeStoryTests(storyID, tests);
+        auto writing = writeStoryTests(engine, storyID, tests);
         co_await std::move(writing);
     });
     co_await std::move(linking);
     auto listing = steps.run("its subtasks", [engine, storyID, subtasks]() -> QCoro::Task<void> {
-        auto writing = engine->writeSubtasks(storyID, subtasks);
+        auto writing = writeSubtasks(engine, storyID, subtasks);
         co_await std::move(writing);
     });
     co_await std::move(listing);

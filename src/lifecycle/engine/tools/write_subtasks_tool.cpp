@@ -2,7 +2,9 @@
 
 #include "core/quorl_error.h"
 #include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/plans/plan_spec_reading.h"
 #include "lifecycle/engine/plans/plan_specs.h"
+#include "lifecycle/engine/plans/plan_writers.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/tools/tool_result.h"
 #include "lifecycle/engine/tools/tool_value.h"
@@ -48,7 +50,7 @@ QCoro::Task<JSONValue> writeSubtasksTool(std::shared_ptr<LifecycleEngine> engine
     const RecordLookups lookups = engine->lookups();
     auto finding = engine->storyID(caller, tool);
     const QUuid storyID = co_await std::move(finding);
-    auto reading = engine->subtaskSpecs(arguments.list("subtasks"));
+    auto reading = subtaskSpecs(engine, arguments.list("subtasks"));
     std::vector<SubtaskSpec> specs = co_await std::move(reading);
     const std::vector<std::string> asideTexts = arguments.optionalTexts("set_aside").value_or(std::vector<std::string>{});
 
@@ -97,7 +99,7 @@ QCoro::Task<JSONValue> writeSubtasksTool(std::shared_ptr<LifecycleEngine> engine
         auto removing = store->remove<Subtask>(id);
         co_await std::move(removing);
     }
-    auto writing = engine->writeSubtasks(storyID, std::move(specs));
+    auto writing = writeSubtasks(engine, storyID, std::move(specs));
     const std::vector<Subtask> written = co_await std::move(writing);
     auto staging =
         store->perform([storyID](StoreSession &session) { return currentStage(session, StageSubject::story(storyID)); });

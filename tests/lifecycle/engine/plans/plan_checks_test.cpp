@@ -1,8 +1,8 @@
-#include "tool_call_fixture.h"
-
+#include "lifecycle/engine/plans/plan_checks.h"
 #include "lifecycle/engine/plans/plan_specs.h"
 #include "record/types/story_test.h"
 #include "support/failure_of.h"
+#include "tool_call_fixture.h"
 
 namespace quorl::testing {
 namespace {
@@ -83,10 +83,10 @@ TEST_F(PlanChecks, HoldAPlannerToItsSignedOffOutcome)
         {"write_story", about("item", fixedID("a2")), ItemShape::story, ""},
     };
     for (const Case &test : cases)
-        EXPECT_EQ(failureOf([&] { runTask(engine->signedOffPlan(*test.caller, test.tool, test.shape)); }),
+        EXPECT_EQ(failureOf([&] { runTask(signedOffPlan(engine, *test.caller, test.tool, test.shape)); }),
                   test.sentence)
             << test.tool << " " << test.sentence;
-    EXPECT_EQ(runTask(engine->signedOffPlan(about("item", fixedID("a1")), "write_plan", ItemShape::epic)).title,
+    EXPECT_EQ(runTask(signedOffPlan(engine, about("item", fixedID("a1")), "write_plan", ItemShape::epic)).title,
               "Open");
 }
 
@@ -97,12 +97,12 @@ TEST_F(PlanChecks, FindOnlyAnEpicThePersonComposed)
     add(written, "e1");
     const Epic composed = add(epicRecord("Chosen"), "e2");
 
-    EXPECT_EQ(runTask(engine->composedEpic(callerOf(ConversationRole::planner), "write_plan")), std::nullopt);
-    EXPECT_EQ(runTask(engine->composedEpic(about("item", fixedID("a1")), "write_plan")), std::nullopt);
-    EXPECT_EQ(runTask(engine->composedEpic(about("epic", composed.id), "submit_plan"))->title, "Chosen");
-    EXPECT_EQ(failureOf([&] { runTask(engine->composedEpic(about("epic", fixedID("e1")), "write_plan")); }),
+    EXPECT_EQ(runTask(composedEpic(engine, callerOf(ConversationRole::planner), "write_plan")), std::nullopt);
+    EXPECT_EQ(runTask(composedEpic(engine, about("item", fixedID("a1")), "write_plan")), std::nullopt);
+    EXPECT_EQ(runTask(composedEpic(engine, about("epic", composed.id), "submit_plan"))->title, "Chosen");
+    EXPECT_EQ(failureOf([&] { runTask(composedEpic(engine, about("epic", fixedID("e1")), "write_plan")); }),
               "write_plan: ‘Printing’ was written from a Planning item; its planner is that item's.");
-    EXPECT_EQ(failureOf([&] { runTask(engine->composedEpic(about("epic", fixedID("e9")), "write_plan")); }),
+    EXPECT_EQ(failureOf([&] { runTask(composedEpic(engine, about("epic", fixedID("e9")), "write_plan")); }),
               "The record has no epic " + idText(fixedID("e9")) + ".");
 }
 
@@ -134,14 +134,14 @@ TEST_F(PlanChecks, HoldAComposedPlanToExactlyTheChosenStories)
         {{}, "write_plan: the plan leaves out ‘Export to PDF’, ‘Print preview’" + leavesOut},
     };
     for (const Case &test : cases)
-        EXPECT_EQ(failureOf([&] { runTask(engine->requireTheEpicsStories(epic, test.specs)); }), test.sentence)
+        EXPECT_EQ(failureOf([&] { runTask(requireTheEpicsStories(engine, epic, test.specs)); }), test.sentence)
             << test.sentence;
 }
 
 TEST_F(PlanChecks, AdviseOnStoriesWithoutOrWithTheSameTests)
 {
     const Epic empty = add(epicRecord("Nothing yet"));
-    EXPECT_TRUE(runTask(engine->planChecks(empty.id)).empty());
+    EXPECT_TRUE(runTask(planChecks(engine, empty.id)).empty());
 
     const Epic epic = add(epicRecord("Sign-in"));
     const ProjectTest one = add(testRecord("one"));
@@ -166,9 +166,10 @@ TEST_F(PlanChecks, AdviseOnStoriesWithoutOrWithTheSameTests)
     select(pairX, two);
     select(pairY, two);
 
-    EXPECT_EQ(runTask(engine->planChecks(epic.id)),
-              (std::vector<std::string>{"‘Bare’ has no tests.", "‘C’ and ‘A’ and ‘B’ run the same tests; they are "
-                                                                "probably one story.",
+    EXPECT_EQ(runTask(planChecks(engine, epic.id)),
+              (std::vector<std::string>{"‘Bare’ has no tests.",
+                                        "‘C’ and ‘A’ and ‘B’ run the same tests; they are "
+                                        "probably one story.",
                                         "‘Off’ has no tests.",
                                         "‘Z’ and ‘Y’ run the same tests; they are probably one story."}));
 }

@@ -1,8 +1,8 @@
-#include "tool_call_fixture.h"
-
+#include "lifecycle/engine/plans/plan_spec_reading.h"
 #include "lifecycle/engine/plans/plan_specs.h"
 #include "lifecycle/engine/plans/plan_steps.h"
 #include "support/failure_of.h"
+#include "tool_call_fixture.h"
 
 #include <stdexcept>
 
@@ -31,25 +31,25 @@ protected:
         const std::set<std::string> stories{"A", "B"};
         switch (reader) {
         case Reader::phases:
-            engine->phaseSpecs(call.list("phases"));
+            phaseSpecs(call.list("phases"));
             break;
         case Reader::stories:
-            runTask(engine->storySpecs(call.list("stories"), phases));
+            runTask(storySpecs(engine, call.list("stories"), phases));
             break;
         case Reader::subtasks:
-            runTask(engine->subtaskSpecs(call.list("subtasks")));
+            runTask(subtaskSpecs(engine, call.list("subtasks")));
             break;
         case Reader::tests:
-            runTask(engine->testSpecs(call.list("tests")));
+            runTask(testSpecs(engine, call.list("tests")));
             break;
         case Reader::groupedTests:
-            runTask(engine->grouped<TestSpec>(call.list("tests"), stories, &LifecycleEngine::testSpecs));
+            runTask(grouped<TestSpec>(engine, call.list("tests"), stories, &testSpecs));
             break;
         case Reader::groupedSubtasks:
-            runTask(engine->grouped<SubtaskSpec>(call.list("subtasks"), stories, &LifecycleEngine::subtaskSpecs));
+            runTask(grouped<SubtaskSpec>(engine, call.list("subtasks"), stories, &subtaskSpecs));
             break;
         case Reader::groupedNowhere:
-            runTask(engine->grouped<TestSpec>(call.list("tests"), {}, &LifecycleEngine::testSpecs));
+            runTask(grouped<TestSpec>(engine, call.list("tests"), {}, &testSpecs));
             break;
         }
     }
@@ -173,12 +173,12 @@ TEST_F(PlanSpecReading, KeepsTextsAsSentAndTellsGivenFromAbsent)
             {"story": "B", "test_id": "{parses}", "selected": false, "reason": " why "}]
     })", "{parses}", parses), "{item}", idText(fixedID("1de0")).substr(0, 6))));
 
-    const std::vector<PhaseSpec> phases = engine->phaseSpecs(call.list("phases"));
+    const std::vector<PhaseSpec> phases = phaseSpecs(call.list("phases"));
     ASSERT_EQ(phases.size(), 2U);
     EXPECT_EQ(phases[0].name, "One ");
     EXPECT_EQ(phases[0].proves, " it runs\n");
 
-    const auto stories = runTask(engine->storySpecs(call.list("stories"), {"One ", "One"}));
+    const auto stories = runTask(storySpecs(engine, call.list("stories"), {"One ", "One"}));
     ASSERT_EQ(stories.size(), 2U);
     EXPECT_EQ(stories[0].title, " A");
     EXPECT_EQ(stories[0].focus, "f ");
@@ -190,23 +190,22 @@ TEST_F(PlanSpecReading, KeepsTextsAsSentAndTellsGivenFromAbsent)
     EXPECT_EQ(stories[1].scopeIDs, std::optional<std::vector<QUuid>>({fixedID("5c0a"), fixedID("5c0a")}));
     EXPECT_EQ(stories[1].itemID, std::optional<QUuid>(fixedID("1de0")));
 
-    const auto subtasks = runTask(engine->subtaskSpecs(call.list("subtasks")));
+    const auto subtasks = runTask(subtaskSpecs(engine, call.list("subtasks")));
     ASSERT_EQ(subtasks.size(), 1U);
     EXPECT_EQ(subtasks[0].surfaceID, std::optional<QUuid>(fixedID("5a7f")));
     EXPECT_EQ(subtasks[0].notJudge, "");
     EXPECT_TRUE(subtasks[0].prototype);
 
     // One test under two stories is no repeat: the rule holds per story.
-    const auto tests = runTask(engine->grouped<TestSpec>(call.list("tests"), {" A", "A", "B"},
-                                                         &LifecycleEngine::testSpecs));
+    const auto tests = runTask(grouped<TestSpec>(engine, call.list("tests"), {" A", "A", "B"}, &testSpecs));
     ASSERT_EQ(tests.size(), 2U);
     EXPECT_EQ(tests.at("A").at(0).reason, std::nullopt);
     EXPECT_TRUE(tests.at("A").at(0).selected);
     EXPECT_EQ(tests.at("B").at(0).reason, std::optional<std::string>(" why "));
     EXPECT_EQ(tests.at("B").at(0).testID, fixedID("7e57a1"));
 
-    EXPECT_TRUE(runTask(engine->storySpecs({}, {})).empty());
-    EXPECT_TRUE(runTask(engine->scopeIDs({})).empty());
+    EXPECT_TRUE(runTask(storySpecs(engine, {}, {})).empty());
+    EXPECT_TRUE(runTask(scopeIDs(engine, {})).empty());
 }
 
 TEST_F(PlanSpecReading, StepsReportWhatWasWrittenBeforeTheOneThatStopped)

@@ -1,10 +1,11 @@
-#include "tool_call_fixture.h"
-
+#include "lifecycle/engine/plans/plan_spec_reading.h"
 #include "lifecycle/engine/plans/plan_specs.h"
+#include "lifecycle/engine/plans/plan_writers.h"
 #include "record/queries/proof_queries.h"
-#include "record/types/story_test.h"
 #include "record/queries/work_queries.h"
+#include "record/types/story_test.h"
 #include "support/failure_of.h"
+#include "tool_call_fixture.h"
 
 #include <chrono>
 
@@ -30,10 +31,10 @@ protected:
         return StorySpec{std::move(title), "focus of " + phase, std::nullopt, std::move(phase), item, std::nullopt};
     }
 
-    std::vector<Phase> phases(std::vector<PhaseSpec> specs) { return runTask(engine->writePhases(epic.id, specs)); }
-    LifecycleEngine::WrittenStories stories(std::vector<StorySpec> specs, const std::vector<Phase> &written)
+    std::vector<Phase> phases(std::vector<PhaseSpec> specs) { return runTask(writePhases(engine, epic.id, specs)); }
+    WrittenStories stories(std::vector<StorySpec> specs, const std::vector<Phase> &written)
     {
-        return runTask(engine->writeStories(epic, std::move(specs), written));
+        return runTask(writeStories(engine, epic, std::move(specs), written));
     }
 
     template<typename F>
@@ -77,8 +78,8 @@ TEST_F(PlanWriters, WriteANewPlanAndChangeNoRowWhenItIsWrittenAgain)
     const auto writeAll = [&] {
         const std::vector<Phase> written = phases(phaseSpecs);
         const auto result = stories(storySpecs, written);
-        runTask(engine->writeSubtasks(result.stories[0].id, subtaskSpecs));
-        runTask(engine->writeStoryTests(result.stories[0].id, testSpecs));
+        runTask(writeSubtasks(engine, result.stories[0].id, subtaskSpecs));
+        runTask(writeStoryTests(engine, result.stories[0].id, testSpecs));
         return result;
     };
     const auto first = writeAll();
@@ -215,12 +216,10 @@ TEST_F(PlanWriters, KeepSubtasksByPositionAndTestsByTest)
     const ProjectTest one = add(testRecord("one"));
     const ProjectTest two = add(testRecord("two"));
     const ProjectTest three = add(testRecord("three"));
-    const auto subtasks = [&](std::vector<SubtaskSpec> specs) {
-        return runTask(engine->writeSubtasks(story.id, std::move(specs)));
-    };
-    const auto tests = [&](std::vector<TestSpec> specs) {
-        return runTask(engine->writeStoryTests(story.id, std::move(specs)));
-    };
+    const auto subtasks
+        = [&](std::vector<SubtaskSpec> specs) { return runTask(writeSubtasks(engine, story.id, std::move(specs))); };
+    const auto tests
+        = [&](std::vector<TestSpec> specs) { return runTask(writeStoryTests(engine, story.id, std::move(specs))); };
 
     const auto first = subtasks({{"list", std::nullopt, "j", "", false}, {"detail", std::nullopt, "j", "", false},
                                  {"footer", std::nullopt, "j", "", false}});
