@@ -1,20 +1,21 @@
-#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/engine_asking.h"
 
 #include "core/quorl_error.h"
 #include "lifecycle/engine/conversation_targets.h"
+#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/record/record_lookups.h"
+#include "record/releases/release.h"
+#include "record/releases/release_queries.h"
 #include "record/types/epic.h"
 #include "record/types/item.h"
 #include "record/types/option_draft.h"
-#include "record/releases/release.h"
-#include "record/releases/release_queries.h"
 #include "record/vocabulary/text_trimming.h"
 
 #include <algorithm>
 
 namespace quorl {
 
-std::vector<OptionDraft> LifecycleEngine::optionDrafts(const ToolArguments &arguments)
+std::vector<OptionDraft> optionDrafts(const ToolArguments &arguments)
 {
     std::vector<OptionDraft> drafts;
     for (const ToolArguments &option : arguments.optionalList("options").value_or(std::vector<ToolArguments>{})) {
@@ -40,9 +41,9 @@ std::vector<OptionDraft> LifecycleEngine::optionDrafts(const ToolArguments &argu
 
 // Wanting an epic or a coordinator is no error here: the question then goes
 // to the person, and the asker learns why from its note.
-QCoro::Task<std::optional<QUuid>> LifecycleEngine::coordinator(LifecycleCaller caller) const
+QCoro::Task<std::optional<QUuid>> coordinator(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller)
 {
-    const EngineRecord store = m_store;
+    const EngineRecord store = engine->store();
     const std::optional<QUuid> epicID = co_await workEpic(store, caller);
     if (!epicID)
         co_return std::nullopt;
@@ -52,11 +53,11 @@ QCoro::Task<std::optional<QUuid>> LifecycleEngine::coordinator(LifecycleCaller c
     co_return co_await epicCoordinator(store, *epic);
 }
 
-QCoro::Task<std::optional<std::string>> LifecycleEngine::subjectTitle(LifecycleCaller caller) const
+QCoro::Task<std::optional<std::string>> subjectTitle(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller)
 {
     if (!caller.about)
         co_return std::nullopt;
-    const EngineRecord store = m_store;
+    const EngineRecord store = engine->store();
     const QUuid id = caller.about->id;
     switch (caller.about->kind) {
     case ConversationAboutKind::item:
@@ -78,14 +79,14 @@ QCoro::Task<std::optional<std::string>> LifecycleEngine::subjectTitle(LifecycleC
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QUuid>> LifecycleEngine::releaseCoordinator(LifecycleCaller caller,
-                                                                      ToolArguments arguments) const
+QCoro::Task<std::optional<QUuid>> releaseCoordinator(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                                     ToolArguments arguments)
 {
-    const QUuid release = releaseID(caller, arguments.tool());
+    const QUuid release = engine->releaseID(caller, arguments.tool());
     if (!arguments.has("epic"))
         throw QuorlError(arguments.tool() + ": a release agent names the epic whose coordinator it asks, with epic.");
-    const RecordLookups lookups(m_store);
-    const EngineRecord store = m_store;
+    const RecordLookups lookups(engine->store());
+    const EngineRecord store = engine->store();
     auto resolving = lookups.resolveID<Epic>(arguments.text("epic"), arguments.tool(), arguments.name("epic"));
     const QUuid epicID = co_await std::move(resolving);
     auto reading = store->perform([release](StoreSession &session) { return epicsOfRelease(session, release); });

@@ -200,21 +200,6 @@ public:
     QCoro::Task<Scope> scope(std::string name) const;
     // A record's id by its kind and name, found as "read_record" finds it.
     QCoro::Task<QUuid> recordID(std::string kind, std::string name) const;
-    // What a question needs: the options an agent offers, the coordinator
-    // of the caller's epic (a release agent names the epic of its release),
-    // and the caller's subject in a few words.
-    static std::vector<OptionDraft> optionDrafts(const ToolArguments &arguments);
-    QCoro::Task<std::optional<QUuid>> coordinator(LifecycleCaller caller) const;
-    QCoro::Task<std::optional<QUuid>> releaseCoordinator(LifecycleCaller caller, ToolArguments arguments) const;
-    QCoro::Task<std::optional<std::string>> subjectTitle(LifecycleCaller caller) const;
-    // Which gate of which subject the caller may start or stop (gate_subject.h).
-    QCoro::Task<GateSubject> gateSubject(LifecycleCaller caller, ToolArguments arguments) const;
-    // The folder of the caller's working copy.
-    QCoro::Task<std::filesystem::path> checkout(std::optional<LifecycleCaller> caller,
-                                                std::optional<QUuid> story) const;
-    // The full id of the commit the agent named, verified in the checkout,
-    // or in the project folder when there is none.
-    QCoro::Task<std::string> resolveCommit(std::string text, std::optional<std::filesystem::path> checkout) const;
 
     // Review and retro (story_review.cpp, epic_retro.cpp). Where an epic's
     // retro stands, read afresh from the record and the live runtimes each

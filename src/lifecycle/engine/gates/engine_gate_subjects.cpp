@@ -1,7 +1,8 @@
-#include "lifecycle/engine/gates/gate_subject.h"
-#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/gates/engine_gate_subjects.h"
 
 #include "core/quorl_error.h"
+#include "lifecycle/engine/gates/gate_subject.h"
+#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "record/project_store.h"
 #include "record/releases/release.h"
@@ -24,13 +25,14 @@ std::optional<QUuid> ownStory(const LifecycleCaller &caller)
 
 } // namespace
 
-QCoro::Task<GateSubject> LifecycleEngine::gateSubject(LifecycleCaller caller, ToolArguments arguments) const
+QCoro::Task<GateSubject> gateSubject(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
+                                     ToolArguments arguments)
 {
-    const RecordLookups lookups = this->lookups();
+    const RecordLookups lookups = engine->lookups();
     const std::string &tool = arguments.tool();
     const GateKind kind = arguments.choice<GateKind>("kind");
     if (kind == GateKind::release) {
-        const QUuid own = releaseID(caller, tool);
+        const QUuid own = engine->releaseID(caller, tool);
         if (!arguments.optionalText("subject"))
             co_return GateSubject{kind, own};
         auto resolving = lookups.resolveID<Release>(arguments.text("subject"), tool, arguments.name("subject"));
@@ -61,7 +63,7 @@ QCoro::Task<GateSubject> LifecycleEngine::gateSubject(LifecycleCaller caller, To
     }
 
     if (caller.role == ConversationRole::coordinator) {
-        auto owning = epicID(caller, tool);
+        auto owning = engine->epicID(caller, tool);
         const QUuid own = co_await std::move(owning);
         std::optional<QUuid> epic = subject;
         if (kind == GateKind::story) {
@@ -94,16 +96,16 @@ QCoro::Task<GateSubject> LifecycleEngine::gateSubject(LifecycleCaller caller, To
     co_return GateSubject{kind, *subject};
 }
 
-QCoro::Task<std::filesystem::path> LifecycleEngine::checkout(std::optional<LifecycleCaller> caller,
-                                                             std::optional<QUuid> story) const
+QCoro::Task<std::filesystem::path> checkout(std::shared_ptr<LifecycleEngine> engine,
+                                            std::optional<LifecycleCaller> caller, std::optional<QUuid> story)
 {
-    const EngineRecord store = m_store;
-    const std::filesystem::path project = m_project;
+    const EngineRecord store = engine->store();
+    const std::filesystem::path project = engine->project();
     if (caller && caller->cwd)
         co_return *caller->cwd;
     if (!story)
         co_return project;
-    auto requiring = lookups().require<Item>(*story);
+    auto requiring = engine->lookups().require<Item>(*story);
     const Item item = co_await std::move(requiring);
     if (!item.environmentID)
         co_return project;
@@ -112,12 +114,12 @@ QCoro::Task<std::filesystem::path> LifecycleEngine::checkout(std::optional<Lifec
     co_return environment ? std::filesystem::path(environment->path) : project;
 }
 
-QCoro::Task<std::string> LifecycleEngine::resolveCommit(std::string text,
-                                                        std::optional<std::filesystem::path> checkout) const
+QCoro::Task<std::string> resolveCommit(std::shared_ptr<LifecycleEngine> engine, std::string text,
+                                       std::optional<std::filesystem::path> checkout)
 {
     // Without a checkout the commit is still verified, in the project
     // folder: an unverified text would be stored as a show's commit.
-    const std::filesystem::path folder = checkout ? *checkout : m_project;
+    const std::filesystem::path folder = checkout ? *checkout : engine->project();
     const std::string trimmed = trimmedOfWhitespaceAndLineBreaks(text);
     const std::string refusal = "\u2018" + trimmed + "\u2019 is not a commit in " + folder.string()
         + ". Commit the work, then show that commit.";
@@ -126,7 +128,7 @@ QCoro::Task<std::string> LifecycleEngine::resolveCommit(std::string text,
         throw QuorlError(refusal);
     std::string commit;
     try {
-        auto verifying = git(folder, {"rev-parse", "--verify", "--quiet", trimmed + "^{commit}"});
+        auto verifying = LifecycleEngine::git(folder, {"rev-parse", "--verify", "--quiet", trimmed + "^{commit}"});
         commit = co_await std::move(verifying);
     } catch (const std::exception &) {
         throw QuorlError(refusal);

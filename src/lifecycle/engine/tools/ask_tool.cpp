@@ -1,6 +1,7 @@
 #include "core/quorl_error.h"
 #include "lifecycle/engine/agent_message.h"
 #include "lifecycle/engine/conversation_targets.h"
+#include "lifecycle/engine/engine_asking.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/tools/conversation_tools.h"
 #include "lifecycle/engine/tools/tool_result.h"
@@ -105,7 +106,7 @@ QCoro::Task<JSONValue> ask(std::shared_ptr<LifecycleEngine> engine, LifecycleCal
     const QuestionRoute route = arguments.choice<QuestionRoute>("route");
     asked.context = trimmedArgument(arguments, "context");
     asked.stance = trimmedArgument(arguments, "stance");
-    asked.options = LifecycleEngine::optionDrafts(arguments);
+    asked.options = optionDrafts(arguments);
     arguments.offersWords("needed", {"now", "soon"});
     const std::optional<std::string> needed = trimmedArgument(arguments, "needed");
     if (needed && *needed != "now" && *needed != "soon")
@@ -121,9 +122,9 @@ QCoro::Task<JSONValue> ask(std::shared_ptr<LifecycleEngine> engine, LifecycleCal
         break;
     case QuestionRoute::coordinator:
         if (caller.role == ConversationRole::releaseAgent)
-            target = co_await engine->releaseCoordinator(caller, arguments);
+            target = co_await releaseCoordinator(engine, caller, arguments);
         else
-            target = co_await engine->coordinator(caller);
+            target = co_await coordinator(engine, caller);
         if (!target)
             note = noCoordinator;
         break;
@@ -153,7 +154,7 @@ QCoro::Task<JSONValue> ask(std::shared_ptr<LifecycleEngine> engine, LifecycleCal
     // The title comes before anything is written: a question recorded for a
     // target that is never told would wait for nobody.
     const std::string role = LifecycleEngine::title(caller.role, false);
-    const std::optional<std::string> subject = co_await engine->subjectTitle(caller);
+    const std::optional<std::string> subject = co_await subjectTitle(engine, caller);
     const Question question = co_await record(store, asked, route, caller.id, target, std::nullopt);
     const std::string body = questionBody(question.id, role, subject, asked);
     const bool delivered = engine->deliver(

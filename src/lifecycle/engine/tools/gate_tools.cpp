@@ -2,6 +2,7 @@
 
 #include "core/quorl_error.h"
 #include "core/text/quoted_text.h"
+#include "lifecycle/engine/gates/engine_gate_subjects.h"
 #include "lifecycle/engine/gates/gate_subject.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/record/record_lookups.h"
@@ -86,7 +87,7 @@ QCoro::Task<JSONValue> runGate(std::shared_ptr<LifecycleEngine> engine, Lifecycl
     const std::string tool = arguments.tool();
     const RecordLookups records = engine->lookups();
     const EngineRecord store = engine->store();
-    auto deciding = engine->gateSubject(caller, arguments);
+    auto deciding = gateSubject(engine, caller, arguments);
     const GateSubject gate = co_await std::move(deciding);
 
     if (caller.role == ConversationRole::developer && gate.kind == GateKind::story) {
@@ -136,7 +137,7 @@ QCoro::Task<JSONValue> runGate(std::shared_ptr<LifecycleEngine> engine, Lifecycl
 QCoro::Task<JSONValue> cancelGateTool(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
                                       ToolArguments arguments)
 {
-    auto deciding = engine->gateSubject(caller, arguments);
+    auto deciding = gateSubject(engine, caller, arguments);
     const GateSubject gate = co_await std::move(deciding);
     const std::string reason = arguments.text("reason");
     // The caller's own role word: the stop reason is read by whoever looks

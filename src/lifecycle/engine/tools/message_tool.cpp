@@ -1,6 +1,7 @@
 #include "core/quorl_error.h"
 #include "lifecycle/engine/agent_message.h"
 #include "lifecycle/engine/conversation_targets.h"
+#include "lifecycle/engine/engine_asking.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/record/record_identification.h"
 #include "lifecycle/engine/record/record_lookups.h"
@@ -115,7 +116,7 @@ QCoro::Task<JSONValue> messageAgent(std::shared_ptr<LifecycleEngine> engine, Lif
     const auto nothingSent = [&] {
         return QuorlError(tool + ": Quorl no longer has " + addressee.label + "'s conversation, so nothing was sent.");
     };
-    const std::optional<std::string> subject = co_await engine->subjectTitle(caller);
+    const std::optional<std::string> subject = co_await subjectTitle(engine, caller);
     std::string body = "From the " + LifecycleEngine::title(caller.role, false);
     if (subject)
         body += " on " + quotedTitle(*subject);

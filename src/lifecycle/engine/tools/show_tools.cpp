@@ -3,6 +3,8 @@
 #include "app/app_log.h"
 #include "app/model/app_model.h"
 #include "core/quorl_error.h"
+#include "lifecycle/engine/engine_asking.h"
+#include "lifecycle/engine/gates/engine_gate_subjects.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/tools/tool_result.h"
@@ -77,11 +79,11 @@ QCoro::Task<JSONValue> recordShow(std::shared_ptr<LifecycleEngine> engine, Lifec
     }
     auto finding = engine->surface(arguments.text("surface"));
     const Surface shownOn = co_await std::move(finding);
-    auto verifying = engine->resolveCommit(arguments.text("commit"), caller.cwd);
+    auto verifying = resolveCommit(engine, arguments.text("commit"), caller.cwd);
     const std::string commit = co_await std::move(verifying);
     const std::string whatToCheck = arguments.text("what_to_check");
     const std::optional<std::string> address = arguments.optionalText("address");
-    const std::vector<OptionDraft> options = LifecycleEngine::optionDrafts(arguments);
+    const std::vector<OptionDraft> options = optionDrafts(arguments);
 
     auto recording = store->perform([=, by = caller.id, surfaceID = shownOn.id](StoreSession &session) {
         return quorl::recordShow(session, storyID, subtaskID, surfaceID, by, commit, whatToCheck, address, options,
@@ -127,7 +129,7 @@ QCoro::Task<JSONValue> reopenSignoff(std::shared_ptr<LifecycleEngine> engine, Li
     const Show show = co_await std::move(requiring);
     if (caller.about && caller.about->id != show.storyID)
         throw QuorlError("Show " + storedUUID(show.id) + " is another story\u2019s.");
-    auto locating = engine->checkout(caller, show.storyID);
+    auto locating = checkout(engine, caller, show.storyID);
     const std::filesystem::path folder = co_await std::move(locating);
     auto heading = LifecycleEngine::git(folder, {"rev-parse", "HEAD"});
     const std::string head = co_await std::move(heading);

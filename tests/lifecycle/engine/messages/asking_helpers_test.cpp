@@ -1,9 +1,9 @@
 #include "conversation_tools_fixture.h"
-
+#include "lifecycle/engine/engine_asking.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/tools/tool_arguments.h"
-#include "record/types/option_draft.h"
 #include "record/releases/release_epic.h"
+#include "record/types/option_draft.h"
 #include "support/failure_of.h"
 
 namespace quorl::testing {
@@ -63,8 +63,7 @@ TEST(OptionDraftsTest, ReadsTheOffersAndTheLeanWithTheirRefusals)
         if (!c.recommended.isNull())
             arguments.set("recommended", c.recommended);
         std::vector<OptionDraft> drafts;
-        EXPECT_EQ(failureOf([&] { drafts = LifecycleEngine::optionDrafts(ToolArguments("ask", arguments)); }),
-                  c.refusal);
+        EXPECT_EQ(failureOf([&] { drafts = optionDrafts(ToolArguments("ask", arguments)); }), c.refusal);
         EXPECT_EQ(drafts, c.drafts);
     }
 }
@@ -103,7 +102,7 @@ TEST_F(AskingHelpersTest, TheCoordinatorOfTheCallersWork)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(runTask(engine().coordinator(caller(ConversationRole::developer, c.about))), c.coordinator);
+        EXPECT_EQ(runTask(coordinator(engine().held(), caller(ConversationRole::developer, c.about))), c.coordinator);
     }
 }
 
@@ -128,7 +127,7 @@ TEST_F(AskingHelpersTest, TheSubjectInAFewWords)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(runTask(engine().subjectTitle(caller(ConversationRole::developer, c.about))), c.title);
+        EXPECT_EQ(runTask(subjectTitle(engine().held(), caller(ConversationRole::developer, c.about))), c.title);
     }
 }
 
@@ -153,7 +152,7 @@ TEST_F(AskingHelpersTest, AReleaseAgentAsksTheCoordinatorOfAnEpicOfItsRelease)
         JSONValue arguments = JSONValue::makeObject({{"route", "coordinator"}});
         if (!epic.isNull())
             arguments.set("epic", std::move(epic));
-        return runTask(engine().releaseCoordinator(who, ToolArguments("ask", arguments)));
+        return runTask(releaseCoordinator(engine().held(), who, ToolArguments("ask", arguments)));
     };
     EXPECT_EQ(asking(agent, "000000e2"), later);
     EXPECT_EQ(asking(agent, storedUUID(quiet)), std::nullopt);

@@ -1,13 +1,13 @@
+#include "lifecycle/engine/gates/engine_gate_subjects.h"
 #include "lifecycle/engine/gates/gate_subject.h"
 #include "lifecycle/engine/lifecycle_engine.h"
-
 #include "record_builders.h"
 #include "workspace/workspace_git.h"
 #include "workspace/workspace_worktrees.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 namespace quorl::testing {
 namespace {
@@ -65,11 +65,11 @@ protected:
 
     std::string gate(const LifecycleCaller &caller, JSONValue arguments)
     {
-        return awaitedOutcome<GateSubject>(engine->gateSubject(caller, ToolArguments("run_gate", std::move(arguments))),
-                                    [](const GateSubject &subject) {
-                                        return std::string(rawValue(subject.kind)) + " "
-                                            + subject.subject.toString(QUuid::WithoutBraces).toStdString();
-                                    });
+        return awaitedOutcome<GateSubject>(gateSubject(engine, caller, ToolArguments("run_gate", std::move(arguments))),
+                                           [](const GateSubject &subject) {
+                                               return std::string(rawValue(subject.kind)) + " "
+                                                   + subject.subject.toString(QUuid::WithoutBraces).toStdString();
+                                           });
     }
 
     std::string read(JSONValue arguments)
@@ -180,16 +180,17 @@ TEST_F(EngineLookupsTest, FindsTheCheckoutOfTheCallerOrItsStory)
     Item story = runTask(store->fetch<Item>(fixedID("51"))).value();
     story.environmentID = add(environmentRecord(1, "/work/env-1"), "ee01").id;
     runTask(store->update(story));
-    EXPECT_EQ(awaitedOutcome<std::filesystem::path>(engine->checkout(std::nullopt, fixedID("51")), folder), "/work/env-1");
+    EXPECT_EQ(awaitedOutcome<std::filesystem::path>(checkout(engine, std::nullopt, fixedID("51")), folder),
+              "/work/env-1");
     LifecycleCaller working = developer;
     working.cwd = "/work/own";
-    EXPECT_EQ(awaitedOutcome<std::filesystem::path>(engine->checkout(working, fixedID("51")), folder), "/work/own");
-    EXPECT_EQ(awaitedOutcome<std::filesystem::path>(engine->checkout(std::nullopt, std::nullopt), folder),
+    EXPECT_EQ(awaitedOutcome<std::filesystem::path>(checkout(engine, working, fixedID("51")), folder), "/work/own");
+    EXPECT_EQ(awaitedOutcome<std::filesystem::path>(checkout(engine, std::nullopt, std::nullopt), folder),
               engine->project().string());
     remove<Environment>(fixedID("ee01"));
-    EXPECT_EQ(awaitedOutcome<std::filesystem::path>(engine->checkout(std::nullopt, fixedID("51")), folder),
+    EXPECT_EQ(awaitedOutcome<std::filesystem::path>(checkout(engine, std::nullopt, fixedID("51")), folder),
               engine->project().string());
-    EXPECT_EQ(awaitedOutcome<std::filesystem::path>(engine->checkout(std::nullopt, fixedID("404")), folder),
+    EXPECT_EQ(awaitedOutcome<std::filesystem::path>(checkout(engine, std::nullopt, fixedID("404")), folder),
               "The record has no item " + fixedIDText("404") + ".");
 }
 
@@ -208,8 +209,8 @@ TEST_F(EngineLookupsTest, VerifiesNamedCommitsInTheCheckoutOrTheProject)
     const std::string head = QString::fromStdString(git({"rev-parse", "HEAD"})).trimmed().toStdString();
     const std::string tree = QString::fromStdString(git({"rev-parse", "HEAD^{tree}"})).trimmed().toStdString();
     const auto commit = [this](std::string text, std::optional<std::filesystem::path> checkout) {
-        return awaitedOutcome<std::string>(engine->resolveCommit(std::move(text), std::move(checkout)),
-                                    [](const std::string &found) { return found; });
+        return awaitedOutcome<std::string>(resolveCommit(engine, std::move(text), std::move(checkout)),
+                                           [](const std::string &found) { return found; });
     };
     const auto refusal = [&project](const std::string &text) {
         return "\u2018" + text + "\u2019 is not a commit in " + project.string()
