@@ -2,6 +2,7 @@
 
 #include "core/quorl_error.h"
 #include "lifecycle/engine/conversation_targets.h"
+#include "lifecycle/engine/engine_subjects.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "record/releases/release.h"
@@ -82,7 +83,7 @@ QCoro::Task<std::optional<std::string>> subjectTitle(std::shared_ptr<LifecycleEn
 QCoro::Task<std::optional<QUuid>> releaseCoordinator(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
                                                      ToolArguments arguments)
 {
-    const QUuid release = engine->releaseID(caller, arguments.tool());
+    const QUuid release = releaseID(caller, arguments.tool());
     if (!arguments.has("epic"))
         throw QuorlError(arguments.tool() + ": a release agent names the epic whose coordinator it asks, with epic.");
     const RecordLookups lookups(engine->store());

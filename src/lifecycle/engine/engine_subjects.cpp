@@ -1,6 +1,7 @@
-#include "lifecycle/engine/lifecycle_engine.h"
+#include "lifecycle/engine/engine_subjects.h"
 
 #include "core/quorl_error.h"
+#include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/record/record_reader.h"
 #include "record/setup/scope.h"
@@ -14,7 +15,7 @@ RecordLookups LifecycleEngine::lookups() const
     return RecordLookups(m_store);
 }
 
-QUuid LifecycleEngine::itemID(const LifecycleCaller &caller, const std::string &tool) const
+QUuid itemID(const LifecycleCaller &caller, const std::string &tool)
 {
     if (caller.about && caller.about->kind != ConversationAboutKind::epic)
         return caller.about->id;
@@ -22,17 +23,17 @@ QUuid LifecycleEngine::itemID(const LifecycleCaller &caller, const std::string &
                      + (caller.about ? "an epic" : "nothing") + ".");
 }
 
-QCoro::Task<QUuid> LifecycleEngine::storyID(LifecycleCaller caller, std::string tool) const
+QCoro::Task<QUuid> storyID(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller, std::string tool)
 {
     const QUuid id = itemID(caller, tool);
-    auto requiring = lookups().require<Item>(id);
+    auto requiring = engine->lookups().require<Item>(id);
     const Item item = co_await std::move(requiring);
     if (!item.isStory())
         throw QuorlError(tool + " acts on a story, and \u2018" + item.title + "\u2019 is not one yet.");
     co_return id;
 }
 
-QCoro::Task<QUuid> LifecycleEngine::epicID(LifecycleCaller caller, std::string tool) const
+QCoro::Task<QUuid> epicID(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller, std::string tool)
 {
     if (!caller.about)
         throw QuorlError(tool + " acts on the epic this conversation is about, and it is about nothing.");
@@ -45,33 +46,33 @@ QCoro::Task<QUuid> LifecycleEngine::epicID(LifecycleCaller caller, std::string t
     case ConversationAboutKind::story:
         break;
     }
-    auto requiring = lookups().require<Item>(caller.about->id);
+    auto requiring = engine->lookups().require<Item>(caller.about->id);
     const Item item = co_await std::move(requiring);
     if (!item.epicID)
         throw QuorlError("\u2018" + item.title + "\u2019 is in no epic, and " + tool + " acts on an epic.");
     co_return *item.epicID;
 }
 
-QUuid LifecycleEngine::releaseID(const LifecycleCaller &caller, const std::string &tool) const
+QUuid releaseID(const LifecycleCaller &caller, const std::string &tool)
 {
     if (caller.about && caller.about->kind == ConversationAboutKind::release)
         return caller.about->id;
     throw QuorlError(tool + " is the release agent's, about its release.");
 }
 
-QCoro::Task<Surface> LifecycleEngine::surface(std::string name) const
+QCoro::Task<Surface> surface(std::shared_ptr<LifecycleEngine> engine, std::string name)
 {
-    return lookups().surface(std::move(name));
+    return engine->lookups().surface(std::move(name));
 }
 
-QCoro::Task<Scope> LifecycleEngine::scope(std::string name) const
+QCoro::Task<Scope> scope(std::shared_ptr<LifecycleEngine> engine, std::string name)
 {
-    return lookups().scope(std::move(name));
+    return engine->lookups().scope(std::move(name));
 }
 
-QCoro::Task<QUuid> LifecycleEngine::recordID(std::string kind, std::string name) const
+QCoro::Task<QUuid> recordID(std::shared_ptr<LifecycleEngine> engine, std::string kind, std::string name)
 {
-    return RecordReader(m_store).recordID(std::move(kind), std::move(name));
+    return RecordReader(engine->store()).recordID(std::move(kind), std::move(name));
 }
 
 } // namespace quorl

@@ -42,7 +42,6 @@ class RecordLookups;
 class ServicesMonitor;
 class StoreSession;
 class StretchKeeping;
-class ToolValue;
 class WorkspaceWorktrees;
 enum class EnvironmentUserKind;
 enum class EventSubjectKind;
@@ -57,14 +56,12 @@ struct Environment;
 struct Epic;
 struct GatePlan;
 struct GateRun;
-struct GateSubject;
 struct HousekeepingPass;
 struct IsolationProof;
 struct Item;
 struct PickedUp;
 struct ProjectCommands;
 struct ReleaseDrivingReads;
-struct OptionDraft;
 struct Phase;
 struct Prototype;
 struct ReleasePlan;
@@ -75,14 +72,7 @@ struct Service;
 struct Show;
 struct Surface;
 struct SurfaceStopFailure;
-enum class ItemShape;
 enum class ReleaseKind;
-struct PhaseSpec;
-struct StorySpec;
-struct SubtaskSpec;
-struct TestSpec;
-struct StoryTest;
-struct Subtask;
 struct Input;
 struct QuestionAnswer;
 enum class AgentMessageKind;
@@ -190,16 +180,6 @@ public:
     // The record lookups the handlers share (record_lookups.h): a live
     // record by id, an agent's id or id prefix, what a stray id names.
     RecordLookups lookups() const;
-    // The item, story, epic or release the calling conversation acts on;
-    // each refusal names the tool, so the agent can name the record next.
-    QUuid itemID(const LifecycleCaller &caller, const std::string &tool) const;
-    QCoro::Task<QUuid> storyID(LifecycleCaller caller, std::string tool) const;
-    QCoro::Task<QUuid> epicID(LifecycleCaller caller, std::string tool) const;
-    QUuid releaseID(const LifecycleCaller &caller, const std::string &tool) const;
-    QCoro::Task<Surface> surface(std::string name) const;
-    QCoro::Task<Scope> scope(std::string name) const;
-    // A record's id by its kind and name, found as "read_record" finds it.
-    QCoro::Task<QUuid> recordID(std::string kind, std::string name) const;
 
     // Review and retro (story_review.cpp, epic_retro.cpp). Where an epic's
     // retro stands, read afresh from the record and the live runtimes each

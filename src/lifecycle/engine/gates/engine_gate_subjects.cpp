@@ -1,6 +1,7 @@
 #include "lifecycle/engine/gates/engine_gate_subjects.h"
 
 #include "core/quorl_error.h"
+#include "lifecycle/engine/engine_subjects.h"
 #include "lifecycle/engine/gates/gate_subject.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/record/record_lookups.h"
@@ -32,7 +33,7 @@ QCoro::Task<GateSubject> gateSubject(std::shared_ptr<LifecycleEngine> engine, Li
     const std::string &tool = arguments.tool();
     const GateKind kind = arguments.choice<GateKind>("kind");
     if (kind == GateKind::release) {
-        const QUuid own = engine->releaseID(caller, tool);
+        const QUuid own = releaseID(caller, tool);
         if (!arguments.optionalText("subject"))
             co_return GateSubject{kind, own};
         auto resolving = lookups.resolveID<Release>(arguments.text("subject"), tool, arguments.name("subject"));
@@ -63,7 +64,7 @@ QCoro::Task<GateSubject> gateSubject(std::shared_ptr<LifecycleEngine> engine, Li
     }
 
     if (caller.role == ConversationRole::coordinator) {
-        auto owning = engine->epicID(caller, tool);
+        auto owning = epicID(engine, caller, tool);
         const QUuid own = co_await std::move(owning);
         std::optional<QUuid> epic = subject;
         if (kind == GateKind::story) {

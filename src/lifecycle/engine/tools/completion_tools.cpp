@@ -6,6 +6,7 @@
 #include "conversations/conversation_time.h"
 #include "core/quorl_error.h"
 #include "core/time/interface_locale.h"
+#include "lifecycle/engine/engine_subjects.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/stage_after_write.h"
@@ -59,7 +60,7 @@ QCoro::Task<JSONValue> completeBuild(std::shared_ptr<LifecycleEngine> engine, Li
     const std::string tool = arguments.tool();
     const EngineRecord store = engine->store();
     const QPointer<AppModel> model = engine->model();
-    auto identifying = engine->storyID(caller, tool);
+    auto identifying = storyID(engine, caller, tool);
     const QUuid story = co_await std::move(identifying);
     auto completing = store->perform(
         [story, by = caller.id](StoreSession &session) { quorl::completeBuild(session, story, by); });
@@ -95,7 +96,7 @@ QCoro::Task<JSONValue> completeReview(std::shared_ptr<LifecycleEngine> engine, L
                                       ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    auto identifying = engine->storyID(caller, tool);
+    auto identifying = storyID(engine, caller, tool);
     const QUuid story = co_await std::move(identifying);
     auto answering = writeThenAnswerStage(
         engine->store(), engine->model(), tool, "story", StageSubject::story(story),
@@ -110,7 +111,7 @@ QCoro::Task<JSONValue> startRetroCall(std::shared_ptr<LifecycleEngine> engine, L
     const std::string tool = arguments.tool();
     const EngineRecord store = engine->store();
     const RecordLookups records = engine->lookups();
-    auto identifying = engine->epicID(caller, tool);
+    auto identifying = epicID(engine, caller, tool);
     const QUuid epicID = co_await std::move(identifying);
     auto requiring = records.require<Epic>(epicID);
     const Epic epic = co_await std::move(requiring);

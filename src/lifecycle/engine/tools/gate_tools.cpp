@@ -2,6 +2,7 @@
 
 #include "core/quorl_error.h"
 #include "core/text/quoted_text.h"
+#include "lifecycle/engine/engine_subjects.h"
 #include "lifecycle/engine/gates/engine_gate_subjects.h"
 #include "lifecycle/engine/gates/gate_subject.h"
 #include "lifecycle/engine/lifecycle_engine.h"
@@ -44,7 +45,7 @@ QCoro::Task<JSONValue> changeTests(std::shared_ptr<LifecycleEngine> engine, Life
     } else if (caller.about && caller.about->kind == ConversationAboutKind::epic) {
         throw QuorlError("change_tests needs a story_id from an epic\u2019s conversation, or use re_plan\u2019s tests.");
     } else {
-        auto own = engine->storyID(caller, tool);
+        auto own = storyID(engine, caller, tool);
         story = co_await std::move(own);
     }
     auto resolvingTest = records.resolveID<ProjectTest>(arguments.text("test_id"), tool, arguments.name("test_id"));
@@ -60,7 +61,7 @@ QCoro::Task<JSONValue> changeTests(std::shared_ptr<LifecycleEngine> engine, Life
         throw QuorlError(tool + ": " + inQuotes(item.title)
                          + " is another developer\u2019s story; change only your own story\u2019s tests.");
     if (caller.role == ConversationRole::coordinator) {
-        auto owning = engine->epicID(caller, tool);
+        auto owning = epicID(engine, caller, tool);
         const QUuid epic = co_await std::move(owning);
         if (item.epicID != epic)
             throw QuorlError(tool + ": " + inQuotes(item.title)

@@ -4,6 +4,7 @@
 #include "app/model/app_model.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/agent_message.h"
+#include "lifecycle/engine/engine_subjects.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/queue/merge_outcome.h"
 #include "lifecycle/engine/record/record_lookups.h"
@@ -100,7 +101,7 @@ QCoro::Task<JSONValue> dropStory(std::shared_ptr<LifecycleEngine> engine, Lifecy
     const std::string tool = arguments.tool();
     const EngineRecord store = engine->store();
     const RecordLookups records = engine->lookups();
-    auto naming = engine->epicID(caller, tool);
+    auto naming = epicID(engine, caller, tool);
     const QUuid epic = co_await std::move(naming);
     auto resolving = storyNamed(records, arguments);
     const QUuid storyID = co_await std::move(resolving);

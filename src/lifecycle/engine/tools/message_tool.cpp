@@ -2,6 +2,7 @@
 #include "lifecycle/engine/agent_message.h"
 #include "lifecycle/engine/conversation_targets.h"
 #include "lifecycle/engine/engine_asking.h"
+#include "lifecycle/engine/engine_subjects.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/record/record_identification.h"
 #include "lifecycle/engine/record/record_lookups.h"
@@ -84,7 +85,7 @@ QCoro::Task<JSONValue> messageAgent(std::shared_ptr<LifecycleEngine> engine, Lif
                                                      [](const Item &item) { return item.isStory(); });
             storyID = co_await std::move(resolving);
         } else {
-            auto finding = engine->recordID("story", to);
+            auto finding = recordID(engine, "story", to);
             storyID = co_await std::move(finding);
         }
         auto requiring = lookups.require<Item>(storyID);

@@ -4,6 +4,7 @@
 #include "app/model/app_model.h"
 #include "core/processes/background_work.h"
 #include "core/quorl_error.h"
+#include "lifecycle/engine/engine_subjects.h"
 #include "lifecycle/engine/environments/prototype_roots.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/record/record_lookups.h"
@@ -57,7 +58,7 @@ QCoro::Task<JSONValue> deferToItem(std::shared_ptr<LifecycleEngine> engine, Life
 QCoro::Task<JSONValue> recordFinding(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
                                      ToolArguments arguments)
 {
-    const QUuid item = engine->itemID(caller, "record_finding");
+    const QUuid item = itemID(caller, "record_finding");
     const std::string text = arguments.text("text");
     const QUuid by = caller.id;
     auto recording = engine->store()->perform(
@@ -70,7 +71,7 @@ QCoro::Task<JSONValue> recordFinding(std::shared_ptr<LifecycleEngine> engine, Li
 QCoro::Task<JSONValue> proposeOutcome(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
                                       ToolArguments arguments)
 {
-    const QUuid itemID = engine->itemID(caller, "propose_outcome");
+    const QUuid itemID = quorl::itemID(caller, "propose_outcome");
     const ItemShape shape = arguments.choice<ItemShape>("becomes");
     const std::string name = arguments.text("name");
     const std::vector<std::string> stories = arguments.optionalTexts("stories").value_or(std::vector<std::string>{});
@@ -112,9 +113,9 @@ QCoro::Task<JSONValue> proposeOutcome(std::shared_ptr<LifecycleEngine> engine, L
 QCoro::Task<JSONValue> recordPrototype(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
                                        ToolArguments arguments)
 {
-    const QUuid item = engine->itemID(caller, "record_prototype");
+    const QUuid item = itemID(caller, "record_prototype");
     const EngineRecord store = engine->store();
-    auto finding = engine->surface(arguments.text("surface"));
+    auto finding = surface(engine, arguments.text("surface"));
     const Surface shownOn = co_await std::move(finding);
     const PrototypeMode mode = arguments.choice<PrototypeMode>("mode");
     const std::string path = arguments.text("path");

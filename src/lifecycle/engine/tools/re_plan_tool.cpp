@@ -1,6 +1,7 @@
 #include "lifecycle/engine/tools/re_plan_tool.h"
 
 #include "core/quorl_error.h"
+#include "lifecycle/engine/engine_subjects.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/plans/plan_checks.h"
 #include "lifecycle/engine/plans/plan_spec_reading.h"
@@ -144,7 +145,7 @@ QCoro::Task<JSONValue> rePlan(std::shared_ptr<LifecycleEngine> engine, Lifecycle
     const EngineRecord store = engine->store();
     const RecordLookups lookups = engine->lookups();
     const QUuid by = caller.id;
-    auto finding = engine->epicID(caller, tool);
+    auto finding = epicID(engine, caller, tool);
     const QUuid epicID = co_await std::move(finding);
     auto requiring = lookups.require<Epic>(epicID);
     const Epic epic = co_await std::move(requiring);
@@ -348,7 +349,7 @@ QCoro::Task<JSONValue> freshnessCheck(std::shared_ptr<LifecycleEngine> engine, L
     const std::string tool = arguments.tool();
     const EngineRecord store = engine->store();
     const QUuid by = caller.id;
-    auto finding = engine->epicID(caller, tool);
+    auto finding = epicID(engine, caller, tool);
     const QUuid epicID = co_await std::move(finding);
     const ToolArguments result = arguments.object("result");
     const bool changed = result.flag("plan_changed");

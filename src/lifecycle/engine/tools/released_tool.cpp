@@ -3,6 +3,7 @@
 #include "app/model/app_model.h"
 #include "core/quorl_error.h"
 #include "core/text/joined_text.h"
+#include "lifecycle/engine/engine_subjects.h"
 #include "lifecycle/engine/environments/environment_closure.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/record/record_lookups.h"
@@ -191,7 +192,7 @@ QCoro::Task<JSONValue> releasedCall(std::shared_ptr<LifecycleEngine> engine, Lif
     const EngineRecord store = engine->store();
     const fs::path project = engine->project();
     WorkspaceWorktrees &worktrees = engine->worktrees();
-    const QUuid releaseID = engine->releaseID(caller, arguments.tool());
+    const QUuid releaseID = quorl::releaseID(caller, arguments.tool());
     auto requiring = engine->lookups().require<Release>(releaseID);
     const Release release = co_await std::move(requiring);
     const std::string version = release.version.value_or("");

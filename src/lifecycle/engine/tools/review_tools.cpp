@@ -1,6 +1,7 @@
 #include "lifecycle/engine/tools/review_tools.h"
 
 #include "lifecycle/engine/agent_message.h"
+#include "lifecycle/engine/engine_subjects.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/record/record_lookups.h"
 #include "lifecycle/engine/stage_after_write.h"
@@ -56,7 +57,7 @@ QCoro::Task<JSONValue> reportReview(std::shared_ptr<LifecycleEngine> engine, Lif
     const std::string tool = arguments.tool();
     const EngineRecord store = engine->store();
     const RecordLookups records = engine->lookups();
-    auto identifying = engine->storyID(caller, tool);
+    auto identifying = storyID(engine, caller, tool);
     const QUuid story = co_await std::move(identifying);
     std::vector<ReviewFinding> findings;
     for (const ToolArguments &element : arguments.list("findings")) {
@@ -84,7 +85,7 @@ QCoro::Task<JSONValue> writeReportCard(std::shared_ptr<LifecycleEngine> engine, 
                                        ToolArguments arguments)
 {
     const std::string tool = arguments.tool();
-    auto identifying = engine->epicID(caller, tool);
+    auto identifying = epicID(engine, caller, tool);
     const QUuid epic = co_await std::move(identifying);
     auto answering = writeThenAnswerStage(engine->store(), engine->model(), tool, "epic", StageSubject::epic(epic),
                                           [epic, text = arguments.text("text"), by = caller.id](StoreSession &session) {

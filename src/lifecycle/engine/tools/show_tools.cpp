@@ -4,6 +4,7 @@
 #include "app/model/app_model.h"
 #include "core/quorl_error.h"
 #include "lifecycle/engine/engine_asking.h"
+#include "lifecycle/engine/engine_subjects.h"
 #include "lifecycle/engine/gates/engine_gate_subjects.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/record/record_lookups.h"
@@ -64,7 +65,7 @@ QCoro::Task<JSONValue> recordShow(std::shared_ptr<LifecycleEngine> engine, Lifec
         if (named && *named != storyID)
             throw QuorlError("Subtask " + storedUUID(subtask.id) + " belongs to another story.");
     } else {
-        storyID = named ? *named : engine->itemID(caller, tool);
+        storyID = named ? *named : itemID(caller, tool);
     }
     if (caller.about && caller.about->id != storyID)
         throw QuorlError("This conversation shows its own work; " + storedUUID(storyID) + " is another\u2019s.");
@@ -77,7 +78,7 @@ QCoro::Task<JSONValue> recordShow(std::shared_ptr<LifecycleEngine> engine, Lifec
                              "should see and have not. When the coding is done call complete_build: nothing waits on "
                              "the person for it.");
     }
-    auto finding = engine->surface(arguments.text("surface"));
+    auto finding = surface(engine, arguments.text("surface"));
     const Surface shownOn = co_await std::move(finding);
     auto verifying = resolveCommit(engine, arguments.text("commit"), caller.cwd);
     const std::string commit = co_await std::move(verifying);

@@ -1,6 +1,7 @@
 #include "lifecycle/engine/tools/write_item_tool.h"
 
 #include "core/quorl_error.h"
+#include "lifecycle/engine/engine_subjects.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/plans/plan_spec_reading.h"
 #include "lifecycle/engine/plans/plan_specs.h"
@@ -24,7 +25,7 @@ QCoro::Task<JSONValue> writeItem(std::shared_ptr<LifecycleEngine> engine, Lifecy
 {
     const std::string tool = arguments.tool();
     const EngineRecord store = engine->store();
-    const QUuid itemID = engine->itemID(caller, tool);
+    const QUuid itemID = quorl::itemID(caller, tool);
     auto requiring = engine->lookups().require<Item>(itemID);
     Item item = co_await std::move(requiring);
 

@@ -1,6 +1,7 @@
 #include "lifecycle/engine/tools/write_subtasks_tool.h"
 
 #include "core/quorl_error.h"
+#include "lifecycle/engine/engine_subjects.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "lifecycle/engine/plans/plan_spec_reading.h"
 #include "lifecycle/engine/plans/plan_specs.h"
@@ -48,7 +49,7 @@ QCoro::Task<JSONValue> writeSubtasksTool(std::shared_ptr<LifecycleEngine> engine
 {
     const EngineRecord store = engine->store();
     const RecordLookups lookups = engine->lookups();
-    auto finding = engine->storyID(caller, tool);
+    auto finding = storyID(engine, caller, tool);
     const QUuid storyID = co_await std::move(finding);
     auto reading = subtaskSpecs(engine, arguments.list("subtasks"));
     std::vector<SubtaskSpec> specs = co_await std::move(reading);

@@ -1,3 +1,4 @@
+#include "lifecycle/engine/engine_subjects.h"
 #include "lifecycle/engine/gates/engine_gate_subjects.h"
 #include "lifecycle/engine/gates/gate_subject.h"
 #include "lifecycle/engine/lifecycle_engine.h"
@@ -151,25 +152,26 @@ TEST_F(EngineLookupsTest, RefusesStoryAndEpicLookupsForTheWrongSubject)
     const auto shown = [](const QUuid &found) { return found.toString(QUuid::WithoutBraces).toStdString(); };
     const LifecycleCaller onRelease =
         callerAbout(ConversationRole::developer, ConversationAbout{ConversationAboutKind::release, fixedID("7a01")});
-    EXPECT_EQ(engine->itemID(onRelease, "merge"), fixedID("7a01"));
-    EXPECT_EQ(awaitedOutcome<QUuid>(engine->storyID(onRelease, "merge"), shown),
+    EXPECT_EQ(itemID(onRelease, "merge"), fixedID("7a01"));
+    EXPECT_EQ(awaitedOutcome<QUuid>(storyID(engine, onRelease, "merge"), shown),
               "The record has no item " + fixedIDText("7a01") + ".");
-    EXPECT_EQ(awaitedOutcome<QUuid>(engine->epicID(onRelease, "merge"), shown),
+    EXPECT_EQ(awaitedOutcome<QUuid>(epicID(engine, onRelease, "merge"), shown),
               "merge acts on an epic, and this conversation is about a release; name the epic.");
-    EXPECT_EQ(awaitedOutcome<QUuid>(engine->storyID(developer, "merge"), shown), fixedIDText("51"));
-    EXPECT_EQ(awaitedOutcome<QUuid>(engine->epicID(developer, "merge"), shown), fixedIDText("e1"));
+    EXPECT_EQ(awaitedOutcome<QUuid>(storyID(engine, developer, "merge"), shown), fixedIDText("51"));
+    EXPECT_EQ(awaitedOutcome<QUuid>(epicID(engine, developer, "merge"), shown), fixedIDText("e1"));
 
     const LifecycleCaller onIdea =
         callerAbout(ConversationRole::planner, ConversationAbout{ConversationAboutKind::item, fixedID("54")});
-    EXPECT_EQ(awaitedOutcome<QUuid>(engine->storyID(onIdea, "merge"), shown),
+    EXPECT_EQ(awaitedOutcome<QUuid>(storyID(engine, onIdea, "merge"), shown),
               "merge acts on a story, and \u2018Idea\u2019 is not one yet.");
-    EXPECT_EQ(awaitedOutcome<QUuid>(engine->epicID(onIdea, "ask"), shown),
+    EXPECT_EQ(awaitedOutcome<QUuid>(epicID(engine, onIdea, "ask"), shown),
               "\u2018Idea\u2019 is in no epic, and ask acts on an epic.");
-    EXPECT_EQ(failureOf([&] { engine->itemID(coordinator, "merge"); }),
+    EXPECT_EQ(failureOf([&] { itemID(coordinator, "merge"); }),
               "merge acts on the item or story this conversation is about, and it is about an epic.");
-    EXPECT_EQ(awaitedOutcome<QUuid>(engine->epicID(callerAbout(ConversationRole::coordinator, std::nullopt), "ask"), shown),
-              "ask acts on the epic this conversation is about, and it is about nothing.");
-    EXPECT_EQ(failureOf([&] { engine->releaseID(developer, "released"); }),
+    EXPECT_EQ(
+        awaitedOutcome<QUuid>(epicID(engine, callerAbout(ConversationRole::coordinator, std::nullopt), "ask"), shown),
+        "ask acts on the epic this conversation is about, and it is about nothing.");
+    EXPECT_EQ(failureOf([&] { releaseID(developer, "released"); }),
               "released is the release agent's, about its release.");
 }
 
