@@ -11,8 +11,8 @@ namespace quorl {
 
 class LifecycleEngine;
 
-// The project setup tools: a scope and its surfaces, a surface, and a
-// finding about the project recorded or marked done.
+// The project setup tools: a scope and the surfaces it is shown on, a
+// surface, and a housekeeping finding recorded or marked done.
 QCoro::Task<JSONValue> setScope(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
                                 ToolArguments arguments);
 QCoro::Task<JSONValue> setSurface(std::shared_ptr<LifecycleEngine> engine, LifecycleCaller caller,
