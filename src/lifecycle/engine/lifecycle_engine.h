@@ -141,8 +141,8 @@ public:
     // Resolves and checks the calling conversation, making sure the record
     // has its role-conversation row.
     QCoro::Task<LifecycleCaller> caller(AgentToolCall call, ConversationRole role);
-    // The handler of the tool by its exact name; every tool but
-    // "start_planning" comes here from `call`.
+    // Awaits the handler of the tool by its exact name (tool_dispatch.cpp);
+    // every tool but "start_planning" comes here from `call`.
     virtual QCoro::Task<JSONValue> perform(std::string tool, LifecycleCaller caller, ToolArguments arguments);
     // The handler of "start_planning", which `call` hands over itself.
     virtual QCoro::Task<JSONValue> startPlanning(LifecycleCaller caller, ToolArguments arguments);
