@@ -36,8 +36,9 @@ struct ChangeMark {
 // every look over a large record; but every page a mapping has touched stays
 // resident in the process for as long as the connection is open, each
 // connection's own, so that connections that between them read the whole
-// file held it several times over. Only the store's own connection maps;
-// the others copy what they read into a page cache of a few megabytes.
+// file held it several times over. The store's own connection maps, and so
+// do the others while the record is small; past that they copy what they
+// read into a page cache of a few megabytes.
 enum class PageReads { copied, throughMapping };
 
 // The one connection to a project's record database. Opening insists on a
@@ -106,6 +107,7 @@ public:
     // that needs them; nothing for a connection that copies what it reads.
     // Outside a transaction or read only.
     void releaseMappedPages();
+    PageReads pageReads() const { return m_pageReads; }
 
     int transactionDepth() const { return m_transactionDepth; }
     // Whether the file the connection reads and writes is no longer the one

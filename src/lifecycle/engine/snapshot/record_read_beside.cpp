@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,21 @@ std::optional<std::string> mainFile(SQLiteDatabase &database)
             return file && !file->empty() ? file : std::nullopt;
         }
     return std::nullopt;
+}
+
+// Through a mapping every connection keeps the pages it touched, its own
+// copy among the process's pages, and a read shared out touches most of the
+// file. For a record of a few tens of megabytes that costs little and the
+// mapping reads faster; past that the copies would outgrow everything else,
+// so the connections beside copy what they read and the pages mapped for a
+// read are let go of at its end.
+constexpr std::uintmax_t largeRecordBytes = 48ull * 1024 * 1024;
+
+bool isLargeRecord(const std::string &file)
+{
+    std::error_code unknown;
+    const std::uintmax_t bytes = std::filesystem::file_size(file, unknown);
+    return !unknown && bytes > largeRecordBytes;
 }
 
 // Whether the read transaction ended.
@@ -67,15 +83,17 @@ void keepIfDone(StoreSession &owner, std::unique_ptr<SQLiteDatabase> beside) noe
 // with the schema read before the reading starts, so that none parses it
 // while the others wait.
 std::vector<std::unique_ptr<SQLiteDatabase>> connectionsBeside(StoreSession &session, const std::string &file,
-                                                               std::size_t count)
+                                                               std::size_t count, PageReads reads)
 {
     std::vector<std::unique_ptr<SQLiteDatabase>> beside(count);
+    // One kept from while the record read otherwise is closed.
     for (std::unique_ptr<SQLiteDatabase> &kept : beside)
-        kept = session.takeReaderBeside();
-    runSharedWithPool(count, 1, [&beside, &file](std::size_t index) {
+        while ((kept = session.takeReaderBeside()) && kept->pageReads() != reads) {
+        }
+    runSharedWithPool(count, 1, [&beside, &file, reads](std::size_t index) {
         if (beside[index])
             return;
-        beside[index] = std::make_unique<SQLiteDatabase>(file);
+        beside[index] = std::make_unique<SQLiteDatabase>(file, nullptr, reads);
         beside[index]->queryInt("SELECT count(*) FROM sqlite_master");
     });
     return beside;
@@ -92,12 +110,15 @@ std::unique_ptr<RecordReadBeside> RecordReadBeside::open(StoreSession &session, 
     if (own.transactionDepth() != 0 || connections == 0 || own.fileMoved())
         return nullptr;
     std::vector<std::unique_ptr<SQLiteDatabase>> beside;
+    bool largeRecord = false;
     bool ownReading = false;
     try {
         const std::optional<std::string> file = mainFile(own);
         if (!file)
             return nullptr;
-        beside = connectionsBeside(session, *file, connections);
+        largeRecord = isLargeRecord(*file);
+        beside = connectionsBeside(
+            session, *file, connections, largeRecord ? PageReads::copied : PageReads::throughMapping);
         // Another connection's commit moves the data version a connection
         // sees. The others start reading after the first look at it and
         // before the session's own read transaction starts; when the version
@@ -127,7 +148,7 @@ std::unique_ptr<RecordReadBeside> RecordReadBeside::open(StoreSession &session, 
     } catch (const std::filesystem::filesystem_error &) {
         return nullptr;
     }
-    return std::unique_ptr<RecordReadBeside>(new RecordReadBeside(session, std::move(beside)));
+    return std::unique_ptr<RecordReadBeside>(new RecordReadBeside(session, std::move(beside), largeRecord));
 }
 
 std::size_t RecordReadBeside::sharedConnections()
@@ -137,8 +158,9 @@ std::size_t RecordReadBeside::sharedConnections()
     return std::size_t(std::clamp(QThread::idealThreadCount(), 2, 8));
 }
 
-RecordReadBeside::RecordReadBeside(StoreSession &owner, std::vector<std::unique_ptr<SQLiteDatabase>> beside)
-    : m_owner(owner), m_beside(std::move(beside))
+RecordReadBeside::RecordReadBeside(
+    StoreSession &owner, std::vector<std::unique_ptr<SQLiteDatabase>> beside, bool largeRecord)
+    : m_owner(owner), m_beside(std::move(beside)), m_largeRecord(largeRecord)
 {
     // Their reads never ask the time.
     for (const std::unique_ptr<SQLiteDatabase> &other : m_beside)
@@ -179,13 +201,18 @@ void RecordReadBeside::readParts(StoreSession &session, RecordReadBeside *beside
 RecordReadBeside::~RecordReadBeside()
 {
     m_sessions.clear();
-    for (std::unique_ptr<SQLiteDatabase> &other : m_beside)
-        keepIfDone(m_owner, std::move(other));
-    // A read shared out is a look over much of the record; the pages the
-    // session's own connection mapped for it would stay in the process
-    // until the connection closes, while the next read maps again only
-    // those it needs, from the system's cache.
-    if (endReading(m_owner.database()))
+    // A read shared out over a large record touched much of it; the pages
+    // mapped for it would stay in the process until the connections close,
+    // while the next read maps again only those it needs, from the system's
+    // cache. A connection kept from while the record was small maps too.
+    for (std::unique_ptr<SQLiteDatabase> &other : m_beside) {
+        if (!endReading(*other))
+            continue;
+        if (m_largeRecord)
+            releaseMappedPagesIgnoringFailure(*other);
+        m_owner.keepReaderBeside(std::move(other));
+    }
+    if (endReading(m_owner.database()) && m_largeRecord)
         releaseMappedPagesIgnoringFailure(m_owner.database());
 }
 

@@ -46,9 +46,11 @@ public:
                           const std::function<void(StoreSession &reading, std::size_t part)> &read);
 
 private:
-    RecordReadBeside(StoreSession &owner, std::vector<std::unique_ptr<SQLiteDatabase>> beside);
+    RecordReadBeside(StoreSession &owner, std::vector<std::unique_ptr<SQLiteDatabase>> beside, bool largeRecord);
 
     StoreSession &m_owner;
+    // Whether the pages mapped for the read are let go of at its end.
+    bool m_largeRecord;
     std::vector<std::unique_ptr<SQLiteDatabase>> m_beside;
     std::vector<std::unique_ptr<StoreSession>> m_sessions;
 };

@@ -120,25 +120,39 @@ TEST_F(ReadBeside, KeptConnectionsReadWhatWasCommittedSince)
 
 // Every page a mapping of the file has touched stays in the process while
 // its connection is open, and the connections beside, kept from one read to
-// the next, between them touched the whole record: each held it again. Only
-// the session's own connection maps the file; the others, kept or new, copy
-// what they read.
-TEST_F(ReadBeside, OnlyTheSessionsOwnConnectionMapsTheFile)
+// the next, between them touched the whole record: each held it again. A
+// small record is mapped by every connection, which reads it faster; past
+// some tens of megabytes only the session's own connection maps the file,
+// and the others, kept or new, copy what they read.
+TEST_F(ReadBeside, ConnectionsBesideMapOnlyASmallRecord)
 {
     addEpic("First");
-    for (int read = 0; read < 2; ++read) {
-        SCOPED_TRACE(read == 0 ? "new connections" : "kept connections");
-        perform([](StoreSession &session) {
-            EXPECT_GT(session.database().queryInt("PRAGMA mmap_size").value_or(0), 0);
-            const std::unique_ptr<RecordReadBeside> beside = RecordReadBeside::open(session, 2);
-            ASSERT_TRUE(beside);
-            for (std::size_t index = 0; index < beside->count(); ++index) {
-                SCOPED_TRACE(index);
-                EXPECT_EQ(beside->session(index).database().queryInt("PRAGMA mmap_size"), 0);
-                EXPECT_EQ(epicCount(beside->session(index)), 1);
-            }
-        });
+    const auto expectReads = [&](bool mapped) {
+        for (int read = 0; read < 2; ++read) {
+            SCOPED_TRACE(read == 0 ? "first read" : "kept connections");
+            perform([mapped](StoreSession &session) {
+                EXPECT_GT(session.database().queryInt("PRAGMA mmap_size").value_or(0), 0);
+                const std::unique_ptr<RecordReadBeside> beside = RecordReadBeside::open(session, 2);
+                ASSERT_TRUE(beside);
+                for (std::size_t index = 0; index < beside->count(); ++index) {
+                    SCOPED_TRACE(index);
+                    EXPECT_EQ(beside->session(index).database().queryInt("PRAGMA mmap_size").value_or(0) > 0, mapped);
+                    EXPECT_EQ(epicCount(beside->session(index)), 1);
+                }
+            });
+        }
+    };
+    {
+        SCOPED_TRACE("a small record");
+        expectReads(true);
     }
+    perform([](StoreSession &session) {
+        session.database().run("CREATE TABLE ballast (bytes BLOB)");
+        session.database().run("INSERT INTO ballast VALUES (zeroblob(64 * 1024 * 1024))");
+        session.database().queryText("PRAGMA wal_checkpoint(TRUNCATE)");
+    });
+    SCOPED_TRACE("a large record");
+    expectReads(false);
 }
 
 // The record's write-ahead log deleted while connections beside were kept:
