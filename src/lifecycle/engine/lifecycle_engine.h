@@ -403,22 +403,18 @@ public:
     // else is refused with the sentence that says so, and nothing changes.
     QCoro::Task<void> burn(Prototype prototype);
 
-    // Housekeeping (housekeeping.cpp, housekeeping_checks.cpp,
-    // housekeeping_timer.cpp, housekeeping_reads.cpp). One pass over the
-    // record and the disk around the project: burns, closings and the
-    // findings left to the person, each noted once. The findings it added,
-    // in order. One pass runs at a time; asked during a pass, it waits for
-    // that pass and answers its outcome.
+    // Housekeeping (housekeeping.cpp, housekeeping_timer.cpp; the pass and
+    // its checks are functions given the engine, in housekeeping_pass.h and
+    // housekeeping_checks.h). One pass over the record and the disk around
+    // the project: burns, closings and the findings left to the person,
+    // each noted once. The findings it added, in order. One pass runs at a
+    // time; asked during a pass, it waits for that pass and answers its
+    // outcome.
     QCoro::Task<std::vector<Finding>> housekeeping();
     // Arms the pass anew on the session's clock, counting through sleep:
     // `first` seconds on, then every `every` seconds; a pass that fails
     // becomes the session's issue. stop() disarms it.
     virtual void scheduleHousekeeping(double every, double first);
-    // The project's worktrees, as git lists them, that no folder of `live`
-    // is and that lie in the project's worktree area.
-    QCoro::Task<std::vector<std::filesystem::path>> orphanWorktrees(std::set<std::string> live);
-    // Why the work of the environment's user is finished, or none.
-    QCoro::Task<std::optional<std::string>> finishedReason(Environment environment, QUuid user);
     // Closes the open planner conversations of a plan item once it is
     // resolved as planned and every epic of its plan has started its build
     // (planner_closing.cpp).
@@ -639,25 +635,9 @@ private:
     QCoro::Task<WorkspaceProcess::Run> surfaceRun(std::string command, std::string step, Surface surface, Show show,
                                                   std::optional<Environment> in, CancellationToken cancel);
 
-    // The steps of a housekeeping pass, in its order; each adds what it
-    // noted to `added`.
-    QCoro::Task<void> housekeepingPass(std::shared_ptr<HousekeepingPass> pass);
-    QCoro::Task<void> burnPrototypes(std::vector<Item> items, std::vector<Epic> epics, std::vector<Finding> &added);
-    QCoro::Task<void> closeFinishedEnvironments(std::vector<Finding> &added);
-    QCoro::Task<void> noteOrphanWorktrees(std::vector<Finding> &added);
-    QCoro::Task<void> noteHeldSlots(std::vector<Item> items, std::vector<Finding> &added);
-    QCoro::Task<void> noteDerivedData(std::vector<Finding> &added);
-    QCoro::Task<void> noteDiskFloor(std::vector<Finding> &added);
-    // Runs the step; when it fails, notes its sentence once with `why` and
-    // `where`, and answers false.
-    QCoro::Task<bool> triedOrNoted(std::function<QCoro::Task<void>()> step, std::string why, std::string where,
-                                   std::vector<Finding> &added);
-    QCoro::Task<void> closeAndPassOn(Environment environment, std::string why, std::vector<Finding> &added);
     QCoro::Task<void> runEnvironmentClosing(std::shared_ptr<EnvironmentClosing> closing, Environment environment,
                                             std::string why, bool quiet);
     QCoro::Task<EnvironmentClosure> closeEnvironmentNow(Environment environment, std::string why, bool quiet);
-    // Notes the finding once and adds it when it is new.
-    QCoro::Task<void> noteOnce(std::string what, std::string why, std::string where, std::vector<Finding> &added);
     // The beginning of a release and its steps; `made` is the environment
     // this beginning created, until the record links it to the release.
     QCoro::Task<void> beginning(QUuid release, CancellationToken cancel);

@@ -2,6 +2,7 @@
 
 #include "app/model/app_model.h"
 #include "core/quorl_error.h"
+#include "lifecycle/engine/environments/housekeeping_checks.h"
 #include "lifecycle/engine/environments/housekeeping_pass.h"
 #include "lifecycle/engine/stretches/stretch_keeping.h"
 #include "record/types/epic.h"
@@ -18,8 +19,8 @@ using HousekeepingCheck = std::function<QCoro::Task<void>()>;
 
 } // namespace
 
-QCoro::Task<bool> LifecycleEngine::triedOrNoted(std::function<QCoro::Task<void>()> step, std::string why,
-                                                std::string where, std::vector<Finding> &added)
+QCoro::Task<bool> triedOrNoted(std::shared_ptr<LifecycleEngine> engine, std::function<QCoro::Task<void>()> step,
+                               std::string why, std::string where, std::vector<Finding> &added)
 {
     std::exception_ptr failure;
     try {
@@ -30,7 +31,7 @@ QCoro::Task<bool> LifecycleEngine::triedOrNoted(std::function<QCoro::Task<void>(
     }
     if (!failure)
         co_return true;
-    auto noting = noteOnce(errorDescription(failure), std::move(why), std::move(where), added);
+    auto noting = noteOnce(engine, errorDescription(failure), std::move(why), std::move(where), added);
     co_await std::move(noting);
     co_return false;
 }
@@ -40,7 +41,8 @@ QCoro::Task<std::vector<Finding>> LifecycleEngine::housekeeping()
     if (!m_housekeepingPass || m_housekeepingPass->task->hasEnded()) {
         auto pass = std::make_shared<HousekeepingPass>();
         m_housekeepingPass = pass;
-        pass->task = EngineTask::start(held(), [this, pass](CancellationToken) { return housekeepingPass(pass); });
+        pass->task
+            = EngineTask::start(held(), [this, pass](CancellationToken) { return housekeepingPass(held(), pass); });
     }
     const std::shared_ptr<HousekeepingPass> pass = m_housekeepingPass;
     co_await pass->task->ended();
@@ -57,9 +59,9 @@ QCoro::Task<std::vector<Finding>> LifecycleEngine::housekeeping()
 // every hour (a folder Quorl will not burn, a settings file it cannot read)
 // would otherwise keep every later check from ever running. Only a failure
 // to note that (the store itself) ends the pass.
-QCoro::Task<void> LifecycleEngine::housekeepingPass(std::shared_ptr<HousekeepingPass> pass)
+QCoro::Task<void> housekeepingPass(std::shared_ptr<LifecycleEngine> engine, std::shared_ptr<HousekeepingPass> pass)
 {
-    const EngineRecord store = m_store;
+    const EngineRecord store = engine->store();
     try {
         auto itemsRead = store->list<Item>();
         const std::vector<Item> items = co_await std::move(itemsRead);
@@ -67,19 +69,19 @@ QCoro::Task<void> LifecycleEngine::housekeepingPass(std::shared_ptr<Housekeeping
         const std::vector<Epic> epics = co_await std::move(epicsRead);
         std::vector<Finding> &added = pass->added;
         const std::vector<std::pair<std::string, HousekeepingCheck>> checks{
-            {"prototypes", [&] { return burnPrototypes(items, epics, added); }},
-            {"environments", [&] { return closeFinishedEnvironments(added); }},
-            {"worktrees", [&] { return noteOrphanWorktrees(added); }},
-            {"surfaces", [&] { return noteHeldSlots(items, added); }},
-            {"environments", [&] { return noteDerivedData(added); }},
-            {"environments", [&] { return noteDiskFloor(added); }},
+            {"prototypes", [&] { return burnPrototypes(engine, items, epics, added); }},
+            {"environments", [&] { return closeFinishedEnvironments(engine, added); }},
+            {"worktrees", [&] { return noteOrphanWorktrees(engine, added); }},
+            {"surfaces", [&] { return noteHeldSlots(engine, items, added); }},
+            {"environments", [&] { return noteDerivedData(engine, added); }},
+            {"environments", [&] { return noteDiskFloor(engine, added); }},
         };
         for (const auto &[where, check] : checks) {
-            auto checking = triedOrNoted(check, failedCheckReason, where, added);
+            auto checking = triedOrNoted(engine, check, failedCheckReason, where, added);
             co_await std::move(checking);
         }
         if (!added.empty())
-            m_stretches->reloadSoon();
+            engine->stretches().reloadSoon();
     } catch (...) {
         pass->failure = std::current_exception();
         pass->added.clear();

@@ -1,3 +1,5 @@
+#include "lifecycle/engine/environments/housekeeping_checks.h"
+
 #include "app/model/app_model.h"
 #include "conversations/lifecycle/lifecycle_time.h"
 #include "core/processes/background_work.h"
@@ -26,10 +28,10 @@ namespace quorl {
 
 namespace fs = std::filesystem;
 
-QCoro::Task<void> LifecycleEngine::noteOnce(std::string what, std::string why, std::string where,
-                                            std::vector<Finding> &added)
+QCoro::Task<void> noteOnce(std::shared_ptr<LifecycleEngine> engine, std::string what, std::string why,
+                           std::string where, std::vector<Finding> &added)
 {
-    auto noting = recordFindingOnce(m_store, std::move(what), std::move(why), std::move(where));
+    auto noting = engine->recordFindingOnce(engine->store(), std::move(what), std::move(why), std::move(where));
     const std::optional<Finding> noted = co_await std::move(noting);
     if (noted)
         added.push_back(*noted);
@@ -37,26 +39,27 @@ QCoro::Task<void> LifecycleEngine::noteOnce(std::string what, std::string why, s
 
 // A burn that is refused or fails is noted as its sentence on the
 // prototype's folder; the other prototypes still burn.
-QCoro::Task<void> LifecycleEngine::burnPrototypes(std::vector<Item> items, std::vector<Epic> epics,
-                                                  std::vector<Finding> &added)
+QCoro::Task<void> burnPrototypes(std::shared_ptr<LifecycleEngine> engine, std::vector<Item> items,
+                                 std::vector<Epic> epics, std::vector<Finding> &added)
 {
-    const EngineRecord store = m_store;
+    const EngineRecord store = engine->store();
     for (const Item &item : items) {
         const QUuid id = item.id;
         auto standingRead
             = store->perform([id](StoreSession &session) { return prototypesOfItem(session, id, false); });
         const std::vector<Prototype> standing = co_await std::move(standingRead);
         for (const Prototype &prototype : standing) {
-            auto deciding = burnReason(item, epics);
+            auto deciding = engine->burnReason(item, epics);
             const std::optional<std::string> reason = co_await std::move(deciding);
             if (!reason)
                 continue;
-            auto burning = triedOrNoted([&] { return burn(prototype); }, *reason, prototype.path, added);
+            auto burning = triedOrNoted(
+                engine, [&] { return engine->burn(prototype); }, *reason, prototype.path, added);
             const bool burnt = co_await std::move(burning);
             if (!burnt)
                 continue;
-            auto noting = recordFindingOnce(m_store, "Burnt the prototype of \u2018" + item.title + "\u2019", *reason,
-                                            prototype.path);
+            auto noting = engine->recordFindingOnce(
+                engine->store(), "Burnt the prototype of \u2018" + item.title + "\u2019", *reason, prototype.path);
             const std::optional<Finding> noted = co_await std::move(noting);
             if (!noted)
                 continue;
@@ -67,16 +70,16 @@ QCoro::Task<void> LifecycleEngine::burnPrototypes(std::vector<Item> items, std::
     }
 }
 
-QCoro::Task<void> LifecycleEngine::closeFinishedEnvironments(std::vector<Finding> &added)
+QCoro::Task<void> closeFinishedEnvironments(std::shared_ptr<LifecycleEngine> engine, std::vector<Finding> &added)
 {
-    const EngineRecord store = m_store;
+    const EngineRecord store = engine->store();
     auto liveRead = store->perform([](StoreSession &session) { return liveEnvironments(session); });
     const std::vector<Environment> live = co_await std::move(liveRead);
     for (const Environment &environment : live) {
         if (environment.mode != EnvironmentMode::worktree || environment.status == EnvironmentStatus::removing
             || !environment.inUseByID)
             continue;
-        auto deciding = finishedReason(environment, *environment.inUseByID);
+        auto deciding = finishedReason(engine, environment, *environment.inUseByID);
         const std::optional<std::string> reason = co_await std::move(deciding);
         if (!reason)
             continue;
@@ -85,46 +88,47 @@ QCoro::Task<void> LifecycleEngine::closeFinishedEnvironments(std::vector<Finding
         const std::optional<Environment> current = co_await std::move(rereading);
         if (!current || !current->isLive() || current->status == EnvironmentStatus::removing)
             continue;
-        const auto close = [&]() -> QCoro::Task<void> { return closeAndPassOn(*current, *reason, added); };
-        auto closing = triedOrNoted(close, *reason, environment.path, added);
+        const auto close = [&]() -> QCoro::Task<void> { return closeAndPassOn(engine, *current, *reason, added); };
+        auto closing = triedOrNoted(engine, close, *reason, environment.path, added);
         co_await std::move(closing);
     }
 }
 
-QCoro::Task<void> LifecycleEngine::closeAndPassOn(Environment environment, std::string why,
-                                                  std::vector<Finding> &added)
+QCoro::Task<void> closeAndPassOn(std::shared_ptr<LifecycleEngine> engine, Environment environment, std::string why,
+                                 std::vector<Finding> &added)
 {
-    auto closing = closeEnvironment(std::move(environment), std::move(why), false);
+    auto closing = engine->closeEnvironment(std::move(environment), std::move(why), false);
     const EnvironmentClosure closure = co_await std::move(closing);
     added.insert(added.end(), closure.findings.begin(), closure.findings.end());
 }
 
-QCoro::Task<void> LifecycleEngine::noteOrphanWorktrees(std::vector<Finding> &added)
+QCoro::Task<void> noteOrphanWorktrees(std::shared_ptr<LifecycleEngine> engine, std::vector<Finding> &added)
 {
-    const EngineRecord store = m_store;
+    const EngineRecord store = engine->store();
     auto environmentsRead = store->perform([](StoreSession &session) { return liveEnvironments(session); });
     const std::vector<Environment> environments = co_await std::move(environmentsRead);
     auto prototypesRead = store->list<Prototype>();
     const std::vector<Prototype> prototypes = co_await std::move(prototypesRead);
     std::set<std::string> live;
     for (const Environment &environment : environments)
-        live.insert(standardizedPath(environment.path, m_project).string());
+        live.insert(standardizedPath(environment.path, engine->project()).string());
     for (const Prototype &prototype : prototypes)
         if (!prototype.burntAt)
-            live.insert(standardizedPath(prototype.path, m_project).string());
-    auto listing = orphanWorktrees(std::move(live));
+            live.insert(standardizedPath(prototype.path, engine->project()).string());
+    auto listing = orphanWorktrees(engine, std::move(live));
     const std::vector<fs::path> orphans = co_await std::move(listing);
     for (const fs::path &orphan : orphans) {
-        auto noting = noteOnce("Orphan worktree " + orphan.filename().string(),
+        auto noting = noteOnce(engine, "Orphan worktree " + orphan.filename().string(),
                                "No environment or prototype in the record uses it; Quorl did not make it or lost it.",
                                orphan.string(), added);
         co_await std::move(noting);
     }
 }
 
-QCoro::Task<void> LifecycleEngine::noteHeldSlots(std::vector<Item> items, std::vector<Finding> &added)
+QCoro::Task<void> noteHeldSlots(std::shared_ptr<LifecycleEngine> engine, std::vector<Item> items,
+                                std::vector<Finding> &added)
 {
-    const EngineRecord store = m_store;
+    const EngineRecord store = engine->store();
     auto loadsRead = store->perform([](StoreSession &session) { return surfaceLoads(session); });
     const std::vector<SurfaceLoad> loads = co_await std::move(loadsRead);
     for (const SurfaceLoad &load : loads) {
@@ -140,7 +144,7 @@ QCoro::Task<void> LifecycleEngine::noteHeldSlots(std::vector<Item> items, std::v
             const bool merged = co_await std::move(mergedRead);
             if (!merged)
                 continue;
-            auto noting = noteOnce(load.surface.name + " still shows \u2018" + story->title + "\u2019",
+            auto noting = noteOnce(engine, load.surface.name + " still shows \u2018" + story->title + "\u2019",
                                    "The story merged with the show unanswered; its slot is held until a verdict.",
                                    "surfaces", added);
             co_await std::move(noting);
@@ -148,11 +152,12 @@ QCoro::Task<void> LifecycleEngine::noteHeldSlots(std::vector<Item> items, std::v
     }
 }
 
-QCoro::Task<void> LifecycleEngine::noteDerivedData(std::vector<Finding> &added)
+QCoro::Task<void> noteDerivedData(std::shared_ptr<LifecycleEngine> engine, std::vector<Finding> &added)
 {
-    auto environmentsRead = m_store->list<Environment>();
+    auto environmentsRead = engine->store()->list<Environment>();
     const std::vector<Environment> environments = co_await std::move(environmentsRead);
-    const fs::path root = DerivedData::defaultRoot(m_model ? m_model->services().home : fs::path());
+    const AppModel *model = engine->model();
+    const fs::path root = DerivedData::defaultRoot(model ? model->services().home : fs::path());
     for (const Environment &environment : environments) {
         if (environment.status != EnvironmentStatus::removed || environment.mode != EnvironmentMode::worktree)
             continue;
@@ -162,25 +167,24 @@ QCoro::Task<void> LifecycleEngine::noteDerivedData(std::vector<Finding> &added)
         });
         co_await std::move(listing);
         for (const fs::path &folder : *folders) {
-            auto noting = noteOnce("DerivedData left by environment " + std::to_string(environment.index),
-                                   "Its environment is closed; the build products still take disk.", folder.string(),
-                                   added);
+            auto noting
+                = noteOnce(engine, "DerivedData left by environment " + std::to_string(environment.index),
+                           "Its environment is closed; the build products still take disk.", folder.string(), added);
             co_await std::move(noting);
         }
     }
 }
 
-QCoro::Task<void> LifecycleEngine::noteDiskFloor(std::vector<Finding> &added)
+QCoro::Task<void> noteDiskFloor(std::shared_ptr<LifecycleEngine> engine, std::vector<Finding> &added)
 {
     const auto floorGB = std::make_shared<std::optional<std::int64_t>>();
-    auto reading = runInBackground([floorGB, project = m_project] {
-        *floorGB = ProjectQueueSettings::load(project).diskFloorGB;
-    });
+    auto reading = runInBackground(
+        [floorGB, project = engine->project()] { *floorGB = ProjectQueueSettings::load(project).diskFloorGB; });
     co_await std::move(reading);
-    const std::optional<std::int64_t> freeKB = freeDiskKB();
+    const std::optional<std::int64_t> freeKB = engine->freeDiskKB();
     if (!belowDiskFloor(*floorGB, freeKB))
         co_return;
-    auto noting = noteOnce("Disk under the floor",
+    auto noting = noteOnce(engine, "Disk under the floor",
                            LifecycleTime::disk(*freeKB) + " free, floor " + std::to_string(**floorGB)
                                + " GB; no new environment fits.",
                            "environments", added);

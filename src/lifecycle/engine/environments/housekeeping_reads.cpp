@@ -1,4 +1,5 @@
 #include "core/processes/background_work.h"
+#include "lifecycle/engine/environments/housekeeping_checks.h"
 #include "lifecycle/engine/environments/prototype_roots.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "record/operations/stage_completion_operations.h"
@@ -11,10 +12,10 @@ namespace quorl {
 
 namespace fs = std::filesystem;
 
-QCoro::Task<std::vector<fs::path>> LifecycleEngine::orphanWorktrees(std::set<std::string> live)
+QCoro::Task<std::vector<fs::path>> orphanWorktrees(std::shared_ptr<LifecycleEngine> engine, std::set<std::string> live)
 {
-    const fs::path project = m_project;
-    auto listing = m_worktrees.listWorktrees(project);
+    const fs::path project = engine->project();
+    auto listing = engine->worktrees().listWorktrees(project);
     const std::vector<WorkspaceWorktrees::Worktree> listed = co_await std::move(listing);
     const auto orphans = std::make_shared<std::vector<fs::path>>();
     // Resolving links and reading the settings touch the disk.
@@ -35,9 +36,10 @@ QCoro::Task<std::vector<fs::path>> LifecycleEngine::orphanWorktrees(std::set<std
     co_return *orphans;
 }
 
-QCoro::Task<std::optional<std::string>> LifecycleEngine::finishedReason(Environment environment, QUuid user)
+QCoro::Task<std::optional<std::string>> finishedReason(std::shared_ptr<LifecycleEngine> engine, Environment environment,
+                                                       QUuid user)
 {
-    const EngineRecord store = m_store;
+    const EngineRecord store = engine->store();
     switch (environment.inUseByKind.value_or(EnvironmentUserKind::prototype)) {
         case EnvironmentUserKind::item: {
             auto mergedRead = store->perform([user](StoreSession &session) {
