@@ -63,7 +63,6 @@ struct PickedUp;
 struct ProjectCommands;
 struct ReleaseDrivingReads;
 struct Phase;
-struct Prototype;
 struct ReleasePlan;
 struct Release;
 struct ProjectQueueSettings;
@@ -391,17 +390,6 @@ public:
     // Merges the story's branch into its epic's branch, or into the default
     // branch for a story in no epic, records it and closes its environment.
     QCoro::Task<MergeOutcome> merge(QUuid story, Party by);
-
-    // Prototype burns (prototype_burn.cpp). Why the item's prototypes may
-    // go, or none while they are still needed; `epics` are the live ones.
-    QCoro::Task<std::optional<std::string>> burnReason(Item item, std::vector<Epic> epics);
-    // The story is merged and, in an epic, its epic is released.
-    QCoro::Task<bool> storyShipped(Item story, std::vector<Epic> epics);
-    // Deletes the prototype's folder and marks it burnt. Only what Quorl
-    // made goes: a scratch folder inside the state directory's prototypes
-    // folder, or an environment's worktree that git still lists; anything
-    // else is refused with the sentence that says so, and nothing changes.
-    QCoro::Task<void> burn(Prototype prototype);
 
     // Housekeeping (housekeeping.cpp, housekeeping_timer.cpp; the pass and
     // its checks are functions given the engine, in housekeeping_pass.h and

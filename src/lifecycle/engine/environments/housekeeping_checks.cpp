@@ -7,6 +7,7 @@
 #include "lifecycle/engine/environments/disk_space.h"
 #include "lifecycle/engine/environments/environment_closure.h"
 #include "lifecycle/engine/environments/housekeeping_pass.h"
+#include "lifecycle/engine/environments/prototype_burn.h"
 #include "lifecycle/engine/environments/prototype_roots.h"
 #include "lifecycle/engine/lifecycle_engine.h"
 #include "project/project_queue_settings.h"
@@ -49,12 +50,12 @@ QCoro::Task<void> burnPrototypes(std::shared_ptr<LifecycleEngine> engine, std::v
             = store->perform([id](StoreSession &session) { return prototypesOfItem(session, id, false); });
         const std::vector<Prototype> standing = co_await std::move(standingRead);
         for (const Prototype &prototype : standing) {
-            auto deciding = engine->burnReason(item, epics);
+            auto deciding = burnReason(engine, item, epics);
             const std::optional<std::string> reason = co_await std::move(deciding);
             if (!reason)
                 continue;
             auto burning = triedOrNoted(
-                engine, [&] { return engine->burn(prototype); }, *reason, prototype.path, added);
+                engine, [&] { return burn(engine, prototype); }, *reason, prototype.path, added);
             const bool burnt = co_await std::move(burning);
             if (!burnt)
                 continue;

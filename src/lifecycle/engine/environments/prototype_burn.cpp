@@ -1,3 +1,5 @@
+#include "lifecycle/engine/environments/prototype_burn.h"
+
 #include "app/model/app_model.h"
 #include "core/processes/background_work.h"
 #include "core/quorl_error.h"
@@ -82,48 +84,10 @@ void deleteFolder(const fs::path &folder)
         throw QuorlError("Quorl could not delete " + folder.string() + ": " + error.message() + ".");
 }
 
-} // namespace
-
-QCoro::Task<std::optional<std::string>> LifecycleEngine::burnReason(Item item, std::vector<Epic> epics)
+// The story is merged and, in an epic, its epic is released.
+QCoro::Task<bool> storyShipped(std::shared_ptr<LifecycleEngine> engine, Item story, std::vector<Epic>)
 {
-    if (!item.resolution)
-        co_return std::nullopt;
-    if (*item.resolution == Resolution::wontDo)
-        co_return std::string("Its item was dropped.");
-    if (*item.resolution == Resolution::story) {
-        auto shipping = storyShipped(item, epics);
-        const bool shipped = co_await std::move(shipping);
-        if (shipped)
-            co_return std::string("Its story is on main.");
-        co_return std::nullopt;
-    }
-    const EngineRecord store = m_store;
-    for (const Epic &epic : epics) {
-        if (epic.itemID != item.id)
-            continue;
-        const QUuid id = epic.id;
-        auto reading = store->perform([id](StoreSession &session) { return epicReleased(session, id); });
-        const std::optional<Date> released = co_await std::move(reading);
-        if (!released)
-            co_return std::nullopt;
-    }
-    const QUuid plan = item.id;
-    auto storiesRead = store->perform([plan](StoreSession &session) { return storiesOfPlan(session, plan); });
-    const std::vector<Item> stories = co_await std::move(storiesRead);
-    for (const Item &story : stories) {
-        if (story.resolution != Resolution::story)
-            continue;
-        auto shipping = storyShipped(story, epics);
-        const bool shipped = co_await std::move(shipping);
-        if (!shipped)
-            co_return std::nullopt;
-    }
-    co_return std::string("Everything its plan wrote is on main.");
-}
-
-QCoro::Task<bool> LifecycleEngine::storyShipped(Item story, std::vector<Epic>)
-{
-    const EngineRecord store = m_store;
+    const EngineRecord store = engine->store();
     const QUuid id = story.id;
     auto mergedRead = store->perform([id](StoreSession &session) {
         return liveCompletion(session, Stage::story(StoryStage::merged), id).has_value();
@@ -139,15 +103,55 @@ QCoro::Task<bool> LifecycleEngine::storyShipped(Item story, std::vector<Epic>)
     co_return released.has_value();
 }
 
+} // namespace
+
+QCoro::Task<std::optional<std::string>> burnReason(std::shared_ptr<LifecycleEngine> engine, Item item,
+                                                   std::vector<Epic> epics)
+{
+    if (!item.resolution)
+        co_return std::nullopt;
+    if (*item.resolution == Resolution::wontDo)
+        co_return std::string("Its item was dropped.");
+    if (*item.resolution == Resolution::story) {
+        auto shipping = storyShipped(engine, item, epics);
+        const bool shipped = co_await std::move(shipping);
+        if (shipped)
+            co_return std::string("Its story is on main.");
+        co_return std::nullopt;
+    }
+    const EngineRecord store = engine->store();
+    for (const Epic &epic : epics) {
+        if (epic.itemID != item.id)
+            continue;
+        const QUuid id = epic.id;
+        auto reading = store->perform([id](StoreSession &session) { return epicReleased(session, id); });
+        const std::optional<Date> released = co_await std::move(reading);
+        if (!released)
+            co_return std::nullopt;
+    }
+    const QUuid plan = item.id;
+    auto storiesRead = store->perform([plan](StoreSession &session) { return storiesOfPlan(session, plan); });
+    const std::vector<Item> stories = co_await std::move(storiesRead);
+    for (const Item &story : stories) {
+        if (story.resolution != Resolution::story)
+            continue;
+        auto shipping = storyShipped(engine, story, epics);
+        const bool shipped = co_await std::move(shipping);
+        if (!shipped)
+            co_return std::nullopt;
+    }
+    co_return std::string("Everything its plan wrote is on main.");
+}
+
 // Everything is copied before the first await: a record change may drop the
 // engine while a removal runs, and the burn still ends in the shared store.
-QCoro::Task<void> LifecycleEngine::burn(Prototype prototype)
+QCoro::Task<void> burn(std::shared_ptr<LifecycleEngine> engine, Prototype prototype)
 {
-    const EngineRecord store = m_store;
-    const fs::path project = m_project;
-    WorkspaceWorktrees &worktrees = m_worktrees;
+    const EngineRecord store = engine->store();
+    const fs::path project = engine->project();
+    WorkspaceWorktrees &worktrees = engine->worktrees();
     std::optional<fs::path> stateDirectory;
-    if (AppModel *model = m_model.data())
+    if (AppModel *model = engine->model())
         stateDirectory = model->stateDirectory();
     auto environmentsRead = store->list<Environment>();
     const std::vector<Environment> environments = co_await std::move(environmentsRead);

@@ -2,6 +2,7 @@
 #include "core/quorl_error.h"
 #include "git_in_folder.h"
 #include "housekeeping_fixture.h"
+#include "lifecycle/engine/environments/prototype_burn.h"
 #include "lifecycle/engine/environments/prototype_roots.h"
 #include "lifecycle/engine/tools/tool_arguments.h"
 #include "record/setup/surface.h"
@@ -19,13 +20,13 @@ class PrototypeBurnTest : public HousekeepingTest {
 protected:
     std::optional<std::string> reason(const Item &subject)
     {
-        return runTask(engine().burnReason(subject, runTask(store().list<Epic>())));
+        return runTask(burnReason(engine().held(), subject, runTask(store().list<Epic>())));
     }
     // What the burn was refused with; empty when it burnt.
     std::string burn(const Prototype &prototype)
     {
         try {
-            runTask(engine().burn(prototype));
+            runTask(quorl::burn(engine().held(), prototype));
         } catch (const QuorlError &error) {
             return error.message();
         }
