@@ -143,8 +143,9 @@ QCoro::Task<std::optional<std::string>> burnReason(std::shared_ptr<LifecycleEngi
     co_return std::string("Everything its plan wrote is on main.");
 }
 
-// Everything is copied before the first await: a record change may drop the
-// engine while a removal runs, and the burn still ends in the shared store.
+// What the burn needs of the engine is read before the first await: a record
+// change may stop the engine it holds while a removal runs, and a stopped
+// engine has no session to name the state folder.
 QCoro::Task<void> burn(std::shared_ptr<LifecycleEngine> engine, Prototype prototype)
 {
     const EngineRecord store = engine->store();
