@@ -56,6 +56,27 @@ KeptFace keptFace(QWidget &window)
     return made;
 }
 
+// Each rounded window shown over an owner, handed with what it keeps of
+// itself.
+void forEachKeptFace(const std::function<void(const QWidget &window, const KeptFace &shown)> &check)
+{
+    QWidget owner;
+    owner.resize(400, 300);
+    for (const RoundedWindow &each : roundedWindows()) {
+        SCOPED_TRACE(each.name);
+        const std::unique_ptr<QWidget> window = shownRoundedWindow(each, owner);
+        check(*window, keptFace(*window));
+    }
+}
+
+void forEachPixelOf(const QRegion &region, const std::function<void(int x, int y)> &visit)
+{
+    for (const QRect &run : region)
+        for (int y = run.top(); y <= run.bottom(); ++y)
+            for (int x = run.left(); x <= run.right(); ++x)
+                visit(x, y);
+}
+
 // A window drawn with rounded corners shows black where it leaves them
 // undrawn on a desktop without a compositor; each is cut to its shape.
 // Offscreen, as on such a desktop, nothing blends.
@@ -84,28 +105,21 @@ TEST(RoundedWindowsTest, EachIsCutToItsRoundedShape)
 // Every pixel the window keeps is one its face draws whole.
 TEST(RoundedWindowsTest, WithoutACompositorEveryPixelKeptIsDrawnWhole)
 {
-    QWidget owner;
-    owner.resize(400, 300);
-    for (const RoundedWindow &each : roundedWindows()) {
-        SCOPED_TRACE(each.name);
-        const std::unique_ptr<QWidget> window = shownRoundedWindow(each, owner);
-        const KeptFace shown = keptFace(*window);
-        const QRegion &kept = shown.kept;
+    forEachKeptFace([](const QWidget &window, const KeptFace &shown) {
         const QImage &face = shown.face;
         // The faintest the face draws by design: its outline along an edge.
-        const int outline = qAlpha(face.pixel(window->width() / 2, 0));
+        const int outline = qAlpha(face.pixel(window.width() / 2, 0));
         int faintest = 255;
         QPoint where;
-        for (const QRect &run : kept)
-            for (int y = run.top(); y <= run.bottom(); ++y)
-                for (int x = run.left(); x <= run.right(); ++x)
-                    if (qAlpha(face.pixel(x, y)) < faintest) {
-                        faintest = qAlpha(face.pixel(x, y));
-                        where = QPoint(x, y);
-                    }
+        forEachPixelOf(shown.kept, [&](int x, int y) {
+            if (qAlpha(face.pixel(x, y)) < faintest) {
+                faintest = qAlpha(face.pixel(x, y));
+                where = QPoint(x, y);
+            }
+        });
         EXPECT_GE(faintest, outline) << "the pixel at " << where.x() << "," << where.y() << " is drawn "
                                      << faintest << " of 255, the outline " << outline;
-    }
+    });
 }
 
 // Without blending the mask keeps only the pixels the face draws whole,
@@ -115,29 +129,22 @@ TEST(RoundedWindowsTest, WithoutACompositorEveryPixelKeptIsDrawnWhole)
 // included.
 TEST(RoundedWindowsTest, WithoutACompositorTheOutlineRunsRoundEachCorner)
 {
-    QWidget owner;
-    owner.resize(400, 300);
-    for (const RoundedWindow &each : roundedWindows()) {
-        SCOPED_TRACE(each.name);
-        const std::unique_ptr<QWidget> window = shownRoundedWindow(each, owner);
-        const KeptFace shown = keptFace(*window);
+    forEachKeptFace([](const QWidget &window, const KeptFace &shown) {
         const QRegion &kept = shown.kept;
         const QImage &face = shown.face;
         ASSERT_FALSE(kept.isEmpty());
         // Just inside the top edge's outline: the face's fill.
-        const QRgb fill = face.pixel(window->width() / 2, 1);
+        const QRgb fill = face.pixel(window.width() / 2, 1);
         const auto inside = [&](int x, int y) { return kept.contains(QPoint(x, y)); };
         int edges = 0;
-        for (const QRect &run : kept)
-            for (int y = run.top(); y <= run.bottom(); ++y)
-                for (int x = run.left(); x <= run.right(); ++x) {
-                    if (inside(x - 1, y) && inside(x + 1, y) && inside(x, y - 1) && inside(x, y + 1))
-                        continue;
-                    ++edges;
-                    EXPECT_NE(face.pixel(x, y), fill) << "the edge pixel at " << x << "," << y << " is the fill's";
-                }
+        forEachPixelOf(kept, [&](int x, int y) {
+            if (inside(x - 1, y) && inside(x + 1, y) && inside(x, y - 1) && inside(x, y + 1))
+                return;
+            ++edges;
+            EXPECT_NE(face.pixel(x, y), fill) << "the edge pixel at " << x << "," << y << " is the fill's";
+        });
         EXPECT_GT(edges, 0);
-    }
+    });
 }
 
 // Where the desktop blends, the smoothed edge stays, over what lies behind.
