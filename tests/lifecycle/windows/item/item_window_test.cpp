@@ -137,14 +137,19 @@ TEST_F(ItemWindowTest, TheActionsButtonAndTheFocusRingAreReadableOnTheProjectCol
         << actions->shownColour().name().toStdString() << " on " << header.name().toStdString();
     auto *head = window.findChild<LifecycleParts::HeadFrame *>();
     ASSERT_NE(head, nullptr);
-    int controls = 0;
-    for (QWidget *control : head->findChildren<QWidget *>())
-        if ((control->focusPolicy() & Qt::TabFocus) && control->isVisibleTo(head)) {
-            ++controls;
-            EXPECT_GE(contrastRatio(FocusRing::colourOn(*control), header), ProjectPalette::textContrast)
-                << control->accessibleName().toStdString();
-        }
-    EXPECT_GE(controls, 2) << "the trail's links and the actions";
+    const auto controls = [head] {
+        std::vector<QWidget *> reached;
+        for (QWidget *control : head->findChildren<QWidget *>())
+            if ((control->focusPolicy() & Qt::TabFocus) && control->isVisibleTo(head))
+                reached.push_back(control);
+        return reached;
+    };
+    // The trail's links come once the window has read where the item stands,
+    // which may be after its detail shows.
+    EXPECT_TRUE(testing::waitUntil([&] { return controls().size() >= 2; })) << "the trail's links and the actions";
+    for (QWidget *control : controls())
+        EXPECT_GE(contrastRatio(FocusRing::colourOn(*control), header), ProjectPalette::textContrast)
+            << control->accessibleName().toStdString();
 }
 
 TEST_F(ItemWindowTest, AResolvedItemHasNoActions)
