@@ -3,6 +3,8 @@
 #include "app/app_model_fixture.h"
 #include "app/model/app_model.h"
 
+#include <QCoro/QCoroTask>
+
 #include <cstdio>
 
 namespace quorl {
@@ -29,6 +31,12 @@ AppModel *LargeProjectModel::openSession()
         fprintf(stderr, "The generated record did not open in a session.\n");
         return nullptr;
     }
+    // A project opened in Quorl holds its CLAUDE.md, skills and commands,
+    // which the pages that list the project's files list too. The opening
+    // writes them once its setup checks are done, after a wait of its own;
+    // written here, every benchmark measures the project as it then stands,
+    // and none measures a write landing during it.
+    QCoro::waitFor(session->writeProjectKnowledge(folder()));
     return session;
 }
 
