@@ -42,6 +42,11 @@ void PlainMessageBox::setButtonLook(ButtonLook look)
 
 void PlainMessageBox::showEvent(QShowEvent *event)
 {
+    // A box given no button gets the OK button Qt's own box would add as
+    // it shows, here, before the look: it would else show with none (its
+    // set of buttons was set, to none), nothing on it to close it with.
+    if (buttons().isEmpty())
+        addButton(Ok);
     // The buttons are all there once the box shows; a look given twice
     // replaces the first.
     if (const ButtonLook &look = messageBoxButtonLook())

@@ -33,6 +33,10 @@ TEST(WaitingStartNoticeTest, TheRefusalOfAStartSaysTheLineItPrintsAsASentence)
     EXPECT_EQ(refusal->objectName(), QStringLiteral("startRefusal"));
     EXPECT_EQ(refusal->icon(), QMessageBox::Critical);
     EXPECT_EQ(refusal->informativeText(), QStringLiteral("Unknown argument \"shop\". Run quorl --help."));
+    // Read, it is closed by its OK.
+    refusal->show();
+    ASSERT_EQ(refusal->buttons().size(), 1);
+    EXPECT_EQ(refusal->standardButton(refusal->buttons().front()), QMessageBox::Ok);
 }
 
 } // namespace
