@@ -56,6 +56,14 @@ void AgentClientPeerTest::makeRoot()
     root = std::make_unique<AppModel>(codex, claude, services, state, false, false, true, std::nullopt);
 }
 
+void AgentClientPeerTest::quit()
+{
+    codex.close();
+    claude.close();
+    QCoreApplication::processEvents();
+    root.reset();
+}
+
 void AgentClientPeerTest::serve(const ScriptedModelService &service)
 {
     std::ofstream(claudeConfig() / "settings.json")
@@ -146,6 +154,15 @@ void AgentClientPeerTest::expectCutShortByTheExit(const Conversation &working, c
     EXPECT_FALSE(cutShortMark(idle));
     EXPECT_EQ(runtime(otherBackEnd)->connection(), "Not connected");
     EXPECT_FALSE(root->shared().connections.contains(working.provider));
+}
+
+void BothAgentsPeerTest::SetUp()
+{
+    const RealPeers &peers = RealPeers::installed();
+    if (!peers.claudeMissing.empty())
+        GTEST_SKIP() << peers.claudeMissing;
+    if (!peers.codex)
+        GTEST_SKIP() << peers.codexMissing;
 }
 
 } // namespace quorl::testing

@@ -36,6 +36,8 @@ protected:
 
     Conversation save(Provider provider);
     void makeRoot();
+    // Closes the agents and the model, as quitting does.
+    void quit();
     // Points both agent programs at the scripted service, signed in with
     // made-up accounts, through their own settings: Quorl passes them no
     // address of its own. Call before makeRoot().
@@ -68,6 +70,13 @@ protected:
     std::unique_ptr<AppModel> root;
     // What the agent programs' environment holds besides the test's own.
     RPCConnection::Environment agentEnvironment;
+};
+
+// For the cases that need both agent programs: each skips with the reason
+// when one is not installed.
+class BothAgentsPeerTest : public AgentClientPeerTest {
+protected:
+    void SetUp() override;
 };
 
 } // namespace quorl::testing

@@ -20,17 +20,8 @@ using State = OutgoingMessage::State;
 
 // The application model over the real agent programs, against a scripted
 // model service that misbehaves as the case says.
-class MisbehavingServiceTest : public AgentClientPeerTest {
+class MisbehavingServiceTest : public BothAgentsPeerTest {
 protected:
-    void SetUp() override
-    {
-        const RealPeers &peers = RealPeers::installed();
-        if (!peers.claudeMissing.empty())
-            GTEST_SKIP() << peers.claudeMissing;
-        if (!peers.codex)
-            GTEST_SKIP() << peers.codexMissing;
-    }
-
     // Each case of a table has a service, a state folder and a model of
     // its own.
     void startService(const std::string &scenario)
@@ -45,10 +36,7 @@ protected:
 
     void endCase()
     {
-        codex.close();
-        claude.close();
-        QCoreApplication::processEvents();
-        root.reset();
+        quit();
         service.reset();
     }
 
