@@ -70,6 +70,29 @@ OutgoingMessage decodeMessage(const JSONValue &value, const std::string &path)
     return message;
 }
 
+QuorlSenders decodeQuorlSenders(const JSONValue &list)
+{
+    if (list.kind() != JSONValue::Kind::array)
+        throw DecodingError(DecodingError::Kind::typeMismatch, "quorlSenders",
+                            "Expected an array but found another kind of value.");
+    QuorlSenders result;
+    for (std::size_t index = 0; index < list.array().size(); ++index) {
+        const JSONValue &entry = list.array()[index];
+        const std::string path = "quorlSenders." + std::to_string(index);
+        requireObject(entry, path);
+        result.push_back({requiredString(entry, "id", path), requiredString(entry, "sender", path)});
+    }
+    return result;
+}
+
+JSONValue encodeQuorlSenders(const QuorlSenders &senders)
+{
+    JSONValue result = JSONValue::makeArray();
+    for (const QuorlSender &message : senders)
+        result.append(JSONValue::makeObject({{"id", message.messageID}, {"sender", message.sender}}));
+    return result;
+}
+
 fs::path resolved(const fs::path &path)
 {
     std::error_code error;
@@ -132,6 +155,8 @@ std::optional<ConversationLocalState> ConversationLocalStore::read(const QUuid &
         state.codexUsage = CodexUsage::decode(document["codexUsage"], "codexUsage");
     if (!document["promptCache"].isNull())
         state.promptCache = PromptCacheState::decode(document["promptCache"], "promptCache");
+    if (!document["quorlSenders"].isNull())
+        state.quorlSenders = decodeQuorlSenders(document["quorlSenders"]);
     return state;
 }
 
@@ -162,6 +187,8 @@ void ConversationLocalStore::write(const QUuid &conversation, const Conversation
         document.set("codexUsage", state.codexUsage->encode());
     if (state.promptCache)
         document.set("promptCache", state.promptCache->encode());
+    if (!state.quorlSenders.empty())
+        document.set("quorlSenders", encodeQuorlSenders(state.quorlSenders));
     writeStateFile(draftFile(conversation), document.encode());
 }
 

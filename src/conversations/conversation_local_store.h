@@ -2,6 +2,7 @@
 
 #include "conversations/composer/conversation_attachment.h"
 #include "conversations/composer/outgoing_message.h"
+#include "conversations/transcript/quorl_senders.h"
 #include "conversations/usage/codex_usage.h"
 #include "conversations/usage/context_snapshot.h"
 #include "conversations/usage/prompt_cache_state.h"
@@ -20,8 +21,8 @@
 namespace quorl {
 
 // What a restart must not lose of one conversation: its draft, the model
-// settings of the next turn and the messages whose delivery was never
-// confirmed.
+// settings of the next turn, the messages whose delivery was never
+// confirmed and which of its messages Quorl wrote itself.
 struct ConversationLocalState {
     struct PendingInput {
         OutgoingMessage message;
@@ -40,6 +41,8 @@ struct ConversationLocalState {
     std::optional<ContextSnapshot> contextSnapshot;
     std::optional<CodexUsage> codexUsage;
     std::optional<PromptCacheState> promptCache;
+    // Left out of the file when empty; a file without it reads as none.
+    QuorlSenders quorlSenders;
 
     bool operator==(const ConversationLocalState &) const = default;
 };

@@ -42,6 +42,7 @@ TEST_F(LocalStoreTest, RoundTripsADraftWithPendingMessages)
     state.contextSnapshot = ContextSnapshot{50000, 200000, "opus", {{"Messages", 40000, "messages"}}, 180000, true, captured};
     state.codexUsage = CodexUsage{{900, 800, 100, 400, std::nullopt, 3}, {50, 40, 10, {}, {}, {}}, std::nullopt, captured};
     state.promptCache = PromptCacheState{"msg_1", captured + std::chrono::milliseconds(250), 3600, 156'000};
+    state.quorlSenders = {{"m0", "Quorl"}, {"m2", "Compact"}};
     store.write(id, state);
     EXPECT_EQ(store.read(id), state);
     EXPECT_TRUE(fs::exists(root / "Composers" / (uppercaseUUID(id) + ".json")));
@@ -84,12 +85,26 @@ TEST_F(LocalStoreTest, RefusesMissingKeys)
     EXPECT_FALSE(store.read(id)->historyReloadRequired);
     EXPECT_EQ(store.read(id)->codexUsage, std::nullopt);
     EXPECT_EQ(store.read(id)->promptCache, std::nullopt);
+    EXPECT_EQ(store.read(id)->quorlSenders, QuorlSenders());
     write(store.draftFile(id), R"({"version": 1, "draft": "", "attachments": [], "model": "", "effort": "", "permissionMode": "", "pending": [],
         "codexUsage": {"total": {"total": 1, "input": 1, "output": 0}, "last": {"total": 1, "input": 1, "output": 0}}})");
     EXPECT_THROW(store.read(id), std::exception);
     write(store.draftFile(id), R"({"version": 1, "draft": "", "attachments": [], "model": "", "effort": "", "permissionMode": "", "pending": [],
         "promptCache": {"messageID": "m", "lastRequestAt": 0, "ttl": 300}})");
     EXPECT_THROW(store.read(id), std::exception);
+    write(store.draftFile(id), R"({"version": 1, "draft": "", "attachments": [], "model": "", "effort": "", "permissionMode": "", "pending": [],
+        "quorlSenders": [{"id": "m0"}]})");
+    EXPECT_THROW(store.read(id), std::exception);
+}
+
+// Which messages were Quorl's is left out of a file that has none, so a
+// conversation Quorl never wrote into keeps the file it always had.
+TEST_F(LocalStoreTest, WritesNoQuorlSendersWhenThereAreNone)
+{
+    store.write(id, ConversationLocalState());
+    std::ifstream file(store.draftFile(id));
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(JSONValue::decode(text)["quorlSenders"].isNull()) << text;
 }
 
 TEST_F(LocalStoreTest, RoundTripsTheWorkspaceAndReadsTheOlderForm)

@@ -210,6 +210,22 @@ bool afterAcceptance(AppModel &model, ConversationRuntime &runtime, const Dispat
     return runtime.stopRevision != captured.stopRevision;
 }
 
+// The agent saves Quorl's own words as the person's message: which ones
+// were Quorl's, and under which sender, is kept with the recovery copy, so
+// that a history read again after a restart still shows them as Quorl's.
+void keepQuorlSender(ConversationRuntime &runtime, const DispatchRequest &request)
+{
+    const auto sender = request.sender();
+    if (!sender)
+        return;
+    QuorlSenders senders = runtime.quorlSenders();
+    if (std::any_of(senders.begin(), senders.end(),
+                    [&](const QuorlSender &kept) { return kept.messageID == request.id; }))
+        return;
+    senders.push_back({request.id, *sender});
+    runtime.setQuorlSenders(std::move(senders));
+}
+
 // A compaction turn that failed to go out is settled by no event of the
 // agent; left pending, it would keep the conversation from ever compacting
 // again.
@@ -330,6 +346,8 @@ std::shared_ptr<ConnectionStart> dispatchMessage(AppModel &model, ConversationRu
     auto outgoing = runtime.outgoing();
     outgoing.push_back({request.id, request.text, State::sending, request.sender()});
     runtime.setOutgoing(std::move(outgoing));
+    const QuorlSenders senders = runtime.quorlSenders();
+    keepQuorlSender(runtime, request);
     if (request.clearDraft()) {
         runtime.setDraft({});
         runtime.setStagedAttachments({});
@@ -338,6 +356,7 @@ std::shared_ptr<ConnectionStart> dispatchMessage(AppModel &model, ConversationRu
         auto kept = runtime.outgoing();
         std::erase_if(kept, [&](const OutgoingMessage &message) { return message.id == request.id; });
         runtime.setOutgoing(std::move(kept));
+        runtime.setQuorlSenders(senders);
         runtime.sentAttachments.erase(request.id);
         if (request.clearDraft()) {
             runtime.setDraft(draft);

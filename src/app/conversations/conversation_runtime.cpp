@@ -74,17 +74,18 @@ void ConversationRuntime::put(const std::string &id, const std::string &role, co
     schedulePublication();
 }
 
-void ConversationRuntime::put(const TranscriptEntry &entry)
+void ConversationRuntime::put(TranscriptEntry entry)
 {
     ++contentRevision;
+    showQuorlSender(entry, m_quorlSenders);
     const auto index = std::size_t(findPending(entry.id) - m_pendingEntries.begin());
     m_pendingChangedFrom = std::min(m_pendingChangedFrom, index);
     if (index < m_pendingEntries.size()) {
         // Given up rather than copied into: a copy of a long reply's text
         // would be made, only to replace it.
-        m_pendingEntries[index] = std::make_shared<TranscriptEntry>(entry);
+        m_pendingEntries[index] = std::make_shared<TranscriptEntry>(std::move(entry));
     } else {
-        m_pendingEntries.push_back(std::make_shared<TranscriptEntry>(entry));
+        m_pendingEntries.push_back(std::make_shared<TranscriptEntry>(std::move(entry)));
     }
     schedulePublication();
 }
@@ -143,7 +144,16 @@ const TranscriptEntry *ConversationRuntime::pendingEntry(const std::string &id) 
 bool ConversationRuntime::isNewOrChanged(const TranscriptEntry &built) const
 {
     const TranscriptEntry *current = pendingEntry(built.id);
-    return !current || !(*current == built);
+    if (!current)
+        return true;
+    // Compared as it would be put: a message of Quorl's shows under its
+    // sender, not as the person's it is reported as.
+    if (built.role == "You" && current->role != "You") {
+        TranscriptEntry shown = built;
+        showQuorlSender(shown, m_quorlSenders);
+        return !(*current == shown);
+    }
+    return !(*current == built);
 }
 
 void ConversationRuntime::appendStreamingText(const std::string &delta)
@@ -540,6 +550,14 @@ void ConversationRuntime::settleCompaction(std::optional<Date> landedAt)
 void ConversationRuntime::setPromptCache(std::optional<PromptCacheState> value)
 {
     assign(m_promptCache, std::move(value));
+    report(false);
+}
+
+void ConversationRuntime::setQuorlSenders(QuorlSenders value)
+{
+    if (value == m_quorlSenders)
+        return;
+    m_quorlSenders = std::move(value);
     report(false);
 }
 

@@ -10,6 +10,7 @@
 #include "conversations/composer/outgoing_message.h"
 #include "conversations/conversation_aura_state.h"
 #include "conversations/conversation_task.h"
+#include "conversations/transcript/quorl_senders.h"
 #include "conversations/transcript/shared_entries_view.h"
 #include "conversations/transcript/transcript_entries.h"
 #include "conversations/usage/claude_activity.h"
@@ -59,8 +60,9 @@ public:
 
     const QUuid &id() const { return m_id; }
 
-    // Transcript.
-    void put(const TranscriptEntry &entry);
+    // Transcript. An entry the agent reports as the person's message shows
+    // under Quorl's sender when Quorl wrote it.
+    void put(TranscriptEntry entry);
     void put(const std::string &id, const std::string &role, const std::string &text, bool append,
              const std::optional<std::vector<ConversationTask>> &checklist);
     void replace(const TranscriptEntries &entries);
@@ -318,6 +320,11 @@ public:
     void setCodexUsage(std::optional<CodexUsage> value);
     const std::optional<PromptCacheState> &promptCache() const { return m_promptCache; }
     void setPromptCache(std::optional<PromptCacheState> value);
+    // Which of the conversation's messages Quorl wrote itself, with their
+    // senders, in the order sent: the saved history reads them as the
+    // person's. Kept with the local state; nothing shows the list itself.
+    const QuorlSenders &quorlSenders() const { return m_quorlSenders; }
+    void setQuorlSenders(QuorlSenders value);
     // How full the context window is, 0 to 1, from the source of the
     // conversation's back-end.
     std::optional<double> contextFraction() const;
@@ -417,6 +424,7 @@ private:
     std::optional<ContextSnapshot> m_contextSnapshot;
     std::optional<CodexUsage> m_codexUsage;
     std::optional<PromptCacheState> m_promptCache;
+    QuorlSenders m_quorlSenders;
 };
 
 // The runtime a Claude bridge notification is about: its "conversationId"

@@ -6,6 +6,7 @@
 #include "conversations/conversation_recency.h"
 #include "conversations/transcript/claude_transcript.h"
 #include "conversations/transcript/codex_transcript.h"
+#include "conversations/transcript/quorl_senders.h"
 #include "conversations/usage/prompt_cache_note.h"
 #include "core/quorl_error.h"
 #include "core/rpc/rpc_connection.h"
@@ -15,6 +16,7 @@
 
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace quorl {
 namespace {
@@ -122,12 +124,29 @@ bool coversLiveEntries(const TranscriptEntries &loaded, SharedEntriesView live)
     return true;
 }
 
+// What the shown history holds of Quorl's own messages is kept, and what
+// is still on its way; the rest went with the history (a roll-back, a
+// compaction), so the list never outgrows the conversation.
+void keepShownQuorlSenders(ConversationRuntime &runtime, const QuorlSenders &held)
+{
+    std::unordered_set<std::string_view> shown;
+    for (const QuorlSender &message : held)
+        shown.insert(message.messageID);
+    QuorlSenders kept;
+    for (const QuorlSender &message : runtime.quorlSenders())
+        if (shown.contains(message.messageID) || runtime.tracks(message.messageID))
+            kept.push_back(message);
+    runtime.setQuorlSenders(std::move(kept));
+}
+
 // The first load after an unconfirmed history change shows whatever the
 // back-end holds now, live entries or not.
-void applyAfterHistoryChange(ConversationRuntime &runtime, LoadedHistory loaded)
+void applyAfterHistoryChange(ConversationRuntime &runtime, LoadedHistory loaded, const QuorlSenders &held)
 {
     runtime.resetAfterHistoryChange();
     runtime.replace(loaded.entries);
+    if (!loaded.entries.empty())
+        keepShownQuorlSenders(runtime, held);
     if (loaded.codex)
         for (const std::string &turn : loaded.codex->turnIDs())
             runtime.retiredCodexTurnIDs.erase(turn);
@@ -139,10 +158,12 @@ void applyAfterHistoryChange(ConversationRuntime &runtime, LoadedHistory loaded)
 
 void apply(AppModel &model, ConversationRuntime &runtime, LoadedHistory loaded, bool explicitReload)
 {
+    // Quorl's own messages show under their senders, as they did live.
+    const QuorlSenders held = showQuorlSenders(loaded.entries, runtime.quorlSenders());
     if (loaded.updated)
         model.noteActivity(runtime, *loaded.updated, false);
     if (runtime.historyReloadRequired()) {
-        applyAfterHistoryChange(runtime, std::move(loaded));
+        applyAfterHistoryChange(runtime, std::move(loaded), held);
         return;
     }
     if (!loaded.entries.empty()) {
@@ -151,6 +172,7 @@ void apply(AppModel &model, ConversationRuntime &runtime, LoadedHistory loaded, 
             return;
         runtime.replace(loaded.entries);
         runtime.codexHistory = std::move(loaded.codex);
+        keepShownQuorlSenders(runtime, held);
         return;
     }
     if (explicitReload) {

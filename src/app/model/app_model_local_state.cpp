@@ -132,6 +132,7 @@ std::optional<LocalStateWrites::Queued> AppModel::queueLocalState(ConversationRu
         state.contextSnapshot = runtime.contextSnapshot();
         state.codexUsage = runtime.codexUsage();
         state.promptCache = runtime.promptCache();
+        state.quorlSenders = runtime.quorlSenders();
     } catch (...) {
         LocalStateWrites::refuse(runtime, std::current_exception());
         return std::nullopt;
@@ -162,6 +163,7 @@ void AppModel::restoreLocalState(const ConversationLocalState &state, Conversati
     runtime.setContextSnapshot(state.contextSnapshot);
     runtime.setCodexUsage(state.codexUsage);
     runtime.setPromptCache(state.promptCache);
+    runtime.setQuorlSenders(state.quorlSenders);
     if (state.historyReloadRequired)
         runtime.setHistoryIssue("Reload saved history to confirm the previous history change before sending.");
 

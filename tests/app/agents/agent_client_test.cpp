@@ -476,6 +476,13 @@ TEST_F(AgentClientTest, RecoveryCopyThatCannotBeSavedRefusesTheMessageAndKeepsTh
     EXPECT_TRUE(conversation->outgoing().empty());
     EXPECT_FALSE(conversation->busy());
     EXPECT_FALSE(conversation->operation);
+
+    // A message of Quorl's that never went out leaves no sender kept for it.
+    DispatchRequest opening("You are the reader.", QuorlMessage{});
+    opening.id = "QUORL-1";
+    root->dispatchInput(*conversation, std::move(opening));
+    EXPECT_TRUE(conversation->outgoing().empty());
+    EXPECT_EQ(conversation->quorlSenders(), QuorlSenders());
 }
 
 // How the bridge's session notices settle a turn that was accepted.

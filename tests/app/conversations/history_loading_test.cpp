@@ -284,6 +284,63 @@ TEST_F(HistoryLoadingTest, TheReloadMarkerMakesAnyLoadReplaceTheTranscriptAndSav
     EXPECT_TRUE(saves.back());
 }
 
+JSONValue userEvent(const std::string &uuid, const std::string &content)
+{
+    return JSONValue::decode(R"({"type": "user", "uuid": ")" + uuid + R"(", "message": {"role": "user", "content": )"
+                             + content + "}}");
+}
+
+std::vector<std::string> rolesOf(const TranscriptEntries &entries)
+{
+    std::vector<std::string> roles;
+    for (const TranscriptEntry &shown : entries)
+        roles.push_back(shown.id + " " + shown.role);
+    return roles;
+}
+
+// The agents save Quorl's own messages as the person's. Read again, they
+// show under the senders kept for them, every part of one, while the
+// person's message stays "You" and a Quorl envelope keeps its own row; the
+// kept senders shrink to what the history holds and what is on its way.
+TEST_F(HistoryLoadingTest, QuorlsOwnMessagesReadAgainShowUnderTheirSenders)
+{
+    peers.bridge.on(
+        "session/read",
+        FakeReaction::reply(messages({
+            userEvent("Q1", R"([{"type": "text", "text": "You are the developer."}, {"type": "image"}])"),
+            assistant("A1", "Reading."),
+            userEvent("P1", R"("And the lexer.")"),
+            userEvent("Q3", R"("Compact the conversation.")"),
+            userEvent("E1", JSONValue("<quorl-agent-message from=\"quorl\" kind=\"gate\" title=\"Quorl\">\nGo on.\n"
+                                      "</quorl-agent-message>")
+                                .encode()),
+        })));
+    peers.codex.on("thread/read",
+                   FakeReaction::reply(JSONValue::decode(R"({"thread": {"id": "T1", "status": {"type": "idle"}, "turns": [
+                       {"id": "U1", "status": "completed", "items": [
+                           {"type": "userMessage", "id": "item-1", "clientId": "Q1", "content": [{"type": "text", "text": "Resume."}]},
+                           {"type": "userMessage", "id": "item-2", "clientId": "P1", "content": [{"type": "text", "text": "Thanks."}]},
+                           {"type": "agentMessage", "id": "item-3", "text": "Done."}]}]}})")));
+    const QuorlSenders kept{{"Q0", "Quorl"}, {"Q1", "Quorl"}, {"Q2", "Quorl"}, {"Q3", "Compact"}, {"E1", "Quorl"}};
+
+    const auto claude = peers.conversation(Provider::claude, "S1");
+    claude->setQuorlSenders(kept);
+    // Still on its way: the saved history cannot hold it yet.
+    claude->setOutgoing({{"Q2", "Open the story.", OutgoingMessage::State::sending, "Quorl"}});
+    testing::runTask(loadHistory(peers.model(), claude, true));
+    EXPECT_EQ(rolesOf(claude->entries()),
+              (std::vector<std::string>{"Q1 Quorl", "Q1:attachment:1 Quorl", "A1 Assistant", "P1 You", "Q3 Compact",
+                                        "E1 Quorl notice"}));
+    EXPECT_EQ(claude->quorlSenders(),
+              (QuorlSenders{{"Q1", "Quorl"}, {"Q2", "Quorl"}, {"Q3", "Compact"}, {"E1", "Quorl"}}));
+
+    const auto codex = peers.conversation(Provider::codex, "T1");
+    codex->setQuorlSenders(kept);
+    testing::runTask(loadHistory(peers.model(), codex, true));
+    EXPECT_EQ(rolesOf(codex->entries()), (std::vector<std::string>{"Q1 Quorl", "P1 You", "item-3 Assistant"}));
+    EXPECT_EQ(codex->quorlSenders(), (QuorlSenders{{"Q1", "Quorl"}}));
+}
+
 TEST_F(HistoryLoadingTest, PagedCodexHistoryGivesTurnCheckpointsOnlyToEndedTurns)
 {
     peers.codex
