@@ -136,10 +136,11 @@ void appendControlsWithin(QWidget &container, const Ranks &chain, std::vector<QW
     }
     std::vector<ReadPart> parts;
     for (QObject *child : container.children()) {
-        if (!child->isWidgetType())
-            continue;
-        auto *widget = static_cast<QWidget *>(child);
-        if (widget->isWindow())
+        // A container deleting its parts empties each one's place as it goes;
+        // a part that turns the event loop on its way lets an order read here
+        // meanwhile.
+        auto *widget = qobject_cast<QWidget *>(child);
+        if (!widget || widget->isWindow())
             continue;
         ReadPart part;
         appendControlsOf(*widget, chain, part.controls);

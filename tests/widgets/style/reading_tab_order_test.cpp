@@ -214,5 +214,39 @@ TEST_F(ReadingTabOrderTest, AControlThatHandsItsFocusToAPartMovesWithItsParts)
     EXPECT_EQ(walked(), (Names{"before", "count", "day", "month", "after"}));
 }
 
+// A part going away that turns the event loop (one that asks a question,
+// or waits for its work to end) lets a pending order walk its window while
+// the part's container is deleting its children, whose places Qt empties
+// one by one as it goes: the order reads past the emptied places.
+class TurnsTheLoopAsItGoes final : public QWidget {
+public:
+    TurnsTheLoopAsItGoes(QWidget &window, QWidget *parent) : QWidget(parent), m_window(window) {}
+    ~TurnsTheLoopAsItGoes() override
+    {
+        namedButton(QStringLiteral("arrived"), &m_window)->show();
+        QCoreApplication::processEvents();
+    }
+
+private:
+    QWidget &m_window;
+};
+
+TEST_F(ReadingTabOrderTest, APartThatTurnsTheLoopAsItGoesLeavesTheOrderWhole)
+{
+    auto *column = new QVBoxLayout(&window);
+    column->addWidget(namedButton(QStringLiteral("first")));
+    auto *parts = new QWidget;
+    auto *row = new QHBoxLayout(parts);
+    row->addWidget(namedButton(QStringLiteral("gone")));
+    row->addWidget(new TurnsTheLoopAsItGoes(window, parts));
+    row->addWidget(namedButton(QStringLiteral("gone too")));
+    column->addWidget(parts);
+    show();
+    delete parts;
+    // The control made meanwhile stands over the window's corner, where it
+    // is read first.
+    EXPECT_EQ(walked(), (Names{"arrived", "first"}));
+}
+
 } // namespace
 } // namespace quorl
