@@ -15,8 +15,10 @@
 #include "platform/theme/appearance.h"
 #include "platform/theme/colour_scheme.h"
 #include "support/user_input.h"
+#include "support/views/tab_stops.h"
 #include "widgets/buttons/more_menu.h"
 #include "widgets/layout/heads.h"
+#include "widgets/style/focus_ring.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/tables/table_cells.h"
 #include "widgets/text/elided_label.h"
@@ -24,6 +26,7 @@
 #include "widgets/text/themed_label.h"
 #include "widgets/text/words_field.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -52,17 +55,19 @@ InputChipModel chipFor(std::optional<QUuid> input, InputKind kind = InputKind::a
     return {kind, std::string("Shop"), input, false, std::string("Pick one")};
 }
 
-TEST(StoryStatusCircle, OpensOnlyAQuestionOrReviewWithAnInputAndAnOpener)
+// Status circles of stories waiting on `input` or not, and whether each
+// opens it.
+struct CircleCase {
+    const char *name;
+    StoryStatus status;
+    std::optional<InputChipModel> chip;
+    bool opener;
+    bool clickable;
+};
+
+std::vector<CircleCase> circleCases(const QUuid &input)
 {
-    const QUuid input = QUuid::createUuid();
-    struct Case {
-        const char *name;
-        StoryStatus status;
-        std::optional<InputChipModel> chip;
-        bool opener;
-        bool clickable;
-    };
-    const Case cases[] = {
+    return {
         {"question", StoryStatus::question, chipFor(input), true, true},
         {"review", StoryStatus::review, chipFor(input, InputKind::look), true, true},
         {"failed", StoryStatus::failed, chipFor(input), true, false},
@@ -71,7 +76,12 @@ TEST(StoryStatusCircle, OpensOnlyAQuestionOrReviewWithAnInputAndAnOpener)
         {"no opener", StoryStatus::question, chipFor(input), false, false},
         {"no chip", StoryStatus::review, std::nullopt, true, false},
     };
-    for (const Case &test : cases) {
+}
+
+TEST(StoryStatusCircle, OpensOnlyAQuestionOrReviewWithAnInputAndAnOpener)
+{
+    const QUuid input = QUuid::createUuid();
+    for (const CircleCase &test : circleCases(input)) {
         SCOPED_TRACE(test.name);
         std::vector<QUuid> opened;
         InputOpener open;
@@ -96,6 +106,83 @@ TEST(StoryStatusCircle, OpensOnlyAQuestionOrReviewWithAnInputAndAnOpener)
     soon.soon = true;
     soon.surface.reset();
     EXPECT_EQ(StoryStatusCircle::label(StoryStatus::working, soon), QStringLiteral("Agent working \u00b7 Question"));
+}
+
+// The circle that opens an input is reached and pressed from the keyboard
+// as the mouse reaches it, on a card of its own (a board's) as on one that
+// opens its story (the epic's list): Tab comes to the card first, then to
+// its circle; Return, Enter or Space on the circle opens the input, on the
+// card the story. A circle that opens nothing takes no stop.
+TEST(StoryStatusCircle, OneThatOpensAnInputIsAButtonTheKeyboardReachesAndPresses)
+{
+    const FocusRing focusRing;
+    const QUuid input = QUuid::createUuid();
+    for (const bool cardOpens : {false, true})
+        for (const CircleCase &test : circleCases(input)) {
+            SCOPED_TRACE(std::string(cardOpens ? "the epic's " : "a board's ") + test.name);
+            std::vector<QUuid> opened;
+            int storiesOpened = 0;
+            StoryCardValues story;
+            story.title = "Checkout";
+            story.status = test.status;
+            story.chip = test.chip;
+            InputOpener open;
+            if (test.opener)
+                open = [&opened](const QUuid &id) { opened.push_back(id); };
+            std::function<void()> openStory;
+            if (cardOpens)
+                openStory = [&storiesOpened] { ++storiesOpened; };
+            QWidget window;
+            auto *column = new QVBoxLayout(&window);
+            auto *before = new QPushButton(QStringLiteral("Before"));
+            column->addWidget(before);
+            CardFrame *card = storyCard(story, open, openStory);
+            column->addWidget(card);
+            column->addWidget(new QPushButton(QStringLiteral("After")));
+            window.show();
+            QApplication::setActiveWindow(&window);
+            ASSERT_TRUE(testing::waitForWindowActive(&window));
+            auto *circle = card->findChild<StoryStatusCircle *>();
+            ASSERT_TRUE(circle);
+            ASSERT_EQ(circle->clickable(), test.clickable);
+
+            std::vector<QWidget *> inCard;
+            for (QWidget *stop : testing::tabStopsAfter(*before))
+                if (stop == card || card->isAncestorOf(stop))
+                    inCard.push_back(stop);
+            std::vector<QWidget *> expected;
+            if (cardOpens)
+                expected.push_back(card);
+            if (test.clickable)
+                expected.push_back(circle);
+            EXPECT_EQ(inCard, expected) << "the card, then its circle";
+
+            QAccessibleInterface *read = QAccessible::queryAccessibleInterface(circle);
+            ASSERT_TRUE(read);
+            EXPECT_EQ(read->text(QAccessible::Name), StoryStatusCircle::label(test.status, test.chip));
+            EXPECT_EQ(read->role() == QAccessible::Button, test.clickable);
+            EXPECT_EQ(bool(read->state().focusable), test.clickable);
+            if (!test.clickable)
+                continue;
+            for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+                circle->setFocus(Qt::TabFocusReason);
+                EXPECT_EQ(focusRing.ringed(), circle);
+                testing::keyClick(circle, key);
+            }
+            EXPECT_EQ(opened, std::vector<QUuid>(3, input));
+            EXPECT_EQ(storiesOpened, 0) << "the circle's keys open the input, not the story";
+            ASSERT_TRUE(read->actionInterface());
+            read->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            EXPECT_EQ(opened.size(), 4u) << "a screen reader presses it as the keys do";
+            testing::mouseClick(circle, Qt::LeftButton);
+            EXPECT_EQ(opened.size(), 5u) << "and still the mouse";
+            if (cardOpens) {
+                card->setFocus(Qt::TabFocusReason);
+                testing::keyClick(card, Qt::Key_Return);
+                EXPECT_EQ(storiesOpened, 1) << "Return on the card still opens its story";
+                EXPECT_EQ(opened.size(), 5u);
+            }
+        }
 }
 
 TEST(StoryCard, ShowsItsLowerRowsOnlyWhileUnderway)

@@ -96,9 +96,15 @@ StoryStatusCircle::StoryStatusCircle(StoryStatus status, std::optional<InputChip
       m_clickable(clickable(m_status, m_chip, bool(m_open))),
       m_pulse(new Pulse(this, this, m_status == StoryStatus::working))
 {
-    setFixedSize(18, 18);
     const QString text = label(m_status, m_chip);
-    setAssistiveName(*this, text);
+    // What the mouse presses the keyboard reaches and presses too, and a
+    // screen reader hears a button; a circle that opens nothing is only
+    // its picture and label.
+    if (m_clickable)
+        announceAsButton(*this, text, [this] { openInput(); });
+    else
+        setAssistiveName(*this, text);
+    setFixedSize(18, 18);
     setToolTip(m_clickable ? QStringLiteral("Open: ") + text : text);
     if (m_clickable)
         setCursor(Qt::PointingHandCursor);
@@ -127,11 +133,16 @@ void StoryStatusCircle::paintEvent(QPaintEvent *)
 void StoryStatusCircle::mouseReleaseEvent(QMouseEvent *event)
 {
     if (m_clickable && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        m_open(*m_chip->input);
         event->accept();
+        openInput();
         return;
     }
     QWidget::mouseReleaseEvent(event);
+}
+
+void StoryStatusCircle::openInput()
+{
+    m_open(*m_chip->input);
 }
 
 CardFrame *storyCard(const StoryCardValues &story, InputOpener openInput, std::function<void()> open, QWidget *parent)

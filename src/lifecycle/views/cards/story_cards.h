@@ -22,7 +22,8 @@ using InputOpener = std::function<void(const QUuid &input)>;
 
 // A story's status as an 18-point symbol, labelled with the status and the
 // input that waits on the person. A question or a review with a chip that
-// names its input and an opener is a button that opens the input.
+// names its input and an opener is a button that opens the input: a click,
+// or Return, Enter or Space once Tab has reached it.
 class StoryStatusCircle final : public QWidget {
     Q_OBJECT
 public:
@@ -49,6 +50,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void openInput();
+
     StoryStatus m_status;
     std::optional<InputChipModel> m_chip;
     InputOpener m_open;
