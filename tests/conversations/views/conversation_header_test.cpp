@@ -20,6 +20,7 @@
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/elided_label.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -405,6 +406,17 @@ TEST_F(ConversationHeaderTest, SubtaskCardsShowOnlyWhileTheStoryStandsInItsSubta
     testing::mouseClick(cardAt(1), Qt::LeftButton);
     EXPECT_EQ(opened, (std::vector<InputPopoutTarget>{{projectRoot.string(), look},
                                                        {"/home/ann/shop-work", look}}));
+    // The keyboard reaches and presses that card as the mouse does, and a
+    // screen reader hears a button; the others take no stop.
+    for (int index = 0; index < 3; ++index) {
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(cardAt(index));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->role() == QAccessible::Button, index == 1) << index;
+        EXPECT_EQ(bool(cardAt(index)->focusPolicy() & Qt::TabFocus), index == 1) << index;
+    }
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return})
+        testing::keyClick(cardAt(1), key);
+    EXPECT_EQ(opened.size(), 4u);
 
     // In the build stage the bar and chip stay, the cards go.
     conversation->setRecord(record(ConversationRole::developer, "Checkout"));

@@ -3,6 +3,7 @@
 #include "lifecycle/models/input_kind_look.h"
 #include "platform/theme/contrast.h"
 #include "widgets/style/assistive_names.h"
+#include "widgets/style/assistive_roles.h"
 #include "widgets/style/lifecycle_style.h"
 #include "widgets/text/elided_label.h"
 #include "widgets/text/symbol_view.h"
@@ -25,6 +26,12 @@ public:
                 const std::optional<ProjectPalette> &ground, QWidget *parent)
         : QWidget(parent), m_look(SubtaskCards::look(row)), m_input(row.input), m_open(std::move(open))
     {
+        const QString title = QString::number(position + 1) + QStringLiteral(" · ") + QString::fromStdString(row.name);
+        // What the mouse presses the keyboard reaches and presses too.
+        if (clickable())
+            announceAsButton(*this, title, [this] { m_open(*m_input); });
+        else
+            setAssistiveName(*this, title);
         setObjectName(QStringLiteral("subtask"));
         auto *content = new QHBoxLayout(this);
         content->setContentsMargins(8, 5, 8, 5);
@@ -35,9 +42,7 @@ public:
         auto *pair = new QVBoxLayout;
         pair->setSpacing(1);
         const SubtaskCards::Words words = SubtaskCards::words(row, ground);
-        auto *name = new ElidedLabel(QString::number(position + 1) + QStringLiteral(" · ")
-                                         + QString::fromStdString(row.name),
-                                     words.name, QuorlTheme::font(11.5, QFont::Medium));
+        auto *name = new ElidedLabel(title, words.name, QuorlTheme::font(11.5, QFont::Medium));
         name->setObjectName(QStringLiteral("name"));
         auto *word = new ElidedLabel(m_look.word, words.word, QuorlTheme::font(10.5));
         word->setObjectName(QStringLiteral("word"));
@@ -45,7 +50,6 @@ public:
         pair->addWidget(word);
         content->addLayout(pair, 1);
         setToolTip(QString::fromStdString(row.name) + QLatin1Char('\n') + QString::fromStdString(row.meta));
-        setAssistiveName(*this, name->text());
         setAssistiveDescription(*this, m_look.word);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         if (clickable())
