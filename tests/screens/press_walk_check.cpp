@@ -1,5 +1,7 @@
 #include "screens/press_walk_check.h"
 
+#include "core/processes/background_work.h"
+#include "core/processes/serial_executor.h"
 #include "screens/assistive_stop_check.h"
 #include "screens/control_name.h"
 #include "screens/tab_walk_check.h"
@@ -11,6 +13,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QPlainTextEdit>
 #include <QMenu>
@@ -33,11 +36,17 @@ QString named(const QWidget &control)
     return QStringLiteral("“%1”").arg(controlName(control));
 }
 
-// A press may start work on the record's thread and draw its answer on a
-// later turn of the loop.
+// A press may start work on the record's thread, on an executor's worker
+// (a commit's files read by git) or on the shared pool, and draw its answer
+// on a later turn of the loop: the landing is read once that work has ended
+// and what it resumes has run, however long a loaded machine takes for it.
 void settleAfterPress()
 {
     QApplication::processEvents();
+    const QDeadlineTimer limit(std::chrono::seconds(5));
+    while ((SerialExecutor::jobsInFlight() > 0 || !waitForBackgroundThreads(std::chrono::milliseconds(0)))
+           && !limit.hasExpired())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     QThreadPool::globalInstance()->waitForDone();
     for (int turn = 0; turn < 4; ++turn)
         QApplication::processEvents();
