@@ -34,6 +34,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -615,6 +616,43 @@ TEST_F(GitViewsTest, ReturnOnACommitsFileOpensItsPatch)
         settle();
         ASSERT_NE(commit.patchSheet(), nullptr);
         EXPECT_EQ(labelText(*commit.patchSheet(), "path"), file->accessibleName().toStdString());
+    }
+}
+
+// A commit's files arrive a while after its card opens, and the card is
+// drawn anew with them: a control the keyboard had reached meanwhile (its
+// Copy ID, its header) went with the old card, and the focus fell on
+// nothing.
+TEST_F(GitViewsTest, AnExpandedCommitKeepsTheKeyboardWhereItWasWhenItsFilesArrive)
+{
+    for (const char *reached : {"copyID", "header"}) {
+        SCOPED_TRACE(reached);
+        QTimer arrival;
+        arrival.setSingleShot(true);
+        WorkspaceGitModel::Operations operations = sample.operations();
+        operations.files = [&arrival, files = sample.files](fs::path, WorkspaceGit::Commit)
+            -> QCoro::Task<std::vector<WorkspaceGit::CommitFile>> {
+            co_await qCoro(&arrival, &QTimer::timeout);
+            co_return files;
+        };
+        auto page = std::make_unique<ProjectGitView>("/home/ada/shop", services(), operations);
+        ASSERT_TRUE(showInFront(*page));
+        GitCommitRow &commit = *page->rows()[0];
+        commit.setExpanded(true);
+        settle();
+        // The card drawn as it opened, not the one it lets go of.
+        QWidget *control = nullptr;
+        for (QWidget *named : commit.findChildren<QWidget *>(QString::fromLatin1(reached)))
+            if (named->isVisible())
+                control = named;
+        ASSERT_NE(control, nullptr);
+        control->setFocus(Qt::TabFocusReason);
+        arrival.start(0);
+        settle();
+        ASSERT_TRUE(shows(commit, "src/cart/totals.ts")) << "the files arrived";
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), reached);
+        EXPECT_TRUE(commit.isAncestorOf(QApplication::focusWidget()));
     }
 }
 
