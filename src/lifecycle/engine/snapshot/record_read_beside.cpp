@@ -160,7 +160,7 @@ std::size_t RecordReadBeside::sharedConnections()
 
 RecordReadBeside::RecordReadBeside(
     StoreSession &owner, std::vector<std::unique_ptr<SQLiteDatabase>> beside, bool largeRecord)
-    : m_owner(owner), m_beside(std::move(beside)), m_largeRecord(largeRecord)
+    : m_owner(owner), m_largeRecord(largeRecord), m_beside(std::move(beside))
 {
     // Their reads never ask the time.
     for (const std::unique_ptr<SQLiteDatabase> &other : m_beside)
